@@ -1,0 +1,44 @@
+# corvane_add_test(NAME SOURCES src... [LIBS lib...])
+#   A GoogleTest program; each test case runs as its own CTest test in a fresh home (see testing/).
+function(corvane_add_test name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} corvane_test_main GTest::gtest GTest::gmock)
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                   TIMEOUT 300)
+endfunction()
+
+# corvane_add_fuzzer(NAME SOURCES src... [LIBS lib...])
+#   The sources define LLVMFuzzerTestOneInput. With CORVANE_FUZZ the target is a libFuzzer program;
+#   otherwise it is a plain program that replays the files named on its command line. A seed corpus in
+#   fuzz/corpus/NAME/ is replayed as a test either way.
+function(corvane_add_fuzzer name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    if(CORVANE_FUZZ)
+        target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
+        target_link_options(${name} PRIVATE -fsanitize=fuzzer)
+    else()
+        target_link_libraries(${name} PRIVATE corvane_fuzz_replay)
+    endif()
+    set(corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+    if(EXISTS ${corpus})
+        file(GLOB seeds ${corpus}/*)
+        if(seeds)
+            add_test(NAME fuzz.${name}.corpus COMMAND ${name} ${seeds})
+        endif()
+    endif()
+endfunction()
+
+# corvane_add_benchmark(NAME SOURCES src... [LIBS lib...])
+function(corvane_add_benchmark name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    if(NOT CORVANE_BENCH)
+        return()
+    endif()
+    find_package(benchmark REQUIRED)
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+endfunction()

@@ -1,0 +1,81 @@
+#include "corvane/base/guid.h"
+
+#include <cstdio>
+
+namespace corvane {
+
+std::string guidToString(const GUID& g) {
+    char text[39];
+    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1, g.Data2, g.Data3,
+                  g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+    return text;
+}
+
+namespace {
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Reads `digits` hex digits at `pos`; false if any is not a hex digit.
+bool readHex(std::string_view text, size_t pos, int digits, uint32_t& value) {
+    value = 0;
+    for (int i = 0; i < digits; ++i) {
+        const int v = hexValue(text[pos + i]);
+        if (v < 0)
+            return false;
+        value = (value << 4) | uint32_t(v);
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<GUID> guidFromString(std::string_view text) {
+    if (text.size() != 38 || text.front() != '{' || text.back() != '}' || text[9] != '-' || text[14] != '-' ||
+        text[19] != '-' || text[24] != '-')
+        return std::nullopt;
+    GUID g;
+    uint32_t v;
+    if (!readHex(text, 1, 8, v))
+        return std::nullopt;
+    g.Data1 = v;
+    if (!readHex(text, 10, 4, v))
+        return std::nullopt;
+    g.Data2 = WORD(v);
+    if (!readHex(text, 15, 4, v))
+        return std::nullopt;
+    g.Data3 = WORD(v);
+    static constexpr size_t data4At[8] = {20, 22, 25, 27, 29, 31, 33, 35};
+    for (int i = 0; i < 8; ++i) {
+        if (!readHex(text, data4At[i], 2, v))
+            return std::nullopt;
+        g.Data4[i] = BYTE(v);
+    }
+    return g;
+}
+
+std::array<BYTE, 16> guidToBytes(const GUID& g) {
+    return {BYTE(g.Data1),       BYTE(g.Data1 >> 8), BYTE(g.Data1 >> 16), BYTE(g.Data1 >> 24),
+            BYTE(g.Data2),       BYTE(g.Data2 >> 8), BYTE(g.Data3),       BYTE(g.Data3 >> 8),
+            g.Data4[0],          g.Data4[1],         g.Data4[2],          g.Data4[3],
+            g.Data4[4],          g.Data4[5],         g.Data4[6],          g.Data4[7]};
+}
+
+GUID guidFromBytes(const BYTE* b) {
+    GUID g;
+    g.Data1 = DWORD(b[0]) | DWORD(b[1]) << 8 | DWORD(b[2]) << 16 | DWORD(b[3]) << 24;
+    g.Data2 = WORD(b[4] | b[5] << 8);
+    g.Data3 = WORD(b[6] | b[7] << 8);
+    for (int i = 0; i < 8; ++i)
+        g.Data4[i] = b[8 + i];
+    return g;
+}
+
+} // namespace corvane
