@@ -1,0 +1,28 @@
+// Every text conversion of the suite: the ANSI code page (Windows-1252 exactly as Windows maps it),
+// UTF-16 wide text and the UTF-8 spoken to Qt and the file system.
+#pragma once
+
+#include "corvane/base/types.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+// ANSI (Windows-1252) bytes to UTF-16. Every byte maps, as on Windows (0x81, 0x8D, 0x8F, 0x90 and 0x9D map to
+// the C1 controls of the same value).
+std::u16string ansiToWide(std::string_view ansi);
+// UTF-16 to ANSI. A character the code page lacks becomes '?' as Windows' default character, unless Windows
+// has a best-fit byte for it; `lossy` (when given) tells whether any character was replaced.
+std::string wideToAnsi(std::u16string_view wide, bool* lossy = nullptr);
+
+std::string wideToUtf8(std::u16string_view wide);
+std::u16string utf8ToWide(std::string_view utf8);
+
+// ANSI <-> UTF-8 through the code page. utf8ToAnsi gives nothing when a character cannot be written in the
+// code page exactly (names that cross into the ANSI world must round-trip).
+std::string ansiToUtf8(std::string_view ansi);
+std::optional<std::string> utf8ToAnsi(std::string_view utf8);
+
+} // namespace corvane
