@@ -10,18 +10,24 @@
 
 namespace corvane {
 
-// ANSI (Windows-1252) bytes to UTF-16. Every byte maps, as on Windows (0x81, 0x8D, 0x8F, 0x90 and 0x9D map to
-// the C1 controls of the same value).
+// ANSI (Windows-1252) bytes to UTF-16, one unit per byte. Every byte maps, as on Windows: 0x81, 0x8D, 0x8F,
+// 0x90 and 0x9D map to the C1 controls of the same value, so any byte string survives a round trip.
 std::u16string ansiToWide(std::string_view ansi);
-// UTF-16 to ANSI. A character the code page lacks becomes '?' as Windows' default character, unless Windows
-// has a best-fit byte for it; `lossy` (when given) tells whether any character was replaced.
+
+// UTF-16 to ANSI, one byte per UTF-16 unit. A unit the code page lacks becomes Windows' default character
+// '?' (a surrogate pair therefore gives "??"); `lossy` (when given) tells whether any unit was replaced.
+// Windows' "best fit" substitutes (U+0100 as 'A', fullwidth forms as their ASCII twins, ...) are left out on
+// purpose: they turn harmless characters into quotes, slashes and backslashes inside names and command
+// lines. A caller that must not lose text checks `lossy`.
 std::string wideToAnsi(std::u16string_view wide, bool* lossy = nullptr);
 
+// Malformed input (lone surrogates, invalid or overlong UTF-8) becomes U+FFFD, one per bad sequence.
 std::string wideToUtf8(std::u16string_view wide);
 std::u16string utf8ToWide(std::string_view utf8);
 
-// ANSI <-> UTF-8 through the code page. utf8ToAnsi gives nothing when a character cannot be written in the
-// code page exactly (names that cross into the ANSI world must round-trip).
+// ANSI <-> UTF-8 through the code page. utf8ToAnsi gives nothing when the text is not valid UTF-8 or a
+// character cannot be written in the code page exactly (names that cross into the ANSI world must
+// round-trip).
 std::string ansiToUtf8(std::string_view ansi);
 std::optional<std::string> utf8ToAnsi(std::string_view utf8);
 

@@ -124,3 +124,23 @@ inline constexpr DWORD ERROR_KEY_DELETED = 1018;
 inline constexpr DWORD ERROR_CHILD_MUST_BE_VOLATILE = 1021;
 
 inline constexpr DWORD MAX_PATH = 260;
+
+using PDWORD = DWORD*;
+using LPDWORD = DWORD*;
+using LPLONG = LONG*;
+using HANDLE = void*;
+
+// Accepted where the Win32 calls take it; this layer has no security descriptors, so only nLength is read.
+struct SECURITY_ATTRIBUTES {
+    DWORD nLength = 0;
+    LPVOID lpSecurityDescriptor = nullptr;
+    BOOL bInheritHandle = FALSE;
+};
+using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
+
+// 100-nanosecond intervals since 1601-01-01 UTC, split into two halves as stored.
+struct FILETIME {
+    DWORD dwLowDateTime = 0;
+    DWORD dwHighDateTime = 0;
+};
+using PFILETIME = FILETIME*;
