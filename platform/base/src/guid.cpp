@@ -6,8 +6,9 @@ namespace corvane {
 
 std::string guidToString(const GUID& g) {
     char text[39];
-    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1, g.Data2, g.Data3,
-                  g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
+    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1, g.Data2,
+                  g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6],
+                  g.Data4[7]);
     return text;
 }
 
@@ -62,10 +63,10 @@ std::optional<GUID> guidFromString(std::string_view text) {
 }
 
 std::array<BYTE, 16> guidToBytes(const GUID& g) {
-    return {BYTE(g.Data1),       BYTE(g.Data1 >> 8), BYTE(g.Data1 >> 16), BYTE(g.Data1 >> 24),
-            BYTE(g.Data2),       BYTE(g.Data2 >> 8), BYTE(g.Data3),       BYTE(g.Data3 >> 8),
-            g.Data4[0],          g.Data4[1],         g.Data4[2],          g.Data4[3],
-            g.Data4[4],          g.Data4[5],         g.Data4[6],          g.Data4[7]};
+    return {BYTE(g.Data1), BYTE(g.Data1 >> 8), BYTE(g.Data1 >> 16), BYTE(g.Data1 >> 24),
+            BYTE(g.Data2), BYTE(g.Data2 >> 8), BYTE(g.Data3),       BYTE(g.Data3 >> 8),
+            g.Data4[0],    g.Data4[1],         g.Data4[2],          g.Data4[3],
+            g.Data4[4],    g.Data4[5],         g.Data4[6],          g.Data4[7]};
 }
 
 GUID guidFromBytes(const BYTE* b) {

@@ -1,7 +1,6 @@
 #include "corvane/base/text.h"
 
 #include <gtest/gtest.h>
-
 #include <iconv.h>
 
 namespace {
@@ -47,7 +46,8 @@ TEST(CodePage, EveryByteMapsAsWindowsMapsItAndBack) {
 
 TEST(CodePage, SpotChecksOfTheHighRange) {
     EXPECT_EQ(corvane::ansiToUtf8("\x80\x85\x99\x9F\xE9"), "\u20AC\u2026\u2122\u0178\u00E9");
-    EXPECT_EQ(corvane::wideToAnsi(u"\u2018x\u2019 \u201Cy\u201D \u2013\u2014"), "\x91x\x92 \x93y\x94 \x96\x97");
+    EXPECT_EQ(corvane::wideToAnsi(u"\u2018x\u2019 \u201Cy\u201D \u2013\u2014"),
+              "\x91x\x92 \x93y\x94 \x96\x97");
 }
 
 TEST(CodePage, CharactersTheCodePageLacks) {
@@ -59,11 +59,11 @@ TEST(CodePage, CharactersTheCodePageLacks) {
     const Case cases[] = {
         {u"plain", "plain", false},
         {u"", "", false},
-        {u"\u0100bc", "?bc", true},          // no best-fit 'A'
+        {u"\u0100bc", "?bc", true},                // no best-fit 'A'
         {u"\uFF02quoted\uFF02", "?quoted?", true}, // fullwidth quotes stay '?', never '"'
-        {u"\uFF3C", "?", true},              // fullwidth backslash
+        {u"\uFF3C", "?", true},                    // fullwidth backslash
         {u"\u4E2D\u6587", "??", true},
-        {u"\U0001F600", "??", true},          // one '?' per UTF-16 unit
+        {u"\U0001F600", "??", true},                          // one '?' per UTF-16 unit
         {std::u16string{char16_t(0xD800), u'x'}, "?x", true}, // lone surrogate
         {u"\u00FF\u0178", "\xFF\x9F", false},
     };

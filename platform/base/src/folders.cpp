@@ -1,0 +1,66 @@
+#include "corvane/base/folders.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <pwd.h>
+#include <unistd.h>
+
+namespace corvane {
+
+namespace {
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+std::string homeFolder() {
+    std::string home = environment("HOME");
+    if (!home.empty())
+        return home;
+    if (const passwd* entry = getpwuid(getuid()))
+        return entry->pw_dir;
+    return "/tmp";
+}
+
+std::string xdgConfigHome() {
+    std::string config = environment("XDG_CONFIG_HOME");
+    return config.empty() ? homeFolder() + "/.config" : config;
+}
+
+std::string withoutTrailingSlash(std::string path) {
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+} // namespace
+
+std::string configFolder() {
+    std::string folder = environment("CORVANE_CONFIG_DIR");
+    if (folder.empty())
+        folder = xdgConfigHome() + "/corvane";
+    return withoutTrailingSlash(folder);
+}
+
+std::string registryPath() {
+    std::string path = environment("CORVANE_REGISTRY");
+    return path.empty() ? xdgConfigHome() + "/corvane/registry.db" : path;
+}
+
+bool ensureFolder(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::path built;
+    for (const auto& part : fs::path(folder)) {
+        built /= part;
+        if (fs::is_directory(built, error))
+            continue;
+        if (!fs::create_directory(built, error) && !fs::is_directory(built, error))
+            return false;
+        fs::permissions(built, fs::perms::owner_all, error);
+    }
+    return fs::is_directory(folder, error);
+}
+
+} // namespace corvane

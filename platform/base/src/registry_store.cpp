@@ -1,0 +1,284 @@
+#include "registry_store.h"
+
+#include "corvane/base/folders.h"
+
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <sqlite3.h>
+
+namespace corvane::registry {
+
+namespace {
+
+// Long enough for any honest writer to finish; a writer stuck longer is a fault to report.
+constexpr int kBusyTimeoutMs = 30000;
+
+constexpr const char* kSchema = R"sql(
+CREATE TABLE IF NOT EXISTS keys(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    parent INTEGER NOT NULL,
+    name BLOB NOT NULL,
+    fold BLOB NOT NULL,
+    written INTEGER NOT NULL,
+    UNIQUE(parent, fold));
+CREATE TABLE IF NOT EXISTS vals(
+    id INTEGER PRIMARY KEY AUTOINCREMENT,
+    key INTEGER NOT NULL,
+    name BLOB NOT NULL,
+    fold BLOB NOT NULL,
+    type INTEGER NOT NULL,
+    data BLOB NOT NULL,
+    UNIQUE(key, fold));
+INSERT OR IGNORE INTO keys(id, parent, name, fold, written) VALUES
+    (1, 0, CAST('HKEY_CLASSES_ROOT' AS BLOB), CAST('HKEY_CLASSES_ROOT' AS BLOB), 0),
+    (2, 0, CAST('HKEY_CURRENT_USER' AS BLOB), CAST('HKEY_CURRENT_USER' AS BLOB), 0),
+    (3, 0, CAST('HKEY_LOCAL_MACHINE' AS BLOB), CAST('HKEY_LOCAL_MACHINE' AS BLOB), 0);
+)sql";
+
+struct DbError {
+    LONG code;
+};
+
+LONG win32Code(int sqliteCode) {
+    switch (sqliteCode & 0xFF) {
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+        return ERROR_CANTOPEN;
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return ERROR_BADDB;
+    case SQLITE_NOMEM:
+        return ERROR_NOT_ENOUGH_MEMORY;
+    case SQLITE_READONLY:
+        return ERROR_ACCESS_DENIED;
+    default:
+        return ERROR_CANTWRITE;
+    }
+}
+
+void check(int code) {
+    if (code != SQLITE_OK && code != SQLITE_ROW && code != SQLITE_DONE)
+        throw DbError{win32Code(code)};
+}
+
+// One prepared statement, finalized on scope exit.
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) { check(sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr)); }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    Statement& bind(int index, int64_t value) {
+        check(sqlite3_bind_int64(stmt_, index, value));
+        return *this;
+    }
+    // Always a blob, never NULL, even when empty.
+    Statement& bind(int index, std::string_view bytes) {
+        check(sqlite3_bind_blob(stmt_, index, bytes.empty() ? "" : bytes.data(), int(bytes.size()),
+                                SQLITE_TRANSIENT));
+        return *this;
+    }
+    bool step() {
+        const int code = sqlite3_step(stmt_);
+        check(code);
+        return code == SQLITE_ROW;
+    }
+    int64_t integer(int column) { return sqlite3_column_int64(stmt_, column); }
+    std::string bytes(int column) {
+        const auto* data = static_cast<const char*>(sqlite3_column_blob(stmt_, column));
+        return data ? std::string(data, size_t(sqlite3_column_bytes(stmt_, column))) : std::string();
+    }
+
+private:
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+void exec(sqlite3* db, const char* sql) {
+    check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
+}
+
+// Now as a FILETIME count (100 ns since 1601).
+int64_t fileTimeNow() {
+    constexpr int64_t kUnixEpochAsFileTime = 116444736000000000;
+    const auto since1970 = std::chrono::system_clock::now().time_since_epoch();
+    return kUnixEpochAsFileTime +
+           std::chrono::duration_cast<std::chrono::nanoseconds>(since1970).count() / 100;
+}
+
+std::mutex& storeMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+} // namespace
+
+std::string foldCase(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 'a' && byte <= 'z') || (byte >= 0xE0 && byte <= 0xFE && byte != 0xF7))
+            c = static_cast<char>(byte - 0x20);
+        else if (byte == 0x9A || byte == 0x9C || byte == 0x9E) // š œ ž
+            c = static_cast<char>(byte - 0x10);
+        else if (byte == 0xFF) // ÿ
+            c = static_cast<char>(0x9F);
+    }
+    return folded;
+}
+
+Store& Store::instance() {
+    static Store store;
+    return store;
+}
+
+Store::~Store() {
+    sqlite3_close(db_);
+}
+
+void Store::open() {
+    if (db_)
+        return;
+    const std::string path = registryPath();
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    if (!folder.empty() && !ensureFolder(folder))
+        throw DbError{ERROR_CANTOPEN};
+    sqlite3* db = nullptr;
+    const int code = sqlite3_open_v2(
+        path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+    if (code != SQLITE_OK) {
+        sqlite3_close(db);
+        throw DbError{win32Code(code)};
+    }
+    try {
+        sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        exec(db, "PRAGMA journal_mode=WAL");
+        exec(db, "PRAGMA synchronous=NORMAL");
+        exec(db, "BEGIN IMMEDIATE");
+        try {
+            exec(db, kSchema);
+            exec(db, "COMMIT");
+        } catch (const DbError&) {
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    } catch (const DbError&) {
+        sqlite3_close(db);
+        throw;
+    }
+    db_ = db;
+}
+
+LONG Store::read(const std::function<LONG()>& work) {
+    return run(false, work);
+}
+LONG Store::write(const std::function<LONG()>& work) {
+    return run(true, work);
+}
+
+LONG Store::run(bool writing, const std::function<LONG()>& work) {
+    std::lock_guard lock(storeMutex());
+    try {
+        open();
+        // A writer takes the write lock at once, so it waits its turn instead of failing mid-way.
+        exec(db_, writing ? "BEGIN IMMEDIATE" : "BEGIN");
+    } catch (const DbError& error) {
+        return error.code;
+    }
+    try {
+        const LONG result = work();
+        exec(db_, "COMMIT");
+        return result;
+    } catch (const DbError& error) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return error.code;
+    }
+}
+
+bool Store::exists(KeyId key) {
+    Statement s(db_, "SELECT 1 FROM keys WHERE id = ?");
+    return s.bind(1, key).step();
+}
+
+std::optional<KeyId> Store::child(KeyId parent, std::string_view name) {
+    Statement s(db_, "SELECT id FROM keys WHERE parent = ? AND fold = ?");
+    if (!s.bind(1, parent).bind(2, foldCase(name)).step())
+        return std::nullopt;
+    return s.integer(0);
+}
+
+KeyId Store::addChild(KeyId parent, std::string_view name) {
+    Statement s(db_, "INSERT INTO keys(parent, name, fold, written) VALUES (?, ?, ?, ?)");
+    s.bind(1, parent).bind(2, name).bind(3, foldCase(name)).bind(4, fileTimeNow()).step();
+    return sqlite3_last_insert_rowid(db_);
+}
+
+bool Store::hasChildren(KeyId key) {
+    Statement s(db_, "SELECT 1 FROM keys WHERE parent = ? LIMIT 1");
+    return s.bind(1, key).step();
+}
+
+std::optional<std::pair<KeyId, std::string>> Store::childAt(KeyId parent, DWORD index) {
+    Statement s(db_, "SELECT id, name FROM keys WHERE parent = ? ORDER BY fold LIMIT 1 OFFSET ?");
+    if (!s.bind(1, parent).bind(2, int64_t(index)).step())
+        return std::nullopt;
+    return std::pair{s.integer(0), s.bytes(1)};
+}
+
+FILETIME Store::lastWritten(KeyId key) {
+    Statement s(db_, "SELECT written FROM keys WHERE id = ?");
+    const auto time = s.bind(1, key).step() ? uint64_t(s.integer(0)) : 0;
+    return FILETIME{DWORD(time), DWORD(time >> 32)};
+}
+
+void Store::touch(KeyId key) {
+    Statement s(db_, "UPDATE keys SET written = ? WHERE id = ?");
+    s.bind(1, fileTimeNow()).bind(2, key).step();
+}
+
+std::optional<StoredValue> Store::value(KeyId key, std::string_view name) {
+    Statement s(db_, "SELECT name, type, data FROM vals WHERE key = ? AND fold = ?");
+    if (!s.bind(1, key).bind(2, foldCase(name)).step())
+        return std::nullopt;
+    return StoredValue{s.bytes(0), DWORD(s.integer(1)), s.bytes(2)};
+}
+
+std::optional<StoredValue> Store::valueAt(KeyId key, DWORD index) {
+    Statement s(db_, "SELECT name, type, data FROM vals WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?");
+    if (!s.bind(1, key).bind(2, int64_t(index)).step())
+        return std::nullopt;
+    return StoredValue{s.bytes(0), DWORD(s.integer(1)), s.bytes(2)};
+}
+
+void Store::setValue(KeyId key, std::string_view name, DWORD type, std::string_view data) {
+    // An existing value keeps its name and its place in the enumeration.
+    Statement s(db_, "INSERT INTO vals(key, name, fold, type, data) VALUES (?, ?, ?, ?, ?) "
+                     "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
+    s.bind(1, key).bind(2, name).bind(3, foldCase(name)).bind(4, int64_t(type)).bind(5, data).step();
+    touch(key);
+}
+
+bool Store::deleteValue(KeyId key, std::string_view name) {
+    Statement s(db_, "DELETE FROM vals WHERE key = ? AND fold = ?");
+    s.bind(1, key).bind(2, foldCase(name)).step();
+    if (sqlite3_changes(db_) == 0)
+        return false;
+    touch(key);
+    return true;
+}
+
+void Store::deleteTree(KeyId key, bool keepKey) {
+    constexpr const char* kBelow =
+        "WITH RECURSIVE below(id) AS (SELECT id FROM keys WHERE parent = ?1 "
+        "UNION ALL SELECT keys.id FROM keys JOIN below ON keys.parent = below.id) ";
+    Statement values(db_, (std::string(kBelow) + "DELETE FROM vals WHERE key IN below OR key = ?1").c_str());
+    values.bind(1, key).step();
+    Statement keys(db_, (std::string(kBelow) + "DELETE FROM keys WHERE id IN below OR id = ?2").c_str());
+    keys.bind(1, key).bind(2, keepKey ? -1 : key).step();
+    if (keepKey)
+        touch(key);
+}
+
+} // namespace corvane::registry

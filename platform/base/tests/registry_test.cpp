@@ -1,0 +1,259 @@
+#include "corvane/base/registry.h"
+
+#include <cstring>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+LONG setString(HKEY key, const char* name, const std::string& text) {
+    return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                          DWORD(text.size() + 1));
+}
+
+LONG setDword(HKEY key, const char* name, DWORD value) {
+    return RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+}
+
+std::string queryString(HKEY key, const char* name) {
+    char buffer[256] = {};
+    DWORD size = sizeof buffer;
+    DWORD type = 0;
+    if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size) != ERROR_SUCCESS)
+        return "<missing>";
+    return buffer;
+}
+
+std::vector<std::string> subkeys(HKEY key) {
+    std::vector<std::string> names;
+    char name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD size = sizeof name;
+        if (RegEnumKeyExA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            return names;
+        names.emplace_back(name, size);
+    }
+}
+
+std::vector<std::string> valueNames(HKEY key) {
+    std::vector<std::string> names;
+    char name[256];
+    for (DWORD i = 0;; ++i) {
+        DWORD size = sizeof name;
+        if (RegEnumValueA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            return names;
+        names.emplace_back(name, size);
+    }
+}
+
+// Each step runs in order against one fresh registry and must give its code.
+struct Step {
+    const char* what;
+    std::function<LONG()> run;
+    LONG expected;
+};
+
+TEST(Registry, EveryOperationGivesTheWindowsResultCode) {
+    HKEY app = nullptr, reader = nullptr, child = nullptr, stale = nullptr, again = nullptr;
+    DWORD disposition = 0;
+    DWORD type = 0, size = 0;
+    BYTE small[2];
+    const Step steps[] = {
+        {"open a missing key",
+         [&] { return RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Ostrel", 0, KEY_READ, &app); },
+         ERROR_FILE_NOT_FOUND},
+        {"create two levels at once",
+         [&] {
+             return RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Ostrel\\Corvane", 0, nullptr, 0,
+                                    KEY_ALL_ACCESS, nullptr, &app, &disposition);
+         },
+         ERROR_SUCCESS},
+        {"disposition says new", [&] { return LONG(disposition); }, REG_CREATED_NEW_KEY},
+        {"create again opens it",
+         [&] {
+             return RegCreateKeyExA(HKEY_CURRENT_USER, "SOFTWARE\\ostrel\\CORVANE", 0, nullptr, 0, KEY_READ,
+                                    nullptr, &reader, &disposition);
+         },
+         ERROR_SUCCESS},
+        {"disposition says existing", [&] { return LONG(disposition); }, REG_OPENED_EXISTING_KEY},
+        {"leading backslash",
+         [&] { return RegOpenKeyExA(HKEY_CURRENT_USER, "\\Software", 0, KEY_READ, &child); },
+         ERROR_BAD_PATHNAME},
+        {"empty level", [&] { return RegCreateKeyA(HKEY_CURRENT_USER, "Software\\\\X", &child); },
+         ERROR_BAD_PATHNAME},
+        {"unknown handle",
+         [&] { return RegOpenKeyExA(reinterpret_cast<HKEY>(0x7777), "A", 0, KEY_READ, &child); },
+         ERROR_INVALID_HANDLE},
+        {"set a string", [&] { return setString(app, "Provider Name", "Base"); }, ERROR_SUCCESS},
+        {"set a dword", [&] { return setDword(app, "Provider Type", 1); }, ERROR_SUCCESS},
+        {"set through a read-only handle", [&] { return setDword(reader, "X", 1); }, ERROR_ACCESS_DENIED},
+        {"create below a read-only handle",
+         [&] {
+             return RegCreateKeyExA(reader, "Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &child, nullptr);
+         },
+         ERROR_ACCESS_DENIED},
+        {"query size only",
+         [&] { return RegQueryValueExA(reader, "provider name", nullptr, &type, nullptr, &size); },
+         ERROR_SUCCESS},
+        {"size counts the NUL", [&] { return LONG(size); }, 5},
+        {"type is kept", [&] { return LONG(type); }, REG_SZ},
+        {"buffer too small",
+         [&] {
+             size = sizeof small;
+             return RegQueryValueExA(reader, "Provider Name", nullptr, nullptr, small, &size);
+         },
+         ERROR_MORE_DATA},
+        {"size needed is given", [&] { return LONG(size); }, 5},
+        {"data without a size",
+         [&] { return RegQueryValueExA(reader, "Provider Name", nullptr, nullptr, small, nullptr); },
+         ERROR_INVALID_PARAMETER},
+        {"missing value", [&] { return RegQueryValueExA(reader, "Nope", nullptr, nullptr, nullptr, &size); },
+         ERROR_FILE_NOT_FOUND},
+        {"unset default value",
+         [&] { return RegQueryValueExA(reader, nullptr, nullptr, nullptr, nullptr, &size); },
+         ERROR_FILE_NOT_FOUND},
+        {"delete a missing value", [&] { return RegDeleteValueA(app, "Nope"); }, ERROR_FILE_NOT_FOUND},
+        {"delete a value", [&] { return RegDeleteValueA(app, "PROVIDER TYPE"); }, ERROR_SUCCESS},
+        {"deleted value is gone",
+         [&] { return RegQueryValueExA(app, "Provider Type", nullptr, nullptr, nullptr, &size); },
+         ERROR_FILE_NOT_FOUND},
+        {"set a default value below", [&] { return RegSetValueA(app, "Options\\Font", REG_SZ, "Arial", 0); },
+         ERROR_SUCCESS},
+        {"set default value of another type", [&] { return RegSetValueA(app, "Options", REG_DWORD, "1", 0); },
+         ERROR_INVALID_PARAMETER},
+        {"key with subkeys is not deleted", [&] { return RegDeleteKeyA(app, "Options"); },
+         ERROR_ACCESS_DENIED},
+        {"delete a leaf key", [&] { return RegDeleteKeyA(app, "Options\\Font"); }, ERROR_SUCCESS},
+        {"delete it again", [&] { return RegDeleteKeyA(app, "Options\\Font"); }, ERROR_FILE_NOT_FOUND},
+        {"a hive is never deleted", [&] { return RegDeleteKeyA(HKEY_CURRENT_USER, ""); },
+         ERROR_ACCESS_DENIED},
+        {"open a key to delete", [&] { return RegOpenKeyExA(app, "Options", 0, KEY_ALL_ACCESS, &stale); },
+         ERROR_SUCCESS},
+        {"delete a tree",
+         [&] { return RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Ostrel\\Corvane\\Options"); },
+         ERROR_SUCCESS},
+        {"a handle of a deleted key", [&] { return setDword(stale, "X", 1); }, ERROR_KEY_DELETED},
+        {"nor can it make subkeys", [&] { return RegCreateKeyA(stale, "Y", &again); }, ERROR_KEY_DELETED},
+        {"delete a missing tree", [&] { return RegDeleteTreeA(app, "Options"); }, ERROR_FILE_NOT_FOUND},
+        {"enumerate past the end",
+         [&] {
+             char name[16];
+             DWORD length = sizeof name;
+             return RegEnumKeyExA(app, 0, name, &length, nullptr, nullptr, nullptr, nullptr);
+         },
+         ERROR_NO_MORE_ITEMS},
+        {"enumerate into a short buffer",
+         [&] {
+             char name[4];
+             DWORD length = sizeof name;
+             return RegEnumValueA(app, 0, name, &length, nullptr, nullptr, nullptr, nullptr);
+         },
+         ERROR_MORE_DATA},
+        {"close a key", [&] { return RegCloseKey(stale); }, ERROR_SUCCESS},
+        {"close it twice", [&] { return RegCloseKey(stale); }, ERROR_INVALID_HANDLE},
+        {"closing a hive is harmless", [&] { return RegCloseKey(HKEY_LOCAL_MACHINE); }, ERROR_SUCCESS},
+        {"close the others", [&] { return RegCloseKey(app) | RegCloseKey(reader); }, ERROR_SUCCESS},
+    };
+    for (const auto& step : steps)
+        EXPECT_EQ(step.run(), step.expected) << step.what;
+}
+
+TEST(Registry, NamesIgnoreCaseButKeepTheirSpelling) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CLASSES_ROOT, "CLSID\\{ABC}\\InprocServer32", &key), ERROR_SUCCESS);
+    ASSERT_EQ(setString(key, "ThreadingModel", "Apartment"), ERROR_SUCCESS);
+    ASSERT_EQ(setString(key, "THREADINGMODEL", "Both"), ERROR_SUCCESS);
+    EXPECT_EQ(valueNames(key), std::vector<std::string>{"ThreadingModel"});
+    EXPECT_EQ(queryString(key, "threadingmodel"), "Both");
+    // Upper and lower case of the code page's own letters are one name too.
+    ASSERT_EQ(setString(key, "\xE9t\xE9", "summer"), ERROR_SUCCESS);
+    EXPECT_EQ(queryString(key, "\xC9T\xC9"), "summer");
+    RegCloseKey(key);
+
+    HKEY clsid = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CLASSES_ROOT, "clsid", 0, KEY_READ, &clsid), ERROR_SUCCESS);
+    EXPECT_EQ(subkeys(clsid), std::vector<std::string>{"{ABC}"});
+    RegCloseKey(clsid);
+    // The same path in another hive is another key.
+    EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "CLSID", 0, KEY_READ, &clsid), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(Registry, EnumerationOrderIsStable) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Order", &key), ERROR_SUCCESS);
+    for (const char* name : {"beta", "Alpha", "gamma", "ALPHA2"}) {
+        HKEY sub = nullptr;
+        ASSERT_EQ(RegCreateKeyA(key, name, &sub), ERROR_SUCCESS);
+        RegCloseKey(sub);
+    }
+    for (const char* name : {"zeta", "eta", "theta"})
+        ASSERT_EQ(setDword(key, name, 7), ERROR_SUCCESS);
+    ASSERT_EQ(setDword(key, "eta", 8), ERROR_SUCCESS); // overwriting keeps the place
+
+    EXPECT_EQ(subkeys(key), (std::vector<std::string>{"Alpha", "ALPHA2", "beta", "gamma"}));
+    EXPECT_EQ(valueNames(key), (std::vector<std::string>{"zeta", "eta", "theta"}));
+
+    DWORD type = 0, value = 0, size = sizeof value;
+    char name[16];
+    DWORD nameSize = sizeof name;
+    ASSERT_EQ(RegEnumValueA(key, 1, name, &nameSize, nullptr, &type, reinterpret_cast<BYTE*>(&value), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(std::string(name), "eta");
+    EXPECT_EQ(nameSize, 3u);
+    EXPECT_EQ(type, REG_DWORD);
+    EXPECT_EQ(value, 8u);
+    RegCloseKey(key);
+}
+
+TEST(Registry, BinaryAndEmptyValuesKeepTheirBytes) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Bytes", &key), ERROR_SUCCESS);
+    const BYTE policy[] = {0x00, 0xFF, 0x00, 0x10, 0x00};
+    ASSERT_EQ(RegSetValueExA(key, "Sign Policy", 0, REG_BINARY, policy, sizeof policy), ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, "Empty", 0, REG_BINARY, nullptr, 0), ERROR_SUCCESS);
+
+    BYTE read[8] = {};
+    DWORD size = sizeof read, type = 0;
+    ASSERT_EQ(RegQueryValueExA(key, "Sign Policy", nullptr, &type, read, &size), ERROR_SUCCESS);
+    EXPECT_EQ(type, REG_BINARY);
+    ASSERT_EQ(size, sizeof policy);
+    EXPECT_EQ(std::memcmp(read, policy, size), 0);
+    size = sizeof read;
+    ASSERT_EQ(RegQueryValueExA(key, "Empty", nullptr, &type, read, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 0u);
+    RegCloseKey(key);
+}
+
+TEST(Registry, DefaultStringsThroughTheShortCalls) {
+    ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, "Corvane.Document\\CLSID", REG_SZ, "{1234}", 99),
+              ERROR_SUCCESS);
+    char text[16] = {};
+    LONG size = sizeof text;
+    ASSERT_EQ(RegQueryValueA(HKEY_CLASSES_ROOT, "Corvane.Document\\CLSID", text, &size), ERROR_SUCCESS);
+    EXPECT_EQ(std::string(text), "{1234}");
+    EXPECT_EQ(size, 7);
+    // A key without a default value reads as the empty text.
+    size = sizeof text;
+    ASSERT_EQ(RegQueryValueA(HKEY_CLASSES_ROOT, "Corvane.Document", text, &size), ERROR_SUCCESS);
+    EXPECT_EQ(std::string(text), "");
+    EXPECT_EQ(size, 1);
+    EXPECT_EQ(RegQueryValueA(HKEY_CLASSES_ROOT, "Missing", text, &size), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(Registry, DeleteTreeWithoutSubkeyEmptiesTheKey) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Tree\\A\\B", &key), ERROR_SUCCESS);
+    ASSERT_EQ(setDword(key, "v", 1), ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, "Tree", &key), ERROR_SUCCESS);
+    ASSERT_EQ(setDword(key, "top", 1), ERROR_SUCCESS);
+    ASSERT_EQ(RegDeleteTreeA(key, nullptr), ERROR_SUCCESS);
+    EXPECT_TRUE(subkeys(key).empty());
+    EXPECT_TRUE(valueNames(key).empty());
+    EXPECT_EQ(setDword(key, "still usable", 1), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+} // namespace
