@@ -1,0 +1,167 @@
+#include "corvane/base/registry_text.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+// Runs the tool with `args` and gives its exit status.
+int runTool(std::vector<std::string> args) {
+    args.insert(args.begin(), CORVANE_REG_TOOL);
+    std::vector<char*> argv;
+    for (auto& arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, CORVANE_REG_TOOL, nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+std::string tempPath(const char* name) {
+    return std::string(std::getenv("TMPDIR")) + "/" + name;
+}
+
+// Every kind of value and name the text form has to carry.
+constexpr const char* kSample =
+    "[HKEY_CLASSES_ROOT]\n"
+    "[HKEY_CLASSES_ROOT\\CLSID]\n"
+    "[HKEY_CLASSES_ROOT\\CLSID\\{E6C791C1-E1A0-11D0-A2B3-00A024CEEBC2}]\n"
+    "@=\"Shell extension\"\n"
+    "[HKEY_CLASSES_ROOT\\CLSID\\{E6C791C1-E1A0-11D0-A2B3-00A024CEEBC2}\\InprocServer32]\n"
+    "@=\"/opt/corvane/VexelShellCorva.dll\"\n"
+    "\"ThreadingModel\"=\"Apartment\"\n"
+    "[HKEY_CURRENT_USER]\n"
+    "[HKEY_CURRENT_USER\\Software]\n"
+    "[HKEY_CURRENT_USER\\Software\\Ostrel]\n"
+    "[HKEY_CURRENT_USER\\Software\\Ostrel\\Corvane]\n"
+    "\"Provider Type\"=dword:00000001\n"
+    "\"Provider Name\"=\"Base \\\"quoted\\\" C:\\\\path\"\n"
+    "\"Sign Policy\"=hex:00,ff,10\n"
+    "\"Empty\"=hex:\n"
+    "\"Caf\u00e9 \u20ac\"=\"tab\\x09and newline\\x0a\"\n"
+    "\"Path\"=expand:\"%HOME%\"\n"
+    "\"No NUL\"=hex(1):41,42\n"
+    "\"Short dword\"=hex(4):01,02\n"
+    "[HKEY_CURRENT_USER\\Software\\Ostrel\\Corvane\\Empty key]\n"
+    "[HKEY_LOCAL_MACHINE]\n";
+
+TEST(CorvaneReg, DumpRoundTripsThroughTheTool) {
+    const std::string source = tempPath("sample.txt");
+    const std::string dumped = tempPath("dumped.txt");
+    std::ofstream(source, std::ios::binary) << kSample;
+
+    ASSERT_EQ(runTool({"import", source}), 0);
+    ASSERT_EQ(runTool({"export", dumped}), 0);
+    EXPECT_EQ(readFile(dumped), kSample);
+
+    // Into a second database and out again: the same text.
+    const std::string other = tempPath("other.db");
+    const std::string again = tempPath("again.txt");
+    ASSERT_EQ(runTool({"--db", other, "import", dumped}), 0);
+    ASSERT_EQ(runTool({"--db", other, "export", again}), 0);
+    EXPECT_EQ(readFile(again), kSample);
+
+    // The values arrived with their bytes, as the registry calls see them.
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Ostrel\\Corvane", 0, KEY_READ, &key),
+              ERROR_SUCCESS);
+    char text[64] = {};
+    DWORD size = sizeof text, type = 0;
+    ASSERT_EQ(RegQueryValueExA(key, "Caf\xE9 \x80", nullptr, &type, reinterpret_cast<BYTE*>(text), &size),
+              ERROR_SUCCESS);
+    EXPECT_EQ(std::string(text, size), std::string("tab\tand newline\n\0", 17));
+    RegCloseKey(key);
+}
+
+TEST(CorvaneReg, EditsOneValueAtATime) {
+    const std::string out = tempPath("edit.txt");
+    ASSERT_EQ(runTool({"set", "HKCU\\Software\\Ostrel\\Corvane\\Show hint", "Value", "dword", "0x10"}), 0);
+    ASSERT_EQ(runTool({"set", "HKCU\\Software\\Ostrel\\Corvane\\Show hint", "@", "sz", "caf\u00e9"}), 0);
+    ASSERT_EQ(runTool({"set", "HKLM\\X", "Blob", "hex", "00,0a"}), 0);
+    ASSERT_EQ(runTool({"get", "HKCU\\Software\\Ostrel\\Corvane\\Show hint", "Value"}), 0);
+    EXPECT_EQ(runTool({"get", "HKCU\\Software\\Ostrel\\Corvane\\Show hint", "Missing"}), 1);
+    EXPECT_EQ(runTool({"set", "HKLM\\X", "Bad", "dword", "12abc"}), 1);
+    EXPECT_EQ(runTool({"set", "HKLM\\X", "Bad", "sz", "\u0100"}), 1); // outside the code page
+    EXPECT_EQ(runTool({"set", "HKEY_USERS\\X", "Bad", "sz", "x"}), 1);
+    ASSERT_EQ(runTool({"delete", "HKLM\\X", "Blob"}), 0);
+    ASSERT_EQ(runTool({"export", out, "HKEY_CURRENT_USER\\Software"}), 0);
+    EXPECT_EQ(readFile(out), "[HKEY_CURRENT_USER\\Software]\n"
+                             "[HKEY_CURRENT_USER\\Software\\Ostrel]\n"
+                             "[HKEY_CURRENT_USER\\Software\\Ostrel\\Corvane]\n"
+                             "[HKEY_CURRENT_USER\\Software\\Ostrel\\Corvane\\Show hint]\n"
+                             "\"Value\"=dword:00000010\n"
+                             "@=\"caf\u00e9\"\n");
+    ASSERT_EQ(runTool({"delete", "HKCU\\Software"}), 0);
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(CorvaneReg, MalformedImportNamesItsLine) {
+    int line = 0;
+    EXPECT_EQ(corvane::importRegistry("[HKCU\\A]\n\"ok\"=dword:00000001\n\"bad\"=dword:1\n", &line),
+              LONG(ERROR_INVALID_DATA));
+    EXPECT_EQ(line, 3);
+    for (const char* text : {"\"value before any key\"=\"x\"\n", "[HKEY_NOWHERE\\A]\n", "[HKCU\\A\n",
+                             "[HKCU\\A]\n\"unterminated=\"x\"\n", "[HKCU\\A]\n\"x\"=hex:0g\n",
+                             "[HKCU\\A]\n\"x\"=\"bad escape \\q\"\n", "[HKCU\\A]\n\"x\"=expand:hex:00\n"}) {
+        EXPECT_EQ(corvane::importRegistry(text), LONG(ERROR_INVALID_DATA)) << text;
+    }
+}
+
+// Two processes writing into the same key at once: every value of both arrives.
+TEST(CorvaneReg, TwoWritersAtOnceLoseNothing) {
+    constexpr int kValues = 1000;
+    std::string texts[2];
+    for (int writer = 0; writer < 2; ++writer) {
+        texts[writer] = "[HKEY_CURRENT_USER\\Software\\Shared]\n";
+        for (int i = 0; i < kValues; ++i)
+            texts[writer] += "\"w" + std::to_string(writer) + "-" + std::to_string(i) + "\"=dword:0000000" +
+                             std::to_string(writer) + "\n";
+        std::ofstream(tempPath(writer ? "w1.txt" : "w0.txt")) << texts[writer];
+    }
+    std::vector<std::string> args[2] = {{CORVANE_REG_TOOL, "import", tempPath("w0.txt")},
+                                        {CORVANE_REG_TOOL, "import", tempPath("w1.txt")}};
+    pid_t pids[2];
+    for (int writer = 0; writer < 2; ++writer) {
+        std::vector<char*> argv;
+        for (auto& arg : args[writer])
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        ASSERT_EQ(posix_spawn(&pids[writer], CORVANE_REG_TOOL, nullptr, nullptr, argv.data(), environ), 0);
+    }
+    for (const pid_t pid : pids) {
+        int status = 0;
+        waitpid(pid, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Shared", 0, KEY_READ, &key), ERROR_SUCCESS);
+    int found = 0;
+    char name[32];
+    for (DWORD i = 0;; ++i) {
+        DWORD size = sizeof name;
+        if (RegEnumValueA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+            break;
+        ++found;
+    }
+    RegCloseKey(key);
+    EXPECT_EQ(found, 2 * kValues);
+}
+
+} // namespace
