@@ -1,0 +1,153 @@
+// Key containers: making, opening and deleting them, where they live, and what they keep.
+#include "crypto_fixture.h"
+
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
+
+using namespace corvane::crypto::testing;
+
+namespace {
+
+HRESULT acquire(const std::string& name, DWORD flags, HCRYPTPROV* prov = nullptr) {
+    HCRYPTPROV handle = 0;
+    if (!CryptAcquireContextA(&handle, name.c_str(), MS_DEF_PROV_A, PROV_RSA_FULL, flags))
+        return HRESULT(GetLastError());
+    if (prov)
+        *prov = handle;
+    else
+        CryptReleaseContext(handle, 0);
+    return S_OK;
+}
+
+std::vector<std::filesystem::path> keyFiles() {
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(corvane::crypto::keyFolder(), error))
+        files.push_back(entry.path());
+    return files;
+}
+
+TEST(Containers, LifeOfTemporaryAndLastingContainers) {
+    for (const std::string& name :
+         {corvane::crypto::temporaryContainerName("user 65A3F00D"), std::string("abc>d>e>")}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(acquire(name, 0), NTE_BAD_KEYSET);
+        EXPECT_EQ(acquire(name, CRYPT_DELETEKEYSET), NTE_BAD_KEYSET);
+        EXPECT_EQ(acquire(name, CRYPT_NEWKEYSET), S_OK);
+        EXPECT_EQ(acquire(name, CRYPT_NEWKEYSET), NTE_EXISTS);
+        EXPECT_EQ(acquire(name, 0), S_OK);
+        HCRYPTPROV open = 0;
+        ASSERT_EQ(acquire(name, 0, &open), S_OK);
+        EXPECT_EQ(acquire(name, CRYPT_DELETEKEYSET), S_OK);
+        EXPECT_EQ(acquire(name, 0), NTE_BAD_KEYSET);
+        // A handle that outlived its container cannot put keys into it.
+        HCRYPTKEY key = 0;
+        EXPECT_FALSE(CryptGenKey(open, AT_SIGNATURE, 0, &key));
+        EXPECT_EQ(GetLastError(), DWORD(NTE_BAD_KEYSET));
+        CryptReleaseContext(open, 0);
+    }
+}
+
+TEST(Containers, TemporaryNamesAreUniqueAndLeaveNoFile) {
+    const auto a = corvane::crypto::temporaryContainerName("Default");
+    const auto b = corvane::crypto::temporaryContainerName("Default");
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.rfind("Default", 0), 0u);
+    TemporaryProvider prov;
+    HCRYPTKEY key = 0;
+    ASSERT_TRUE(CryptGenKey(prov.get(), AT_KEYEXCHANGE, 0, &key));
+    CryptDestroyKey(key);
+    EXPECT_TRUE(keyFiles().empty());
+}
+
+TEST(Containers, LastingContainerIsAnOwnerOnlyFileThatKeepsBothPairs) {
+    const std::string name = "signer/../../escape";
+    HCRYPTPROV prov = 0;
+    ASSERT_EQ(acquire(name, CRYPT_NEWKEYSET, &prov), S_OK);
+    HCRYPTKEY exchange = 0, signature = 0;
+    ASSERT_TRUE(CryptGenKey(prov, AT_KEYEXCHANGE, CRYPT_EXPORTABLE, &exchange));
+    ASSERT_TRUE(CryptGenKey(prov, AT_SIGNATURE, 0, &signature));
+    const auto exchangeBlob = exportKey(exchange, 0, PRIVATEKEYBLOB);
+    const auto signatureBlob = exportKey(signature, 0, PUBLICKEYBLOB);
+    CryptDestroyKey(exchange);
+    CryptDestroyKey(signature);
+    CryptReleaseContext(prov, 0);
+
+    const auto files = keyFiles();
+    ASSERT_EQ(files.size(), 1u);
+    struct stat info {};
+    ASSERT_EQ(stat(files[0].c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    ASSERT_EQ(stat(corvane::crypto::keyFolder().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(files[0].parent_path(), corvane::crypto::keyFolder());
+
+    // With every handle gone the container is read again from its file.
+    ASSERT_EQ(acquire(name, 0, &prov), S_OK);
+    ASSERT_TRUE(CryptGetUserKey(prov, AT_KEYEXCHANGE, &exchange));
+    ASSERT_TRUE(CryptGetUserKey(prov, AT_SIGNATURE, &signature));
+    EXPECT_EQ(exportKey(exchange, 0, PRIVATEKEYBLOB), exchangeBlob);
+    EXPECT_EQ(exportKey(signature, 0, PUBLICKEYBLOB), signatureBlob);
+    DWORD size = 0;
+    EXPECT_FALSE(CryptExportKey(signature, 0, PRIVATEKEYBLOB, 0, nullptr, &size));
+    CryptDestroyKey(exchange);
+    CryptDestroyKey(signature);
+    CryptReleaseContext(prov, 0);
+
+    EXPECT_EQ(acquire(name, CRYPT_DELETEKEYSET), S_OK);
+    EXPECT_TRUE(keyFiles().empty());
+}
+
+TEST(Containers, ImportedPrivateBlobBecomesThePairOfItsAlgorithm) {
+    TemporaryProvider source, target;
+    HCRYPTKEY key = 0, none = 0;
+    ASSERT_TRUE(CryptGenKey(source.get(), AT_SIGNATURE, CRYPT_EXPORTABLE, &key));
+    const auto priv = exportKey(key, 0, PRIVATEKEYBLOB);
+    EXPECT_FALSE(CryptGetUserKey(target.get(), AT_SIGNATURE, &none));
+    EXPECT_EQ(GetLastError(), DWORD(NTE_NO_KEY));
+    CryptDestroyKey(importKey(target.get(), priv));
+    ASSERT_TRUE(CryptGetUserKey(target.get(), AT_SIGNATURE, &none));
+    EXPECT_EQ(exportKey(none, 0, PUBLICKEYBLOB), exportKey(key, 0, PUBLICKEYBLOB));
+    EXPECT_FALSE(CryptGetUserKey(target.get(), AT_KEYEXCHANGE, &key));
+    CryptDestroyKey(none);
+    CryptDestroyKey(key);
+}
+
+TEST(Containers, BadHandlesAndArguments) {
+    HCRYPTPROV prov = 0;
+    HCRYPTKEY key = 0;
+    HCRYPTHASH hash = 0;
+    BYTE buffer[8];
+    DWORD length = 8;
+    struct Case {
+        const char* what;
+        std::function<BOOL()> call;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {"provider type", [&] { return CryptAcquireContextA(&prov, "x", nullptr, 24, 0); },
+         NTE_BAD_PROV_TYPE},
+        {"both keyset flags",
+         [&] {
+             return CryptAcquireContextA(&prov, "x", nullptr, PROV_RSA_FULL,
+                                         CRYPT_NEWKEYSET | CRYPT_DELETEKEYSET);
+         },
+         NTE_BAD_FLAGS},
+        {"release unknown", [] { return CryptReleaseContext(12345, 0); }, NTE_BAD_UID},
+        {"random unknown", [&] { return CryptGenRandom(12345, 8, buffer); }, NTE_BAD_UID},
+        {"gen unknown", [&] { return CryptGenKey(12345, AT_SIGNATURE, 0, &key); }, NTE_BAD_UID},
+        {"hash unknown", [&] { return CryptCreateHash(12345, CALG_SHA1, 0, 0, &hash); }, NTE_BAD_UID},
+        {"destroy unknown key", [] { return CryptDestroyKey(12345); }, NTE_BAD_KEY},
+        {"destroy unknown hash", [] { return CryptDestroyHash(12345); }, NTE_BAD_HASH},
+        {"encrypt unknown key", [&] { return CryptEncrypt(12345, 0, FALSE, 0, buffer, &length, 8); },
+         NTE_BAD_KEY},
+    };
+    for (const auto& c : cases) {
+        SetLastError(0);
+        EXPECT_FALSE(c.call()) << c.what;
+        EXPECT_EQ(GetLastError(), DWORD(c.expected)) << c.what;
+    }
+}
+
+} // namespace

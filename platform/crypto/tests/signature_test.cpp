@@ -1,0 +1,153 @@
+// Hash objects, and signatures checked against `openssl` both ways. The signed bytes are the hashed data
+// followed by the description's UTF-16LE characters (no terminator); the signature is PKCS#1 v1.5 with
+// SHA-1, stored little-endian.
+#include "crypto_fixture.h"
+#include "openssl_tool.h"
+
+#include <cstring>
+
+using namespace corvane::crypto::testing;
+
+namespace {
+
+std::vector<BYTE> hashValue(HCRYPTHASH hash) {
+    DWORD size = 0;
+    EXPECT_TRUE(CryptGetHashParam(hash, HP_HASHVAL, nullptr, &size, 0));
+    std::vector<BYTE> value(size);
+    EXPECT_TRUE(CryptGetHashParam(hash, HP_HASHVAL, value.data(), &size, 0));
+    return value;
+}
+
+std::vector<BYTE> bytesOf(const char* text) {
+    return {text, text + std::strlen(text)};
+}
+
+std::vector<BYTE> sign(HCRYPTPROV prov, DWORD keySpec, const std::vector<BYTE>& data, LPCSTR description) {
+    HCRYPTHASH hash = 0;
+    EXPECT_TRUE(CryptCreateHash(prov, CALG_SHA1, 0, 0, &hash));
+    EXPECT_TRUE(CryptHashData(hash, data.data(), DWORD(data.size()), 0));
+    DWORD size = 0;
+    EXPECT_TRUE(VantrelHashA(hash, keySpec, description, 0, nullptr, &size));
+    std::vector<BYTE> signature(size);
+    EXPECT_TRUE(VantrelHashA(hash, keySpec, description, 0, signature.data(), &size))
+        << std::hex << GetLastError();
+    CryptDestroyHash(hash);
+    return signature;
+}
+
+BOOL verify(HCRYPTPROV prov, HCRYPTKEY key, const std::vector<BYTE>& data, const std::vector<BYTE>& signature,
+            LPCSTR description) {
+    HCRYPTHASH hash = 0;
+    EXPECT_TRUE(CryptCreateHash(prov, CALG_SHA1, 0, 0, &hash));
+    EXPECT_TRUE(CryptHashData(hash, data.data(), DWORD(data.size()), 0));
+    const BOOL holds =
+        CryptVerifySignatureA(hash, signature.data(), DWORD(signature.size()), key, description, 0);
+    CryptDestroyHash(hash);
+    return holds;
+}
+
+TEST(Hashes, KnownValuesAndNoDataAfterTheValue) {
+    TemporaryProvider prov;
+    struct Case {
+        ALG_ID alg;
+        const char* expected;
+    };
+    for (const Case& c : {Case{CALG_SHA1, "a9993e364706816aba3e25717850c26c9cd0d89d"},
+                          Case{CALG_MD5, "900150983cd24fb0d6963f7d28e17f72"}}) {
+        HCRYPTHASH hash = 0;
+        ASSERT_TRUE(CryptCreateHash(prov.get(), c.alg, 0, 0, &hash));
+        const BYTE abc[] = {'a', 'b', 'c'};
+        ASSERT_TRUE(CryptHashData(hash, abc, 1, 0));
+        ASSERT_TRUE(CryptHashData(hash, abc + 1, 2, 0));
+        EXPECT_EQ(hex(hashValue(hash)), c.expected);
+        EXPECT_FALSE(CryptHashData(hash, abc, 1, 0));
+        EXPECT_EQ(GetLastError(), DWORD(NTE_BAD_HASH_STATE));
+        CryptDestroyHash(hash);
+    }
+    HCRYPTHASH hash = 0;
+    EXPECT_FALSE(CryptCreateHash(prov.get(), CALG_RC4, 0, 0, &hash));
+    EXPECT_EQ(GetLastError(), DWORD(NTE_BAD_ALGID));
+}
+
+TEST(Signatures, OpensslVerifiesOurSignatureOverDataAndDescription) {
+    TemporaryProvider prov;
+    HCRYPTKEY key = 0;
+    ASSERT_TRUE(CryptGenKey(prov.get(), AT_SIGNATURE, CRYPT_EXPORTABLE, &key));
+    writeFile(tempFile("pub.blob"), exportKey(key, 0, PUBLICKEYBLOB));
+    runOpenssl(
+        {"rsa", "-pubin", "-inform", "MSBLOB", "-in", tempFile("pub.blob"), "-out", tempFile("pub.pem")});
+
+    const auto data = bytesOf("sign code bytes");
+    const char* description = "Caf\xE9 text"; // ANSI: 0xE9 is U+00E9
+    const auto signature = sign(prov.get(), AT_SIGNATURE, data, description);
+    ASSERT_EQ(signature.size(), 256u);
+
+    auto signedBytes = data;
+    for (const char16_t c : std::u16string(u"Caf\u00E9 text")) {
+        signedBytes.push_back(BYTE(c));
+        signedBytes.push_back(BYTE(c >> 8));
+    }
+    writeFile(tempFile("signed.bin"), signedBytes);
+    writeFile(tempFile("sig.bin"), reversed(signature));
+    EXPECT_NE(runOpenssl({"dgst", "-sha1", "-verify", tempFile("pub.pem"), "-signature", tempFile("sig.bin"),
+                          tempFile("signed.bin")})
+                  .find("Verified OK"),
+              std::string::npos);
+
+    EXPECT_TRUE(verify(prov.get(), key, data, signature, description));
+    EXPECT_FALSE(verify(prov.get(), key, data, signature, "Cafe text"));
+    EXPECT_EQ(GetLastError(), DWORD(NTE_BAD_SIGNATURE));
+    EXPECT_FALSE(verify(prov.get(), key, data, signature, nullptr));
+    CryptDestroyKey(key);
+}
+
+TEST(Signatures, OpensslSignatureOfAnyKeyLengthVerifiesHere) {
+    for (const char* bits : {"1024", "2048", "3072"}) {
+        runOpenssl({"genrsa", "-out", tempFile("k.pem"), bits});
+        runOpenssl(
+            {"rsa", "-in", tempFile("k.pem"), "-pubout", "-outform", "MSBLOB", "-out", tempFile("kp.blob")});
+        const auto data = bytesOf("the exact hashed bytes");
+        writeFile(tempFile("data.bin"), data);
+        runOpenssl(
+            {"dgst", "-sha1", "-sign", tempFile("k.pem"), "-out", tempFile("sig.bin"), tempFile("data.bin")});
+        const auto signature = reversed(readFile(tempFile("sig.bin")));
+
+        TemporaryProvider prov;
+        const HCRYPTKEY key = importKey(prov.get(), readFile(tempFile("kp.blob")));
+        EXPECT_TRUE(verify(prov.get(), key, data, signature, nullptr)) << bits;
+        auto broken = signature;
+        broken[0] ^= 1;
+        EXPECT_FALSE(verify(prov.get(), key, data, broken, nullptr)) << bits;
+        EXPECT_EQ(GetLastError(), DWORD(NTE_BAD_SIGNATURE));
+        EXPECT_FALSE(verify(prov.get(), key, data, std::vector<BYTE>(signature.begin() + 1, signature.end()),
+                            nullptr));
+        EXPECT_EQ(GetLastError(), DWORD(NTE_BAD_SIGNATURE));
+        CryptDestroyKey(key);
+    }
+}
+
+TEST(Signatures, SizeQueryLeavesTheHashOpenAndAMissingPairIsNoKey) {
+    TemporaryProvider prov;
+    HCRYPTHASH hash = 0;
+    ASSERT_TRUE(CryptCreateHash(prov.get(), CALG_SHA1, 0, 0, &hash));
+    DWORD size = 0;
+    EXPECT_FALSE(VantrelHashA(hash, AT_SIGNATURE, nullptr, 0, nullptr, &size));
+    EXPECT_EQ(GetLastError(), DWORD(NTE_NO_KEY));
+
+    HCRYPTKEY key = 0;
+    ASSERT_TRUE(CryptGenKey(prov.get(), AT_KEYEXCHANGE, 0, &key));
+    ASSERT_TRUE(VantrelHashA(hash, AT_KEYEXCHANGE, "d", 0, nullptr, &size));
+    EXPECT_EQ(size, 256u);
+    const BYTE more[] = {1, 2, 3};
+    EXPECT_TRUE(CryptHashData(hash, more, 3, 0));
+    std::vector<BYTE> signature(size);
+    DWORD shortSize = 10;
+    EXPECT_FALSE(VantrelHashA(hash, AT_KEYEXCHANGE, "d", 0, signature.data(), &shortSize));
+    EXPECT_EQ(GetLastError(), DWORD(HRESULT_FROM_WIN32(ERROR_MORE_DATA)));
+    EXPECT_TRUE(VantrelHashA(hash, AT_KEYEXCHANGE, "d", 0, signature.data(), &size));
+    CryptDestroyHash(hash);
+    EXPECT_TRUE(verify(prov.get(), key, {1, 2, 3}, signature, "d"));
+    CryptDestroyKey(key);
+}
+
+} // namespace
