@@ -1,0 +1,287 @@
+// CArchive's buffer over its file, the little-endian values, counts and texts.
+#include "corvane/mfc/archive.h"
+
+#include "corvane/base/text.h"
+#include "corvane/mfc/exception.h"
+#include "corvane/mfc/file.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr BYTE kLongerText = 0xFF;
+constexpr WORD kWideText = 0xFFFE;
+constexpr WORD kLongestText = 0xFFFF;
+constexpr WORD kLongCount = 0xFFFF;
+
+} // namespace
+
+CArchive::CArchive(CFile* file, UINT mode, int bufferSize)
+    : file_(file), loading_((mode & load) != 0), buffer_(size_t(std::max(bufferSize, 16))) {}
+
+CArchive::~CArchive() {
+    if (!file_)
+        return;
+    try {
+        Close();
+    } catch (const CException&) {
+        // Nothing can be reported from here; Close reports it to callers that ask.
+    }
+}
+
+void CArchive::RequireOpen() const {
+    if (!file_)
+        Fail(CArchiveException::generic);
+}
+
+void CArchive::RequireLoading() const {
+    RequireOpen();
+    if (!loading_)
+        Fail(CArchiveException::writeOnly);
+}
+
+void CArchive::RequireStoring() const {
+    RequireOpen();
+    if (loading_)
+        Fail(CArchiveException::readOnly);
+}
+
+void CArchive::Fail(int cause) const {
+    AfxThrowArchiveException(cause, file_ ? LPCSTR(file_->GetFilePath()) : nullptr);
+}
+
+void CArchive::WriteBuffer() {
+    if (next_ > 0)
+        file_->Write(buffer_.data(), UINT(next_));
+    next_ = 0;
+}
+
+void CArchive::Flush() {
+    RequireOpen();
+    if (!loading_) {
+        WriteBuffer();
+        return;
+    }
+    if (end_ > next_)
+        file_->Seek(-LONGLONG(end_ - next_), CFile::current);
+    next_ = end_ = 0;
+}
+
+void CArchive::Close() {
+    if (!file_)
+        return;
+    if (!loading_)
+        WriteBuffer();
+    file_ = nullptr;
+}
+
+void CArchive::Abort() {
+    file_ = nullptr;
+}
+
+bool CArchive::FillBuffer(size_t count) {
+    if (end_ - next_ >= count)
+        return true;
+    std::memmove(buffer_.data(), buffer_.data() + next_, end_ - next_);
+    end_ -= next_;
+    next_ = 0;
+    while (end_ < count) {
+        const UINT got = file_->Read(buffer_.data() + end_, UINT(buffer_.size() - end_));
+        if (got == 0)
+            return false;
+        end_ += got;
+    }
+    return true;
+}
+
+UINT CArchive::Read(void* buffer, UINT count) {
+    RequireLoading();
+    auto* out = static_cast<BYTE*>(buffer);
+    if (count <= buffer_.size()) {
+        if (!FillBuffer(count))
+            Fail(CArchiveException::endOfFile);
+        std::memcpy(out, buffer_.data() + next_, count);
+        next_ += count;
+        return count;
+    }
+    // A large block goes straight from the file, once what is buffered has been taken.
+    const size_t buffered = end_ - next_;
+    std::memcpy(out, buffer_.data() + next_, buffered);
+    next_ = end_ = 0;
+    for (size_t done = buffered; done < count;) {
+        const UINT got = file_->Read(out + done, UINT(count - done));
+        if (got == 0)
+            Fail(CArchiveException::endOfFile);
+        done += got;
+    }
+    return count;
+}
+
+void CArchive::Write(const void* buffer, UINT count) {
+    RequireStoring();
+    const auto* in = static_cast<const BYTE*>(buffer);
+    if (next_ + count <= buffer_.size()) {
+        std::memcpy(buffer_.data() + next_, in, count);
+        next_ += count;
+        return;
+    }
+    WriteBuffer();
+    if (count <= buffer_.size()) {
+        std::memcpy(buffer_.data(), in, count);
+        next_ = count;
+        return;
+    }
+    file_->Write(in, count);
+}
+
+ULONGLONG CArchive::GetRemaining() const {
+    if (!file_ || !loading_)
+        return 0;
+    const ULONGLONG length = file_->GetLength();
+    const ULONGLONG position = file_->GetPosition();
+    return (end_ - next_) + (length > position ? length - position : 0);
+}
+
+std::optional<DWORD> CArchive::PeekDWORD() {
+    RequireLoading();
+    if (!FillBuffer(4))
+        return std::nullopt;
+    const BYTE* b = buffer_.data() + next_;
+    return DWORD(b[0]) | DWORD(b[1]) << 8 | DWORD(b[2]) << 16 | DWORD(b[3]) << 24;
+}
+
+CArchive& CArchive::operator<<(float value) {
+    DWORD bits;
+    std::memcpy(&bits, &value, 4);
+    return *this << bits;
+}
+
+CArchive& CArchive::operator<<(double value) {
+    uint64_t bits;
+    std::memcpy(&bits, &value, 8);
+    return WriteLE(bits, 8);
+}
+
+CArchive& CArchive::operator>>(char& value) {
+    BYTE b;
+    *this >> b;
+    value = char(b);
+    return *this;
+}
+
+CArchive& CArchive::operator>>(SHORT& value) {
+    WORD w;
+    *this >> w;
+    value = SHORT(w);
+    return *this;
+}
+
+CArchive& CArchive::operator>>(LONG& value) {
+    DWORD d;
+    *this >> d;
+    value = LONG(d);
+    return *this;
+}
+
+CArchive& CArchive::operator>>(float& value) {
+    DWORD bits;
+    *this >> bits;
+    std::memcpy(&value, &bits, 4);
+    return *this;
+}
+
+CArchive& CArchive::operator>>(double& value) {
+    uint64_t bits;
+    ReadLE(bits, 8);
+    std::memcpy(&value, &bits, 8);
+    return *this;
+}
+
+CArchive& CArchive::operator>>(CTime& time) {
+    DWORD seconds;
+    *this >> seconds;
+    time = CTime(time_t(seconds));
+    return *this;
+}
+
+void CArchive::WriteCount(DWORD count) {
+    if (count < kLongCount) {
+        *this << WORD(count);
+        return;
+    }
+    *this << kLongCount << count;
+}
+
+DWORD CArchive::ReadCount() {
+    WORD count;
+    *this >> count;
+    if (count != kLongCount)
+        return count;
+    DWORD longCount;
+    *this >> longCount;
+    return longCount;
+}
+
+CArchive& CArchive::operator<<(const CString& text) {
+    const DWORD length = DWORD(text.GetLength());
+    if (length < kLongerText) {
+        *this << BYTE(length);
+    } else if (length < kWideText) {
+        *this << kLongerText << WORD(length);
+    } else {
+        *this << kLongerText << kLongestText << length;
+    }
+    Write(text.str().data(), length);
+    return *this;
+}
+
+// One length prefix without the wide-text mark.
+DWORD CArchive::ReadTextLength() {
+    BYTE shortLength;
+    *this >> shortLength;
+    if (shortLength < kLongerText)
+        return shortLength;
+    WORD length;
+    *this >> length;
+    if (length < kLongestText)
+        return length;
+    DWORD longLength;
+    *this >> longLength;
+    return longLength;
+}
+
+CArchive& CArchive::operator>>(CString& text) {
+    BYTE shortLength;
+    *this >> shortLength;
+    DWORD length = shortLength;
+    bool wide = false;
+    if (shortLength == kLongerText) {
+        WORD wordLength;
+        *this >> wordLength;
+        length = wordLength;
+        if (wordLength == kWideText) {
+            wide = true;
+            length = ReadTextLength();
+        } else if (wordLength == kLongestText) {
+            *this >> length;
+        }
+    }
+    // Nothing is allocated for a length that the rest of the record cannot hold.
+    const ULONGLONG bytes = ULONGLONG(length) * (wide ? 2 : 1);
+    if (bytes > GetRemaining() || bytes > UINT(-1))
+        Fail(CArchiveException::endOfFile);
+    if (!wide) {
+        std::string ansi(length, '\0');
+        Read(ansi.data(), length);
+        text = CString(std::string_view(ansi));
+        return *this;
+    }
+    std::u16string utf16(length, u'\0');
+    std::vector<BYTE> raw(static_cast<size_t>(bytes));
+    Read(raw.data(), UINT(bytes));
+    for (size_t i = 0; i < utf16.size(); ++i)
+        utf16[i] = char16_t(raw[2 * i] | raw[2 * i + 1] << 8);
+    text = CString(std::string_view(corvane::wideToAnsi(utf16)));
+    return *this;
+}

@@ -1,0 +1,133 @@
+// CString's searching, case mapping, trimming, formatting and wide conversions.
+#include "corvane/mfc/cstring.h"
+
+#include "corvane/base/text.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+char asciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+// The blanks of the C locale's isspace.
+bool isBlank(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+int sign(int value) {
+    return (value > 0) - (value < 0);
+}
+
+} // namespace
+
+CString::CString(LPCWSTR wide) {
+    if (wide)
+        str_ = corvane::wideToAnsi(std::u16string_view(wide));
+}
+
+int CString::Compare(LPCSTR other) const {
+    return sign(std::strcmp(str_.c_str(), other ? other : ""));
+}
+
+int CString::CompareNoCase(LPCSTR other) const {
+    const unsigned char* a = reinterpret_cast<const unsigned char*>(str_.c_str());
+    const unsigned char* b = reinterpret_cast<const unsigned char*>(other ? other : "");
+    for (;; ++a, ++b) {
+        const int ca = static_cast<unsigned char>(asciiLower(char(*a)));
+        const int cb = static_cast<unsigned char>(asciiLower(char(*b)));
+        if (ca != cb || ca == 0)
+            return sign(ca - cb);
+    }
+}
+
+CString CString::Mid(int first, int count) const {
+    const int length = GetLength();
+    first = std::clamp(first, 0, length);
+    count = std::clamp(count, 0, length - first);
+    return CString(std::string_view(str_).substr(size_t(first), size_t(count)));
+}
+
+CString CString::Right(int count) const {
+    count = std::clamp(count, 0, GetLength());
+    return Mid(GetLength() - count, count);
+}
+
+int CString::Find(char ch, int start) const {
+    if (start < 0 || start >= GetLength())
+        return -1;
+    const size_t found = str_.find(ch, size_t(start));
+    return found == std::string::npos ? -1 : int(found);
+}
+
+int CString::Find(LPCSTR sub, int start) const {
+    if (!sub || start < 0 || start > GetLength())
+        return -1;
+    const size_t found = str_.find(sub, size_t(start));
+    return found == std::string::npos ? -1 : int(found);
+}
+
+int CString::ReverseFind(char ch) const {
+    const size_t found = str_.rfind(ch);
+    return found == std::string::npos ? -1 : int(found);
+}
+
+void CString::MakeUpper() {
+    std::transform(str_.begin(), str_.end(), str_.begin(), asciiUpper);
+}
+
+void CString::MakeLower() {
+    std::transform(str_.begin(), str_.end(), str_.begin(), asciiLower);
+}
+
+void CString::TrimLeft() {
+    str_.erase(str_.begin(), std::find_if_not(str_.begin(), str_.end(), isBlank));
+}
+
+void CString::TrimRight() {
+    str_.erase(std::find_if_not(str_.rbegin(), str_.rend(), isBlank).base(), str_.end());
+}
+
+LPSTR CString::GetBuffer(int minLength) {
+    if (minLength > GetLength())
+        str_.resize(size_t(minLength));
+    return str_.data();
+}
+
+void CString::ReleaseBuffer(int newLength) {
+    if (newLength < 0)
+        newLength = int(std::strlen(str_.c_str()));
+    str_.resize(std::min(size_t(newLength), str_.size()));
+}
+
+void CString::FormatArgs(LPCSTR format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    if (length < 0) {
+        va_end(again);
+        str_.clear();
+        return;
+    }
+    std::string result(size_t(length), '\0');
+    std::vsnprintf(result.data(), result.size() + 1, format, again);
+    va_end(again);
+    str_ = std::move(result);
+}
+
+namespace corvane {
+
+std::u16string toWide(const CString& text) {
+    return ansiToWide(text.str());
+}
+
+} // namespace corvane

@@ -1,0 +1,30 @@
+// CTime formatting in local time and UTC, with English names whatever the locale.
+#include "corvane/mfc/ctime.h"
+
+#include <clocale>
+#include <cstdlib>
+#include <ctime>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CTime, FormatsInLocalTimeAndUtc) {
+    setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1); // a rule, so no time-zone database is needed
+    tzset();
+    const CTime t(time_t(1700000000)); // 2023-11-14 22:13:20 UTC
+    EXPECT_EQ(t.FormatGmt("%b %d,%Y,%H:%M"), "Nov 14,2023,22:13");
+    EXPECT_EQ(t.Format("%b %d,%Y,%H:%M"), "Nov 14,2023,17:13");
+    EXPECT_EQ(CTime(time_t(0xFFFFFFFFu)).FormatGmt("%Y-%m-%d %H:%M:%S"), "2106-02-07 06:28:15");
+    unsetenv("TZ");
+    tzset();
+}
+
+TEST(CTime, CurrentTimeAndOrder) {
+    const time_t before = std::time(nullptr);
+    const CTime now = CTime::GetCurrentTime();
+    EXPECT_GE(now.GetTime(), before);
+    EXPECT_LT(CTime(1), CTime(2));
+    EXPECT_EQ(CTime(), CTime(0));
+}
+
+} // namespace
