@@ -1,6 +1,7 @@
 #include "registry_store.h"
 
 #include "corvane/base/folders.h"
+#include "corvane/base/text.h"
 
 #include <chrono>
 #include <filesystem>
@@ -115,20 +116,6 @@ std::mutex& storeMutex() {
 
 } // namespace
 
-std::string foldCase(std::string_view name) {
-    std::string folded(name);
-    for (char& c : folded) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'a' && byte <= 'z') || (byte >= 0xE0 && byte <= 0xFE && byte != 0xF7))
-            c = static_cast<char>(byte - 0x20);
-        else if (byte == 0x9A || byte == 0x9C || byte == 0x9E) // š œ ž
-            c = static_cast<char>(byte - 0x10);
-        else if (byte == 0xFF) // ÿ
-            c = static_cast<char>(0x9F);
-    }
-    return folded;
-}
-
 Store& Store::instance() {
     static Store store;
     return store;
@@ -204,14 +191,14 @@ bool Store::exists(KeyId key) {
 
 std::optional<KeyId> Store::child(KeyId parent, std::string_view name) {
     Statement s(db_, "SELECT id FROM keys WHERE parent = ? AND fold = ?");
-    if (!s.bind(1, parent).bind(2, foldCase(name)).step())
+    if (!s.bind(1, parent).bind(2, upperAnsi(name)).step())
         return std::nullopt;
     return s.integer(0);
 }
 
 KeyId Store::addChild(KeyId parent, std::string_view name) {
     Statement s(db_, "INSERT INTO keys(parent, name, fold, written) VALUES (?, ?, ?, ?)");
-    s.bind(1, parent).bind(2, name).bind(3, foldCase(name)).bind(4, fileTimeNow()).step();
+    s.bind(1, parent).bind(2, name).bind(3, upperAnsi(name)).bind(4, fileTimeNow()).step();
     return sqlite3_last_insert_rowid(db_);
 }
 
@@ -240,7 +227,7 @@ void Store::touch(KeyId key) {
 
 std::optional<StoredValue> Store::value(KeyId key, std::string_view name) {
     Statement s(db_, "SELECT name, type, data FROM vals WHERE key = ? AND fold = ?");
-    if (!s.bind(1, key).bind(2, foldCase(name)).step())
+    if (!s.bind(1, key).bind(2, upperAnsi(name)).step())
         return std::nullopt;
     return StoredValue{s.bytes(0), DWORD(s.integer(1)), s.bytes(2)};
 }
@@ -256,13 +243,13 @@ void Store::setValue(KeyId key, std::string_view name, DWORD type, std::string_v
     // An existing value keeps its name and its place in the enumeration.
     Statement s(db_, "INSERT INTO vals(key, name, fold, type, data) VALUES (?, ?, ?, ?, ?) "
                      "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
-    s.bind(1, key).bind(2, name).bind(3, foldCase(name)).bind(4, int64_t(type)).bind(5, data).step();
+    s.bind(1, key).bind(2, name).bind(3, upperAnsi(name)).bind(4, int64_t(type)).bind(5, data).step();
     touch(key);
 }
 
 bool Store::deleteValue(KeyId key, std::string_view name) {
     Statement s(db_, "DELETE FROM vals WHERE key = ? AND fold = ?");
-    s.bind(1, key).bind(2, foldCase(name)).step();
+    s.bind(1, key).bind(2, upperAnsi(name)).step();
     if (sqlite3_changes(db_) == 0)
         return false;
     touch(key);

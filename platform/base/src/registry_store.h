@@ -65,7 +65,4 @@ private:
     sqlite3* db_ = nullptr;
 };
 
-// Key and value names compare upper-cased through the code page, as Windows compares them.
-std::string foldCase(std::string_view name);
-
 } // namespace corvane::registry

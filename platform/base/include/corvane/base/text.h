@@ -31,4 +31,8 @@ std::u16string utf8ToWide(std::string_view utf8);
 std::string ansiToUtf8(std::string_view ansi);
 std::optional<std::string> utf8ToAnsi(std::string_view utf8);
 
+// ANSI text in upper case, letter by letter through the code page (a-z, the accented letters, \x9A \x9C
+// \x9E \xFF): the form in which Windows compares names without regard to case.
+std::string upperAnsi(std::string_view ansi);
+
 } // namespace corvane

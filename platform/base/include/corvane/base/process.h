@@ -1,0 +1,72 @@
+// Starting programs from a Windows command line: the line is split into arguments by the Windows rules and
+// the program is started directly with them (posix_spawn) — never through a shell.
+#pragma once
+
+#include "corvane/base/module.h"
+#include "corvane/base/types.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+
+// The arguments of a Windows command line, as the C run time splits it:
+//   - the program name (first argument) runs to the first blank outside quotes; its quotes are dropped and
+//     its backslashes are plain characters;
+//   - the other arguments are separated by blanks and tabs; '"' opens and closes quoted parts, in which
+//     blanks are kept and "" stands for one '"';
+//   - 2n backslashes before a '"' give n backslashes and the '"' quotes; 2n+1 give n backslashes and a
+//     literal '"'; backslashes elsewhere are plain characters;
+//   - "" alone is an empty argument.
+std::vector<std::string> splitCommandLine(std::string_view commandLine);
+
+} // namespace corvane
+
+inline constexpr DWORD CREATE_DEFAULT_ERROR_MODE = 0x04000000;
+inline constexpr DWORD NORMAL_PRIORITY_CLASS = 0x00000020;
+inline constexpr DWORD INFINITE = 0xFFFFFFFF;
+inline constexpr DWORD WAIT_OBJECT_0 = 0;
+inline constexpr DWORD WAIT_TIMEOUT = 258;
+inline constexpr DWORD WAIT_FAILED = 0xFFFFFFFF;
+inline constexpr DWORD STILL_ACTIVE = 259;
+
+// Only cb is read; the other fields of a window station have nothing to stand for here.
+struct STARTUPINFOA {
+    DWORD cb = 0;
+    LPSTR lpReserved = nullptr;
+    LPSTR lpDesktop = nullptr;
+    LPSTR lpTitle = nullptr;
+    DWORD dwX = 0, dwY = 0, dwXSize = 0, dwYSize = 0, dwXCountChars = 0, dwYCountChars = 0,
+          dwFillAttribute = 0;
+    DWORD dwFlags = 0;
+    WORD wShowWindow = 0;
+    WORD cbReserved2 = 0;
+    LPBYTE lpReserved2 = nullptr;
+    HANDLE hStdInput = nullptr, hStdOutput = nullptr, hStdError = nullptr;
+};
+using LPSTARTUPINFOA = STARTUPINFOA*;
+
+struct PROCESS_INFORMATION {
+    HANDLE hProcess = nullptr;
+    HANDLE hThread = nullptr;
+    DWORD dwProcessId = 0;
+    DWORD dwThreadId = 0;
+};
+using LPPROCESS_INFORMATION = PROCESS_INFORMATION*;
+
+// Starts the program named by `applicationName`, or else by the command line's first argument: a name with
+// a folder is used as it stands ('\' read as '/'), a bare name is looked for in the program's folder and
+// then on PATH; either way ".exe" is tried when the name has no extension and is not found as given. The
+// child gets the parent's environment (`environment` must be null) and `currentDirectory` when given.
+// hThread is a second handle of the process, as this system has no separate thread object to give.
+BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
+                    LPSECURITY_ATTRIBUTES threadAttributes, BOOL inheritHandles, DWORD creationFlags,
+                    LPVOID environment, LPCSTR currentDirectory, LPSTARTUPINFOA startupInfo,
+                    LPPROCESS_INFORMATION processInformation);
+
+// Waits for a process to end: WAIT_OBJECT_0 when it has, WAIT_TIMEOUT when `milliseconds` passed first.
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds);
+// STILL_ACTIVE while it runs; then its exit status, or 128 + the signal number that ended it.
+BOOL GetExitCodeProcess(HANDLE process, LPDWORD exitCode);
+BOOL CloseHandle(HANDLE handle);

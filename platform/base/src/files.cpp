@@ -1,0 +1,143 @@
+#include "corvane/base/files.h"
+
+#include "corvane/base/last_error.h"
+#include "corvane/base/text.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace corvane {
+
+std::string fileSystemPath(std::string_view ansiPath) {
+    std::string utf8 = ansiToUtf8(ansiPath);
+    for (char& c : utf8) {
+        if (c == '\\')
+            c = '/';
+    }
+    return utf8;
+}
+
+std::optional<std::string> ansiPath(std::string_view utf8Path) {
+    return utf8ToAnsi(utf8Path);
+}
+
+namespace {
+
+bool writeAll(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(fd, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        bytes.remove_prefix(size_t(written));
+    }
+    return true;
+}
+
+DWORD win32Error(int error) {
+    switch (error) {
+    case ENOENT:
+        return ERROR_PATH_NOT_FOUND;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return ERROR_ACCESS_DENIED;
+    case EEXIST:
+        return ERROR_FILE_EXISTS;
+    case ENAMETOOLONG:
+        return ERROR_FILENAME_EXCED_RANGE;
+    default:
+        return ERROR_WRITE_FAULT;
+    }
+}
+
+} // namespace
+
+bool replaceFile(const std::string& utf8Path, std::string_view bytes) {
+    std::string temp = utf8Path + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0)
+        return false;
+    struct stat old {};
+    const bool keepMode = ::stat(utf8Path.c_str(), &old) == 0;
+    const bool written =
+        writeAll(fd, bytes) && (!keepMode || fchmod(fd, old.st_mode & 07777) == 0) && fsync(fd) == 0;
+    if (::close(fd) != 0 || !written || std::rename(temp.c_str(), utf8Path.c_str()) != 0) {
+        ::unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+} // namespace corvane
+
+DWORD GetTempPathA(DWORD size, LPSTR buffer) {
+    const char* tmpdir = std::getenv("TMPDIR");
+    std::string folder = tmpdir && *tmpdir ? tmpdir : "/tmp";
+    auto ansi = corvane::ansiPath(folder);
+    if (!ansi) {
+        SetLastError(ERROR_INVALID_NAME);
+        return 0;
+    }
+    if (ansi->back() != '/')
+        *ansi += '/';
+    if (!buffer || size < ansi->size() + 1)
+        return DWORD(ansi->size() + 1);
+    std::memcpy(buffer, ansi->c_str(), ansi->size() + 1);
+    return DWORD(ansi->size());
+}
+
+UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR tempFileName) {
+    if (!path || !tempFileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    std::string folder(path);
+    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
+        folder += '/';
+    const std::string stem = folder + std::string(prefix ? prefix : "").substr(0, 3);
+    const auto nameFor = [&](UINT number) {
+        char digits[16];
+        std::snprintf(digits, sizeof digits, "%X.tmp", number & 0xFFFF);
+        return stem + digits;
+    };
+    const auto deliver = [&](UINT number, const std::string& name) -> UINT {
+        if (name.size() >= MAX_PATH) {
+            SetLastError(ERROR_BUFFER_OVERFLOW);
+            return 0;
+        }
+        std::memcpy(tempFileName, name.c_str(), name.size() + 1);
+        return number;
+    };
+    if (unique != 0)
+        return deliver(unique & 0xFFFF, nameFor(unique));
+
+    uint16_t start = 0;
+    if (getrandom(&start, sizeof start, 0) != sizeof start)
+        start = uint16_t(getpid());
+    for (UINT step = 0; step < 0xFFFF; ++step) {
+        const UINT number = (start + step) % 0xFFFF + 1; // 1..0xFFFF: 0 means failure
+        const std::string name = nameFor(number);
+        if (name.size() >= MAX_PATH)
+            return deliver(number, name);
+        const int fd =
+            ::open(corvane::fileSystemPath(name).c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            return deliver(number, name);
+        }
+        if (errno != EEXIST) {
+            SetLastError(corvane::win32Error(errno));
+            return 0;
+        }
+    }
+    SetLastError(ERROR_FILE_EXISTS);
+    return 0;
+}

@@ -1,0 +1,172 @@
+#include "corvane/base/identity.h"
+
+#include "corvane/base/folders.h"
+#include "corvane/base/last_error.h"
+#include "corvane/base/text.h"
+#include "sha256.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <pwd.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The application id under which the machine id is hashed; changing it changes every product id.
+constexpr std::string_view kApplicationId = "corvane product id 5d1c2e07";
+
+// Copies `text` with its NUL when it fits in *size characters.
+bool fitsIn(const std::string& text, LPSTR buffer, DWORD size) {
+    if (!buffer || size < text.size() + 1)
+        return false;
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return true;
+}
+
+std::string loginName() {
+    if (const passwd* entry = getpwuid(geteuid()))
+        return entry->pw_name;
+    for (const char* variable : {"USER", "LOGNAME"}) {
+        if (const char* value = std::getenv(variable))
+            return value;
+    }
+    return {};
+}
+
+} // namespace
+
+BOOL GetUserNameA(LPSTR buffer, LPDWORD size) {
+    if (!size) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::string name = corvane::wideToAnsi(corvane::utf8ToWide(loginName()));
+    if (name.empty()) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    if (!fitsIn(name, buffer, *size)) {
+        *size = DWORD(name.size() + 1);
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    *size = DWORD(name.size() + 1);
+    return TRUE;
+}
+
+BOOL GetComputerNameA(LPSTR buffer, LPDWORD size) {
+    if (!size) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) != 0) {
+        SetLastError(ERROR_INVALID_FUNCTION);
+        return FALSE;
+    }
+    std::string name(host, std::strcspn(host, "."));
+    name =
+        corvane::upperAnsi(corvane::wideToAnsi(corvane::utf8ToWide(name)).substr(0, MAX_COMPUTERNAME_LENGTH));
+    if (!fitsIn(name, buffer, *size)) {
+        *size = DWORD(name.size() + 1);
+        SetLastError(ERROR_BUFFER_OVERFLOW);
+        return FALSE;
+    }
+    *size = DWORD(name.size());
+    return TRUE;
+}
+
+namespace corvane {
+
+namespace {
+
+// The 32 hex digits on the first line of `path`, lower-cased; nothing when the file holds anything else.
+std::optional<std::string> readMachineId(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    if (!in || !std::getline(in, line) || line.size() != 32)
+        return std::nullopt;
+    for (char& c : line) {
+        if (!std::isxdigit(static_cast<unsigned char>(c)))
+            return std::nullopt;
+        c = char(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return line;
+}
+
+std::optional<int64_t> modified(const std::string& path) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0)
+        return std::nullopt;
+    return int64_t(info.st_mtime);
+}
+
+// Makes the kept id once; when another process made it first, theirs is kept.
+void makeKeptId(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0)
+        ensureFolder(path.substr(0, slash));
+    uint8_t bytes[16];
+    if (getrandom(bytes, sizeof bytes, 0) != sizeof bytes)
+        return;
+    char hex[34];
+    for (int i = 0; i < 16; ++i)
+        std::snprintf(hex + 2 * i, 3, "%02x", bytes[i]);
+    hex[32] = '\n';
+    std::string temp = path + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0)
+        return;
+    const bool written = ::write(fd, hex, 33) == 33 && fsync(fd) == 0;
+    ::close(fd);
+    // link() refuses to replace an id that is already there, so the first one made stays.
+    if (written)
+        ::link(temp.c_str(), path.c_str());
+    ::unlink(temp.c_str());
+}
+
+std::string productIdFrom(const std::string& machineId) {
+    const Sha256Digest digest = hmacSha256(machineId, kApplicationId);
+    uint64_t high = 0, low = 0;
+    for (int i = 0; i < 8; ++i) {
+        high = high << 8 | digest[i];
+        low = low << 8 | digest[8 + i];
+    }
+    char digits[24];
+    std::snprintf(digits, sizeof digits, "%010llu%010llu",
+                  static_cast<unsigned long long>(high % 10000000000ull),
+                  static_cast<unsigned long long>(low % 10000000000ull));
+    const std::string d(digits);
+    return d.substr(0, 5) + "-" + d.substr(5, 3) + "-" + d.substr(8, 7) + "-" + d.substr(15, 5);
+}
+
+} // namespace
+
+std::optional<MachineIdentity> machineIdentity(const std::vector<std::string>& sources,
+                                               const std::string& keptIdFile) {
+    for (const auto& source : sources) {
+        const auto id = readMachineId(source);
+        const auto time = modified(source);
+        if (id && time)
+            return MachineIdentity{productIdFrom(*id), *time};
+    }
+    if (!readMachineId(keptIdFile))
+        makeKeptId(keptIdFile);
+    const auto id = readMachineId(keptIdFile);
+    const auto time = modified(keptIdFile);
+    if (!id || !time)
+        return std::nullopt;
+    return MachineIdentity{productIdFrom(*id), *time};
+}
+
+std::optional<MachineIdentity> machineIdentity() {
+    return machineIdentity({"/etc/machine-id", "/var/lib/dbus/machine-id"}, configFolder() + "/machine-id");
+}
+
+} // namespace corvane

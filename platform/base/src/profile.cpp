@@ -1,0 +1,276 @@
+#include "corvane/base/profile.h"
+
+#include "corvane/base/files.h"
+#include "corvane/base/folders.h"
+#include "corvane/base/last_error.h"
+#include "corvane/base/text.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+std::string_view trim(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t\r");
+    if (first == std::string_view::npos)
+        return {};
+    const size_t last = text.find_last_not_of(" \t\r");
+    return text.substr(first, last - first + 1);
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    return corvane::upperAnsi(a) == corvane::upperAnsi(b);
+}
+
+std::string profilePath(LPCSTR fileName) {
+    const std::string_view name(fileName);
+    if (name.find_first_of("\\/") == std::string_view::npos)
+        return corvane::configFolder() + "/" + corvane::fileSystemPath(name);
+    return corvane::fileSystemPath(name);
+}
+
+// The file as lines, without their line ends.
+struct Profile {
+    std::vector<std::string> lines;
+    std::string lineEnd = "\n";
+
+    static Profile read(const std::string& path) {
+        Profile profile;
+        std::ifstream in(path, std::ios::binary);
+        const std::string text(std::istreambuf_iterator<char>(in), {});
+        if (text.find("\r\n") != std::string::npos)
+            profile.lineEnd = "\r\n";
+        size_t start = 0;
+        while (start < text.size()) {
+            size_t end = text.find('\n', start);
+            if (end == std::string::npos)
+                end = text.size();
+            std::string line = text.substr(start, end - start);
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            profile.lines.push_back(std::move(line));
+            start = end + 1;
+        }
+        return profile;
+    }
+
+    std::string text() const {
+        std::string out;
+        for (const auto& line : lines)
+            out += line + lineEnd;
+        return out;
+    }
+
+    // The section name of a "[name]" line.
+    static std::optional<std::string_view> sectionOf(std::string_view line) {
+        line = trim(line);
+        if (line.size() < 2 || line.front() != '[')
+            return std::nullopt;
+        const size_t close = line.find(']');
+        if (close == std::string_view::npos)
+            return std::nullopt;
+        return trim(line.substr(1, close - 1));
+    }
+
+    // The key of a "key=value" line.
+    static std::optional<std::string_view> keyOf(std::string_view line) {
+        const std::string_view trimmed = trim(line);
+        if (trimmed.empty() || trimmed.front() == ';' || trimmed.front() == '[')
+            return std::nullopt;
+        const size_t equals = line.find('=');
+        if (equals == std::string_view::npos)
+            return std::nullopt;
+        return trim(line.substr(0, equals));
+    }
+
+    // Lines [first, end) of a section's body; first is past its header.
+    struct Range {
+        size_t header, first, end;
+    };
+
+    std::optional<Range> find(std::string_view section) const {
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const auto name = sectionOf(lines[i]);
+            if (!name || !sameName(*name, section))
+                continue;
+            size_t end = i + 1;
+            while (end < lines.size() && !sectionOf(lines[end]))
+                ++end;
+            return Range{i, i + 1, end};
+        }
+        return std::nullopt;
+    }
+
+    std::optional<size_t> findKey(const Range& range, std::string_view key) const {
+        for (size_t i = range.first; i < range.end; ++i) {
+            const auto name = keyOf(lines[i]);
+            if (name && sameName(*name, key))
+                return i;
+        }
+        return std::nullopt;
+    }
+};
+
+std::string valueOf(std::string_view line) {
+    std::string_view value = trim(line.substr(line.find('=') + 1));
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') && value.back() == value.front())
+        value = value.substr(1, value.size() - 2);
+    return std::string(value);
+}
+
+// Copies a single text, cut to fit as Windows cuts it.
+DWORD copyText(const std::string& text, LPSTR buffer, DWORD size) {
+    if (!buffer || size == 0)
+        return 0;
+    const size_t length = std::min<size_t>(text.size(), size - 1);
+    std::memcpy(buffer, text.data(), length);
+    buffer[length] = '\0';
+    return DWORD(length);
+}
+
+// Copies names each followed by a NUL, then a final NUL; a cut list still ends in two NULs.
+DWORD copyList(const std::vector<std::string>& names, LPSTR buffer, DWORD size) {
+    if (!buffer || size == 0)
+        return 0;
+    if (size == 1) {
+        buffer[0] = '\0';
+        return 0;
+    }
+    std::string list;
+    for (const auto& name : names)
+        list += name + '\0';
+    if (list.size() + 1 <= size) {
+        std::memcpy(buffer, list.data(), list.size());
+        buffer[list.size()] = '\0';
+        return DWORD(list.size());
+    }
+    std::memcpy(buffer, list.data(), size - 2);
+    buffer[size - 2] = '\0';
+    buffer[size - 1] = '\0';
+    return size - 2;
+}
+
+std::optional<std::string> lookUp(LPCSTR section, LPCSTR key, LPCSTR fileName) {
+    const Profile profile = Profile::read(profilePath(fileName));
+    const auto range = profile.find(section);
+    if (!range)
+        return std::nullopt;
+    const auto line = profile.findKey(*range, key);
+    if (!line)
+        return std::nullopt;
+    return valueOf(profile.lines[*line]);
+}
+
+} // namespace
+
+DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR buffer, DWORD size,
+                               LPCSTR fileName) {
+    if (!fileName) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (!section || !key) {
+        const Profile profile = Profile::read(profilePath(fileName));
+        std::vector<std::string> names;
+        if (!section) {
+            for (const auto& line : profile.lines) {
+                if (const auto name = Profile::sectionOf(line))
+                    names.emplace_back(*name);
+            }
+        } else if (const auto range = profile.find(section)) {
+            for (size_t i = range->first; i < range->end; ++i) {
+                if (const auto name = Profile::keyOf(profile.lines[i]))
+                    names.emplace_back(*name);
+            }
+        }
+        return copyList(names, buffer, size);
+    }
+    if (const auto value = lookUp(section, key, fileName))
+        return copyText(*value, buffer, size);
+    std::string text = fallback ? fallback : "";
+    text.erase(text.find_last_not_of(' ') + 1);
+    return copyText(text, buffer, size);
+}
+
+UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT fallback, LPCSTR fileName) {
+    if (!section || !key || !fileName)
+        return UINT(fallback);
+    const auto value = lookUp(section, key, fileName);
+    if (!value)
+        return UINT(fallback);
+    const char* text = value->c_str();
+    const bool negative = *text == '-';
+    if (*text == '-' || *text == '+')
+        ++text;
+    int base = 10;
+    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        base = 16;
+        text += 2;
+    }
+    // Digits past the 32 bits wrap, as the value is read into an unsigned int.
+    UINT number = 0;
+    for (; *text; ++text) {
+        const char c = *text;
+        int digit;
+        if (c >= '0' && c <= '9')
+            digit = c - '0';
+        else if (base == 16 && c >= 'a' && c <= 'f')
+            digit = c - 'a' + 10;
+        else if (base == 16 && c >= 'A' && c <= 'F')
+            digit = c - 'A' + 10;
+        else
+            break;
+        number = number * UINT(base) + UINT(digit);
+    }
+    return negative ? UINT(0u - number) : number;
+}
+
+BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR fileName) {
+    if (!section && !key && !value)
+        return TRUE; // a request to flush: every write already reached the file
+    // A line break inside a name or value would write lines of its own into the file.
+    const auto breaksLine = [](LPCSTR text) { return text && std::strpbrk(text, "\r\n"); };
+    if (!section || !fileName || breaksLine(section) || breaksLine(key) || breaksLine(value)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    const std::string path = profilePath(fileName);
+    Profile profile = Profile::read(path);
+    const auto range = profile.find(section);
+    if (!key) {
+        if (range)
+            profile.lines.erase(profile.lines.begin() + long(range->header),
+                                profile.lines.begin() + long(range->end));
+    } else if (!value) {
+        if (const auto line = range ? profile.findKey(*range, key) : std::nullopt)
+            profile.lines.erase(profile.lines.begin() + long(*line));
+    } else if (!range) {
+        profile.lines.push_back("[" + std::string(section) + "]");
+        profile.lines.push_back(std::string(key) + "=" + value);
+    } else if (const auto line = profile.findKey(*range, key)) {
+        std::string& text = profile.lines[*line];
+        text = text.substr(0, text.find('=') + 1) + value;
+    } else {
+        // After the section's last non-blank line.
+        size_t at = range->end;
+        while (at > range->first && trim(profile.lines[at - 1]).empty())
+            --at;
+        profile.lines.insert(profile.lines.begin() + long(at), std::string(key) + "=" + value);
+    }
+    const size_t slash = path.rfind('/');
+    if (slash != std::string::npos && slash > 0 && !corvane::ensureFolder(path.substr(0, slash))) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return FALSE;
+    }
+    if (!corvane::replaceFile(path, profile.text())) {
+        SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return TRUE;
+}
