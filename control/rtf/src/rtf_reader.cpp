@@ -1,0 +1,206 @@
+#include "rtf_reader.h"
+
+#include <limits>
+
+namespace corvane::rtf {
+
+namespace {
+
+bool isLetter(BYTE c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+bool isDigit(BYTE c) {
+    return c >= '0' && c <= '9';
+}
+
+int hexValue(BYTE c) {
+    if (isDigit(c))
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+// Parameters beyond the 32-bit range are held at its ends rather than wrapping.
+constexpr long long kParameterLimit = std::numeric_limits<int32_t>::max();
+
+} // namespace
+
+ReadError RtfReader::read(std::span<const BYTE> input) {
+    input_ = input;
+    pos_ = 0;
+    state_ = {};
+    saved_.clear();
+    skipIfUnknown_ = false;
+    binaryLeft_ = 0;
+    text_.clear();
+
+    while (pos_ < input_.size()) {
+        const BYTE c = input_[pos_++];
+        ReadError error = ReadError::None;
+        if (state_.input == InputState::Binary) {
+            parseChar(c);
+            continue;
+        }
+        switch (c) {
+        case '{':
+            error = pushGroup();
+            break;
+        case '}':
+            error = popGroup();
+            break;
+        case '\\':
+            error = parseControl();
+            break;
+        case '\r':
+        case '\n':
+            break;
+        default:
+            if (state_.input == InputState::Hex)
+                error = hexDigit(c);
+            else
+                parseChar(c);
+        }
+        if (error != ReadError::None)
+            return error;
+    }
+    if (state_.input != InputState::Normal)
+        return ReadError::EndOfFile;
+    return saved_.empty() ? ReadError::None : ReadError::UnmatchedBrace;
+}
+
+ReadError RtfReader::pushGroup() {
+    if (state_.input == InputState::Hex)
+        return ReadError::InvalidHex;
+    if (saved_.size() >= kMaxGroupDepth)
+        return ReadError::StackOverflow;
+    saved_.push_back(state_);
+    state_.input = InputState::Normal;
+    return ReadError::None;
+}
+
+ReadError RtfReader::popGroup() {
+    if (state_.input == InputState::Hex)
+        return ReadError::InvalidHex;
+    if (saved_.empty())
+        return ReadError::StackUnderflow;
+    state_ = saved_.back();
+    saved_.pop_back();
+    return ReadError::None;
+}
+
+// A control word (letters, an optional '-' and digits, then one optional delimiting space) or a control
+// symbol (one non-letter).
+ReadError RtfReader::parseControl() {
+    if (state_.input == InputState::Hex)
+        return ReadError::InvalidHex;
+    if (pos_ >= input_.size())
+        return ReadError::EndOfFile;
+    const size_t start = pos_;
+    if (!isLetter(input_[pos_])) {
+        ++pos_;
+        const std::string_view symbol(reinterpret_cast<const char*>(&input_[start]), 1);
+        translate(symbol, symbol, 0, false);
+        return ReadError::None;
+    }
+    while (pos_ < input_.size() && isLetter(input_[pos_]))
+        ++pos_;
+    const std::string_view word(reinterpret_cast<const char*>(&input_[start]), pos_ - start);
+
+    bool negative = false;
+    if (pos_ < input_.size() && input_[pos_] == '-') {
+        negative = true;
+        if (++pos_ >= input_.size())
+            return ReadError::EndOfFile;
+    }
+    bool hasParameter = false;
+    long long magnitude = 0;
+    while (pos_ < input_.size() && isDigit(input_[pos_])) {
+        hasParameter = true;
+        magnitude = std::min(magnitude * 10 + (input_[pos_] - '0'), kParameterLimit);
+        ++pos_;
+    }
+    const std::string_view spelled(reinterpret_cast<const char*>(&input_[start]), pos_ - start);
+    if (pos_ < input_.size() && input_[pos_] == ' ')
+        ++pos_;
+    const int parameter = static_cast<int>(negative ? -magnitude : magnitude);
+    translate(word, spelled, parameter, hasParameter);
+    return ReadError::None;
+}
+
+void RtfReader::translate(std::string_view word, std::string_view spelled, int parameter, bool hasParameter) {
+    // "private1" is a word of the table although its digits read as a parameter.
+    const Keyword* keyword = findKeyword(word);
+    if (!keyword && hasParameter)
+        keyword = findKeyword(spelled);
+    const bool skipIfUnknown = skipIfUnknown_;
+    skipIfUnknown_ = false;
+    if (!keyword) {
+        // An unknown word after "\*" starts a destination this reader does not know; others are ignored.
+        if (skipIfUnknown)
+            state_.destination = Destination::Skip;
+        return;
+    }
+    switch (keyword->kind) {
+    case KeywordKind::Property:
+        if (state_.destination != Destination::Skip) {
+            const bool useDefault = keyword->alwaysDefault || !hasParameter;
+            state_.properties[keyword->index] = useDefault ? keyword->defaultValue : parameter;
+        }
+        break;
+    case KeywordKind::Character:
+        parseChar(static_cast<BYTE>(keyword->index));
+        break;
+    case KeywordKind::Destination:
+        state_.destination = Destination::Skip;
+        break;
+    case KeywordKind::Special:
+        applySpecial(static_cast<SpecialKeyword>(keyword->index), parameter, hasParameter);
+        break;
+    }
+}
+
+void RtfReader::applySpecial(SpecialKeyword which, int parameter, bool hasParameter) {
+    // Binary data is passed over even in a skipped group, so its bytes are never read as RTF.
+    if (state_.destination == Destination::Skip && which != SpecialKeyword::Binary)
+        return;
+    switch (which) {
+    case SpecialKeyword::Binary:
+        if (hasParameter && parameter > 0) {
+            state_.input = InputState::Binary;
+            binaryLeft_ = parameter;
+        }
+        break;
+    case SpecialKeyword::SkipUnknownDestination:
+        skipIfUnknown_ = true;
+        break;
+    case SpecialKeyword::Hex:
+        state_.input = InputState::Hex;
+        hexValue_ = 0;
+        hexDigits_ = 0;
+        break;
+    }
+}
+
+ReadError RtfReader::hexDigit(BYTE c) {
+    const int value = hexValue(c);
+    if (value < 0)
+        return ReadError::InvalidHex;
+    hexValue_ = hexValue_ * 16 + value;
+    if (++hexDigits_ == 2) {
+        state_.input = InputState::Normal;
+        parseChar(static_cast<BYTE>(hexValue_));
+    }
+    return ReadError::None;
+}
+
+void RtfReader::parseChar(BYTE c) {
+    if (state_.input == InputState::Binary && --binaryLeft_ == 0)
+        state_.input = InputState::Normal;
+    if (state_.destination == Destination::Normal)
+        text_ += static_cast<char>(c);
+}
+
+} // namespace corvane::rtf

@@ -1,0 +1,68 @@
+// A plain RTF reader: writes the characters of the normal destination and skips every other one.
+#pragma once
+
+#include "corvane/base/types.h"
+#include "rtf_keywords.h"
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace corvane::rtf {
+
+enum class ReadError {
+    None,
+    StackUnderflow, // a '}' without an open group
+    StackOverflow,  // groups nested deeper than kMaxGroupDepth
+    UnmatchedBrace, // the input ends with a group still open
+    InvalidHex,     // a \' escape followed by something other than two hexadecimal digits
+    EndOfFile,      // the input ends inside a control word, an escape or binary data
+};
+
+// Real documents nest a few dozen groups; deeper input is refused rather than followed.
+inline constexpr size_t kMaxGroupDepth = 1024;
+
+using Properties = std::array<int, static_cast<size_t>(Property::Count)>;
+
+class RtfReader {
+public:
+    // Reads the whole input from an empty state; the text is what the normal destination received.
+    ReadError read(std::span<const BYTE> input);
+
+    const std::string& text() const { return text_; }
+    const Properties& properties() const { return state_.properties; }
+
+private:
+    enum class Destination { Normal, Skip };
+    enum class InputState { Normal, Binary, Hex };
+
+    // What a group saves on '{' and gets back on '}'.
+    struct State {
+        Properties properties{};
+        Destination destination = Destination::Normal;
+        InputState input = InputState::Normal;
+    };
+
+    ReadError pushGroup();
+    ReadError popGroup();
+    ReadError parseControl();
+    ReadError hexDigit(BYTE c);
+    // `spelled` is the word as written, parameter included.
+    void translate(std::string_view word, std::string_view spelled, int parameter, bool hasParameter);
+    void applySpecial(SpecialKeyword which, int parameter, bool hasParameter);
+    void parseChar(BYTE c);
+
+    std::span<const BYTE> input_;
+    size_t pos_ = 0;
+    State state_;
+    std::vector<State> saved_;
+    bool skipIfUnknown_ = false;
+    long long binaryLeft_ = 0;
+    int hexValue_ = 0;
+    int hexDigits_ = 0;
+    std::string text_;
+};
+
+} // namespace corvane::rtf

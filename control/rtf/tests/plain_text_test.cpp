@@ -1,0 +1,133 @@
+#include "corvane/base/text.h"
+#include "corvane/rtf/rtf_scanner.h"
+#include "rtf_bytes.h"
+#include "rtf_keywords.h"
+#include "rtf_reader.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace corvane {
+namespace {
+
+struct Case {
+    const char* name;
+    std::string_view rtf;
+    std::string_view text;
+};
+
+void expectTexts(std::span<const Case> cases) {
+    for (const Case& c : cases) {
+        const std::optional<std::string> text = ConvertRtfToPlainText(rtfBytes(c.rtf));
+        ASSERT_TRUE(text.has_value()) << c.name;
+        EXPECT_EQ(*text, c.text) << c.name;
+    }
+}
+
+TEST(RtfPlainText, DestinationGroupsAreLeftOut) {
+    const Case cases[] = {
+        {"font table", R"({\rtf1{\fonttbl{\f0 Arial;}}x})", "x"},
+        {"colour table", R"({\rtf1{\colortbl;\red0\green0\blue0;}x})", "x"},
+        {"style sheet", R"({\rtf1{\stylesheet{\s0 Normal;}}x})", "x"},
+        {"information", R"({\rtf1{\info{\title T}{\author A}{\operator O}{\creatim\yr2000}}x})", "x"},
+        {"information parts alone",
+         R"({\rtf1{\title T}{\subject S}{\keywords K}{\comment C}{\doccomm D}{\author A}x})", "x"},
+        {"time stamps", R"({\rtf1{\creatim 1}{\revtim 2}{\printim 3}{\buptim 4}x})", "x"},
+        {"headers", R"({\rtf1{\header H}{\headerl L}{\headerr R}{\headerf F}x})", "x"},
+        {"footers", R"({\rtf1{\footer H}{\footerl L}{\footerr R}{\footerf F}x})", "x"},
+        {"footnotes", R"({\rtf1 a{\footnote note}b{\ftnsep s}{\ftnsepc c}{\ftncn n}})", "ab"},
+        {"picture with binary data", "{\\rtf1 a{\\pict\\bin4 }{\\}}b}", "ab"},
+        {"object", R"({\rtf1 a{\object\objemb{\*\objclass X}{\*\objdata 0102}{\result r}}b})", "ab"},
+        {"index and contents entries", R"({\rtf1 a{\xe x}{\txe t}{\rxe r}{\tc c}b})", "ab"},
+        {"private destination", R"({\rtf1 a{\private1 p}b})", "ab"},
+        {"only the first private destination", R"({\rtf1 a{\private2 p}b})", "apb"},
+        {"starred unknown destination", R"({\rtf1 a{\*\generator Writer;}b})", "ab"},
+        {"starred known destination", R"({\rtf1 a{\*\footnote n}b})", "ab"},
+        {"starred known character", R"({\rtf1 a{\*\tab}b})", "a\tb"},
+        {"unknown word outside a star keeps its text", R"({\rtf1 a{\fldrslt shown}b})", "ashownb"},
+        {"skipping ends with the group", R"({\rtf1{\header{\b x}y}z})", "z"},
+    };
+    expectTexts(cases);
+}
+
+TEST(RtfPlainText, SpecialCharactersAndBreaks) {
+    const Case cases[] = {
+        {"paragraph", R"({a\par b})", "a\nb"},
+        {"backslash before line feed", "{a\\\nb}", "a\nb"},
+        {"backslash before carriage return", "{a\\\rb}", "a\nb"},
+        {"tab", R"({a\tab b})", "a\tb"},
+        {"double quotes", R"({\ldblquote q\rdblquote })", "\"q\""},
+        {"escaped braces and backslash", R"({\{ \} \\})", "{ } \\"},
+        {"line breaks of the input", "{a\r\nb\nc\rd}", "abcd"},
+        {"words outside the table write nothing", R"({a\line b\lquote c\emdash\~d\-e})", "abcde"},
+        {"delimiting space is eaten once", R"({\b  two})", " two"},
+        {"parameter ends the word", R"({\fs24x})", "x"},
+        {"negative parameter", R"({\fi-340x})", "x"},
+        {"control symbols outside the table", R"({a\_b\|c})", "abc"},
+        {"text outside every group", R"(a{b}c)", "abc"},
+    };
+    expectTexts(cases);
+}
+
+// \'hh writes the ANSI (Windows-1252) character of that value; \uN is the underline property of the table,
+// so only the fallback after it is written.
+TEST(RtfPlainText, HexEscapesAndUnicodeFallbacks) {
+    const Case cases[] = {
+        {"lower case", R"({caf\'e9})", "caf\xE9"},
+        {"upper case", R"({caf\'E9})", "caf\xE9"},
+        {"line break between the digits", "{\\'e\r\n9}", "\xE9"},
+        {"unicode with escape fallback", R"({\uc1\u8364\'80 5})", "\x80 5"},
+        {"unicode with plain fallback", R"({\u-3913?x})", "?x"},
+        {"unicode with space delimiter", R"({\u233 e})", "e"},
+        {"escape in a skipped group is not read", R"({{\header\'zz}ok})", "ok"},
+    };
+    expectTexts(cases);
+    EXPECT_EQ(ansiToUtf8(*ConvertRtfToPlainText(rtfBytes(R"({\u8364\'80 \'e9\'9c})"))), "€ éœ");
+}
+
+TEST(RtfPlainText, BinaryDataPassesAsCharacters) {
+    const Case cases[] = {
+        {"braces inside binary data", "{a\\bin3 {}\\b}", "a{}\\b"},
+        {"zero length passes nothing", "{a\\bin0 b}", "ab"},
+        {"without a parameter passes nothing", "{a\\bin b}", "ab"},
+        {"negative length passes nothing", "{a\\bin-4 b}", "ab"},
+        {"line breaks inside binary data are data", "{\\bin2 \r\n}", "\r\n"},
+    };
+    expectTexts(cases);
+}
+
+TEST(RtfPlainText, TextEndsAtTheFirstNul) {
+    const std::string rtf("{a\\'00b}\0\0", 10);
+    EXPECT_EQ(ConvertRtfToPlainText(rtfBytes(rtf)), "a");
+    const std::string padded("{ab}\0\0\0", 7);
+    EXPECT_EQ(ConvertRtfToPlainText(rtfBytes(padded)), "ab");
+}
+
+TEST(RtfPlainText, KeywordTableHoldsTheStatedCounts) {
+    const std::span<const rtf::Keyword> table = rtf::keywordTable();
+    EXPECT_EQ(table.size(), 78u);
+    EXPECT_EQ(std::ranges::count(table, rtf::KeywordKind::Destination, &rtf::Keyword::kind), 34);
+    EXPECT_EQ(std::ranges::count(table, rtf::KeywordKind::Property, &rtf::Keyword::kind), 32);
+    for (const rtf::Keyword& keyword : table)
+        EXPECT_EQ(rtf::findKeyword(keyword.word), &keyword) << keyword.word << " appears twice";
+}
+
+// Properties are recorded per group and given back when the group closes; words whose value is fixed
+// ignore their parameter.
+TEST(RtfPlainText, PropertiesFollowTheGroups) {
+    using rtf::Property;
+    rtf::RtfReader reader;
+    ASSERT_EQ(reader.read(rtfBytes(R"(\qc\b\li360\sbkodd7{\qj\i\b0\li720 x}\paperw99999999999)")),
+              rtf::ReadError::None);
+    const auto value = [&](Property p) { return reader.properties()[static_cast<size_t>(p)]; };
+    EXPECT_EQ(value(Property::Justification), 2); // centred
+    EXPECT_EQ(value(Property::Bold), 1);
+    EXPECT_EQ(value(Property::Italic), 0);
+    EXPECT_EQ(value(Property::LeftIndent), 360);
+    EXPECT_EQ(value(Property::SectionBreak), 3); // odd page, whatever the parameter
+    EXPECT_EQ(value(Property::PaperWidth), 2147483647);
+    EXPECT_EQ(reader.text(), "x");
+}
+
+} // namespace
+} // namespace corvane
