@@ -1,0 +1,146 @@
+// Opening and creating compound files and storages on byte arrays.
+#include "compound_file.h"
+#include "corvane/base/text.h"
+#include "file_image.h"
+#include "storage_objects.h"
+
+#include <sys/stat.h>
+
+using namespace corvane::storage;
+
+namespace {
+
+// Checks the mode of a root storage; creating needs write access.
+HRESULT checkRootMode(DWORD mode, bool creating) {
+    if (!validMode(mode))
+        return STG_E_INVALIDFLAG;
+    if (creating && !writes(mode))
+        return STG_E_INVALIDFLAG;
+    return S_OK;
+}
+
+HRESULT create(std::shared_ptr<Document> document, DWORD mode, IStorage** storage) {
+    if (HRESULT hr = document->save(); FAILED(hr))
+        return hr;
+    return openRootStorage(std::move(document), mode, storage);
+}
+
+HRESULT open(std::shared_ptr<Document> document, DWORD mode, IStorage** storage) {
+    if (HRESULT hr = document->load(writes(mode)); FAILED(hr))
+        return hr;
+    return openRootStorage(std::move(document), mode, storage);
+}
+
+} // namespace
+
+HRESULT StgCreateDocfile(LPCOLESTR name, DWORD mode, DWORD reserved, IStorage** storage) {
+    if (!storage)
+        return STG_E_INVALIDPOINTER;
+    *storage = nullptr;
+    if (reserved)
+        return STG_E_INVALIDPARAMETER;
+    if (HRESULT hr = checkRootMode(mode, true); FAILED(hr))
+        return hr;
+    std::string path;
+    bool deleteOnRelease = mode & STGM_DELETEONRELEASE;
+    if (!name) {
+        if (HRESULT hr = createTemporaryFile(path); FAILED(hr))
+            return hr;
+        deleteOnRelease = true;
+    } else {
+        path = corvane::wideToUtf8(name);
+        struct stat existing;
+        if (path.empty())
+            return STG_E_INVALIDNAME;
+        if (!(mode & STGM_CREATE) && ::stat(path.c_str(), &existing) == 0)
+            return STG_E_FILEALREADYEXISTS;
+    }
+    return create(std::make_shared<Document>(path, deleteOnRelease, mode & STGM_TRANSACTED), mode, storage);
+}
+
+HRESULT StgOpenStorage(LPCOLESTR name, IStorage* priority, DWORD mode, SNB, DWORD reserved,
+                       IStorage** storage) {
+    if (!storage)
+        return STG_E_INVALIDPOINTER;
+    *storage = nullptr;
+    if (!name || !*name)
+        return STG_E_INVALIDNAME;
+    if (priority || reserved)
+        return STG_E_INVALIDPARAMETER;
+    if (HRESULT hr = checkRootMode(mode, false); FAILED(hr))
+        return hr;
+    auto document = std::make_shared<Document>(corvane::wideToUtf8(name), mode & STGM_DELETEONRELEASE,
+                                               mode & STGM_TRANSACTED);
+    return open(std::move(document), mode, storage);
+}
+
+HRESULT StgCreateDocfileOnILockBytes(ILockBytes* bytes, DWORD mode, DWORD reserved, IStorage** storage) {
+    if (!storage || !bytes)
+        return STG_E_INVALIDPOINTER;
+    *storage = nullptr;
+    if (reserved)
+        return STG_E_INVALIDPARAMETER;
+    if (HRESULT hr = checkRootMode(mode, true); FAILED(hr))
+        return hr;
+    return create(std::make_shared<Document>(bytes, mode & STGM_TRANSACTED), mode, storage);
+}
+
+HRESULT StgOpenStorageOnILockBytes(ILockBytes* bytes, IStorage* priority, DWORD mode, SNB, DWORD reserved,
+                                   IStorage** storage) {
+    if (!storage || !bytes)
+        return STG_E_INVALIDPOINTER;
+    *storage = nullptr;
+    if (priority || reserved)
+        return STG_E_INVALIDPARAMETER;
+    if (HRESULT hr = checkRootMode(mode, false); FAILED(hr))
+        return hr;
+    return open(std::make_shared<Document>(bytes, mode & STGM_TRANSACTED), mode, storage);
+}
+
+HRESULT StgIsStorageFile(LPCOLESTR name) {
+    if (!name)
+        return STG_E_INVALIDNAME;
+    std::vector<BYTE> image;
+    if (HRESULT hr = readFileImage(corvane::wideToUtf8(name), false, image); FAILED(hr))
+        return hr;
+    return hasCompoundSignature(image) ? S_OK : S_FALSE;
+}
+
+HRESULT StgIsStorageILockBytes(ILockBytes* bytes) {
+    if (!bytes)
+        return STG_E_INVALIDPOINTER;
+    BYTE head[8];
+    ULONG read = 0;
+    ULARGE_INTEGER start{};
+    if (HRESULT hr = bytes->ReadAt(start, head, sizeof head, &read); FAILED(hr))
+        return hr;
+    return hasCompoundSignature({head, read}) ? S_OK : S_FALSE;
+}
+
+HRESULT ReadClassStg(IStorage* storage, CLSID* clsid) {
+    if (!storage || !clsid)
+        return E_INVALIDARG;
+    STATSTG stat{};
+    HRESULT hr = storage->Stat(&stat, STATFLAG_NONAME);
+    *clsid = SUCCEEDED(hr) ? stat.clsid : GUID_NULL;
+    return hr;
+}
+
+HRESULT WriteClassStg(IStorage* storage, REFCLSID clsid) {
+    if (!storage)
+        return E_INVALIDARG;
+    return storage->SetClass(clsid);
+}
+
+HRESULT GetClassFile(LPCOLESTR name, CLSID* clsid) {
+    if (!name || !clsid)
+        return E_INVALIDARG;
+    *clsid = GUID_NULL;
+    corvane::ComPtr<IStorage> storage;
+    HRESULT hr = StgOpenStorage(name, nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, storage.put());
+    if (hr == STG_E_FILEALREADYEXISTS)
+        return MK_E_INVALIDEXTENSION;
+    if (FAILED(hr))
+        return hr;
+    return ReadClassStg(storage.get(), clsid);
+}
