@@ -1,6 +1,6 @@
 // Enciphering and deciphering with session keys.
 #include "corvane/crypto/cryptoapi.h"
-#include "last_error.h"
+#include "failure.h"
 #include "objects.h"
 
 using namespace corvane::crypto;

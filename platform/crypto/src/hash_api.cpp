@@ -1,7 +1,7 @@
 // Hash objects, and signing and verifying what they hold.
 #include "corvane/base/text.h"
 #include "corvane/crypto/cryptoapi.h"
-#include "last_error.h"
+#include "failure.h"
 #include "objects.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 // Keys: making RSA pairs and RC4 session keys, the container's pairs, and the key blobs in and out.
 #include "corvane/crypto/cryptoapi.h"
-#include "last_error.h"
+#include "failure.h"
 #include "objects.h"
 
 #include <cstring>

@@ -1,6 +1,6 @@
 #include "corvane/crypto/password_key.h"
 
-#include "last_error.h"
+#include "failure.h"
 #include "objects.h"
 
 #include <openssl/crypto.h>

@@ -1,6 +1,6 @@
 // Providers: opening, making and deleting key containers, and random bytes.
 #include "corvane/crypto/cryptoapi.h"
-#include "last_error.h"
+#include "failure.h"
 #include "objects.h"
 
 #include <openssl/rand.h>

@@ -8,6 +8,7 @@
 // stores them.
 #pragma once
 
+#include "corvane/base/last_error.h"
 #include "corvane/base/types.h"
 
 using HCRYPTPROV = ULONG_PTR;
@@ -71,10 +72,6 @@ inline constexpr HRESULT NTE_BAD_PUBLIC_KEY = hresult(0x80090015);
 inline constexpr HRESULT NTE_BAD_KEYSET = hresult(0x80090016);
 inline constexpr HRESULT NTE_BAD_KEYSET_PARAM = hresult(0x8009001F);
 inline constexpr HRESULT NTE_FAIL = hresult(0x80090020);
-
-// The calling thread's last error.
-DWORD GetLastError();
-void SetLastError(DWORD error);
 
 // Providers. A null container name is the user's default container. CRYPT_NEWKEYSET makes the container
 // (NTE_EXISTS when there is one), CRYPT_DELETEKEYSET removes it with its keys and hands out no provider,
