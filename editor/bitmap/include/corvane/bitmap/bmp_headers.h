@@ -1,0 +1,33 @@
+// The two headers at the front of a BMP file, as plain values; bmp_codec reads and writes their bytes.
+#pragma once
+
+#include "corvane/base/types.h"
+
+// The 14-byte header in front of a BMP file.
+struct BITMAPFILEHEADER {
+    WORD bfType = 0;
+    DWORD bfSize = 0;
+    WORD bfReserved1 = 0;
+    WORD bfReserved2 = 0;
+    DWORD bfOffBits = 0;
+};
+
+// The 40-byte information header of a device-independent bitmap.
+struct BITMAPINFOHEADER {
+    DWORD biSize = 0;
+    LONG biWidth = 0;
+    LONG biHeight = 0;
+    WORD biPlanes = 0;
+    WORD biBitCount = 0;
+    DWORD biCompression = 0;
+    DWORD biSizeImage = 0;
+    LONG biXPelsPerMeter = 0;
+    LONG biYPelsPerMeter = 0;
+    DWORD biClrUsed = 0;
+    DWORD biClrImportant = 0;
+};
+
+inline constexpr WORD BMP_MAGIC = 0x4D42; // "BM"
+inline constexpr DWORD BMP_FILE_HEADER_SIZE = 14;
+inline constexpr DWORD BMP_INFO_HEADER_SIZE = 40;
+inline constexpr DWORD BI_RGB = 0;

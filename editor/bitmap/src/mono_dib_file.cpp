@@ -1,0 +1,95 @@
+// Reading and writing the 1-bit image as a BMP file. The reader proves every field before it uses it.
+#include "bmp_codec.h"
+#include "corvane/bitmap/mono_dib.h"
+
+#include <ostream>
+
+namespace {
+
+using corvane::bmp::LoadDword;
+using corvane::bmp::RowBytes;
+
+// Information headers other tools write: the plain one and its two longer successors, whose extra
+// fields (colour masks, colour space) mean nothing to an uncompressed two-colour image.
+bool IsKnownInfoHeaderSize(DWORD size) {
+    return size == 40 || size == 108 || size == 124;
+}
+
+// A colour count from biClrUsed as the editor counts it: its low 16 bits, 2 when it is zero.
+int MonochromeColorCount(const BITMAPINFOHEADER& info) {
+    return info.biClrUsed != 0 ? int(info.biClrUsed & 0xFFFF) : 2;
+}
+
+BmpStatus CheckSize(LONG width, LONG height) {
+    if (width < 1 || height < 1)
+        return BmpStatus::SizeOutOfRange;
+    if (width > kMaxImageSide || height > kMaxImageSide)
+        return BmpStatus::TooLarge;
+    return BmpStatus::Ok;
+}
+
+} // namespace
+
+BmpStatus CMonoDib::ReadBmp(std::span<const BYTE> file) {
+    *this = CMonoDib();
+    if (file.size() < BMP_FILE_HEADER_SIZE + 4)
+        return BmpStatus::NotBmp;
+    const BITMAPFILEHEADER fileHeader = corvane::bmp::DecodeFileHeader(file.first<BMP_FILE_HEADER_SIZE>());
+    if (fileHeader.bfType != BMP_MAGIC)
+        return BmpStatus::NotBmp;
+    const auto afterFileHeader = file.subspan(BMP_FILE_HEADER_SIZE);
+    const DWORD headerSize = LoadDword(afterFileHeader.first<4>());
+    if (!IsKnownInfoHeaderSize(headerSize) || afterFileHeader.size() < headerSize)
+        return BmpStatus::NotBmp;
+    BITMAPINFOHEADER info = corvane::bmp::DecodeInfoHeader(afterFileHeader.first<BMP_INFO_HEADER_SIZE>());
+    if (info.biBitCount != 1 || MonochromeColorCount(info) != 2)
+        return BmpStatus::NotMonochrome;
+    if (info.biCompression != BI_RGB)
+        return BmpStatus::NotBmp;
+    if (const BmpStatus size = CheckSize(info.biWidth, info.biHeight); size != BmpStatus::Ok)
+        return size;
+
+    // The pixel rows start at bfOffBits, which may leave a gap after the colour table but never overlap it.
+    const uint64_t paletteOffset = BMP_FILE_HEADER_SIZE + uint64_t(headerSize);
+    const uint64_t paletteEnd = paletteOffset + 8;
+    const uint64_t bitsSize = uint64_t(RowBytes(1, info.biWidth)) * uint64_t(info.biHeight);
+    if (fileHeader.bfOffBits < paletteEnd || fileHeader.bfOffBits > file.size() ||
+        file.size() - fileHeader.bfOffBits < bitsSize)
+        return BmpStatus::NotBmp;
+
+    fileHeader_ = fileHeader;
+    info.biSize = BMP_INFO_HEADER_SIZE;
+    info_ = info;
+    for (std::size_t i = 0; i < colors_.size(); ++i)
+        colors_[i] = LoadDword(file.subspan(paletteOffset + 4 * i).first<4>());
+    const auto bits = file.subspan(fileHeader.bfOffBits, bitsSize);
+    bits_.assign(bits.begin(), bits.end());
+    valid_ = true;
+    return BmpStatus::Ok;
+}
+
+BOOL CMonoDib::WriteBmp(std::ostream& file) {
+    if (!valid_)
+        return FALSE;
+    const DWORD imageSize = DWORD(bits_.size());
+    info_.biSizeImage = imageSize;
+    const DWORD blockLength = info_.biSize + DWORD(GetPaletteSize()) + imageSize;
+    fileHeader_.bfType = BMP_MAGIC;
+    fileHeader_.bfSize = blockLength + BMP_FILE_HEADER_SIZE;
+    fileHeader_.bfReserved1 = 0;
+    fileHeader_.bfReserved2 = 0;
+    fileHeader_.bfOffBits = info_.biSize + DWORD(GetPaletteSize()) + BMP_FILE_HEADER_SIZE;
+
+    const auto put = [&file](std::span<const BYTE> bytes) {
+        file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    };
+    put(corvane::bmp::EncodeFileHeader(fileHeader_));
+    put(corvane::bmp::EncodeInfoHeader(info_));
+    for (const DWORD color : colors_) {
+        std::array<BYTE, 4> entry;
+        corvane::bmp::StoreDword(entry, color);
+        put(entry);
+    }
+    put(bits_);
+    return TRUE;
+}
