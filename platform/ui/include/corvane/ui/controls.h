@@ -1,0 +1,140 @@
+// The controls a dialog holds, reached by id (GetDlgItem returns the matching class) or made by Create.
+#pragma once
+
+#include "corvane/ui/dialog_template.h"
+#include "corvane/ui/wnd.h"
+
+#include <string>
+
+inline constexpr int LB_ERR = -1;
+inline constexpr int CB_ERR = -1;
+inline constexpr int BST_UNCHECKED = 0;
+inline constexpr int BST_CHECKED = 1;
+inline constexpr int LVCFMT_LEFT = 0;
+inline constexpr int LVCFMT_RIGHT = 1;
+inline constexpr int LVCFMT_CENTER = 2;
+inline constexpr UINT LVIS_FOCUSED = 0x1;
+inline constexpr UINT LVIS_SELECTED = 0x2;
+inline constexpr UINT LVIF_STATE = 0x8;
+inline constexpr int LVNI_ALL = 0x0;
+inline constexpr int LVNI_FOCUSED = 0x1;
+inline constexpr int LVNI_SELECTED = 0x2;
+inline constexpr DWORD LVS_EX_FULLROWSELECT = 0x20;
+
+struct NMLISTVIEW {
+    NMHDR hdr;
+    int iItem;
+    int iSubItem;
+    UINT uNewState;
+    UINT uOldState;
+    UINT uChanged;
+    POINT ptAction;
+    LPARAM lParam;
+};
+
+// Makes a control of `kind` as a child of `parent`, wired to send its notifications to the parent window.
+BOOL AfxCreateControl(CWnd& control, ControlKind kind, const char* text, DWORD style, const RECT& rect,
+                      CWnd* parent, UINT id);
+
+class CButton : public CWnd {
+public:
+    BOOL Create(const char* caption, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    int GetCheck() const;
+    void SetCheck(int check);
+};
+
+class CEdit : public CWnd {
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    void SetSel(int start, int end, BOOL noScroll = FALSE);
+    void GetSel(int& start, int& end) const;
+    void ReplaceSel(const char* text);
+    void SetReadOnly(BOOL readOnly = TRUE);
+    BOOL IsReadOnly() const;
+    void LimitText(int chars);
+};
+
+class CStatic : public CWnd {
+public:
+    BOOL Create(const char* text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+};
+
+class CListBox : public CWnd {
+public:
+    int AddString(const char* text);
+    int InsertString(int index, const char* text);
+    int DeleteString(UINT index);
+    void ResetContent();
+    int GetCount() const;
+    int GetCurSel() const;
+    int SetCurSel(int index);
+    int GetText(int index, std::string& text) const;
+    int FindStringExact(int startAfter, const char* text) const;
+    int SetItemData(int index, DWORD_PTR data);
+    DWORD_PTR GetItemData(int index) const;
+};
+
+class CComboBox : public CWnd {
+public:
+    int AddString(const char* text);
+    int InsertString(int index, const char* text);
+    int DeleteString(UINT index);
+    void ResetContent();
+    int GetCount() const;
+    int GetCurSel() const;
+    int SetCurSel(int index);
+    int GetLBText(int index, std::string& text) const;
+    int FindStringExact(int startAfter, const char* text) const;
+    int SelectString(int startAfter, const char* text);
+    int SetItemData(int index, DWORD_PTR data);
+    DWORD_PTR GetItemData(int index) const;
+};
+
+class CListCtrl : public CWnd {
+public:
+    int InsertColumn(int column, const char* heading, int format = LVCFMT_LEFT, int width = -1);
+    int InsertItem(int item, const char* text, int image = -1);
+    BOOL SetItemText(int item, int subItem, const char* text);
+    std::string GetItemText(int item, int subItem) const;
+    BOOL DeleteItem(int item);
+    BOOL DeleteAllItems();
+    int GetItemCount() const;
+    BOOL SetItemState(int item, UINT state, UINT mask);
+    UINT GetItemState(int item, UINT mask) const;
+    int GetNextItem(int start, int flags) const;
+    BOOL SetItemData(int item, DWORD_PTR data);
+    DWORD_PTR GetItemData(int item) const;
+    BOOL EnsureVisible(int item, BOOL partialOk);
+    DWORD SetExtendedStyle(DWORD style);
+};
+
+class CSliderCtrl : public CWnd {
+public:
+    void SetRange(int minimum, int maximum, BOOL redraw = FALSE);
+    int GetRangeMin() const;
+    int GetRangeMax() const;
+    int GetPos() const;
+    void SetPos(int pos);
+    void SetTicFreq(int frequency);
+};
+
+class CProgressCtrl : public CWnd {
+public:
+    void SetRange(short lower, short upper);
+    void SetRange32(int lower, int upper);
+    int SetPos(int pos);
+    int GetPos() const;
+    int SetStep(int step);
+    int StepIt();
+
+private:
+    int m_step = 10;
+};
+
+// The tab row of a property sheet.
+class CTabCtrl : public CWnd {
+public:
+    int GetCurSel() const;
+    int GetItemCount() const;
+    BOOL GetItemRect(int item, LPRECT rect) const;
+};

@@ -1,0 +1,66 @@
+// The one modal runner. Every modal dialog, property sheet, message box and chooser asks it: in a program
+// it shows Qt dialogs; a test installs a runner that follows a script instead.
+#pragma once
+
+#include "corvane/base/types.h"
+#include "corvane/ui/logfont.h"
+
+#include <string>
+#include <vector>
+
+class CDialog;
+class CWnd;
+
+namespace corvane::ui {
+
+struct MessageBoxRequest {
+    std::string text;
+    std::string caption;
+    UINT type; // buttons, icon, default button, modality (MB_...)
+    UINT helpId;
+    CWnd* owner;
+};
+
+struct FileRequest {
+    bool open;
+    std::string title;
+    std::string filter; // "Text (*.txt)|*.txt|All (*.*)|*.*||"
+    int filterIndex;    // 1-based
+    std::string defaultExt;
+    std::string initialPath;
+    DWORD flags;            // OFN_...
+    std::string chosenPath; // out: the file the user picked
+    CWnd* owner;
+};
+
+struct FontRequest {
+    LOGFONT font; // in and out
+    COLORREF color;
+    DWORD flags; // CF_...
+    CWnd* owner;
+};
+
+struct ColorRequest {
+    COLORREF color; // in and out
+    DWORD flags;
+    CWnd* owner;
+};
+
+class ModalRunner {
+public:
+    virtual ~ModalRunner() = default;
+    // Runs `dialog` modally (its window is built and initialised by CDialog::CreateModalWindow) and returns
+    // the value its EndDialog gave.
+    virtual INT_PTR RunDialog(CDialog& dialog) = 0;
+    virtual int ShowMessageBox(const MessageBoxRequest& request) = 0;
+    // One pick of a file; the caller applies the default extension, overwrite prompt and its own checks.
+    virtual bool ChooseFile(FileRequest& request) = 0;
+    virtual bool ChooseFont(FontRequest& request) = 0;
+    virtual bool ChooseColor(ColorRequest& request) = 0;
+};
+
+ModalRunner& CurrentModalRunner();
+// Installs `runner` (nullptr: the Qt runner again); returns the one it replaces.
+ModalRunner* SetModalRunner(ModalRunner* runner);
+
+} // namespace corvane::ui

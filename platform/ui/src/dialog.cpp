@@ -1,0 +1,171 @@
+#include "corvane/ui/dialog.h"
+
+#include "control_factory.h"
+#include "corvane/ui/data_exchange.h"
+#include "corvane/ui/modal_runner.h"
+#include "dialog_window.h"
+#include "qt_bridge.h"
+#include "window_widget.h"
+
+#include <QApplication>
+
+using namespace corvane::ui;
+
+CDialog::CDialog(const DialogTemplate& dialogTemplate, CWnd* parent)
+    : m_template(dialogTemplate), m_pParentWnd(parent) {}
+
+CDialog::~CDialog() = default;
+
+INT_PTR CDialog::DoModal() { return CurrentModalRunner().RunDialog(*this); }
+
+QDialog* CDialog::GetDialogWidget() const { return qobject_cast<QDialog*>(GetSafeWidget()); }
+
+void CDialog::MapDialogRect(LPRECT rect) const {
+    EnsureApplication();
+    const QSize base = dialogBaseUnits();
+    rect->left = rect->left * base.width() / 4;
+    rect->right = rect->right * base.width() / 4;
+    rect->top = rect->top * base.height() / 8;
+    rect->bottom = rect->bottom * base.height() / 8;
+}
+
+void CDialog::BuildWindow(QDialog* window) {
+    window->setWindowTitle(toQt(m_template.caption));
+    RECT size{0, 0, m_template.cx, m_template.cy};
+    MapDialogRect(&size);
+    window->resize(size.right, size.bottom);
+    for (const DialogItem& item : m_template.items) {
+        RECT place{item.x, item.y, item.x + item.cx, item.y + item.cy};
+        MapDialogRect(&place);
+        QWidget* control;
+        if (item.kind == ControlKind::Custom) {
+            control = new WindowWidget(window);
+            setWidgetId(control, item.id);
+        } else
+            control = createControl(window, item.kind, toQt(item.text), item.style, item.id);
+        control->setGeometry(toQRect(place));
+        if (item.kind == ControlKind::GroupBox)
+            control->lower();
+        if (item.kind == ControlKind::DefPushButton)
+            m_defId = UINT(item.id);
+    }
+    if (m_template.exStyle & WS_EX_TOPMOST)
+        window->setWindowFlag(Qt::WindowStaysOnTopHint);
+    if (m_template.exStyle & WS_EX_CONTEXTHELP)
+        window->setWindowFlag(Qt::WindowContextHelpButtonHint);
+}
+
+BOOL CDialog::BuildAndInitialise(CWnd* parent) {
+    EnsureApplication();
+    m_ended = false;
+    m_result = -1;
+    QWidget* parentWidget = parent ? parent->GetSafeWidget() : (m_pParentWnd ? m_pParentWnd->GetSafeWidget() : nullptr);
+    auto* window = new DialogWindow(parentWidget ? parentWidget->window() : nullptr);
+    SetWidget(window);
+    BuildWindow(window);
+    if (OnCreate() == -1) {
+        DestroyWindow();
+        return FALSE;
+    }
+    if (OnInitDialog())
+        FocusFirstControl();
+    return TRUE;
+}
+
+BOOL CDialog::CreateModalWindow() {
+    if (!BuildAndInitialise(nullptr))
+        return FALSE;
+    GetDialogWidget()->setModal(true);
+    return TRUE;
+}
+
+void CDialog::ShowModalWindow() {
+    QDialog* window = GetDialogWidget();
+    if (!window || m_ended)
+        return;
+    QWidget* focus = window->focusWidget();
+    window->show();
+    window->activateWindow();
+    QApplication::setActiveWindow(window);
+    if (focus)
+        focus->setFocus(Qt::OtherFocusReason);
+}
+
+BOOL CDialog::Create(CWnd* parent) {
+    if (!BuildAndInitialise(parent))
+        return FALSE;
+    ShowModalWindow();
+    return TRUE;
+}
+
+void CDialog::FocusFirstControl() {
+    QWidget* window = GetSafeWidget();
+    for (QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        if (child->isEnabled() && !child->isHidden() && (child->focusPolicy() & Qt::TabFocus)) {
+            child->setFocus(Qt::TabFocusReason);
+            return;
+        }
+}
+
+void CDialog::EndDialog(int result) {
+    m_ended = true;
+    m_result = result;
+    if (QDialog* window = GetDialogWidget())
+        window->done(result);
+}
+
+BOOL CDialog::UpdateData(BOOL save) {
+    CDataExchange exchange(this, save);
+    try {
+        DoDataExchange(&exchange);
+    } catch (const CUserException&) {
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CDialog::OnInitDialog() {
+    UpdateData(FALSE);
+    return TRUE;
+}
+
+void CDialog::OnOK() {
+    if (!UpdateData(TRUE))
+        return;
+    EndDialog(IDOK);
+}
+
+void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+
+void CDialog::OnClose() { SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); }
+
+void CDialog::GotoDlgCtrl(CWnd* control) {
+    if (control)
+        control->SetFocus();
+}
+
+void CDialog::NextDlgCtrl() {
+    if (QWidget* window = GetSafeWidget())
+        if (QWidget* focus = QApplication::focusWidget(); focus && window->isAncestorOf(focus))
+            focus->nextInFocusChain()->setFocus(Qt::TabFocusReason);
+}
+
+void CDialog::SetDefID(UINT id) { m_defId = id; }
+
+BOOL CDialog::OnCmdMsg(UINT id, UINT code, CCmdUI* cmdUI) {
+    if (CWnd::OnCmdMsg(id, code, cmdUI))
+        return TRUE;
+    if (cmdUI || code != BN_CLICKED)
+        return FALSE;
+    if (id == IDOK) {
+        OnOK();
+        return TRUE;
+    }
+    if (id == IDCANCEL) {
+        OnCancel();
+        return TRUE;
+    }
+    return FALSE;
+}
+
+BOOL CDialog::PreTranslateMessage(MSG*) { return FALSE; }

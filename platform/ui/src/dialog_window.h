@@ -1,0 +1,20 @@
+// The Qt dialog behind a CDialog: closing and the Enter and Escape keys become the dialog's commands.
+#pragma once
+
+#include <QDialog>
+
+namespace corvane::ui {
+
+class DialogWindow : public QDialog {
+public:
+    explicit DialogWindow(QWidget* parent);
+
+protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+};
+
+// Pixels of one horizontal and one vertical dialog unit, times four and eight (the dialog base units).
+QSize dialogBaseUnits();
+
+} // namespace corvane::ui

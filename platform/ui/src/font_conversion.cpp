@@ -1,0 +1,84 @@
+#include "font_conversion.h"
+
+#include "qt_bridge.h"
+
+#include <QFontMetricsF>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace corvane::ui {
+
+namespace {
+constexpr int kDefaultPixels = 13; // the system font's height when a LOGFONT leaves it to the mapper
+
+int emPixels(const LOGFONT& font, double scale) {
+    if (font.lfHeight < 0)
+        return std::max(1, int(std::lround(-font.lfHeight * scale)));
+    if (font.lfHeight == 0)
+        return kDefaultPixels;
+    // A positive height is the cell (ascent plus descent); the em is the part of it the face gives letters.
+    const double cell = font.lfHeight * scale;
+    QFont probe(faceName(font));
+    probe.setPixelSize(std::max(1, int(std::lround(cell))));
+    const QFontMetricsF metrics(probe);
+    const double ratio = metrics.height() > 0 ? cell / metrics.height() : 1.0;
+    return std::max(1, int(std::lround(cell * ratio)));
+}
+} // namespace
+
+QString faceName(const LOGFONT& font) {
+    return toQt(std::string(font.lfFaceName, strnlen(font.lfFaceName, LF_FACESIZE)));
+}
+
+void setFaceName(LOGFONT& font, const QString& face) {
+    const std::string ansi = fromQt(face).substr(0, LF_FACESIZE - 1);
+    std::memset(font.lfFaceName, 0, LF_FACESIZE);
+    std::memcpy(font.lfFaceName, ansi.data(), ansi.size());
+}
+
+QFont toQFont(const LOGFONT& font, double scale) {
+    QFont result(faceName(font));
+    result.setPixelSize(emPixels(font, scale));
+    if (font.lfWeight != FW_DONTCARE)
+        result.setWeight(QFont::Weight(std::clamp<LONG>(font.lfWeight, 100, 900)));
+    result.setItalic(font.lfItalic);
+    result.setUnderline(font.lfUnderline);
+    result.setStrikeOut(font.lfStrikeOut);
+    switch (font.lfPitchAndFamily & 0xF0) {
+    case FF_ROMAN:
+        result.setStyleHint(QFont::Serif);
+        break;
+    case FF_SWISS:
+        result.setStyleHint(QFont::SansSerif);
+        break;
+    case FF_MODERN:
+        result.setStyleHint(QFont::TypeWriter);
+        break;
+    default:
+        break;
+    }
+    if ((font.lfPitchAndFamily & 0x3) == FIXED_PITCH)
+        result.setFixedPitch(true);
+    result.setStyleStrategy(QFont::NoAntialias);
+    return result;
+}
+
+void mergeChosenFont(LOGFONT& font, const QFont& chosen) {
+    const QFont before = toQFont(font);
+    if (chosen.family() != before.family())
+        setFaceName(font, chosen.family());
+    const int pixels = chosen.pixelSize() > 0 ? chosen.pixelSize() : int(std::lround(chosen.pointSizeF() * 96.0 / 72.0));
+    if (pixels != before.pixelSize())
+        font.lfHeight = -pixels;
+    if (chosen.weight() != before.weight())
+        font.lfWeight = LONG(chosen.weight());
+    if (chosen.italic() != before.italic())
+        font.lfItalic = chosen.italic();
+    if (chosen.underline() != before.underline())
+        font.lfUnderline = chosen.underline();
+    if (chosen.strikeOut() != before.strikeOut())
+        font.lfStrikeOut = chosen.strikeOut();
+}
+
+} // namespace corvane::ui

@@ -1,0 +1,19 @@
+// LOGFONT and QFont: one font in the two descriptions.
+#pragma once
+
+#include "corvane/ui/logfont.h"
+
+#include <QFont>
+
+namespace corvane::ui {
+
+// `scale` turns logical units of the height into pixels.
+QFont toQFont(const LOGFONT& font, double scale = 1.0);
+// The font a chooser returned, written over `font`: only what differs from what the chooser was given
+// changes, so fields a chooser does not show (character set, escapement, quality) survive unchanged.
+void mergeChosenFont(LOGFONT& font, const QFont& chosen);
+// The face name of a LOGFONT as Qt text, and back (cut to the field's 31 characters).
+QString faceName(const LOGFONT& font);
+void setFaceName(LOGFONT& font, const QString& face);
+
+} // namespace corvane::ui

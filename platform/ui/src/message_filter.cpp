@@ -1,0 +1,73 @@
+// Key messages pass each window's PreTranslateMessage, from the focused control up to its top-level
+// window, before the control sees them; F1 then becomes a help request for the focused control.
+#include "corvane/ui/help.h"
+#include "corvane/ui/wnd.h"
+#include "qt_bridge.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QWidget>
+
+namespace corvane::ui {
+
+namespace {
+
+BOOL preTranslate(QWidget* target, MSG& msg) {
+    for (QWidget* widget = target; widget; widget = widget->parentWidget())
+        if (CWnd* window = attachedWindow(widget); window && window->PreTranslateMessage(&msg))
+            return TRUE;
+    return FALSE;
+}
+
+} // namespace
+
+void SendContextHelp(QWidget* focus) {
+    QWidget* control = focus;
+    while (control && !widgetId(control) && !attachedWindow(control) && !control->isWindow())
+        control = control->parentWidget();
+    HELPINFO info{sizeof(HELPINFO), HELPINFO_WINDOW, control ? widgetId(control) : 0, control, 0, {0, 0}};
+    if (control) {
+        const QPoint at = control->mapToGlobal(QPoint(0, 0));
+        info.MousePos = POINT{at.x(), at.y()};
+    }
+    for (QWidget* widget = control; widget; widget = widget->parentWidget())
+        if (CWnd* window = attachedWindow(widget); window && window->OnHelpInfo(&info))
+            return;
+}
+
+namespace {
+
+class MessageFilter : public QObject {
+public:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return false;
+        // A key event travels up the parents when ignored; it is translated once, at the focused widget.
+        auto* widget = qobject_cast<QWidget*>(object);
+        if (QWidget* focus = QApplication::focusWidget(); focus && widget != focus)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const UINT vk = virtualKeyOf(key->key());
+        if (!widget || !vk)
+            return false;
+        const bool release = event->type() == QEvent::KeyRelease;
+        MSG msg{widget, release ? WM_KEYUP : WM_KEYDOWN, vk, keyData(vk, key->isAutoRepeat(), release)};
+        if (preTranslate(widget, msg))
+            return true;
+        if (vk == VK_F1 && !release) {
+            SendContextHelp(widget);
+            return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+void installMessageFilter() {
+    static auto* filter = new MessageFilter;
+    static const bool installed = (QApplication::instance()->installEventFilter(filter), true);
+    (void)installed;
+}
+
+} // namespace corvane::ui

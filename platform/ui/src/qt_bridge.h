@@ -1,0 +1,40 @@
+// The one crossing between the suite's ANSI texts, rectangles and keys and Qt's.
+#pragma once
+
+#include "corvane/ui/geometry.h"
+
+#include <QRect>
+#include <QString>
+#include <string>
+#include <string_view>
+
+class QWidget;
+class CWnd;
+
+namespace corvane::ui {
+
+QString toQt(std::string_view ansi);
+// Characters the ANSI code page lacks become '?', as a Windows control's ANSI text would show them.
+std::string fromQt(const QString& text);
+
+// There is one QApplication; windows and drawing make it when the program has not.
+void EnsureApplication();
+
+inline QRect toQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
+inline RECT fromQRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+
+// The control id a widget carries (0 when none).
+int widgetId(const QWidget* widget);
+void setWidgetId(QWidget* widget, int id);
+// The window object attached to a widget (null for a plain widget or a control without one).
+CWnd* attachedWindow(const QWidget* widget);
+void setAttachedWindow(QWidget* widget, CWnd* window);
+// The nearest window object attached to the widget or one of its ancestors.
+CWnd* owningWindow(QWidget* widget);
+
+// Virtual-key codes and the key data of key messages.
+UINT virtualKeyOf(int qtKey);
+int qtKeyOf(UINT virtualKey);
+LPARAM keyData(UINT virtualKey, bool autoRepeat, bool release);
+
+} // namespace corvane::ui

@@ -1,0 +1,184 @@
+// The modal runner of a program: real Qt dialogs.
+#include "corvane/ui/common_dialogs.h"
+#include "corvane/ui/dialog.h"
+#include "corvane/ui/geometry.h"
+#include "corvane/ui/modal_runner.h"
+#include "corvane/ui/window_constants.h"
+#include "font_conversion.h"
+#include "qt_bridge.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <optional>
+
+namespace corvane::ui {
+
+namespace {
+
+QWidget* ownerWidget(CWnd* owner) {
+    QWidget* widget = owner ? owner->GetSafeWidget() : nullptr;
+    return widget ? widget->window() : QApplication::activeWindow();
+}
+
+// "Text (*.txt)|*.txt|All (*.*)|*.*||" as Qt's name filters.
+QStringList nameFilters(const std::string& filter) {
+    QStringList parts = toQt(filter).split(QLatin1Char('|'));
+    QStringList filters;
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty())
+            break;
+        QString patterns = parts[i + 1];
+        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
+    }
+    return filters;
+}
+
+struct ButtonSet {
+    UINT type;
+    std::initializer_list<std::pair<QMessageBox::StandardButton, int>> buttons;
+};
+
+const ButtonSet kButtonSets[] = {
+    {MB_OK, {{QMessageBox::Ok, IDOK}}},
+    {MB_OKCANCEL, {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}},
+    {MB_ABORTRETRYIGNORE, {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}}},
+    {MB_YESNOCANCEL, {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}}},
+    {MB_YESNO, {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}},
+    {MB_RETRYCANCEL, {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}},
+};
+
+class QtModalRunner : public ModalRunner {
+public:
+    INT_PTR RunDialog(CDialog& dialog) override {
+        if (!dialog.CreateModalWindow())
+            return -1;
+        if (!dialog.IsEnded()) {
+            dialog.ShowModalWindow();
+            dialog.GetDialogWidget()->exec();
+        }
+        const INT_PTR result = dialog.IsEnded() ? dialog.GetModalResult() : IDCANCEL;
+        dialog.DestroyWindow();
+        return result;
+    }
+
+    int ShowMessageBox(const MessageBoxRequest& request) override {
+        EnsureApplication();
+        QMessageBox box(ownerWidget(request.owner));
+        box.setWindowTitle(toQt(request.caption));
+        box.setText(toQt(request.text));
+        switch (request.type & MB_ICONMASK) {
+        case MB_ICONSTOP:
+            box.setIcon(QMessageBox::Critical);
+            break;
+        case MB_ICONQUESTION:
+            box.setIcon(QMessageBox::Question);
+            break;
+        case MB_ICONEXCLAMATION:
+            box.setIcon(QMessageBox::Warning);
+            break;
+        case MB_ICONINFORMATION:
+            box.setIcon(QMessageBox::Information);
+            break;
+        default:
+            break;
+        }
+        if (request.type & (MB_SYSTEMMODAL | MB_TOPMOST))
+            box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        const ButtonSet* set = &kButtonSets[0];
+        for (const ButtonSet& candidate : kButtonSets)
+            if (candidate.type == (request.type & MB_TYPEMASK))
+                set = &candidate;
+        int index = 0;
+        const int defaultIndex = int((request.type & MB_DEFMASK) >> 8);
+        for (const auto& [button, id] : set->buttons) {
+            QPushButton* made = box.addButton(button);
+            if (index++ == defaultIndex)
+                box.setDefaultButton(made);
+        }
+        box.exec();
+        for (const auto& [button, id] : set->buttons)
+            if (box.standardButton(box.clickedButton()) == button)
+                return id;
+        return set->buttons.size() == 1 ? IDOK : IDCANCEL;
+    }
+
+    bool ChooseFile(FileRequest& request) override {
+        EnsureApplication();
+        for (;;) {
+            QFileDialog dialog(ownerWidget(request.owner), toQt(request.title));
+            dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+            dialog.setFileMode(request.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
+            const QStringList filters = nameFilters(request.filter);
+            if (!filters.isEmpty()) {
+                dialog.setNameFilters(filters);
+                dialog.selectNameFilter(filters.value(request.filterIndex - 1, filters.first()));
+            }
+            if (!request.initialPath.empty())
+                dialog.selectFile(toQt(request.initialPath));
+            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+                return false;
+            request.filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+            const QString chosen = dialog.selectedFiles().first();
+            // The suite carries names in the ANSI code page; a name it cannot write is refused here
+            // rather than turned into a different name.
+            const std::optional<std::string> ansi = utf8ToAnsiPath(chosen);
+            if (!ansi) {
+                QMessageBox::warning(&dialog, dialog.windowTitle(),
+                                     chosen + QStringLiteral("\nThis file name cannot be used."));
+                continue;
+            }
+            request.chosenPath = *ansi;
+            return true;
+        }
+    }
+
+    bool ChooseFont(FontRequest& request) override {
+        EnsureApplication();
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, toQFont(request.font), ownerWidget(request.owner));
+        if (!ok)
+            return false;
+        mergeChosenFont(request.font, chosen);
+        return true;
+    }
+
+    bool ChooseColor(ColorRequest& request) override {
+        EnsureApplication();
+        const QColor initial(GetRValue(request.color), GetGValue(request.color), GetBValue(request.color));
+        const QColor chosen = QColorDialog::getColor(initial, ownerWidget(request.owner));
+        if (!chosen.isValid())
+            return false;
+        request.color = RGB(BYTE(chosen.red()), BYTE(chosen.green()), BYTE(chosen.blue()));
+        return true;
+    }
+
+private:
+    static std::optional<std::string> utf8ToAnsiPath(const QString& path);
+};
+
+std::optional<std::string> QtModalRunner::utf8ToAnsiPath(const QString& path) {
+    const std::string text = fromQt(path);
+    return toQt(text) == path ? std::optional<std::string>(text) : std::nullopt;
+}
+
+ModalRunner*& installed() {
+    static ModalRunner* runner = nullptr;
+    return runner;
+}
+
+} // namespace
+
+ModalRunner& CurrentModalRunner() {
+    static QtModalRunner qtRunner;
+    return installed() ? *installed() : qtRunner;
+}
+
+ModalRunner* SetModalRunner(ModalRunner* runner) { return std::exchange(installed(), runner); }
+
+} // namespace corvane::ui

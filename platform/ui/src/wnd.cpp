@@ -1,0 +1,447 @@
+#include "corvane/ui/wnd.h"
+
+#include "corvane/ui/help.h"
+#include "corvane/ui/message_box.h"
+#include "qt_bridge.h"
+#include "widget_text.h"
+#include "window_widget.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCoreApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTimer>
+#include <QWidget>
+
+using namespace corvane::ui;
+
+namespace corvane::ui {
+CWnd* wrapperFor(QWidget* widget); // controls.cpp
+}
+
+CWnd::CWnd() = default;
+
+CWnd::~CWnd() {
+    m_timers.clear();
+    if (!m_widget)
+        return;
+    setAttachedWindow(m_widget, nullptr);
+    if (m_ownsWidget)
+        delete m_widget;
+}
+
+QWidget* CWnd::GetSafeWidget() const { return m_widget; }
+
+CWnd* CWnd::FromWidget(QWidget* widget) {
+    if (!widget)
+        return nullptr;
+    if (CWnd* window = attachedWindow(widget))
+        return window;
+    return wrapperFor(widget);
+}
+
+void CWnd::SetWidget(QWidget* widget) {
+    m_widget = widget;
+    m_ownsWidget = true;
+    setAttachedWindow(widget, this);
+    // A widget deleted by its parent leaves this object without a window.
+    QObject::connect(widget, &QObject::destroyed, [this, widget] {
+        if (m_widget == widget)
+            m_widget = nullptr;
+    });
+}
+
+void CWnd::Attach(QWidget* widget) {
+    SetWidget(widget);
+    m_ownsWidget = false;
+}
+
+QWidget* CWnd::Detach() {
+    QWidget* widget = m_widget;
+    if (widget)
+        setAttachedWindow(widget, nullptr);
+    m_widget = nullptr;
+    return widget;
+}
+
+BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
+    CWnd* item = parent ? parent->GetDlgItem(int(id)) : nullptr;
+    if (!item)
+        return FALSE;
+    Attach(item->GetSafeWidget());
+    return TRUE;
+}
+
+QWidget* CWnd::CreateWidget(QWidget* parent) { return new WindowWidget(parent); }
+
+BOOL CWnd::Create(const char*, const char* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    EnsureApplication();
+    QWidget* widget = CreateWidget(parent ? parent->GetSafeWidget() : nullptr);
+    SetWidget(widget);
+    setWidgetId(widget, int(id));
+    widget->setGeometry(toQRect(rect));
+    if (windowName)
+        widget->setWindowTitle(toQt(windowName));
+    if (style & WS_DISABLED)
+        widget->setEnabled(false);
+    if (OnCreate() == -1) {
+        DestroyWindow();
+        return FALSE;
+    }
+    if (style & WS_VISIBLE)
+        widget->show();
+    return TRUE;
+}
+
+BOOL CWnd::DestroyWindow() {
+    if (!m_widget)
+        return FALSE;
+    OnDestroy();
+    m_timers.clear();
+    QWidget* widget = Detach();
+    widget->hide();
+    if (m_ownsWidget)
+        widget->deleteLater();
+    return TRUE;
+}
+
+int CWnd::OnCreate() { return 0; }
+
+void CWnd::OnClose() { DestroyWindow(); }
+
+void CWnd::OnPaint() {}
+
+void CWnd::SetWindowText(const char* text) {
+    if (m_widget)
+        setWidgetText(m_widget, toQt(text ? text : ""));
+}
+
+int CWnd::GetWindowText(std::string& text) const {
+    text = m_widget ? fromQt(widgetText(m_widget)) : std::string();
+    return int(text.size());
+}
+
+std::string CWnd::GetWindowTextString() const {
+    std::string text;
+    GetWindowText(text);
+    return text;
+}
+
+BOOL CWnd::EnableWindow(BOOL enable) {
+    if (!m_widget)
+        return FALSE;
+    const BOOL wasDisabled = !m_widget->isEnabled();
+    m_widget->setEnabled(enable != FALSE);
+    return wasDisabled;
+}
+
+BOOL CWnd::IsWindowEnabled() const { return m_widget && m_widget->isEnabled(); }
+
+BOOL CWnd::ShowWindow(int cmd) {
+    if (!m_widget)
+        return FALSE;
+    const BOOL wasVisible = m_widget->isVisible();
+    if (cmd == SW_HIDE)
+        m_widget->hide();
+    else if (cmd == SW_SHOWMAXIMIZED)
+        m_widget->showMaximized();
+    else
+        m_widget->show();
+    return wasVisible;
+}
+
+BOOL CWnd::IsWindowVisible() const { return m_widget && m_widget->isVisible(); }
+
+CWnd* CWnd::SetFocus() {
+    CWnd* old = GetFocus();
+    if (m_widget) {
+        if (QWidget* window = m_widget->window(); window && !window->isActiveWindow())
+            window->activateWindow();
+        m_widget->setFocus(Qt::OtherFocusReason);
+    }
+    return old;
+}
+
+CWnd* CWnd::GetFocus() {
+    QWidget* widget = QApplication::focusWidget();
+    // A control's inner part (a combo box's edit) counts as the control.
+    while (widget && !widgetId(widget) && !attachedWindow(widget) && widget->parentWidget() &&
+           !widget->isWindow())
+        widget = widget->parentWidget();
+    return FromWidget(widget);
+}
+
+int CWnd::GetDlgCtrlID() const { return widgetId(m_widget); }
+void CWnd::SetDlgCtrlID(int id) {
+    if (m_widget)
+        setWidgetId(m_widget, id);
+}
+
+CWnd* CWnd::GetParent() const {
+    if (!m_widget || m_widget->isWindow())
+        return m_widget ? owningWindow(m_widget->parentWidget()) : nullptr;
+    return owningWindow(m_widget->parentWidget());
+}
+
+CWnd* CWnd::GetTopLevelParent() const { return m_widget ? owningWindow(m_widget->window()) : nullptr; }
+
+CWnd* CWnd::GetDlgItem(int id) const {
+    if (!m_widget)
+        return nullptr;
+    for (QWidget* child : m_widget->findChildren<QWidget*>())
+        if (widgetId(child) == id && owningWindow(child->parentWidget()) == this)
+            return FromWidget(child);
+    return nullptr;
+}
+
+void CWnd::SetDlgItemText(int id, const char* text) {
+    if (CWnd* item = GetDlgItem(id))
+        item->SetWindowText(text);
+}
+
+int CWnd::GetDlgItemText(int id, std::string& text) const {
+    text.clear();
+    if (CWnd* item = GetDlgItem(id))
+        return item->GetWindowText(text);
+    return 0;
+}
+
+void CWnd::SetDlgItemInt(int id, UINT value, BOOL isSigned) {
+    const std::string text = isSigned ? std::to_string(int(value)) : std::to_string(value);
+    SetDlgItemText(id, text.c_str());
+}
+
+UINT CWnd::GetDlgItemInt(int id, BOOL* translated, BOOL isSigned) const {
+    std::string text;
+    GetDlgItemText(id, text);
+    bool ok = false;
+    const QString q = toQt(text).trimmed();
+    const UINT value = isSigned ? UINT(q.toInt(&ok)) : q.toUInt(&ok);
+    if (translated)
+        *translated = ok;
+    return ok ? value : 0;
+}
+
+void CWnd::CheckDlgButton(int id, UINT check) {
+    CWnd* item = GetDlgItem(id);
+    auto* button = item ? qobject_cast<QAbstractButton*>(item->GetSafeWidget()) : nullptr;
+    if (!button)
+        return;
+    // A radio button of an exclusive group can only be cleared with the group's exclusivity lifted.
+    QButtonGroup* group = button->group();
+    const bool exclusive = group && group->exclusive();
+    if (exclusive && !check)
+        group->setExclusive(false);
+    const QSignalBlocker quiet(button);
+    button->setChecked(check != 0);
+    if (exclusive && !check)
+        group->setExclusive(true);
+}
+
+UINT CWnd::IsDlgButtonChecked(int id) const {
+    CWnd* item = GetDlgItem(id);
+    auto* button = item ? qobject_cast<QAbstractButton*>(item->GetSafeWidget()) : nullptr;
+    return button && button->isChecked() ? 1 : 0;
+}
+
+void CWnd::CheckRadioButton(int first, int last, int check) {
+    for (int id = first; id <= last; ++id)
+        CheckDlgButton(id, id == check ? 1 : 0);
+}
+
+int CWnd::GetCheckedRadioButton(int first, int last) const {
+    for (int id = first; id <= last; ++id)
+        if (IsDlgButtonChecked(id))
+            return id;
+    return 0;
+}
+
+void CWnd::GetClientRect(LPRECT rect) const {
+    *rect = m_widget ? RECT{0, 0, m_widget->width(), m_widget->height()} : RECT{0, 0, 0, 0};
+}
+
+void CWnd::GetWindowRect(LPRECT rect) const {
+    if (!m_widget) {
+        *rect = RECT{0, 0, 0, 0};
+        return;
+    }
+    const QRect frame = m_widget->isWindow() ? m_widget->frameGeometry()
+                                             : QRect(m_widget->mapToGlobal(QPoint(0, 0)), m_widget->size());
+    *rect = fromQRect(frame);
+}
+
+void CWnd::ClientToScreen(LPPOINT point) const {
+    if (!m_widget)
+        return;
+    const QPoint p = m_widget->mapToGlobal(QPoint(point->x, point->y));
+    *point = POINT{p.x(), p.y()};
+}
+
+void CWnd::ScreenToClient(LPPOINT point) const {
+    if (!m_widget)
+        return;
+    const QPoint p = m_widget->mapFromGlobal(QPoint(point->x, point->y));
+    *point = POINT{p.x(), p.y()};
+}
+
+void CWnd::ClientToScreen(LPRECT rect) const {
+    ClientToScreen(reinterpret_cast<LPPOINT>(&rect->left));
+    ClientToScreen(reinterpret_cast<LPPOINT>(&rect->right));
+}
+
+void CWnd::ScreenToClient(LPRECT rect) const {
+    ScreenToClient(reinterpret_cast<LPPOINT>(&rect->left));
+    ScreenToClient(reinterpret_cast<LPPOINT>(&rect->right));
+}
+
+void CWnd::MoveWindow(int x, int y, int width, int height, BOOL) {
+    if (m_widget)
+        m_widget->setGeometry(x, y, width, height);
+}
+
+void CWnd::MoveWindow(LPCRECT rect, BOOL repaint) {
+    MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, repaint);
+}
+
+BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags) {
+    if (!m_widget)
+        return FALSE;
+    if (!(flags & SWP_NOMOVE))
+        m_widget->move(x, y);
+    if (!(flags & SWP_NOSIZE))
+        m_widget->resize(cx, cy);
+    if (!(flags & SWP_NOZORDER) && insertAfter == nullptr)
+        m_widget->raise();
+    if (flags & SWP_SHOWWINDOW)
+        m_widget->show();
+    if (flags & SWP_HIDEWINDOW)
+        m_widget->hide();
+    return TRUE;
+}
+
+void CWnd::Invalidate(BOOL) {
+    m_invalid = true;
+    if (m_widget)
+        m_widget->update();
+}
+
+void CWnd::InvalidateRect(LPCRECT, BOOL erase) { Invalidate(erase); }
+
+void CWnd::UpdateWindow() {
+    if (m_widget && m_invalid)
+        m_widget->repaint();
+}
+
+BOOL CWnd::RedrawWindow(LPCRECT rect, void*, UINT flags) {
+    if (flags & RDW_INVALIDATE)
+        InvalidateRect(rect, flags & RDW_ERASE);
+    if (flags & RDW_UPDATENOW)
+        UpdateWindow();
+    return TRUE;
+}
+
+QImage& CWnd::BackBuffer() {
+    const QSize size = m_widget ? m_widget->size().expandedTo(QSize(1, 1)) : QSize(1, 1);
+    if (!m_buffer || m_buffer->size() != size) {
+        m_buffer = std::make_unique<QImage>(size, QImage::Format_RGB32);
+        m_buffer->fill(Qt::white);
+        m_invalid = true;
+    }
+    return *m_buffer;
+}
+
+void CWnd::PaintIntoBuffer() {
+    BackBuffer();
+    if (!m_invalid)
+        return;
+    m_invalid = false;
+    OnPaint();
+}
+
+UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, void*) {
+    EnsureApplication();
+    auto timer = std::make_unique<QTimer>();
+    QObject::connect(timer.get(), &QTimer::timeout, [this, id] { OnTimer(id); });
+    timer->start(int(elapse));
+    m_timers[id] = std::move(timer);
+    return id;
+}
+
+BOOL CWnd::KillTimer(UINT_PTR id) { return m_timers.erase(id) ? TRUE : FALSE; }
+
+CWnd* CWnd::SetCapture() {
+    CWnd* old = GetCapture();
+    if (m_widget)
+        m_widget->grabMouse();
+    return old;
+}
+
+void CWnd::ReleaseCapture() {
+    if (QWidget* grabber = QWidget::mouseGrabber())
+        grabber->releaseMouse();
+}
+
+CWnd* CWnd::GetCapture() { return FromWidget(QWidget::mouseGrabber()); }
+
+void CWnd::WinHelp(DWORD_PTR data, UINT command) { RecordHelpRequest(command, data); }
+
+int CWnd::MessageBox(const char* text, const char* caption, UINT type) {
+    return ShowMessageBox(this, text ? text : "", caption ? std::string(caption) : AfxGetAppName(), type, 0);
+}
+
+BOOL CWnd::EnableToolTips(BOOL enable) {
+    if (m_widget)
+        m_widget->setProperty("corvane.tips", enable != FALSE);
+    return TRUE;
+}
+
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) { return WindowProc(message, wParam, lParam); }
+
+BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!m_widget)
+        return FALSE;
+    QTimer::singleShot(0, m_widget, [this, message, wParam, lParam] { WindowProc(message, wParam, lParam); });
+    return TRUE;
+}
+
+LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_COMMAND:
+        return OnCommand(wParam, lParam);
+    case WM_NOTIFY: {
+        LRESULT result = 0;
+        OnNotify(wParam, lParam, &result);
+        return result;
+    }
+    case WM_TIMER:
+        OnTimer(wParam);
+        return 0;
+    case WM_CLOSE:
+        OnClose();
+        return 0;
+    case WM_KEYDOWN:
+        OnKeyDown(UINT(wParam), 1, HIWORD(UINT_PTR(lParam)));
+        return 0;
+    case WM_KEYUP:
+        OnKeyUp(UINT(wParam), 1, HIWORD(UINT_PTR(lParam)));
+        return 0;
+    case WM_HELP:
+        return OnHelpInfo(reinterpret_cast<HELPINFO*>(lParam));
+    case WM_CANCELMODE:
+        ReleaseCapture();
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) { return OnCmdMsg(LOWORD(wParam), HIWORD(wParam), nullptr); }
+
+BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result) {
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    return OnNotifyMsg(UINT(header->idFrom), header->code, header, result);
+}

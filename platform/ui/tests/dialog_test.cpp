@@ -1,0 +1,351 @@
+// A dialog with every kind of control, driven by script: values by id, handlers by notification, data
+// exchange in both directions, refusals with their message and the focus back on the refused control.
+#include "corvane/testing/scripted_runner.h"
+#include "corvane/ui/controls.h"
+#include "corvane/ui/data_exchange.h"
+#include "corvane/ui/dialog.h"
+#include "corvane/ui/help.h"
+#include "corvane/ui/message_box.h"
+#include "corvane/ui/ui_strings.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+using corvane::testing::ScriptedDialog;
+using corvane::testing::ScriptedRunner;
+
+namespace {
+
+enum : int {
+    IDC_NAME = 1001,
+    IDC_COUNT,
+    IDC_FACTOR,
+    IDC_ENABLED,
+    IDC_SMALL,
+    IDC_LARGE,
+    IDC_LINE,
+    IDC_ITEMS,
+    IDC_TOKENS,
+    IDC_LEVEL,
+    IDC_PROGRESS,
+    IDC_STATUS,
+    IDC_GROUP,
+    IDC_PREVIEW,
+    IDC_FILL,
+    IDC_NOTES,
+};
+
+DialogTemplate sampleTemplate() {
+    return DialogTemplate{
+        191,
+        "Sample",
+        300,
+        220,
+        {
+            {IDC_STATUS, ControlKind::Static, "Ready", 7, 7, 100, 10},
+            {IDC_NAME, ControlKind::Edit, "", 7, 20, 100, 14, WS_TABSTOP},
+            {IDC_COUNT, ControlKind::Edit, "", 7, 38, 50, 14, WS_TABSTOP | ES_NUMBER},
+            {IDC_FACTOR, ControlKind::Edit, "", 60, 38, 47, 14, WS_TABSTOP},
+            {IDC_ENABLED, ControlKind::CheckBox, "&Enabled", 7, 56, 80, 10, WS_TABSTOP},
+            {IDC_GROUP, ControlKind::GroupBox, "Size", 110, 7, 90, 40},
+            {IDC_SMALL, ControlKind::RadioButton, "&Small", 115, 18, 60, 10, WS_GROUP | WS_TABSTOP},
+            {IDC_LARGE, ControlKind::RadioButton, "&Large", 115, 30, 60, 10},
+            {IDC_LINE, ControlKind::ComboBox, "", 7, 70, 100, 60, CBS_DROPDOWNLIST | WS_TABSTOP},
+            {IDC_ITEMS, ControlKind::ListBox, "", 110, 50, 90, 40, WS_TABSTOP},
+            {IDC_TOKENS, ControlKind::ListView, "", 7, 90, 193, 50, WS_TABSTOP},
+            {IDC_LEVEL, ControlKind::Slider, "", 7, 145, 100, 15, WS_TABSTOP},
+            {IDC_PROGRESS, ControlKind::Progress, "", 110, 145, 90, 10},
+            {IDC_PREVIEW, ControlKind::Custom, "", 205, 7, 90, 90},
+            {IDC_NOTES, ControlKind::Edit, "", 205, 100, 90, 40, ES_MULTILINE | WS_TABSTOP},
+            {IDC_FILL, ControlKind::PushButton, "&Fill", 205, 150, 50, 14, WS_TABSTOP},
+            {IDOK, ControlKind::DefPushButton, "OK", 190, 200, 50, 14, WS_TABSTOP},
+            {IDCANCEL, ControlKind::PushButton, "Cancel", 245, 200, 50, 14, WS_TABSTOP},
+        },
+    };
+}
+
+class SampleDialog : public CDialog {
+public:
+    SampleDialog() : CDialog(sampleTemplate()) {
+        MapControl(IDC_FILL, BN_CLICKED, &SampleDialog::OnFill);
+        MapControl(IDC_NAME, EN_CHANGE, &SampleDialog::OnNameChange);
+        MapControl(IDC_COUNT, EN_KILLFOCUS, &SampleDialog::OnCountKillFocus);
+        MapControl(IDC_LINE, CBN_SELCHANGE, &SampleDialog::OnLineChange);
+        MapNotify(IDC_TOKENS, LVN_ITEMCHANGED, &SampleDialog::OnTokenChanged);
+    }
+
+    BOOL OnInitDialog() override {
+        auto* line = static_cast<CComboBox*>(GetDlgItem(IDC_LINE));
+        for (const char* entry : {" 1 pixel line", " 3 pixel line", " 6 pixel line"})
+            line->AddString(entry);
+        auto* items = static_cast<CListBox*>(GetDlgItem(IDC_ITEMS));
+        items->AddString("alpha");
+        items->AddString("beta");
+        auto* tokens = static_cast<CListCtrl*>(GetDlgItem(IDC_TOKENS));
+        tokens->InsertColumn(0, "Type", LVCFMT_LEFT, 80);
+        tokens->InsertColumn(1, "Value", LVCFMT_LEFT, 120);
+        for (int row = 0; row < 3; ++row) {
+            tokens->InsertItem(row, ("type " + std::to_string(row)).c_str());
+            tokens->SetItemText(row, 1, ("value " + std::to_string(row)).c_str());
+        }
+        static_cast<CSliderCtrl*>(GetDlgItem(IDC_LEVEL))->SetRange(0, 20);
+        nameChanges = 0; // the exchange below fills the edit; only the user's typing counts
+        CDialog::OnInitDialog();
+        nameChanges = 0;
+        return TRUE;
+    }
+
+    void DoDataExchange(CDataExchange* dx) override {
+        DDX_Text(dx, IDC_NAME, name);
+        DDV_MaxChars(dx, name, 10);
+        DDX_Text(dx, IDC_COUNT, count);
+        DDV_MinMaxInt(dx, count, 50, 9000);
+        DDX_Text(dx, IDC_FACTOR, factor);
+        DDV_MinMaxFloat(dx, factor, 0.0f, 10.0f);
+        DDX_Check(dx, IDC_ENABLED, enabled);
+        DDX_Radio(dx, IDC_SMALL, size);
+        DDX_CBIndex(dx, IDC_LINE, line);
+        DDX_LBString(dx, IDC_ITEMS, item);
+        DDX_Slider(dx, IDC_LEVEL, level);
+        DDX_Text(dx, IDC_NOTES, notes);
+    }
+
+    void OnFill() {
+        static_cast<CProgressCtrl*>(GetDlgItem(IDC_PROGRESS))->SetPos(100);
+        SetDlgItemText(IDC_STATUS, "Filled");
+    }
+    void OnNameChange() { ++nameChanges; }
+    void OnCountKillFocus() { ++countKillFocus; }
+    void OnLineChange() { lineSelections.push_back(static_cast<CComboBox*>(GetDlgItem(IDC_LINE))->GetCurSel()); }
+    void OnTokenChanged(NMHDR* header, LRESULT*) {
+        auto* change = reinterpret_cast<NMLISTVIEW*>(header);
+        if ((change->uNewState & (LVIS_SELECTED | LVIS_FOCUSED)) == (LVIS_SELECTED | LVIS_FOCUSED))
+            selectedToken = change->iItem;
+    }
+
+    std::string name = "first";
+    int count = 200;
+    float factor = 2.5f;
+    int enabled = 0;
+    int size = 0;
+    int line = 0;
+    std::string item;
+    int level = 5;
+    std::string notes;
+    int nameChanges = 0;
+    int countKillFocus = 0;
+    int selectedToken = -1;
+    std::vector<int> lineSelections;
+};
+
+TEST(Dialog, ScriptSetsEveryKindOfControlAndOkReadsThemBack) {
+    ScriptedRunner runner;
+    SampleDialog dialog;
+    runner.ExpectDialog(191, [](ScriptedDialog& d) {
+        EXPECT_EQ(d.Caption(), "Sample");
+        EXPECT_EQ(d.Text(IDC_NAME), "first");
+        EXPECT_EQ(d.Text(IDC_COUNT), "200");
+        EXPECT_EQ(d.Text(IDC_FACTOR), "2.5");
+        EXPECT_TRUE(d.IsChecked(IDC_SMALL));
+        EXPECT_EQ(d.Count(IDC_LINE), 3);
+        EXPECT_EQ(d.Count(IDC_TOKENS), 3);
+        d.SetText(IDC_NAME, "eleven char"); // the edit takes no more than the exchange allows
+        EXPECT_EQ(d.Text(IDC_NAME), "eleven cha");
+        d.SetText(IDC_NAME, "second");
+        d.SetText(IDC_COUNT, " 450 ");
+        d.SetText(IDC_FACTOR, "7.25");
+        d.Click(IDC_ENABLED);
+        d.Click(IDC_LARGE);
+        d.Select(IDC_LINE, 2);
+        d.Select(IDC_ITEMS, 1);
+        d.Select(IDC_TOKENS, 2);
+        d.SetSlider(IDC_LEVEL, 17);
+        d.SetText(IDC_NOTES, "one\r\ntwo");
+        d.Click(IDC_FILL);
+        EXPECT_EQ(d.Text(IDC_STATUS), "Filled");
+        EXPECT_FALSE(d.IsChecked(IDC_SMALL));
+        d.Click(IDOK);
+    });
+
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.name, "second");
+    EXPECT_EQ(dialog.count, 450);
+    EXPECT_FLOAT_EQ(dialog.factor, 7.25f);
+    EXPECT_EQ(dialog.enabled, 1);
+    EXPECT_EQ(dialog.size, 1);
+    EXPECT_EQ(dialog.line, 2);
+    EXPECT_EQ(dialog.item, "beta");
+    EXPECT_EQ(dialog.level, 17);
+    EXPECT_EQ(dialog.notes, "one\r\ntwo");
+    EXPECT_EQ(dialog.lineSelections, std::vector<int>{2});
+    EXPECT_EQ(dialog.selectedToken, 2);
+    EXPECT_GE(dialog.nameChanges, 1);
+    EXPECT_GE(dialog.countKillFocus, 1);
+}
+
+TEST(Dialog, CancelKeepsTheMembers) {
+    ScriptedRunner runner;
+    SampleDialog dialog;
+    runner.ExpectDialog(191, [](ScriptedDialog& d) {
+        d.SetText(IDC_NAME, "changed");
+        d.Key(VK_ESCAPE);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(dialog.name, "first");
+}
+
+struct Refusal {
+    int control;
+    const char* typed;
+    const char* message;
+};
+
+class DialogRefusal : public ::testing::TestWithParam<Refusal> {};
+
+TEST_P(DialogRefusal, ShowsItsMessageAndReturnsTheFocus) {
+    const Refusal refusal = GetParam();
+    ScriptedRunner runner;
+    SampleDialog dialog;
+    runner.ExpectDialog(191, [&](ScriptedDialog& d) {
+        d.SetText(refusal.control, refusal.typed);
+        d.Click(IDOK);
+        EXPECT_TRUE(d.IsOpen());
+        EXPECT_EQ(d.FocusId(), refusal.control);
+        d.Click(IDCANCEL);
+    });
+    runner.ExpectMessageBox(refusal.message);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    ASSERT_EQ(runner.MessageBoxes().size(), 1u);
+    EXPECT_EQ(runner.MessageBoxes()[0].type & MB_ICONMASK, MB_ICONEXCLAMATION);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DialogRefusal,
+    ::testing::Values(Refusal{IDC_COUNT, "20", "Please enter an integer between 50 and 9000."},
+                      Refusal{IDC_COUNT, "12a", "Please enter an integer."},
+                      Refusal{IDC_COUNT, "99999999999", "Please enter an integer."},
+                      Refusal{IDC_FACTOR, "10.5", "Please enter a number between 0 and 10."},
+                      Refusal{IDC_FACTOR, "x", "Please enter a number."}),
+    [](const ::testing::TestParamInfo<Refusal>& info) { return "case" + std::to_string(info.index); });
+
+TEST(Dialog, RefusedValueCanBeCorrectedAndAccepted) {
+    ScriptedRunner runner;
+    SampleDialog dialog;
+    runner.ExpectDialog(191, [](ScriptedDialog& d) {
+        d.SetText(IDC_COUNT, "20");
+        d.Key(VK_RETURN);
+        d.SetText(IDC_COUNT, "60");
+        d.Key(VK_RETURN);
+    });
+    runner.ExpectMessageBox("Please enter an integer between 50 and 9000.");
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.count, 60);
+}
+
+TEST(Dialog, UnexpectedMessageBoxFailsTheTestWithItsText) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedRunner runner;
+            AfxMessageBox("Disk full", MB_OK | MB_ICONSTOP);
+        },
+        "unexpected message box \"Disk full\"");
+}
+
+TEST(Dialog, UnexpectedDialogAndUnmetExpectationsFail) {
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedRunner runner;
+            SampleDialog dialog;
+            dialog.DoModal();
+        },
+        "unexpected dialog 191 \"Sample\"");
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedRunner runner;
+            runner.ExpectMessageBox("never");
+        },
+        "expected a message box was never shown");
+}
+
+TEST(Dialog, MessageBoxByStringIdReadsTheStringTable) {
+    const auto previous = corvane::ui::SetStringSource([](UINT id) -> std::optional<std::string> {
+        if (id == 61474)
+            return "Please enter the \"display name\".";
+        return std::nullopt;
+    });
+    ScriptedRunner runner;
+    runner.ExpectMessageBox([](const corvane::ui::MessageBoxRequest& request) {
+        EXPECT_EQ(request.text, "Please enter the \"display name\".");
+        EXPECT_EQ(request.helpId, 61474u);
+        EXPECT_EQ(request.type, MB_OKCANCEL | MB_ICONSTOP);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(AfxMessageBox(61474, MB_OKCANCEL | MB_ICONSTOP), IDCANCEL);
+    corvane::ui::SetStringSource(previous);
+}
+
+// Context help and F1 reach the dialog's help handler with the control's id; the hook records topics.
+class HelpDialog : public SampleDialog {
+public:
+    BOOL PreTranslateMessage(MSG* msg) override {
+        if (msg->message == WM_KEYDOWN && msg->wParam == VK_F1)
+            f1 = true;
+        return FALSE;
+    }
+    BOOL OnHelpInfo(HELPINFO* info) override {
+        if (f1)
+            WinHelp(10280, HELP_CONTEXT);
+        else
+            WinHelp(DWORD_PTR(info->iCtrlId), HELP_CONTEXTPOPUP);
+        f1 = false;
+        return TRUE;
+    }
+    bool f1 = false;
+};
+
+TEST(Dialog, HelpRequestsReachTheHookWithTheirIds) {
+    corvane::ui::ClearHelpRequests();
+    ScriptedRunner runner;
+    HelpDialog dialog;
+    runner.ExpectDialog(191, [](ScriptedDialog& d) {
+        d.Help(IDC_COUNT);
+        d.Focus(IDC_NAME);
+        d.Key(VK_F1);
+        d.Click(IDCANCEL);
+    });
+    dialog.DoModal();
+    const auto& requests = corvane::ui::HelpRequests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0].command, HELP_CONTEXTPOPUP);
+    EXPECT_EQ(requests[0].data, DWORD_PTR(IDC_COUNT));
+    EXPECT_EQ(requests[1].command, HELP_CONTEXT);
+    EXPECT_EQ(requests[1].data, 10280u);
+}
+
+// A dialog that takes the focus back on a timer, ten times, then stops its timer.
+class TimerDialog : public SampleDialog {
+public:
+    BOOL OnInitDialog() override {
+        SampleDialog::OnInitDialog();
+        SetTimer(1, 10);
+        return TRUE;
+    }
+    void OnTimer(UINT_PTR id) override {
+        if (id == 1 && ++ticks == 3)
+            KillTimer(1);
+    }
+    int ticks = 0;
+};
+
+TEST(Dialog, TimersTickUntilKilled) {
+    ScriptedRunner runner;
+    TimerDialog dialog;
+    runner.ExpectDialog(191, [](ScriptedDialog& d) {
+        d.Wait(150);
+        d.Click(IDCANCEL);
+    });
+    dialog.DoModal();
+    EXPECT_EQ(dialog.ticks, 3);
+}
+
+} // namespace

@@ -1,0 +1,53 @@
+// What a test's script does with a dialog on screen: read what it shows, act on controls by id as a user
+// would (each action gives the control the focus first, so focus notifications run as they would).
+#pragma once
+
+#include "corvane/base/types.h"
+
+#include <string>
+
+class CDialog;
+class QWidget;
+
+namespace corvane::testing {
+
+class ScriptedDialog {
+public:
+    explicit ScriptedDialog(CDialog& dialog) : m_dialog(dialog) {}
+
+    CDialog& Dialog() { return m_dialog; }
+    UINT TemplateId() const;
+    std::string Caption() const;
+    bool IsOpen() const;
+
+    std::string Text(int id) const;
+    bool IsEnabled(int id) const;
+    bool IsVisible(int id) const;
+    bool IsChecked(int id) const;
+    int FocusId() const;
+    // The rows of a list box, combo box or list view (column 0).
+    int Count(int id) const;
+    int Selection(int id) const;
+
+    void SetText(int id, const std::string& text);
+    void Click(int id);
+    void SetCheck(int id, bool checked);
+    // Picks entry `index` of a combo box, list box or list view.
+    void Select(int id, int index);
+    void SetSlider(int id, int position);
+    void Focus(int id);
+    // A key pressed and released at the focused control (shift held when asked).
+    void Key(UINT virtualKey, bool shift = false);
+    // A context-help click on control `id`.
+    void Help(int id);
+    // A click on tab `index` of a property sheet.
+    void SelectPage(int index);
+    // Lets timers and posted messages run for `milliseconds`.
+    void Wait(int milliseconds);
+
+private:
+    QWidget* control(int id) const;
+    CDialog& m_dialog;
+};
+
+} // namespace corvane::testing
