@@ -10,8 +10,9 @@ TEST(Guid, TextRoundTripsAndRejectsMalformedForms) {
     EXPECT_EQ(g->Data1, 0x6B29FC40u);
     EXPECT_EQ(g->Data4[7], 0xDA);
     EXPECT_EQ(corvane::guidToString(*g), "{6B29FC40-CA47-1067-B31D-00DD010662DA}");
-    for (const char* bad : {"", "6B29FC40-CA47-1067-B31D-00DD010662DA", "{6B29FC40-CA47-1067-B31D-00DD010662DG}",
-                            "{6B29FC40CA47-1067-B31D-00DD010662DA0}", "{6B29FC40-CA47-1067-B31D-00DD010662DA"})
+    for (const char* bad :
+         {"", "6B29FC40-CA47-1067-B31D-00DD010662DA", "{6B29FC40-CA47-1067-B31D-00DD010662DG}",
+          "{6B29FC40CA47-1067-B31D-00DD010662DA0}", "{6B29FC40-CA47-1067-B31D-00DD010662DA"})
         EXPECT_FALSE(corvane::guidFromString(bad)) << bad;
 }
 

@@ -1,0 +1,49 @@
+#include "corvane/base/process.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+TEST(CommandLine, SplitsByTheWindowsRules) {
+    struct Case {
+        const char* line;
+        Args expected;
+    };
+    const Case cases[] = {
+        {"", {}},
+        {"   ", {}},
+        {"prog", {"prog"}},
+        {"  prog  a   b  ", {"prog", "a", "b"}},
+        {"prog\ta\t\tb", {"prog", "a", "b"}},
+        // The program name: quotes group, backslashes are plain.
+        {R"("C:\Program Files\x.exe" a)", {R"(C:\Program Files\x.exe)", "a"}},
+        {R"("C:\a b"\c.exe x)", {R"(C:\a b\c.exe)", "x"}},
+        {R"(C:\dir\ "quoted")", {R"(C:\dir\)", "quoted"}},
+        {R"(C:\dir\"x y" z)", {R"(C:\dir\x y)", "z"}},
+        // Quotes in arguments.
+        {R"(p "a b" c)", {"p", "a b", "c"}},
+        {R"(p a" "b)", {"p", "a b"}},
+        {R"(p "")", {"p", ""}},
+        {R"(p "" "")", {"p", "", ""}},
+        {R"(p "a""b")", {"p", "a\"b"}},
+        {R"(p """")", {"p", "\""}},
+        {R"(p "unterminated arg)", {"p", "unterminated arg"}},
+        // Backslashes: literal unless they precede a quote.
+        {R"(p a\b c\\d)", {"p", R"(a\b)", R"(c\\d)"}},
+        {R"(p a\"b)", {"p", "a\"b"}},
+        {R"(p a\\"b c")", {"p", R"(a\b c)"}},
+        {R"(p a\\\"b)", {"p", R"(a\"b)"}},
+        {R"(p a\\\\"b")", {"p", R"(a\\b)"}},
+        {R"(p "c:\dir\\" next)", {"p", R"(c:\dir\)", "next"}},
+        {R"(p trailing\)", {"p", R"(trailing\)"}},
+        // As the installer writes them: quoted paths with blanks, switches.
+        {R"(regsvr32.exe /s "C:\PROGRA~1\Ostrel\AmbrIS.dll")",
+         {"regsvr32.exe", "/s", R"(C:\PROGRA~1\Ostrel\AmbrIS.dll)"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(corvane::splitCommandLine(c.line), c.expected) << c.line;
+}
+
+} // namespace

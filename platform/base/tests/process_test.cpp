@@ -1,0 +1,83 @@
+#include "corvane/base/last_error.h"
+#include "corvane/base/process.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string tempFolder() {
+    return std::getenv("TMPDIR");
+}
+
+// Starts `line`, waits for it and gives its exit code; -1 when it did not start.
+long run(std::string line, const char* folder = nullptr) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE,
+                        CREATE_DEFAULT_ERROR_MODE | NORMAL_PRIORITY_CLASS, nullptr, folder, &startup, &info))
+        return -1;
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, INFINITE), WAIT_OBJECT_0);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+    EXPECT_TRUE(CloseHandle(info.hThread));
+    EXPECT_TRUE(CloseHandle(info.hProcess));
+    return long(code);
+}
+
+TEST(Process, ExitCodesAndProgramLookup) {
+    EXPECT_EQ(run("true"), 0); // found on PATH
+    EXPECT_EQ(run("false"), 1);
+    EXPECT_EQ(run("/bin/sh -c \"exit 7\""), 7);
+    EXPECT_EQ(run("/no/such/program"), -1);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(run(""), -1);
+
+    // ".exe" is tried for a name without an extension, as Windows does.
+    const std::string tool = tempFolder() + "/tool.exe";
+    fs::copy_file("/bin/true", tool);
+    EXPECT_EQ(run(tempFolder() + "/tool"), 0);
+}
+
+TEST(Process, ArgumentsArriveAsSplitWithoutAShell) {
+    // Each argument reaches the program untouched: blanks, quotes and shell characters alike.
+    const std::string folder = tempFolder();
+    const std::string line =
+        "touch \"" + folder + "/a b.txt\" " + folder + "/q\\\"uote " + folder + "/$HOME;x";
+    ASSERT_EQ(run(line), 0);
+    EXPECT_TRUE(fs::exists(folder + "/a b.txt"));
+    EXPECT_TRUE(fs::exists(folder + "/q\"uote"));
+    EXPECT_TRUE(fs::exists(folder + "/$HOME;x"));
+
+    ASSERT_EQ(run("touch relative.txt", folder.c_str()), 0);
+    EXPECT_TRUE(fs::exists(folder + "/relative.txt"));
+}
+
+TEST(Process, WaitWithTimeoutAndSignalledEnd) {
+    std::string line = "sleep 30";
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(
+        CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info));
+    EXPECT_EQ(WaitForSingleObject(info.hProcess, 20), WAIT_TIMEOUT);
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+    EXPECT_EQ(code, STILL_ACTIVE);
+    kill(pid_t(info.dwProcessId), SIGKILL);
+    EXPECT_EQ(WaitForSingleObject(info.hThread, INFINITE), WAIT_OBJECT_0);
+    ASSERT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+    EXPECT_EQ(code, DWORD(128 + SIGKILL));
+    EXPECT_TRUE(CloseHandle(info.hProcess));
+    EXPECT_TRUE(CloseHandle(info.hThread));
+    EXPECT_FALSE(CloseHandle(info.hThread));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+} // namespace
