@@ -96,6 +96,7 @@ TEST(Profile, ListsAndCutTexts) {
 
 TEST(Profile, WritesKeepTheRestOfTheFile) {
     // A new file in the configuration folder.
+    fs::remove(iniPath());
     ASSERT_TRUE(WritePrivateProfileStringA("Settings", "Width", "640", "CorvaEd.INI"));
     EXPECT_EQ(readIni(), "[Settings]\nWidth=640\n");
 
@@ -113,8 +114,9 @@ TEST(Profile, WritesKeepTheRestOfTheFile) {
     EXPECT_FALSE(WritePrivateProfileStringA("A", "x", "1\n[Evil]\nk=v", "CorvaEd.INI"));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(getString("Evil", "k"), "fallback");
-    // Nothing but the file itself is left in the folder.
-    EXPECT_EQ(std::distance(fs::directory_iterator(corvane::configFolder()), fs::directory_iterator()), 1);
+    // No temporary file is left beside it.
+    for (const auto& entry : fs::directory_iterator(corvane::configFolder()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("CorvaEd.INI.")) << entry.path();
 }
 
 TEST(Profile, AFileWithAFolderIsUsedWhereItIs) {

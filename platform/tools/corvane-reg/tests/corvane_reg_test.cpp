@@ -37,6 +37,15 @@ std::string tempPath(const char* name) {
     return std::string(std::getenv("TMPDIR")) + "/" + name;
 }
 
+// Each test starts from an empty registry, also when the tests share one process.
+class CorvaneReg : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const HKEY hive : {HKEY_CLASSES_ROOT, HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+            ASSERT_EQ(RegDeleteTreeA(hive, nullptr), ERROR_SUCCESS);
+    }
+};
+
 // Every kind of value and name the text form has to carry.
 constexpr const char* kSample =
     "[HKEY_CLASSES_ROOT]\n"
@@ -61,7 +70,7 @@ constexpr const char* kSample =
     "[HKEY_CURRENT_USER\\Software\\Ostrel\\Corvane\\Empty key]\n"
     "[HKEY_LOCAL_MACHINE]\n";
 
-TEST(CorvaneReg, DumpRoundTripsThroughTheTool) {
+TEST_F(CorvaneReg, DumpRoundTripsThroughTheTool) {
     const std::string source = tempPath("sample.txt");
     const std::string dumped = tempPath("dumped.txt");
     std::ofstream(source, std::ios::binary) << kSample;
@@ -89,7 +98,7 @@ TEST(CorvaneReg, DumpRoundTripsThroughTheTool) {
     RegCloseKey(key);
 }
 
-TEST(CorvaneReg, EditsOneValueAtATime) {
+TEST_F(CorvaneReg, EditsOneValueAtATime) {
     const std::string out = tempPath("edit.txt");
     ASSERT_EQ(runTool({"set", "HKCU\\Software\\Ostrel\\Corvane\\Show hint", "Value", "dword", "0x10"}), 0);
     ASSERT_EQ(runTool({"set", "HKCU\\Software\\Ostrel\\Corvane\\Show hint", "@", "sz", "caf\u00e9"}), 0);
@@ -112,7 +121,7 @@ TEST(CorvaneReg, EditsOneValueAtATime) {
     EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
 }
 
-TEST(CorvaneReg, MalformedImportNamesItsLine) {
+TEST_F(CorvaneReg, MalformedImportNamesItsLine) {
     int line = 0;
     EXPECT_EQ(corvane::importRegistry("[HKCU\\A]\n\"ok\"=dword:00000001\n\"bad\"=dword:1\n", &line),
               LONG(ERROR_INVALID_DATA));
@@ -125,7 +134,7 @@ TEST(CorvaneReg, MalformedImportNamesItsLine) {
 }
 
 // Two processes writing into the same key at once: every value of both arrives.
-TEST(CorvaneReg, TwoWritersAtOnceLoseNothing) {
+TEST_F(CorvaneReg, TwoWritersAtOnceLoseNothing) {
     constexpr int kValues = 1000;
     std::string texts[2];
     for (int writer = 0; writer < 2; ++writer) {
