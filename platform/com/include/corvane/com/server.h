@@ -3,6 +3,7 @@
 // four entry points with CORVANE_INPROC_SERVER_EXPORTS.
 #pragma once
 
+#include "corvane/base/module.h"
 #include "corvane/com/object.h"
 
 #include <string>
@@ -42,8 +43,8 @@ public:
     // For each class, under HKEY_CLASSES_ROOT: "<ProgID>" = description with "CLSID" = {clsid};
     // "<version-independent ProgID>" = description with "CurVer" = ProgID; "CLSID\{clsid}" (replaced whole)
     // = description with "ProgID", "VersionIndependentProgID" and "InprocServer32" = the module's path
-    // (ANSI) and its value "ThreadingModel". Then the type library's keys. Errors: SELFREG_E_CLASS,
-    // SELFREG_E_TYPELIB.
+    // (UTF-8, written as ANSI) and its value "ThreadingModel". Then the type library's keys. Errors:
+    // SELFREG_E_CLASS, SELFREG_E_TYPELIB.
     HRESULT registerServer(const std::string& modulePath) const;
     // Removes those keys (missing keys are no error; the "CLSID" key itself stays).
     HRESULT unregisterServer() const;
@@ -53,9 +54,6 @@ private:
     const ServerTypeLibrary* typeLibrary_;
     ModuleLock lock_;
 };
-
-// The full path (UTF-8) of the loaded module that holds `address`; empty when none does.
-std::string modulePathOf(const void* address);
 
 } // namespace corvane
 
@@ -70,8 +68,9 @@ std::string modulePathOf(const void* address);
         return (server).canUnloadNow();                                                                      \
     }                                                                                                        \
     CORVANE_EXPORT HRESULT DllRegisterServer() {                                                             \
-        return (server).registerServer(                                                                      \
-            corvane::modulePathOf(reinterpret_cast<const void*>(&DllCanUnloadNow)));                         \
+        const auto path =                                                                                    \
+            corvane::modulePath(corvane::moduleOf(reinterpret_cast<const void*>(&DllCanUnloadNow)));         \
+        return path ? (server).registerServer(*path) : SELFREG_E_CLASS;                                      \
     }                                                                                                        \
     CORVANE_EXPORT HRESULT DllUnregisterServer() {                                                           \
         return (server).unregisterServer();                                                                  \

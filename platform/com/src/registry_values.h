@@ -1,0 +1,16 @@
+// Reading and writing the default values of registry keys, as the class registrations use them.
+#pragma once
+
+#include "corvane/base/registry.h"
+
+#include <optional>
+#include <string>
+
+namespace corvane {
+
+// The default string value of `subKey` below `root`; nothing when the key or value is missing.
+std::optional<std::string> readDefaultValue(HKEY root, const std::string& subKey);
+// Creates `subKey` and sets its value `name` (null: the default value) to `text`.
+LONG writeStringValue(HKEY root, const std::string& subKey, const char* name, const std::string& text);
+
+} // namespace corvane

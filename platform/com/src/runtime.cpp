@@ -1,0 +1,274 @@
+// Initialisation per thread and activation of classes: class objects registered in this process first,
+// then in-process servers named in the registry and loaded once per path.
+#include "corvane/com/runtime.h"
+
+#include "corvane/base/module.h"
+#include "corvane/base/text.h"
+#include "corvane/com/memory.h"
+#include "registry_values.h"
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+struct ThreadState {
+    int initialised = 0;
+    DWORD model = 0;
+};
+thread_local ThreadState threadState;
+std::atomic<int> initialisedThreads{0};
+
+struct RegisteredClass {
+    DWORD cookie;
+    CLSID clsid;
+    DWORD context;
+    IUnknown* object;
+};
+
+using GetClassObjectFunction = HRESULT (*)(REFCLSID, REFIID, void**);
+using CanUnloadNowFunction = HRESULT (*)();
+
+struct LoadedServer {
+    HMODULE module;
+    GetClassObjectFunction getClassObject;
+    CanUnloadNowFunction canUnloadNow;
+};
+
+struct Runtime {
+    std::mutex mutex;
+    std::vector<RegisteredClass> classes;
+    DWORD nextCookie = 1;
+    std::map<std::string, LoadedServer> servers; // by the path written in the registry
+};
+
+Runtime& runtime() {
+    static Runtime* instance = new Runtime; // outlives static destructors of modules still holding objects
+    return *instance;
+}
+
+// The server module at `path`, loaded on first use.
+HRESULT loadServer(const std::string& path, GetClassObjectFunction& getClassObject) {
+    std::lock_guard lock(runtime().mutex);
+    auto found = runtime().servers.find(path);
+    if (found == runtime().servers.end()) {
+        HMODULE module = LoadLibraryA(path.c_str());
+        if (!module)
+            return CO_E_DLLNOTFOUND;
+        auto get = reinterpret_cast<GetClassObjectFunction>(GetProcAddress(module, "DllGetClassObject"));
+        if (!get) {
+            FreeLibrary(module);
+            return CO_E_ERRORINDLL;
+        }
+        auto canUnload = reinterpret_cast<CanUnloadNowFunction>(GetProcAddress(module, "DllCanUnloadNow"));
+        found = runtime().servers.emplace(path, LoadedServer{module, get, canUnload}).first;
+    }
+    getClassObject = found->second.getClassObject;
+    return S_OK;
+}
+
+std::string classKey(REFCLSID clsid) {
+    return "CLSID\\" + corvane::guidToString(clsid);
+}
+
+LPOLESTR taskString(const std::string& text) {
+    const std::u16string wide = corvane::ansiToWide(text);
+    auto* copy = static_cast<LPOLESTR>(CoTaskMemAlloc((wide.size() + 1) * sizeof(WCHAR)));
+    if (copy) {
+        std::copy(wide.begin(), wide.end(), copy);
+        copy[wide.size()] = 0;
+    }
+    return copy;
+}
+
+} // namespace
+
+HRESULT CoInitialize(LPVOID reserved) {
+    return CoInitializeEx(reserved, COINIT_APARTMENTTHREADED);
+}
+
+HRESULT CoInitializeEx(LPVOID, DWORD model) {
+    const DWORD apartment = model & COINIT_APARTMENTTHREADED;
+    if (threadState.initialised > 0) {
+        if (threadState.model != apartment)
+            return RPC_E_CHANGED_MODE;
+        ++threadState.initialised;
+        return S_FALSE;
+    }
+    threadState = {1, apartment};
+    ++initialisedThreads;
+    return S_OK;
+}
+
+void CoUninitialize() {
+    if (threadState.initialised == 0 || --threadState.initialised > 0)
+        return;
+    if (--initialisedThreads == 0)
+        CoFreeUnusedLibraries();
+}
+
+HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID, REFIID riid, LPVOID* object) {
+    if (!object)
+        return E_INVALIDARG;
+    *object = nullptr;
+    if (threadState.initialised == 0)
+        return CO_E_NOTINITIALIZED;
+    {
+        std::unique_lock lock(runtime().mutex);
+        auto& classes = runtime().classes;
+        auto found = std::find_if(classes.begin(), classes.end(), [&](const RegisteredClass& entry) {
+            return entry.clsid == clsid && (entry.context & context);
+        });
+        if (found != classes.end()) {
+            IUnknown* classObject = found->object;
+            classObject->AddRef();
+            lock.unlock();
+            const HRESULT hr = classObject->QueryInterface(riid, object);
+            classObject->Release();
+            return hr;
+        }
+    }
+    if (!(context & CLSCTX_INPROC_SERVER))
+        return REGDB_E_CLASSNOTREG;
+    const auto path = corvane::readDefaultValue(HKEY_CLASSES_ROOT, classKey(clsid) + "\\InprocServer32");
+    if (!path || path->empty())
+        return REGDB_E_CLASSNOTREG;
+    GetClassObjectFunction getClassObject = nullptr;
+    if (HRESULT hr = loadServer(*path, getClassObject); FAILED(hr))
+        return hr;
+    return getClassObject(clsid, riid, object);
+}
+
+HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID riid, LPVOID* object) {
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    IClassFactory* factory = nullptr;
+    HRESULT hr =
+        CoGetClassObject(clsid, context, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
+    if (FAILED(hr))
+        return hr;
+    hr = factory->CreateInstance(outer, riid, object);
+    factory->Release();
+    return hr;
+}
+
+HRESULT CoRegisterClassObject(REFCLSID clsid, LPUNKNOWN classObject, DWORD context, DWORD, LPDWORD cookie) {
+    if (!classObject || !cookie)
+        return E_INVALIDARG;
+    std::lock_guard lock(runtime().mutex);
+    auto& classes = runtime().classes;
+    if (std::any_of(classes.begin(), classes.end(), [&](const RegisteredClass& entry) {
+            return entry.clsid == clsid && (entry.context & context);
+        }))
+        return CO_E_OBJISREG;
+    classObject->AddRef();
+    *cookie = runtime().nextCookie++;
+    classes.push_back({*cookie, clsid, context, classObject});
+    return S_OK;
+}
+
+HRESULT CoRevokeClassObject(DWORD cookie) {
+    IUnknown* object = nullptr;
+    {
+        std::lock_guard lock(runtime().mutex);
+        auto& classes = runtime().classes;
+        auto found = std::find_if(classes.begin(), classes.end(),
+                                  [&](const RegisteredClass& entry) { return entry.cookie == cookie; });
+        if (found == classes.end())
+            return CO_E_OBJNOTREG;
+        object = found->object;
+        classes.erase(found);
+    }
+    object->Release();
+    return S_OK;
+}
+
+void CoFreeUnusedLibraries() {
+    std::lock_guard lock(runtime().mutex);
+    auto& servers = runtime().servers;
+    for (auto it = servers.begin(); it != servers.end();) {
+        if (it->second.canUnloadNow && it->second.canUnloadNow() == S_OK) {
+            FreeLibrary(it->second.module);
+            it = servers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+HRESULT CLSIDFromString(LPCOLESTR text, LPCLSID clsid) {
+    if (!clsid)
+        return E_INVALIDARG;
+    *clsid = GUID_NULL;
+    if (!text)
+        return S_OK; // a null text is the null class
+    const auto guid = corvane::guidFromString(corvane::wideToUtf8(text));
+    if (!guid)
+        return CO_E_CLASSSTRING;
+    *clsid = *guid;
+    return S_OK;
+}
+
+HRESULT IIDFromString(LPCOLESTR text, LPIID iid) {
+    const HRESULT hr = CLSIDFromString(text, iid);
+    return hr == CO_E_CLASSSTRING ? E_INVALIDARG : hr;
+}
+
+HRESULT CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid) {
+    if (!progId || !clsid)
+        return E_INVALIDARG;
+    *clsid = GUID_NULL;
+    if (progId[0] == u'{')
+        return CLSIDFromString(progId, clsid);
+    std::string name = corvane::wideToAnsi(progId);
+    // A version-independent ProgID without a CLSID of its own names its current version.
+    for (int hop = 0; hop < 2; ++hop) {
+        if (const auto text = corvane::readDefaultValue(HKEY_CLASSES_ROOT, name + "\\CLSID")) {
+            const auto guid = corvane::guidFromString(*text);
+            if (!guid)
+                return CO_E_CLASSSTRING;
+            *clsid = *guid;
+            return S_OK;
+        }
+        const auto current = corvane::readDefaultValue(HKEY_CLASSES_ROOT, name + "\\CurVer");
+        if (!current)
+            break;
+        name = *current;
+    }
+    return CO_E_CLASSSTRING;
+}
+
+HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* progId) {
+    if (!progId)
+        return E_INVALIDARG;
+    *progId = nullptr;
+    const auto text = corvane::readDefaultValue(HKEY_CLASSES_ROOT, classKey(clsid) + "\\ProgID");
+    if (!text)
+        return REGDB_E_CLASSNOTREG;
+    *progId = taskString(*text);
+    return *progId ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT StringFromCLSID(REFCLSID clsid, LPOLESTR* text) {
+    if (!text)
+        return E_INVALIDARG;
+    *text = taskString(corvane::guidToString(clsid));
+    return *text ? S_OK : E_OUTOFMEMORY;
+}
+
+HRESULT StringFromIID(REFIID iid, LPOLESTR* text) {
+    return StringFromCLSID(iid, text);
+}
+
+int StringFromGUID2(REFGUID guid, LPOLESTR text, int capacity) {
+    const std::string braced = corvane::guidToString(guid);
+    if (!text || capacity < int(braced.size()) + 1)
+        return 0;
+    std::copy(braced.begin(), braced.end(), text);
+    text[braced.size()] = 0;
+    return int(braced.size()) + 1;
+}
