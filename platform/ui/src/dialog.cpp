@@ -29,7 +29,7 @@ void CDialog::MapDialogRect(LPRECT rect) const {
     rect->bottom = rect->bottom * base.height() / 8;
 }
 
-void CDialog::BuildWindow(QDialog* window) {
+void CDialog::BuildWindow(QWidget* window) {
     window->setWindowTitle(toQt(m_template.caption));
     RECT size{0, 0, m_template.cx, m_template.cy};
     MapDialogRect(&size);
@@ -60,7 +60,10 @@ BOOL CDialog::BuildAndInitialise(CWnd* parent) {
     m_ended = false;
     m_result = -1;
     QWidget* parentWidget = parent ? parent->GetSafeWidget() : (m_pParentWnd ? m_pParentWnd->GetSafeWidget() : nullptr);
-    auto* window = new DialogWindow(parentWidget ? parentWidget->window() : nullptr);
+    return InitialiseWindow(new DialogWindow(parentWidget ? parentWidget->window() : nullptr));
+}
+
+BOOL CDialog::InitialiseWindow(QWidget* window) {
     SetWidget(window);
     BuildWindow(window);
     if (OnCreate() == -1) {

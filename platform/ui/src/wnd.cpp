@@ -21,10 +21,17 @@ namespace corvane::ui {
 CWnd* wrapperFor(QWidget* widget); // controls.cpp
 }
 
+// Notices the widget's deletion by its parent, and stops noticing when this object goes first.
+struct CWnd::WidgetWatch {
+    QMetaObject::Connection connection;
+    ~WidgetWatch() { QObject::disconnect(connection); }
+};
+
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
     m_timers.clear();
+    m_watch.reset();
     if (!m_widget)
         return;
     setAttachedWindow(m_widget, nullptr);
@@ -47,7 +54,8 @@ void CWnd::SetWidget(QWidget* widget) {
     m_ownsWidget = true;
     setAttachedWindow(widget, this);
     // A widget deleted by its parent leaves this object without a window.
-    QObject::connect(widget, &QObject::destroyed, [this, widget] {
+    m_watch = std::make_unique<WidgetWatch>();
+    m_watch->connection = QObject::connect(widget, &QObject::destroyed, [this, widget] {
         if (m_widget == widget)
             m_widget = nullptr;
     });
@@ -62,6 +70,7 @@ QWidget* CWnd::Detach() {
     QWidget* widget = m_widget;
     if (widget)
         setAttachedWindow(widget, nullptr);
+    m_watch.reset();
     m_widget = nullptr;
     return widget;
 }

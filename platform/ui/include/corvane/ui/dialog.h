@@ -47,8 +47,10 @@ public:
 
 protected:
     // Makes the controls of the dialog's window; a sheet makes its tabs and button row instead.
-    virtual void BuildWindow(QDialog* window);
+    virtual void BuildWindow(QWidget* window);
     void FocusFirstControl();
+    // Makes `window` this dialog's window, fills it and runs the initialisation (a page inside a sheet).
+    BOOL InitialiseWindow(QWidget* window);
 
     DialogTemplate m_template;
     CWnd* m_pParentWnd;

@@ -176,4 +176,6 @@ private:
     std::unique_ptr<QImage> m_buffer;
     bool m_invalid = true;
     std::map<UINT_PTR, std::unique_ptr<QTimer>> m_timers;
+    struct WidgetWatch;
+    std::unique_ptr<WidgetWatch> m_watch;
 };

@@ -1,0 +1,116 @@
+// A two-page sheet: a page that refuses to be left keeps the sheet on it; a refused apply shows its page.
+#include "corvane/testing/scripted_runner.h"
+#include "corvane/ui/data_exchange.h"
+#include "corvane/ui/message_box.h"
+#include "corvane/ui/property_sheet.h"
+#include "corvane/ui/ui_strings.h"
+
+#include <gtest/gtest.h>
+
+using corvane::testing::ScriptedDialog;
+using corvane::testing::ScriptedRunner;
+
+namespace {
+
+constexpr int IDC_WIDTH = 994;
+constexpr int IDC_NOTE = 995;
+constexpr UINT IDS_SHEET = 61500;
+
+class SizePage : public CPropertyPage {
+public:
+    SizePage()
+        : CPropertyPage(DialogTemplate{200, "Size", 200, 100,
+                                       {{IDC_WIDTH, ControlKind::Edit, "", 7, 7, 60, 14, WS_TABSTOP}}}) {}
+    void DoDataExchange(CDataExchange* dx) override {
+        DDX_Text(dx, IDC_WIDTH, width);
+        DDV_MinMaxInt(dx, width, 50, 9000);
+    }
+    int width = 350;
+};
+
+class NotePage : public CPropertyPage {
+public:
+    NotePage()
+        : CPropertyPage(DialogTemplate{201, "Note", 220, 120,
+                                       {{IDC_NOTE, ControlKind::Edit, "", 7, 7, 100, 14, WS_TABSTOP}}}) {
+        MapControl(IDC_NOTE, EN_CHANGE, &NotePage::OnNoteChange);
+    }
+    void DoDataExchange(CDataExchange* dx) override { DDX_Text(dx, IDC_NOTE, note); }
+    BOOL OnSetActive() override {
+        ++activations;
+        return CPropertyPage::OnSetActive();
+    }
+    BOOL OnApply() override {
+        if (note.empty()) {
+            AfxMessageBox("A note is needed.");
+            return FALSE;
+        }
+        return CPropertyPage::OnApply();
+    }
+    void OnNoteChange() { SetModified(); }
+    std::string note;
+    int activations = 0;
+};
+
+class Sheet : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previous = corvane::ui::SetStringSource([](UINT id) -> std::optional<std::string> {
+            if (id == IDS_SHEET)
+                return "Inkmark Properties";
+            return std::nullopt;
+        });
+        sheet.AddPage(&size);
+        sheet.AddPage(&note);
+    }
+    void TearDown() override { corvane::ui::SetStringSource(previous); }
+
+    corvane::ui::StringSource previous;
+    SizePage size;
+    NotePage note;
+    CPropertySheet sheet{IDS_SHEET};
+};
+
+TEST_F(Sheet, PageWithRefusedValueVetoesThePageChange) {
+    ScriptedRunner runner;
+    runner.ExpectDialog(IDS_SHEET, [&](ScriptedDialog& d) {
+        EXPECT_EQ(d.Caption(), "Inkmark Properties");
+        EXPECT_EQ(d.Text(IDC_WIDTH), "350");
+        d.SetText(IDC_WIDTH, "20");
+        d.SelectPage(1);
+        EXPECT_EQ(sheet.GetActiveIndex(), 0);
+        EXPECT_EQ(sheet.GetTabControl()->GetCurSel(), 0);
+        EXPECT_EQ(d.FocusId(), IDC_WIDTH);
+        EXPECT_EQ(note.activations, 0);
+        d.SetText(IDC_WIDTH, "70");
+        d.SelectPage(1);
+        EXPECT_EQ(sheet.GetActiveIndex(), 1);
+        EXPECT_EQ(note.activations, 1);
+        d.SetText(IDC_NOTE, "kept");
+        d.Click(IDOK);
+    });
+    runner.ExpectMessageBox("Please enter an integer between 50 and 9000.");
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(size.width, 70);
+    EXPECT_EQ(note.note, "kept");
+}
+
+TEST_F(Sheet, RefusedApplyShowsItsPageAndKeepsTheSheetOpen) {
+    ScriptedRunner runner;
+    runner.ExpectDialog(IDS_SHEET, [&](ScriptedDialog& d) {
+        d.SelectPage(1);
+        EXPECT_FALSE(d.IsEnabled(ID_APPLY_NOW));
+        d.SetText(IDC_NOTE, "x");
+        EXPECT_TRUE(d.IsEnabled(ID_APPLY_NOW)); // a modified page enables Apply
+        d.SetText(IDC_NOTE, "");
+        d.SelectPage(0);
+        d.Click(IDOK);
+        EXPECT_TRUE(d.IsOpen());
+        EXPECT_EQ(sheet.GetActiveIndex(), 1);
+        d.Click(IDCANCEL);
+    });
+    runner.ExpectMessageBox("A note is needed.");
+    EXPECT_EQ(sheet.DoModal(), IDCANCEL);
+}
+
+} // namespace
