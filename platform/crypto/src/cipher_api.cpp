@@ -20,7 +20,7 @@ BOOL runCipher(HCRYPTKEY key, HCRYPTHASH hash, BOOL final, DWORD flags, BYTE* da
     if (flags != 0)
         return fail(NTE_BAD_FLAGS);
     if (!data && length)
-        return fail(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER));
+        return fail(ERROR_INVALID_PARAMETER);
     const std::span<BYTE> bytes(data, length);
     if (hashObject && enciphering) {
         if (const HRESULT hr = hashObject->add(bytes); FAILED(hr))
@@ -40,14 +40,14 @@ BOOL runCipher(HCRYPTKEY key, HCRYPTHASH hash, BOOL final, DWORD flags, BYTE* da
 BOOL CryptEncrypt(HCRYPTKEY key, HCRYPTHASH hash, BOOL final, DWORD flags, BYTE* data, DWORD* length,
                   DWORD bufferLength) {
     if (!length)
-        return fail(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER));
+        return fail(ERROR_INVALID_PARAMETER);
     if (data && *length > bufferLength)
-        return fail(HRESULT_FROM_WIN32(ERROR_MORE_DATA));
+        return fail(ERROR_MORE_DATA);
     return runCipher(key, hash, final, flags, data, *length, true);
 }
 
 BOOL CryptDecrypt(HCRYPTKEY key, HCRYPTHASH hash, BOOL final, DWORD flags, BYTE* data, DWORD* length) {
     if (!length)
-        return fail(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER));
+        return fail(ERROR_INVALID_PARAMETER);
     return runCipher(key, hash, final, flags, data, *length, false);
 }

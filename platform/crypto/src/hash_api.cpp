@@ -31,7 +31,7 @@ BOOL CryptCreateHash(HCRYPTPROV prov, ALG_ID alg, HCRYPTKEY key, DWORD flags, HC
     if (!provider)
         return fail(NTE_BAD_UID);
     if (!hash)
-        return fail(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER));
+        return fail(ERROR_INVALID_PARAMETER);
     if (key != 0 || flags != 0)
         return fail(key ? NTE_BAD_KEY : NTE_BAD_FLAGS);
     if (!mdOf(alg))
@@ -50,7 +50,7 @@ BOOL CryptHashData(HCRYPTHASH hash, const BYTE* data, DWORD length, DWORD flags)
     if (flags != 0)
         return fail(NTE_BAD_FLAGS);
     if (!data && length)
-        return fail(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER));
+        return fail(ERROR_INVALID_PARAMETER);
     const HRESULT hr = object->add({data, length});
     return SUCCEEDED(hr) ? TRUE : fail(hr);
 }
@@ -60,7 +60,7 @@ BOOL CryptGetHashParam(HCRYPTHASH hash, DWORD param, BYTE* data, DWORD* length, 
     if (!object)
         return fail(NTE_BAD_HASH);
     if (!length)
-        return fail(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER));
+        return fail(ERROR_INVALID_PARAMETER);
     if (flags != 0)
         return fail(NTE_BAD_FLAGS);
     std::vector<BYTE> value;
@@ -77,7 +77,7 @@ BOOL CryptGetHashParam(HCRYPTHASH hash, DWORD param, BYTE* data, DWORD* length, 
     if (!data)
         return TRUE;
     if (room < value.size())
-        return fail(HRESULT_FROM_WIN32(ERROR_MORE_DATA));
+        return fail(ERROR_MORE_DATA);
     std::memcpy(data, value.data(), value.size());
     return TRUE;
 }
@@ -92,7 +92,7 @@ BOOL VantrelHashA(HCRYPTHASH hash, DWORD keySpec, LPCSTR description, DWORD flag
     if (!object)
         return fail(NTE_BAD_HASH);
     if (!length)
-        return fail(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER));
+        return fail(ERROR_INVALID_PARAMETER);
     if (flags != 0)
         return fail(NTE_BAD_FLAGS);
     const auto pair = object->provider()->container->pair(keySpec);
@@ -104,7 +104,7 @@ BOOL VantrelHashA(HCRYPTHASH hash, DWORD keySpec, LPCSTR description, DWORD flag
     if (!signature)
         return TRUE;
     if (room < size)
-        return fail(HRESULT_FROM_WIN32(ERROR_MORE_DATA));
+        return fail(ERROR_MORE_DATA);
     if (const HRESULT hr = addDescription(*object, description); FAILED(hr))
         return fail(hr);
     std::vector<BYTE> made;
@@ -124,7 +124,7 @@ BOOL CryptVerifySignatureA(HCRYPTHASH hash, const BYTE* signature, DWORD length,
     if (!key || !key->rsa())
         return fail(NTE_BAD_KEY);
     if (!signature)
-        return fail(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER));
+        return fail(ERROR_INVALID_PARAMETER);
     if (flags != 0)
         return fail(NTE_BAD_FLAGS);
     if (const HRESULT hr = addDescription(*object, description); FAILED(hr))

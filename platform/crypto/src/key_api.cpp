@@ -36,7 +36,7 @@ BOOL copyOut(const std::vector<BYTE>& bytes, BYTE* data, DWORD* length) {
     if (!data)
         return TRUE;
     if (room < bytes.size())
-        return fail(HRESULT_FROM_WIN32(ERROR_MORE_DATA));
+        return fail(ERROR_MORE_DATA);
     std::memcpy(data, bytes.data(), bytes.size());
     return TRUE;
 }
@@ -112,7 +112,7 @@ BOOL CryptGenKey(HCRYPTPROV prov, ALG_ID alg, DWORD flags, HCRYPTKEY* key) {
     if (!provider)
         return fail(NTE_BAD_UID);
     if (!key)
-        return fail(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER));
+        return fail(ERROR_INVALID_PARAMETER);
     if (alg == CALG_RC4) {
         BYTE secret[kGeneratedRc4Bytes];
         if (RAND_bytes(secret, sizeof secret) != 1)
@@ -141,7 +141,7 @@ BOOL CryptGetUserKey(HCRYPTPROV prov, DWORD keySpec, HCRYPTKEY* key) {
     if (!provider)
         return fail(NTE_BAD_UID);
     if (!key)
-        return fail(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER));
+        return fail(ERROR_INVALID_PARAMETER);
     const auto pair = provider->container->pair(keySpec);
     if (!pair)
         return fail(NTE_NO_KEY);
@@ -160,7 +160,7 @@ BOOL CryptImportKey(HCRYPTPROV prov, const BYTE* data, DWORD dataLength, HCRYPTK
     if (!provider)
         return fail(NTE_BAD_UID);
     if (!data || !key)
-        return fail(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER));
+        return fail(ERROR_INVALID_PARAMETER);
     const std::span<const BYTE> bytes(data, dataLength);
     BlobHeader header;
     if (const HRESULT hr = readBlobHeader(bytes, header); FAILED(hr))
@@ -185,7 +185,7 @@ BOOL CryptExportKey(HCRYPTKEY key, HCRYPTKEY wrapKey, DWORD blobType, DWORD flag
     if (!object)
         return fail(NTE_BAD_KEY);
     if (!length)
-        return fail(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER));
+        return fail(ERROR_INVALID_PARAMETER);
     if (flags != 0)
         return fail(NTE_BAD_FLAGS);
     if (blobType == SIMPLEBLOB) {

@@ -14,7 +14,7 @@ BOOL derivePasswordKey(HCRYPTKEY sessionKey, std::string_view passwordUtf8, std:
     if (!session || !session->rc4())
         return fail(NTE_BAD_KEY);
     if (!key)
-        return fail(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER));
+        return fail(ERROR_INVALID_PARAMETER);
     // The session key's secret enters with the password, so the password alone, without the key pair that
     // unwraps the session key, opens nothing.
     const auto secret = session->rc4()->secret();

@@ -28,7 +28,7 @@ std::string containerNameOf(LPCSTR container) {
 BOOL CryptAcquireContextA(HCRYPTPROV* prov, LPCSTR container, LPCSTR /*provider*/, DWORD provType,
                           DWORD flags) {
     if (!prov)
-        return fail(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER));
+        return fail(ERROR_INVALID_PARAMETER);
     *prov = 0;
     if (provType != PROV_RSA_FULL)
         return fail(NTE_BAD_PROV_TYPE);
@@ -59,6 +59,6 @@ BOOL CryptGenRandom(HCRYPTPROV prov, DWORD length, BYTE* buffer) {
     if (!Handles::instance().provider(prov))
         return fail(NTE_BAD_UID);
     if (!buffer && length)
-        return fail(HRESULT_FROM_WIN32(ERROR_INVALID_PARAMETER));
+        return fail(ERROR_INVALID_PARAMETER);
     return RAND_bytes(buffer, int(length)) == 1 ? TRUE : fail(NTE_FAIL);
 }

@@ -97,7 +97,7 @@ TEST(KeyBlobs, ExportSizeQueryAndShortBuffer) {
     std::vector<BYTE> small(100);
     size = DWORD(small.size());
     EXPECT_FALSE(CryptExportKey(key, 0, PUBLICKEYBLOB, 0, small.data(), &size));
-    EXPECT_EQ(GetLastError(), DWORD(HRESULT_FROM_WIN32(ERROR_MORE_DATA)));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_MORE_DATA));
     EXPECT_EQ(size, 276u);
     CryptDestroyKey(key);
 }

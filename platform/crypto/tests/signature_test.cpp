@@ -143,7 +143,7 @@ TEST(Signatures, SizeQueryLeavesTheHashOpenAndAMissingPairIsNoKey) {
     std::vector<BYTE> signature(size);
     DWORD shortSize = 10;
     EXPECT_FALSE(VantrelHashA(hash, AT_KEYEXCHANGE, "d", 0, signature.data(), &shortSize));
-    EXPECT_EQ(GetLastError(), DWORD(HRESULT_FROM_WIN32(ERROR_MORE_DATA)));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_MORE_DATA));
     EXPECT_TRUE(VantrelHashA(hash, AT_KEYEXCHANGE, "d", 0, signature.data(), &size));
     CryptDestroyHash(hash);
     EXPECT_TRUE(verify(prov.get(), key, {1, 2, 3}, signature, "d"));

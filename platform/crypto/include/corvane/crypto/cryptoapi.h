@@ -90,7 +90,7 @@ BOOL CryptDestroyKey(HCRYPTKEY key);
 // algorithm) or a SIMPLEBLOB, unwrapped by `wrapKey` or, when that is 0, by the container's exchange pair.
 BOOL CryptImportKey(HCRYPTPROV prov, const BYTE* data, DWORD dataLength, HCRYPTKEY wrapKey, DWORD flags,
                     HCRYPTKEY* key);
-// With `data` null only the size is given; a buffer too small gives ERROR_MORE_DATA and the size. A
+// With `data` null only the size is given; a buffer too small gives ERROR_MORE_DATA (a Win32 code, as the other argument errors) and the size. A
 // SIMPLEBLOB is wrapped by the RSA key `wrapKey`; key pairs are exported unwrapped (wrapKey 0), the private
 // half only from a key made or imported with CRYPT_EXPORTABLE.
 BOOL CryptExportKey(HCRYPTKEY key, HCRYPTKEY wrapKey, DWORD blobType, DWORD flags, BYTE* data, DWORD* length);
