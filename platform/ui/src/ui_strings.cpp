@@ -1,22 +1,14 @@
 #include "corvane/ui/ui_strings.h"
 
-#include <utility>
+#include "corvane/base/strings.h"
 
 namespace corvane::ui {
 
-namespace {
-StringSource& source() {
-    static StringSource current;
-    return current;
-}
-} // namespace
-
-StringSource SetStringSource(StringSource next) { return std::exchange(source(), std::move(next)); }
-
 std::optional<std::string> LoadUiString(UINT id) {
-    if (!source())
+    std::string text = loadString(id);
+    if (text.empty())
         return std::nullopt;
-    return source()(id);
+    return text;
 }
 
 } // namespace corvane::ui

@@ -1,12 +1,12 @@
 // A dialog with every kind of control, driven by script: values by id, handlers by notification, data
 // exchange in both directions, refusals with their message and the focus back on the refused control.
+#include "corvane/base/strings.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/controls.h"
 #include "corvane/ui/data_exchange.h"
 #include "corvane/ui/dialog.h"
 #include "corvane/ui/help.h"
 #include "corvane/ui/message_box.h"
-#include "corvane/ui/ui_strings.h"
 
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -267,12 +267,13 @@ TEST(Dialog, UnexpectedDialogAndUnmetExpectationsFail) {
         "expected a message box was never shown");
 }
 
+constexpr corvane::StringResource kStrings[] = {
+    {61474, "Please enter the \"display name\"."},
+    {61500, "Inkmark Properties"},
+};
+const corvane::StringTable strings(kStrings);
+
 TEST(Dialog, MessageBoxByStringIdReadsTheStringTable) {
-    const auto previous = corvane::ui::SetStringSource([](UINT id) -> std::optional<std::string> {
-        if (id == 61474)
-            return "Please enter the \"display name\".";
-        return std::nullopt;
-    });
     ScriptedRunner runner;
     runner.ExpectMessageBox([](const corvane::ui::MessageBoxRequest& request) {
         EXPECT_EQ(request.text, "Please enter the \"display name\".");
@@ -281,7 +282,6 @@ TEST(Dialog, MessageBoxByStringIdReadsTheStringTable) {
         return IDCANCEL;
     });
     EXPECT_EQ(AfxMessageBox(61474, MB_OKCANCEL | MB_ICONSTOP), IDCANCEL);
-    corvane::ui::SetStringSource(previous);
 }
 
 // Context help and F1 reach the dialog's help handler with the control's id; the hook records topics.

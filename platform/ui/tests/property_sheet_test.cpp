@@ -3,7 +3,6 @@
 #include "corvane/ui/data_exchange.h"
 #include "corvane/ui/message_box.h"
 #include "corvane/ui/property_sheet.h"
-#include "corvane/ui/ui_strings.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +13,7 @@ namespace {
 
 constexpr int IDC_WIDTH = 994;
 constexpr int IDC_NOTE = 995;
-constexpr UINT IDS_SHEET = 61500;
+constexpr UINT IDS_SHEET = 61500; // "Inkmark Properties" in the test program's string table
 
 class SizePage : public CPropertyPage {
 public:
@@ -55,17 +54,10 @@ public:
 class Sheet : public ::testing::Test {
 protected:
     void SetUp() override {
-        previous = corvane::ui::SetStringSource([](UINT id) -> std::optional<std::string> {
-            if (id == IDS_SHEET)
-                return "Inkmark Properties";
-            return std::nullopt;
-        });
         sheet.AddPage(&size);
         sheet.AddPage(&note);
     }
-    void TearDown() override { corvane::ui::SetStringSource(previous); }
 
-    corvane::ui::StringSource previous;
     SizePage size;
     NotePage note;
     CPropertySheet sheet{IDS_SHEET};
