@@ -97,6 +97,8 @@ bool CArchive::FillBuffer(size_t count) {
 
 UINT CArchive::Read(void* buffer, UINT count) {
     RequireLoading();
+    if (count == 0)
+        return 0;
     auto* out = static_cast<BYTE*>(buffer);
     if (count <= buffer_.size()) {
         if (!FillBuffer(count))
@@ -120,6 +122,8 @@ UINT CArchive::Read(void* buffer, UINT count) {
 
 void CArchive::Write(const void* buffer, UINT count) {
     RequireStoring();
+    if (count == 0)
+        return;
     const auto* in = static_cast<const BYTE*>(buffer);
     if (next_ + count <= buffer_.size()) {
         std::memcpy(buffer_.data() + next_, in, count);

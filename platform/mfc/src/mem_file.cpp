@@ -23,6 +23,8 @@ UINT CMemFile::Read(void* buffer, UINT count) {
     if (position_ >= data_.size())
         return 0;
     const size_t n = std::min<size_t>(count, data_.size() - position_);
+    if (n == 0)
+        return 0;
     std::memcpy(buffer, data_.data() + position_, n);
     position_ += n;
     return UINT(n);

@@ -88,7 +88,6 @@ public:
     CArchive& operator<<(float value);
     CArchive& operator<<(double value);
     CArchive& operator<<(const CString& text);
-    CArchive& operator<<(LPCSTR text) { return *this << CString(text); }
     // Seconds since 1970 as an unsigned 32-bit count.
     CArchive& operator<<(CTime time) { return *this << DWORD(time.GetTime()); }
 
