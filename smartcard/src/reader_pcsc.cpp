@@ -59,7 +59,7 @@ LONG CSCReaderPCSC::Data(unsigned char*, unsigned char*, unsigned short lenc, un
     // answer.
     if (result == pcsc::kSuccess) {
         *lenr = static_cast<unsigned short>(std::min<DWORD>(receivedLength, capacity));
-        std::memcpy(response, received.data(), *lenr);
+        std::copy_n(received.begin(), *lenr, response);
     }
     CSCardEndTransaction();
     return result;

@@ -29,6 +29,6 @@ LONG FakeReader::Data(unsigned char* dad, unsigned char* sad, unsigned short len
         --failExchange;
     const auto answer = m_card.Transmit({command, lenc});
     *lenr = static_cast<unsigned short>(std::min<size_t>(answer.size(), *lenr));
-    std::memcpy(response, answer.data(), *lenr);
+    std::copy_n(answer.begin(), *lenr, response);
     return 0;
 }
