@@ -4,9 +4,11 @@
 #include "corvane/base/text.h"
 
 #include <chrono>
+#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace corvane::registry {
 
@@ -132,6 +134,12 @@ void Store::open() {
     const std::string folder = std::filesystem::path(path).parent_path().string();
     if (!folder.empty() && !ensureFolder(folder))
         throw DbError{ERROR_CANTOPEN};
+    // The settings are the user's own: the file (and SQLite's journal files, which copy its mode) is
+    // made readable by its owner alone.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw DbError{ERROR_CANTOPEN};
+    ::close(fd);
     sqlite3* db = nullptr;
     const int code = sqlite3_open_v2(
         path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);

@@ -1,9 +1,11 @@
 #include "corvane/base/registry.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -240,6 +242,15 @@ TEST(Registry, DefaultStringsThroughTheShortCalls) {
     EXPECT_EQ(std::string(text), "");
     EXPECT_EQ(size, 1);
     EXPECT_EQ(RegQueryValueA(HKEY_CLASSES_ROOT, "Missing", text, &size), ERROR_FILE_NOT_FOUND);
+}
+
+TEST(Registry, TheDatabaseIsTheUsersAlone) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Private", &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    struct stat info {};
+    ASSERT_EQ(stat(std::getenv("CORVANE_REGISTRY"), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
 }
 
 TEST(Registry, DeleteTreeWithoutSubkeyEmptiesTheKey) {
