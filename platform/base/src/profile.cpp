@@ -263,8 +263,9 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
             --at;
         profile.lines.insert(profile.lines.begin() + long(at), std::string(key) + "=" + value);
     }
-    const size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0 && !corvane::ensureFolder(path.substr(0, slash))) {
+    // The configuration folder is made on first use; a folder the caller names must already exist.
+    const bool inConfigFolder = std::string_view(fileName).find_first_of("\\/") == std::string_view::npos;
+    if (inConfigFolder && !corvane::ensureFolder(corvane::configFolder())) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }

@@ -152,6 +152,33 @@ LONG enumKey(HKEY key, DWORD index, std::string& name) {
     }
 }
 
+// Appends `subKey` to `path` level by level as the registry spells the names, whatever case it was given in.
+LONG appendStoredPath(HKEY hive, LPCSTR subKey, std::string& path) {
+    std::string parent;
+    std::string_view rest(subKey ? subKey : "");
+    while (!rest.empty()) {
+        const size_t cut = rest.find('\\');
+        const std::string level(rest.substr(0, cut));
+        rest.remove_prefix(cut == std::string_view::npos ? rest.size() : cut + 1);
+        if (level.empty())
+            continue;
+        KeyHolder key;
+        if (const LONG error = RegOpenKeyExA(hive, parent.c_str(), 0, KEY_READ, key.out()))
+            return error;
+        std::string name;
+        LONG error;
+        for (DWORD i = 0; (error = enumKey(key.get(), i, name)) == ERROR_SUCCESS; ++i) {
+            if (upperAnsi(name) == upperAnsi(level))
+                break;
+        }
+        if (error != ERROR_SUCCESS)
+            return error == ERROR_NO_MORE_ITEMS ? ERROR_FILE_NOT_FOUND : error;
+        parent += (parent.empty() ? "" : "\\") + name;
+        path += '\\' + name;
+    }
+    return ERROR_SUCCESS;
+}
+
 LONG exportKey(HKEY key, const std::string& path, std::string& out) {
     out += '[' + ansiToUtf8(path) + "]\n";
     std::string name, data;
@@ -319,8 +346,8 @@ LONG exportRegistry(HKEY hive, LPCSTR subKey, std::string& text) {
     if (const LONG error = RegOpenKeyExA(hive, subKey, 0, KEY_READ, key.out()))
         return error;
     std::string path = name;
-    if (subKey && *subKey)
-        path += '\\' + std::string(subKey);
+    if (const LONG error = appendStoredPath(hive, subKey, path))
+        return error;
     return exportKey(key.get(), path, text);
 }
 

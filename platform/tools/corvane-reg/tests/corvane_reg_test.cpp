@@ -109,7 +109,7 @@ TEST_F(CorvaneReg, EditsOneValueAtATime) {
     EXPECT_EQ(runTool({"set", "HKLM\\X", "Bad", "sz", "\u0100"}), 1); // outside the code page
     EXPECT_EQ(runTool({"set", "HKEY_USERS\\X", "Bad", "sz", "x"}), 1);
     ASSERT_EQ(runTool({"delete", "HKLM\\X", "Blob"}), 0);
-    ASSERT_EQ(runTool({"export", out, "HKEY_CURRENT_USER\\Software"}), 0);
+    ASSERT_EQ(runTool({"export", out, "HKEY_CURRENT_USER\\SOFTWARE"}), 0); // printed as it is spelt
     EXPECT_EQ(readFile(out), "[HKEY_CURRENT_USER\\Software]\n"
                              "[HKEY_CURRENT_USER\\Software\\Ostrel]\n"
                              "[HKEY_CURRENT_USER\\Software\\Ostrel\\Corvane]\n"
