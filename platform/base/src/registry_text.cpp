@@ -252,14 +252,10 @@ std::optional<std::string> readHexBytes(std::string_view text) {
     }
 }
 
-struct ParsedValue {
-    std::string name;
-    DWORD type = REG_NONE;
-    std::string data;
-};
+} // namespace
 
-std::optional<ParsedValue> parseValueLine(std::string_view line) {
-    ParsedValue value;
+std::optional<RegistryValue> parseRegistryValue(std::string_view line) {
+    RegistryValue value;
     size_t pos = 0;
     if (line.starts_with('@')) {
         pos = 1;
@@ -323,8 +319,6 @@ std::optional<ParsedValue> parseValueLine(std::string_view line) {
     return value;
 }
 
-} // namespace
-
 bool splitRegistryPath(std::string_view path, HKEY& hive, std::string& subKey) {
     const size_t cut = path.find('\\');
     const std::string_view head = path.substr(0, cut);
@@ -349,6 +343,13 @@ LONG exportRegistry(HKEY hive, LPCSTR subKey, std::string& text) {
     if (const LONG error = appendStoredPath(hive, subKey, path))
         return error;
     return exportKey(key.get(), path, text);
+}
+
+std::string formatRegistryValue(const RegistryValue& value) {
+    std::string line;
+    appendValue(line, value.name, value.type, value.data);
+    line.pop_back();
+    return line;
 }
 
 LONG exportWholeRegistry(std::string& text) {
@@ -394,7 +395,7 @@ LONG importRegistry(std::string_view text, int* badLine) {
             key = current.get();
             continue;
         }
-        const auto value = parseValueLine(line);
+        const auto value = parseRegistryValue(line);
         if (!value || !key)
             return fail(ERROR_INVALID_DATA);
         if (const LONG error =

@@ -2,7 +2,6 @@
 #include "corvane/base/registry_text.h"
 #include "corvane/base/text.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -20,7 +19,7 @@ constexpr const char* kUsage = R"(usage: corvane-reg [--db FILE] COMMAND
   dump [KEY]                     print KEY (default: every hive) as text
   export FILE [KEY]              write the same text to FILE
   import FILE                    create the keys and values of FILE ("-": standard input)
-  get KEY [NAME]                 print one value (no NAME: the default value)
+  get KEY [NAME]                 print one value as a line of the text (no NAME: the default value)
   set KEY NAME TYPE DATA         TYPE: sz, expand, dword (decimal or 0x...), hex (00,ff,...);
                                  NAME "@" is the default value
   delete KEY [NAME]              delete a value, or the key with everything below it
@@ -117,30 +116,8 @@ int get(const Key& key, const std::string& name) {
     if (error)
         return failCode("query", error);
     data.resize(size);
-    // Strings as text, DWORDs in decimal, anything else as hex bytes.
-    std::string text;
-    const std::string bytes(data.begin(), data.end());
-    switch (type) {
-    case REG_SZ:
-    case REG_EXPAND_SZ:
-        text = corvane::ansiToUtf8(bytes.substr(0, bytes.find('\0')));
-        break;
-    case REG_DWORD:
-        if (bytes.size() == 4) {
-            DWORD value = 0;
-            std::memcpy(&value, bytes.data(), 4);
-            text = std::to_string(value);
-            break;
-        }
-        [[fallthrough]];
-    default:
-        for (size_t i = 0; i < bytes.size(); ++i) {
-            char digits[4];
-            std::snprintf(digits, sizeof digits, i ? ",%02x" : "%02x", static_cast<unsigned char>(bytes[i]));
-            text += digits;
-        }
-    }
-    std::printf("%s\n", text.c_str());
+    const corvane::RegistryValue value{name, type, std::string(data.begin(), data.end())};
+    std::printf("%s\n", corvane::formatRegistryValue(value).c_str());
     return 0;
 }
 
@@ -163,24 +140,10 @@ std::optional<std::pair<DWORD, std::string>> parseData(const std::string& type, 
         return std::pair{REG_DWORD, bytes};
     }
     if (type == "hex") {
-        std::string bytes;
-        std::string digits;
-        for (const char* p = argument; *p; ++p) {
-            if (*p == ',')
-                continue;
-            digits += *p;
-        }
-        if (digits.size() % 2)
+        const auto value = corvane::parseRegistryValue(std::string("@=hex:") + argument);
+        if (!value)
             return std::nullopt;
-        for (size_t i = 0; i < digits.size(); i += 2) {
-            char* end = nullptr;
-            const std::string pair = digits.substr(i, 2);
-            const long value = std::strtol(pair.c_str(), &end, 16);
-            if (*end != '\0' || !std::isxdigit(static_cast<unsigned char>(pair[0])))
-                return std::nullopt;
-            bytes += static_cast<char>(value);
-        }
-        return std::pair{REG_BINARY, bytes};
+        return std::pair{REG_BINARY, value->data};
     }
     return std::nullopt;
 }

@@ -16,6 +16,7 @@
 
 #include "corvane/base/registry.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -31,6 +32,17 @@ LONG exportWholeRegistry(std::string& text);
 // result is ERROR_INVALID_DATA and `badLine` (when given) is its number, counted from 1; lines before it
 // are already applied.
 LONG importRegistry(std::string_view text, int* badLine = nullptr);
+
+// One value as the text form writes it: name, type and bytes.
+struct RegistryValue {
+    std::string name; // empty: the default value
+    DWORD type = REG_NONE;
+    std::string data;
+};
+
+// The value's line of the text form (`"name"=...` or `@=...`, without the line end), and back.
+std::string formatRegistryValue(const RegistryValue& value);
+std::optional<RegistryValue> parseRegistryValue(std::string_view line);
 
 // "HKEY_CURRENT_USER\Software\x" (or with the short hive names HKCU, HKLM, HKCR) as a hive and the path below
 // it; false for an unknown hive.
