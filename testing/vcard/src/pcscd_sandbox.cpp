@@ -4,8 +4,10 @@
 // connect to those ports for the test and to reap pcscd when the test is done.
 //
 // usage: pcscd-sandbox WORKDIR vpcd|none   (fd 3: a SOCK_SEQPACKET control socket)
-// It answers "pid N" or "error TEXT" once; then each "connect PORT" request gets "ok" with the connected
-// socket attached, or "error TEXT". When the control socket closes, pcscd is stopped and reaped.
+// Where root may not create namespaces (a restricted container), pcscd runs in the machine's own, provided no
+// other pcscd is running; the tests that use it take turns.
+// It answers "pid N socket PATH" or "error TEXT" once; then each "connect PORT" request gets "ok" with the
+// connected socket attached, or "error TEXT". When the control socket closes, pcscd is stopped and reaped.
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstdio>
@@ -64,14 +66,19 @@ void WriteText(const std::string& path, const std::string& text) {
         Fail("cannot write " + path);
 }
 
-void EnterNamespaces() {
+// False when the system refuses new namespaces to root (a container without the right to mount): pcscd
+// then runs in the machine's own namespaces.
+bool EnterNamespaces() {
     const uid_t uid = getuid();
     const gid_t gid = getgid();
     int flags = CLONE_NEWNS | CLONE_NEWNET;
     if (uid != 0)
         flags |= CLONE_NEWUSER;
-    if (unshare(flags) != 0)
+    if (unshare(flags) != 0) {
+        if (uid == 0 && errno == EPERM)
+            return false;
         Fail(Why("cannot create private namespaces for pcscd (needs root or user namespaces)"));
+    }
     if (uid != 0) {
         WriteText("/proc/self/setgroups", "deny");
         WriteText("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
@@ -79,6 +86,7 @@ void EnterNamespaces() {
     }
     if (mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
         Fail(Why("cannot make the mounts private"));
+    return true;
 }
 
 void BringUpLoopback() {
@@ -190,29 +198,38 @@ int main(int argc, char** argv) {
     if (virtualReader && !driver)
         Fail("the virtual reader driver is not installed (Debian package vsmartcard-vpcd)");
 
-    const std::string run = workdir + "/run";
     const std::string config = workdir + "/reader.conf.d";
-    const std::string privateDriver = workdir + "/libifdvpcd.so";
-    for (const std::string& folder : {run, config}) {
-        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-            Fail(Why("cannot create " + folder));
+    if (mkdir(config.c_str(), 0700) != 0 && errno != EEXIST)
+        Fail(Why("cannot create " + config));
+    const bool isolated = EnterNamespaces();
+    std::string socketName = std::string(kIpcFolder) + "/pcscd.comm";
+    std::string driverPath = virtualReader ? driver : "";
+    if (isolated) {
+        const std::string run = workdir + "/run";
+        if (mkdir(run.c_str(), 0700) != 0 && errno != EEXIST)
+            Fail(Why("cannot create " + run));
+        BringUpLoopback();
+        PrivateIpcFolder(run);
+        socketName = run + "/pcscd.comm";
+        if (virtualReader) {
+            driverPath = workdir + "/libifdvpcd.so";
+            WriteText(driverPath, "");
+            BindOver(driver, driverPath);
+        }
+        HideUsbDrivers();
+    } else {
+        if (access(socketName.c_str(), F_OK) == 0)
+            Fail("a pcscd is already running (" + socketName + ") and private namespaces are not available");
+        if (mkdir(kIpcFolder, 0755) != 0 && errno != EEXIST)
+            Fail(Why(std::string("cannot create ") + kIpcFolder));
     }
-    if (virtualReader) {
-        WriteText(privateDriver, "");
+    if (virtualReader)
         WriteText(config + "/vpcd",
                   "FRIENDLYNAME \"Virtual PCD\"\nDEVICENAME /dev/null:" + std::string(kVpcdChannel) +
-                      "\nLIBPATH " + privateDriver + "\nCHANNELID " + kVpcdChannel + "\n");
-    }
-
-    EnterNamespaces();
-    BringUpLoopback();
-    PrivateIpcFolder(run);
-    if (virtualReader)
-        BindOver(driver, privateDriver);
-    HideUsbDrivers();
+                      "\nLIBPATH " + driverPath + "\nCHANNELID " + kVpcdChannel + "\n");
 
     const pid_t pid = StartPcscd(pcscd, workdir, config);
-    Reply("pid " + std::to_string(pid));
+    Reply("pid " + std::to_string(pid) + " socket " + socketName);
 
     for (;;) {
         pollfd control{kControl, POLLIN, 0};

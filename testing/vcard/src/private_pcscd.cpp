@@ -60,6 +60,7 @@ std::string PrivatePcscd::SlotName(int slot) {
 
 std::unique_ptr<PrivatePcscd> PrivatePcscd::Start(bool virtualReader, std::string* error) {
     // libpcsclite keeps the first socket name it sees, so every daemon of this process uses the same folder.
+    // (The sandbox answers with the socket it ends up using.)
     const std::string workdir = TempFolder() + "/pcscd-" + std::to_string(getpid());
     std::error_code ignored;
     std::filesystem::remove_all(workdir, ignored);
@@ -97,10 +98,17 @@ std::unique_ptr<PrivatePcscd> PrivatePcscd::Start(bool virtualReader, std::strin
         *error = first;
         return nullptr;
     }
+    const size_t socketAt = first.find(" socket ");
+    if (socketAt == std::string::npos) {
+        close(pair[0]);
+        waitpid(sandbox, nullptr, 0);
+        *error = "unexpected answer from the pcscd sandbox: " + first;
+        return nullptr;
+    }
     std::unique_ptr<PrivatePcscd> daemon(
         new PrivatePcscd(sandbox, static_cast<pid_t>(std::atol(first.c_str() + 4)), pair[0], workdir));
 
-    const std::string socketName = workdir + "/run/pcscd.comm";
+    const std::string socketName = first.substr(socketAt + 8);
     setenv("PCSCLITE_CSOCK_NAME", socketName.c_str(), 1);
     for (int waited = 0; waited < 200; ++waited) {
         if (access(socketName.c_str(), F_OK) == 0)
