@@ -71,8 +71,7 @@ void CArchive::Flush() {
 void CArchive::Close() {
     if (!file_)
         return;
-    if (!loading_)
-        WriteBuffer();
+    Flush();
     file_ = nullptr;
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(ArchiveClasses, IdentifierListMatchesItsKnownBytes) {
+TEST(MfcArchiveClasses, IdentifierListMatchesItsKnownBytes) {
     CSignID first(100), second(200);
     CObList list;
     list.AddTail(&first);
@@ -26,7 +26,7 @@ TEST(ArchiveClasses, IdentifierListMatchesItsKnownBytes) {
     EXPECT_EQ(static_cast<CSignID&>(*b).schemaSeen, 1u) << "the schema of the class's first header";
 }
 
-TEST(ArchiveClasses, ClassesAndObjectsShareOneCounter) {
+TEST(MfcArchiveClasses, ClassesAndObjectsShareOneCounter) {
     CSignID id(7);
     CFixedItem fixed;
     fixed.name = "Arial";
@@ -79,7 +79,7 @@ TEST(ArchiveClasses, ClassesAndObjectsShareOneCounter) {
     });
 }
 
-TEST(ArchiveClasses, NumbersFrom0x7FFFTakeTheBigForm) {
+TEST(MfcArchiveClasses, NumbersFrom0x7FFFTakeTheBigForm) {
     CEmptyItem item;
     constexpr int kItems = 0x7FFC; // class 1 and objects 2 .. 0x7FFD
     const auto bytes = storeBytes([&](CArchive& ar) {
@@ -108,7 +108,7 @@ TEST(ArchiveClasses, NumbersFrom0x7FFFTakeTheBigForm) {
     });
 }
 
-TEST(ArchiveClasses, VersionableClassesAcceptAnyStoredSchema) {
+TEST(MfcArchiveClasses, VersionableClassesAcceptAnyStoredSchema) {
     const auto bytes = bytesOf("FF FF 05 00 07 00 'CSignID' 2A 00 00 00");
     loadBytes(bytes, [](CArchive& ar) {
         auto id = ar.ReadObjectOf<CSignID>();
@@ -117,7 +117,7 @@ TEST(ArchiveClasses, VersionableClassesAcceptAnyStoredSchema) {
     });
 }
 
-TEST(ArchiveClasses, DerivedClassesSatisfyTheirBase) {
+TEST(MfcArchiveClasses, DerivedClassesSatisfyTheirBase) {
     CDerivedID derived;
     derived.id = 9;
     const auto bytes = storeBytes([&](CArchive& ar) { ar.WriteObject(&derived); });
@@ -128,7 +128,7 @@ TEST(ArchiveClasses, DerivedClassesSatisfyTheirBase) {
     });
 }
 
-TEST(ArchiveClasses, OnlySerialClassesAreFoundByName) {
+TEST(MfcArchiveClasses, OnlySerialClassesAreFoundByName) {
     EXPECT_EQ(corvane::findSerialClass("CSignID"), RUNTIME_CLASS(CSignID));
     EXPECT_EQ(corvane::findSerialClass("csignid"), nullptr);
     EXPECT_EQ(corvane::findSerialClass("CDynamicOnly"), nullptr);

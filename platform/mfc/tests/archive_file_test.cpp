@@ -15,7 +15,7 @@ std::string tempPath(const char* name) {
     return std::string(std::getenv("TMPDIR")) + "/" + name;
 }
 
-TEST(ArchiveFile, RecordsLargerThanTheBufferRoundTrip) {
+TEST(MfcArchiveFile, RecordsLargerThanTheBufferRoundTrip) {
     const std::string path = tempPath("record.bin");
     const std::string big(10000, 'q');
     std::vector<BYTE> block(5000);
@@ -49,7 +49,7 @@ TEST(ArchiveFile, RecordsLargerThanTheBufferRoundTrip) {
     EXPECT_EQ(ar.GetRemaining(), 0u);
 }
 
-TEST(ArchiveFile, FlushLeavesTheFileAtTheArchivePosition) {
+TEST(MfcArchiveFile, FlushLeavesTheFileAtTheArchivePosition) {
     CMemFile file(bytesOf("01 00 00 00 'BM' 00"));
     CArchive ar(&file, CArchive::load);
     DWORD first;
@@ -59,9 +59,16 @@ TEST(ArchiveFile, FlushLeavesTheFileAtTheArchivePosition) {
     char magic[2];
     EXPECT_EQ(file.Read(magic, 2), 2u);
     EXPECT_EQ(std::string(magic, 2), "BM");
+
+    // Closing does the same, so a second archive over the file reads on from there.
+    file.SeekToBegin();
+    CArchive again(&file, CArchive::load);
+    again >> magic[0];
+    again.Close();
+    EXPECT_EQ(file.GetPosition(), 1u);
 }
 
-TEST(ArchiveFile, WriteFailuresReachTheCaller) {
+TEST(MfcArchiveFile, WriteFailuresReachTheCaller) {
     CFile full;
     ASSERT_TRUE(full.Open("/dev/full", CFile::modeWrite));
     CArchive ar(&full, CArchive::store);

@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(ArchiveForms, NumbersAreLittleEndianAndUnaligned) {
+TEST(MfcArchiveForms, NumbersAreLittleEndianAndUnaligned) {
     const auto bytes = storeBytes([](CArchive& ar) {
         ar << BYTE(0x01) << WORD(0x0302) << DWORD(0x07060504) << LONG(-2) << SHORT(-3) << 1.5f << -2.0;
     });
@@ -39,7 +39,7 @@ struct CountCase {
     const char* prefix;
 };
 
-TEST(ArchiveForms, CountsTakeTheFiveByteFormFrom0xFFFF) {
+TEST(MfcArchiveForms, CountsTakeTheFiveByteFormFrom0xFFFF) {
     const CountCase cases[] = {
         {0, "00 00"},
         {0xFFFE, "FE FF"},
@@ -60,7 +60,7 @@ struct TextCase {
     const char* prefix;
 };
 
-TEST(ArchiveForms, TextLengthsTakeTheOneThreeAndSevenByteForms) {
+TEST(MfcArchiveForms, TextLengthsTakeTheOneThreeAndSevenByteForms) {
     const TextCase cases[] = {
         {0, "00"},
         {1, "01"},
@@ -89,7 +89,7 @@ TEST(ArchiveForms, TextLengthsTakeTheOneThreeAndSevenByteForms) {
     }
 }
 
-TEST(ArchiveForms, AnsiTextKeepsItsBytes) {
+TEST(MfcArchiveForms, AnsiTextKeepsItsBytes) {
     const auto bytes = storeBytes([](CArchive& ar) { ar << CString("caf\xE9 \x80"); });
     EXPECT_EQ(bytes, bytesOf("06 'caf' E9 20 80"));
 }
@@ -100,7 +100,7 @@ struct WideCase {
     std::string ansi;
 };
 
-TEST(ArchiveForms, WideTextIsReadAsAnsi) {
+TEST(MfcArchiveForms, WideTextIsReadAsAnsi) {
     const std::string long300(300, 'W');
     std::string wide300 = "FF FE FF FF 2C 01";
     for (int i = 0; i < 300; ++i)
@@ -124,7 +124,7 @@ TEST(ArchiveForms, WideTextIsReadAsAnsi) {
     }
 }
 
-TEST(ArchiveForms, StoredTimesAreUnsignedAndPass2038) {
+TEST(MfcArchiveForms, StoredTimesAreUnsignedAndPass2038) {
     const CTime times[] = {CTime(0), CTime(0x7FFFFFFF), CTime(time_t(0x80000000u)),
                            CTime(time_t(0xFFFFFFFFu))};
     const auto bytes = storeBytes([&](CArchive& ar) {
@@ -142,7 +142,7 @@ TEST(ArchiveForms, StoredTimesAreUnsignedAndPass2038) {
     EXPECT_EQ(CTime(time_t(0x80000000u)).FormatGmt("%Y-%m-%d %H:%M:%S"), "2038-01-19 03:14:08");
 }
 
-TEST(ArchiveForms, OptionalTrailingFieldsCanBeProbed) {
+TEST(MfcArchiveForms, OptionalTrailingFieldsCanBeProbed) {
     loadBytes(bytesOf("01 00 00 00 07 00 00"), [](CArchive& ar) {
         EXPECT_EQ(ar.PeekDWORD(), std::optional<DWORD>(1));
         DWORD marker;
@@ -158,7 +158,7 @@ TEST(ArchiveForms, OptionalTrailingFieldsCanBeProbed) {
     });
 }
 
-TEST(ArchiveForms, DirectionIsEnforced) {
+TEST(MfcArchiveForms, DirectionIsEnforced) {
     CMemFile file;
     CArchive storing(&file, CArchive::store);
     BYTE b;

@@ -112,7 +112,7 @@ const Malformed kMalformed[] = {
     {"five-byte count cut short", Reader::Count, "FF FF 01 00", CArchiveException::endOfFile},
 };
 
-TEST(ArchiveMalformed, EachGivesItsFailure) {
+TEST(MfcArchiveMalformed, EachGivesItsFailure) {
     for (const auto& c : kMalformed) {
         SCOPED_TRACE(c.name);
         int cause = CArchiveException::none;
@@ -125,7 +125,7 @@ TEST(ArchiveMalformed, EachGivesItsFailure) {
     }
 }
 
-TEST(ArchiveMalformed, ObjectsReadBeforeAFailureStayWithTheList) {
+TEST(MfcArchiveMalformed, ObjectsReadBeforeAFailureStayWithTheList) {
     CObList list;
     try {
         loadBytes(bytesOf("03 00 FF FF 01 00 07 00 'CSignID' 64 00 00 00 01 80 C8 00"),

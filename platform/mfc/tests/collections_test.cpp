@@ -15,7 +15,7 @@ std::vector<DWORD> idsOf(CObList& list) {
     return ids;
 }
 
-TEST(ObList, InsertsRemovesAndWalksBothWays) {
+TEST(MfcObList, InsertsRemovesAndWalksBothWays) {
     CSignID a(1), b(2), c(3), d(4);
     CObList list(10);
     EXPECT_TRUE(list.IsEmpty());
@@ -45,7 +45,7 @@ TEST(ObList, InsertsRemovesAndWalksBothWays) {
     EXPECT_EQ(list.GetHeadPosition(), nullptr);
 }
 
-TEST(ObList, LongListsTakeTheFiveByteCount) {
+TEST(MfcObList, LongListsTakeTheFiveByteCount) {
     std::vector<CEmptyItem> items(0xFFFF);
     CObList list;
     for (auto& item : items)
@@ -59,7 +59,7 @@ TEST(ObList, LongListsTakeTheFiveByteCount) {
         delete read.RemoveHead();
 }
 
-TEST(ObArray, GrowsWithNullsAndShifts) {
+TEST(MfcObArray, GrowsWithNullsAndShifts) {
     CSignID a(1), b(2), c(3);
     CObArray array;
     EXPECT_EQ(array.Add(&a), 0);

@@ -5,7 +5,7 @@
 
 namespace {
 
-TEST(CString, SubstringsClampToTheString) {
+TEST(MfcCString, SubstringsClampToTheString) {
     const CString s("Inkmark");
     EXPECT_EQ(s.Mid(2), "kmark");
     EXPECT_EQ(s.Mid(2, 3), "kma");
@@ -18,7 +18,7 @@ TEST(CString, SubstringsClampToTheString) {
     EXPECT_EQ(s.Right(99), "Inkmark");
 }
 
-TEST(CString, FindsCharactersAndSubstrings) {
+TEST(MfcCString, FindsCharactersAndSubstrings) {
     const CString s("a:b:c");
     EXPECT_EQ(s.Find(':'), 1);
     EXPECT_EQ(s.Find(':', 2), 3);
@@ -30,7 +30,7 @@ TEST(CString, FindsCharactersAndSubstrings) {
     EXPECT_EQ(CString().Find('a'), -1);
 }
 
-TEST(CString, ComparesBytesUnsignedAndFoldsOnlyAscii) {
+TEST(MfcCString, ComparesBytesUnsignedAndFoldsOnlyAscii) {
     EXPECT_LT(CString("abc"), CString("abd"));
     EXPECT_LT(CString("z"), CString("\xE9")) << "bytes above 0x7F sort after ASCII";
     EXPECT_EQ(CString("ABC").CompareNoCase("abc"), 0);
@@ -43,7 +43,7 @@ TEST(CString, ComparesBytesUnsignedAndFoldsOnlyAscii) {
     EXPECT_EQ(upper, "caf\xE9");
 }
 
-TEST(CString, TrimsBlanks) {
+TEST(MfcCString, TrimsBlanks) {
     CString s(" \t name \r\n");
     s.TrimLeft();
     EXPECT_EQ(s, "name \r\n");
@@ -51,7 +51,7 @@ TEST(CString, TrimsBlanks) {
     EXPECT_EQ(s, "name");
 }
 
-TEST(CString, FormatsWithCStringArguments) {
+TEST(MfcCString, FormatsWithCStringArguments) {
     CString name("Corva");
     CString s;
     s.Format("%s%X %d%%", name, 255u, -3);
@@ -62,13 +62,13 @@ TEST(CString, FormatsWithCStringArguments) {
     EXPECT_EQ(s.GetLength(), 11);
 }
 
-TEST(CString, ConvertsWideTextThroughTheAnsiCodePage) {
+TEST(MfcCString, ConvertsWideTextThroughTheAnsiCodePage) {
     const CString fromWide(u"caf\u00E9 \u20AC \u0442");
     EXPECT_EQ(fromWide, "caf\xE9 \x80 ?");
     EXPECT_EQ(corvane::toWide(CString("\xE9\x80")), u"\u00E9\u20AC");
 }
 
-TEST(CString, BufferAccessEndsAtTheGivenLength) {
+TEST(MfcCString, BufferAccessEndsAtTheGivenLength) {
     CString s;
     char* buffer = s.GetBuffer(16);
     std::snprintf(buffer, 17, "user");

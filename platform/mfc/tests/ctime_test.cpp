@@ -8,7 +8,7 @@
 
 namespace {
 
-TEST(CTime, FormatsInLocalTimeAndUtc) {
+TEST(MfcCTime, FormatsInLocalTimeAndUtc) {
     setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1); // a rule, so no time-zone database is needed
     tzset();
     const CTime t(time_t(1700000000)); // 2023-11-14 22:13:20 UTC
@@ -19,7 +19,7 @@ TEST(CTime, FormatsInLocalTimeAndUtc) {
     tzset();
 }
 
-TEST(CTime, CurrentTimeAndOrder) {
+TEST(MfcCTime, CurrentTimeAndOrder) {
     const time_t before = std::time(nullptr);
     const CTime now = CTime::GetCurrentTime();
     EXPECT_GE(now.GetTime(), before);

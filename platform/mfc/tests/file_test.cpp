@@ -14,7 +14,7 @@ std::string tempDir() {
     return std::getenv("TMPDIR");
 }
 
-TEST(File, AnsiNamesReachTheFileSystemAsUtf8) {
+TEST(MfcFile, AnsiNamesReachTheFileSystemAsUtf8) {
     const std::string ansiName = tempDir() + "/caf\xE9 \x80.bin";
     {
         CFile file(ansiName.c_str(), CFile::modeCreate | CFile::modeWrite);
@@ -37,7 +37,7 @@ struct OpenFailure {
     LONG osError;
 };
 
-TEST(File, OpenFailuresNameTheirCause) {
+TEST(MfcFile, OpenFailuresNameTheirCause) {
     const OpenFailure cases[] = {
         {"missing file", tempDir() + "/missing", CFile::modeRead, CFileException::fileNotFound, 2},
         {"missing folder", tempDir() + "/none/file", CFile::modeCreate | CFile::modeWrite,
@@ -59,7 +59,7 @@ TEST(File, OpenFailuresNameTheirCause) {
     EXPECT_THROW(CFile::Remove((tempDir() + "/missing").c_str()), CFileException);
 }
 
-TEST(File, CreateTruncatesUnlessAskedNotTo) {
+TEST(MfcFile, CreateTruncatesUnlessAskedNotTo) {
     const std::string path = tempDir() + "/data";
     {
         CFile file(path.c_str(), CFile::modeCreate | CFile::modeWrite);
@@ -77,7 +77,7 @@ TEST(File, CreateTruncatesUnlessAskedNotTo) {
     EXPECT_EQ(file.GetLength(), 0u);
 }
 
-TEST(MemFile, GrowsSeeksAndHandsOverItsBytes) {
+TEST(MfcMemFile, GrowsSeeksAndHandsOverItsBytes) {
     CMemFile file;
     file.Write("hello", 5);
     EXPECT_EQ(file.Seek(8, CFile::begin), 8u);

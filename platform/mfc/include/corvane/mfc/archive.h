@@ -42,7 +42,7 @@ public:
 
     // Storing: writes the buffer to the file. Loading: puts the file back at the archive's position.
     void Flush();
-    // Flushes and lets go of the file.
+    // Flushes and lets go of the file, which stays at the archive's position.
     void Close();
     // Lets go of the file; buffered bytes are dropped.
     void Abort();
