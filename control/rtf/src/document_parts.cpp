@@ -87,6 +87,10 @@ bool ParseRtfDocumentParts(std::string& text, std::span<const BYTE> rtf, int& ob
         text = trimBlanks(*plain);
         made = true;
     }
+    size_t length = text.size();
+    for (const std::optional<std::string>& piece : pieces)
+        length += piece ? piece->size() : 0;
+    text.reserve(length);
     for (const std::optional<std::string>& piece : pieces) {
         if (piece)
             text += *piece;

@@ -8,8 +8,10 @@ std::optional<std::string> ConvertRtfToPlainText(std::span<const BYTE> rtf) {
     if (reader.read(rtf) != rtf::ReadError::None)
         return std::nullopt;
     // The text is handed on as a NUL-terminated string, so it ends at the first NUL written.
-    const std::string& text = reader.text();
-    return text.substr(0, text.find('\0'));
+    std::string text = reader.takeText();
+    if (const size_t nul = text.find('\0'); nul != std::string::npos)
+        text.resize(nul);
+    return text;
 }
 
 } // namespace corvane

@@ -40,7 +40,7 @@ std::string filterBody(std::string_view rtf) {
     size_t pos = 0;
     while (pos < rtf.size()) {
         for (const std::string_view keyword : kViewKeywords) {
-            if (rtf.substr(pos).starts_with(keyword)) {
+            if (rtf[pos] == '\\' && rtf.substr(pos).starts_with(keyword)) {
                 const size_t next = rtf.find('\\', pos + 1);
                 pos = next == std::string_view::npos ? rtf.size() : next;
             }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_map>
 
 namespace corvane::rtf {
 
@@ -117,8 +118,15 @@ std::span<const Keyword> keywordTable() {
 }
 
 const Keyword* findKeyword(std::string_view word) {
-    const auto found = std::ranges::find(kKeywords, word, &Keyword::word);
-    return found == kKeywords.end() ? nullptr : &*found;
+    // Every control word of a document is looked up.
+    static const std::unordered_map<std::string_view, const Keyword*> byWord = [] {
+        std::unordered_map<std::string_view, const Keyword*> map;
+        for (const Keyword& keyword : kKeywords)
+            map.emplace(keyword.word, &keyword);
+        return map;
+    }();
+    const auto found = byWord.find(word);
+    return found == byWord.end() ? nullptr : found->second;
 }
 
 } // namespace corvane::rtf

@@ -36,6 +36,7 @@ ReadError RtfReader::read(std::span<const BYTE> input) {
     skipIfUnknown_ = false;
     binaryLeft_ = 0;
     text_.clear();
+    text_.reserve(input.size()); // the text is never longer than the RTF
 
     while (pos_ < input_.size()) {
         const BYTE c = input_[pos_++];

@@ -32,6 +32,7 @@ public:
     ReadError read(std::span<const BYTE> input);
 
     const std::string& text() const { return text_; }
+    std::string takeText() { return std::move(text_); }
     const Properties& properties() const { return state_.properties; }
 
 private:
