@@ -83,6 +83,9 @@ inline constexpr HRESULT MK_E_NOSTORAGE = hresult(0x800401ED);
 inline constexpr HRESULT MK_E_NOINVERSE = hresult(0x800401EC);
 inline constexpr HRESULT MK_E_NOTBINDABLE = hresult(0x800401E8);
 inline constexpr HRESULT MK_E_SYNTAX = hresult(0x800401E4);
+inline constexpr HRESULT MK_E_NOPREFIX = hresult(0x800401EE);
+inline constexpr HRESULT MK_E_NOTBOUND = hresult(0x800401E9);
+inline constexpr HRESULT MK_S_REDUCED_TO_SELF = hresult(0x000401E2);
 inline constexpr HRESULT MK_S_MONIKERALREADYREGISTERED = hresult(0x000401E7);
 
 // Data transfer.

@@ -1,0 +1,224 @@
+// The running object table of this process, and running objects by class on top of it.
+#include "corvane/com/memory.h"
+#include "moniker_base.h"
+#include "storage_tree.h"
+
+#include <algorithm>
+#include <mutex>
+#include <vector>
+
+namespace corvane {
+namespace {
+
+struct Registration {
+    DWORD cookie;
+    std::u16string key;
+    IMoniker* moniker;
+    IUnknown* object;
+    FILETIME changed;
+};
+
+// Hands out the monikers that were registered when it was made.
+class MonikerEnumerator : public ComObject<IEnumMoniker> {
+public:
+    explicit MonikerEnumerator(std::vector<ComPtr<IMoniker>> monikers, size_t next = 0)
+        : monikers_(std::move(monikers)), next_(next) {}
+
+    HRESULT Next(ULONG count, IMoniker** out, ULONG* fetched) override {
+        if (!out || (count > 1 && !fetched))
+            return E_POINTER;
+        ULONG given = 0;
+        for (; given < count && next_ < monikers_.size(); ++given, ++next_)
+            monikers_[next_].copyTo(&out[given]);
+        if (fetched)
+            *fetched = given;
+        return given == count ? S_OK : S_FALSE;
+    }
+    HRESULT Skip(ULONG count) override {
+        const size_t left = monikers_.size() - next_;
+        next_ += std::min<size_t>(count, left);
+        return count <= left ? S_OK : S_FALSE;
+    }
+    HRESULT Reset() override {
+        next_ = 0;
+        return S_OK;
+    }
+    HRESULT Clone(IEnumMoniker** clone) override {
+        return createObject<MonikerEnumerator>(nullptr, IID_IEnumMoniker, reinterpret_cast<void**>(clone),
+                                               monikers_, next_);
+    }
+
+private:
+    std::vector<ComPtr<IMoniker>> monikers_;
+    size_t next_;
+};
+
+// One table for the whole process; it lives as long as the process, so its count does not matter.
+class RunningObjectTable final : public IRunningObjectTable {
+public:
+    HRESULT QueryInterface(REFIID riid, void** object) override {
+        if (!object)
+            return E_POINTER;
+        if (riid != IID_IUnknown && riid != IID_IRunningObjectTable) {
+            *object = nullptr;
+            return E_NOINTERFACE;
+        }
+        *object = static_cast<IRunningObjectTable*>(this);
+        return S_OK;
+    }
+    ULONG AddRef() override { return 2; }
+    ULONG Release() override { return 1; }
+
+    HRESULT Register(DWORD, IUnknown* object, IMoniker* name, DWORD* cookie) override {
+        if (!object || !name || !cookie)
+            return E_INVALIDARG;
+        *cookie = 0;
+        std::u16string key;
+        if (HRESULT hr = monikerKey(name, key); FAILED(hr))
+            return hr;
+        std::lock_guard lock(mutex_);
+        const bool already = std::any_of(entries_.begin(), entries_.end(),
+                                         [&](const Registration& entry) { return entry.key == key; });
+        object->AddRef();
+        name->AddRef();
+        *cookie = nextCookie_++;
+        entries_.push_back({*cookie, std::move(key), name, object, storage::now()});
+        return already ? MK_S_MONIKERALREADYREGISTERED : S_OK;
+    }
+
+    HRESULT Revoke(DWORD cookie) override {
+        Registration gone{};
+        {
+            std::lock_guard lock(mutex_);
+            auto found = std::find_if(entries_.begin(), entries_.end(),
+                                      [&](const Registration& entry) { return entry.cookie == cookie; });
+            if (found == entries_.end())
+                return E_INVALIDARG;
+            gone = *found;
+            entries_.erase(found);
+        }
+        // Released outside the lock: the object's destructor may use the table.
+        gone.object->Release();
+        gone.moniker->Release();
+        return S_OK;
+    }
+
+    HRESULT IsRunning(IMoniker* name) override {
+        std::u16string key;
+        if (HRESULT hr = monikerKey(name, key); FAILED(hr))
+            return hr;
+        std::lock_guard lock(mutex_);
+        return find(key) ? S_OK : S_FALSE;
+    }
+
+    HRESULT GetObject(IMoniker* name, IUnknown** object) override {
+        if (!object)
+            return E_POINTER;
+        *object = nullptr;
+        std::u16string key;
+        if (HRESULT hr = monikerKey(name, key); FAILED(hr))
+            return hr;
+        std::lock_guard lock(mutex_);
+        const Registration* entry = find(key);
+        if (!entry)
+            return MK_E_UNAVAILABLE;
+        *object = entry->object;
+        (*object)->AddRef();
+        return S_OK;
+    }
+
+    HRESULT NoteChangeTime(DWORD cookie, FILETIME* time) override {
+        if (!time)
+            return E_INVALIDARG;
+        std::lock_guard lock(mutex_);
+        for (auto& entry : entries_)
+            if (entry.cookie == cookie) {
+                entry.changed = *time;
+                return S_OK;
+            }
+        return E_INVALIDARG;
+    }
+
+    HRESULT GetTimeOfLastChange(IMoniker* name, FILETIME* time) override {
+        if (!time)
+            return E_INVALIDARG;
+        std::u16string key;
+        if (HRESULT hr = monikerKey(name, key); FAILED(hr))
+            return hr;
+        std::lock_guard lock(mutex_);
+        const Registration* entry = find(key);
+        if (!entry)
+            return MK_E_UNAVAILABLE;
+        *time = entry->changed;
+        return S_OK;
+    }
+
+    HRESULT EnumRunning(IEnumMoniker** monikers) override {
+        if (!monikers)
+            return E_INVALIDARG;
+        std::vector<ComPtr<IMoniker>> snapshot;
+        {
+            std::lock_guard lock(mutex_);
+            for (const auto& entry : entries_)
+                snapshot.emplace_back(entry.moniker);
+        }
+        return createObject<MonikerEnumerator>(nullptr, IID_IEnumMoniker, reinterpret_cast<void**>(monikers),
+                                               std::move(snapshot));
+    }
+
+private:
+    const Registration* find(const std::u16string& key) const {
+        for (const auto& entry : entries_)
+            if (entry.key == key)
+                return &entry;
+        return nullptr;
+    }
+
+    std::mutex mutex_;
+    std::vector<Registration> entries_;
+    DWORD nextCookie_ = 1;
+};
+
+RunningObjectTable& table() {
+    static RunningObjectTable* instance = new RunningObjectTable;
+    return *instance;
+}
+
+HRESULT classMoniker(REFCLSID clsid, ComPtr<IMoniker>& moniker) {
+    const std::string text = guidToString(clsid);
+    return CreateItemMoniker(u"!", std::u16string(text.begin(), text.end()).c_str(), moniker.put());
+}
+
+} // namespace
+} // namespace corvane
+
+HRESULT GetRunningObjectTable(DWORD, IRunningObjectTable** table) {
+    if (!table)
+        return E_INVALIDARG;
+    *table = &corvane::table();
+    return S_OK;
+}
+
+HRESULT RegisterActiveObject(IUnknown* object, REFCLSID clsid, DWORD flags, DWORD* cookie) {
+    if (!object || !cookie)
+        return E_INVALIDARG;
+    corvane::ComPtr<IMoniker> moniker;
+    if (HRESULT hr = corvane::classMoniker(clsid, moniker); FAILED(hr))
+        return hr;
+    return corvane::table().Register(flags == ACTIVEOBJECT_WEAK ? 0 : ROTFLAGS_REGISTRATIONKEEPSALIVE, object,
+                                     moniker.get(), cookie);
+}
+
+HRESULT RevokeActiveObject(DWORD cookie, void*) {
+    return corvane::table().Revoke(cookie);
+}
+
+HRESULT GetActiveObject(REFCLSID clsid, void*, IUnknown** object) {
+    if (!object)
+        return E_INVALIDARG;
+    *object = nullptr;
+    corvane::ComPtr<IMoniker> moniker;
+    if (HRESULT hr = corvane::classMoniker(clsid, moniker); FAILED(hr))
+        return hr;
+    return corvane::table().GetObject(moniker.get(), object);
+}
