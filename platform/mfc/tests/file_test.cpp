@@ -55,7 +55,17 @@ TEST(MfcFile, OpenFailuresNameTheirCause) {
         EXPECT_EQ(error.m_strFileName, c.path.c_str());
         EXPECT_FALSE(file.IsOpen());
     }
-    EXPECT_THROW(CFile((tempDir() + "/missing").c_str(), CFile::modeRead), CFileException);
+    try {
+        CFile missing((tempDir() + "/missing").c_str(), CFile::modeRead);
+        FAIL();
+    } catch (const CFileException& e) {
+        char message[256];
+        ASSERT_TRUE(e.GetErrorMessage(message, sizeof message));
+        EXPECT_EQ(std::string(message), tempDir() + "/missing: the file was not found");
+        char shortMessage[5];
+        ASSERT_TRUE(e.GetErrorMessage(shortMessage, sizeof shortMessage));
+        EXPECT_EQ(std::string(shortMessage), tempDir().substr(0, 4)) << "cut to the buffer, NUL included";
+    }
     EXPECT_THROW(CFile::Remove((tempDir() + "/missing").c_str()), CFileException);
 }
 
