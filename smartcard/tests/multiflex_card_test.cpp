@@ -349,13 +349,34 @@ protected:
     Bytes Stored() { return *card.FileContent({0xA000, 0xA001}); }
 };
 
+// The binary reads and writes of the log, exchanges in full.
+std::string BinaryExchanges(const CardModel& card) {
+    std::string text;
+    for (const auto& exchange : card.Log()) {
+        if (exchange.command[1] == kUpdateBinary || exchange.command[1] == kReadBinary)
+            text += "> " + corvane::vcard::Hex(exchange.command) + "\n< " +
+                    corvane::vcard::Hex(exchange.response) + "\n";
+    }
+    return text;
+}
+
+constexpr const char* kFirst32 =
+    "A0 A1 A2 A3 A4 A5 A6 A7 A8 A9 AA AB AC AD AE AF B0 B1 B2 B3 B4 B5 B6 B7 B8 B9 BA BB "
+    "BC BD BE BF";
+constexpr const char* kSecond32 =
+    "C0 C1 C2 C3 C4 C5 C6 C7 C8 C9 CA CB CC CD CE CF D0 D1 D2 D3 D4 D5 D6 D7 D8 D9 DA "
+    "DB DC DD DE DF";
+constexpr const char* kLast6 = "E0 E1 E2 E3 E4 E5";
+
 TEST_F(Keybook, WritesAndReadsInChunks) {
     Bytes data(70);
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<uint8_t>(0xA0 + i);
     EXPECT_EQ(token->WriteKeybookData(data.data(), 70, RecordProgress), SCT_OK);
-    EXPECT_EQ(Transfers(), (std::vector<std::string>{"write 0 3 [FF 00 00]", "write 3 32", "write 35 32",
-                                                     "write 67 6", "write 0 3 [01 46 00]"}));
+    EXPECT_EQ(BinaryExchanges(card),
+              std::string("> C0 D6 00 00 03 FF 00 00\n< 90 00\n") + "> C0 D6 00 03 20 " + kFirst32 +
+                  "\n< 90 00\n" + "> C0 D6 00 23 20 " + kSecond32 + "\n< 90 00\n" + "> C0 D6 00 43 06 " +
+                  kLast6 + "\n< 90 00\n" + "> C0 D6 00 00 03 01 46 00\n< 90 00\n");
     EXPECT_EQ(g_progress, (std::vector<std::pair<int, int>>{{32, 70}, {64, 70}, {70, 70}}));
     const Bytes stored = Stored();
     Bytes expected{0x01, 0x46, 0x00};
@@ -363,10 +384,13 @@ TEST_F(Keybook, WritesAndReadsInChunks) {
     EXPECT_EQ(Bytes(stored.begin(), stored.begin() + 73), expected);
 
     g_progress.clear();
+    card.ClearLog();
     NewCardObject();
     Bytes back(100, 0xEE);
     EXPECT_EQ(token->ReadKeybookData(back.data(), 100, RecordProgress), SCT_OK);
-    EXPECT_EQ(Transfers(), (std::vector<std::string>{"read 0 3", "read 3 64", "read 67 6"}));
+    EXPECT_EQ(BinaryExchanges(card), std::string("> C0 B0 00 00 03\n< 01 46 00 90 00\n") +
+                                         "> C0 B0 00 03 40\n< " + kFirst32 + " " + kSecond32 + " 90 00\n" +
+                                         "> C0 B0 00 43 06\n< " + kLast6 + " 90 00\n");
     EXPECT_EQ(g_progress, (std::vector<std::pair<int, int>>{{64, 70}, {70, 70}}));
     EXPECT_EQ(Bytes(back.begin(), back.begin() + 70), data);
     EXPECT_EQ(Bytes(back.begin() + 70, back.end()), Bytes(30, 0)) << "the rest of the buffer is zeroed";
