@@ -1,6 +1,7 @@
 #include "corvane/base/files.h"
 
 #include "corvane/base/last_error.h"
+#include "corvane/base/module.h"
 #include "corvane/base/text.h"
 
 #include <cerrno>
@@ -78,6 +79,18 @@ bool replaceFile(const std::string& utf8Path, std::string_view bytes) {
 
 } // namespace corvane
 
+namespace {
+
+// Copies `text` with its NUL when it fits, the Win32 way: the length copied, or the size needed.
+DWORD copyPath(const std::string& text, LPSTR buffer, DWORD size) {
+    if (!buffer || size < text.size() + 1)
+        return DWORD(text.size() + 1);
+    std::memcpy(buffer, text.c_str(), text.size() + 1);
+    return DWORD(text.size());
+}
+
+} // namespace
+
 DWORD GetTempPathA(DWORD size, LPSTR buffer) {
     const char* tmpdir = std::getenv("TMPDIR");
     std::string folder = tmpdir && *tmpdir ? tmpdir : "/tmp";
@@ -88,10 +101,31 @@ DWORD GetTempPathA(DWORD size, LPSTR buffer) {
     }
     if (ansi->back() != '/')
         *ansi += '/';
-    if (!buffer || size < ansi->size() + 1)
-        return DWORD(ansi->size() + 1);
-    std::memcpy(buffer, ansi->c_str(), ansi->size() + 1);
-    return DWORD(ansi->size());
+    return copyPath(*ansi, buffer, size);
+}
+
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size) {
+    const char* configured = std::getenv("CORVANE_SYSTEM_DIR");
+    const auto folder =
+        configured && *configured ? std::optional<std::string>(configured) : corvane::moduleFolder(nullptr);
+    const auto ansi = folder ? corvane::ansiPath(*folder) : std::nullopt;
+    if (!ansi) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return 0;
+    }
+    return copyPath(*ansi, buffer, size);
+}
+
+DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size) {
+    if (!longPath) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return 0;
+    }
+    if (::access(corvane::fileSystemPath(longPath).c_str(), F_OK) != 0) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return 0;
+    }
+    return copyPath(longPath, shortPath, size);
 }
 
 UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR tempFileName) {

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <optional>
 #include <spawn.h>
+#include <strings.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -90,12 +91,19 @@ bool hasExtension(const std::string& path) {
     return dot != std::string::npos && (slash == std::string::npos || dot > slash);
 }
 
-// The name itself, or with ".exe" when it has no extension and is not there as given.
+bool endsWithExe(const std::string& path) {
+    return path.size() > 4 && strcasecmp(path.c_str() + path.size() - 4, ".exe") == 0;
+}
+
+// The name itself; else with ".exe" when it has no extension, or without its ".exe" (the suite's own tools
+// are installed without one).
 std::optional<std::string> programAt(const std::string& path) {
     if (isProgram(path))
         return path;
     if (!hasExtension(path) && isProgram(path + ".exe"))
         return path + ".exe";
+    if (endsWithExe(path) && isProgram(path.substr(0, path.size() - 4)))
+        return path.substr(0, path.size() - 4);
     return std::nullopt;
 }
 

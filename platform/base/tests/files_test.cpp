@@ -1,5 +1,6 @@
 #include "corvane/base/files.h"
 #include "corvane/base/last_error.h"
+#include "corvane/base/module.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -58,6 +59,26 @@ TEST(TempFiles, AGivenNumberOnlyFormsTheName) {
     EXPECT_TRUE(fs::exists(corvane::fileSystemPath(name)));
     EXPECT_EQ(GetTempFileNameA("/no/such/folder", "x", 0, name), 0u);
     EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}
+
+TEST(Files, SystemFolderAndShortNames) {
+    char folder[MAX_PATH];
+    const std::string programFolder = *corvane::moduleFolder(nullptr);
+    ASSERT_EQ(GetSystemDirectoryA(folder, MAX_PATH), programFolder.size());
+    EXPECT_EQ(std::string(folder), programFolder);
+    setenv("CORVANE_SYSTEM_DIR", "/opt/tools", 1);
+    EXPECT_EQ(GetSystemDirectoryA(folder, 4), 11u);
+    ASSERT_EQ(GetSystemDirectoryA(folder, MAX_PATH), 10u);
+    EXPECT_STREQ(folder, "/opt/tools");
+    unsetenv("CORVANE_SYSTEM_DIR");
+
+    char shortName[MAX_PATH];
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    ASSERT_EQ(GetShortPathNameA(self.c_str(), shortName, MAX_PATH), self.size());
+    EXPECT_EQ(std::string(shortName), self);
+    EXPECT_EQ(GetShortPathNameA(self.c_str(), shortName, 2), self.size() + 1);
+    EXPECT_EQ(GetShortPathNameA("/no/such/file", shortName, MAX_PATH), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
 TEST(Files, NamesCrossBetweenAnsiAndTheFileSystem) {

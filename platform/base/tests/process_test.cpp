@@ -43,6 +43,9 @@ TEST(Process, ExitCodesAndProgramLookup) {
     const std::string tool = tempFolder() + "/tool.exe";
     fs::copy_file("/bin/true", tool);
     EXPECT_EQ(run(tempFolder() + "/tool"), 0);
+    // A Windows program name finds a tool installed without the suffix.
+    fs::copy_file("/bin/false", tempFolder() + "/regsvr32");
+    EXPECT_EQ(run(tempFolder() + "\\regsvr32.exe /s x.dll"), 1);
 }
 
 TEST(Process, ArgumentsArriveAsSplitWithoutAShell) {

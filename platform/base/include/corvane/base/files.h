@@ -33,3 +33,13 @@ DWORD GetTempPathA(DWORD size, LPSTR buffer);
 // its owner; otherwise the name is only formed from `unique`. Returns the number used, 0 on failure
 // (GetLastError tells why).
 UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR tempFileName);
+
+// The folder of the system programs the suite starts by path (its regsvr32 tool): $CORVANE_SYSTEM_DIR, else
+// the program's own folder, where the suite installs its tools. Returns its length; when `size` is too
+// small, the size needed (with the NUL) and nothing is written; 0 on failure.
+UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
+
+// There are no short (8.3) names here: the short form of an existing file's name is the name itself.
+// Returns the length copied; when `size` is too small, the size needed (with the NUL); 0 when the file does
+// not exist (ERROR_FILE_NOT_FOUND).
+DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size);

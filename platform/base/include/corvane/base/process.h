@@ -57,7 +57,8 @@ using LPPROCESS_INFORMATION = PROCESS_INFORMATION*;
 
 // Starts the program named by `applicationName`, or else by the command line's first argument: a name with
 // a folder is used as it stands ('\' read as '/'), a bare name is looked for in the program's folder and
-// then on PATH; either way ".exe" is tried when the name has no extension and is not found as given. The
+// then on PATH; either way, a name not found as given is tried with ".exe" when it has no extension, and
+// without its ".exe" when it has one (the suite's own tools are installed without it). The
 // child gets the parent's environment (`environment` must be null) and `currentDirectory` when given.
 // hThread is a second handle of the process, as this system has no separate thread object to give.
 BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIBUTES processAttributes,
