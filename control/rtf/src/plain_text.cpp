@@ -7,10 +7,10 @@ std::optional<std::string> ConvertRtfToPlainText(std::span<const BYTE> rtf) {
     rtf::RtfReader reader;
     if (reader.read(rtf) != rtf::ReadError::None)
         return std::nullopt;
-    // The text is handed on as a NUL-terminated string, so it ends at the first NUL written.
+    // The text travels on as a NUL-terminated string: a NUL written into it (an escaped \'00, binary data)
+    // would end it there and leave the rest of the document outside the signature, so NULs are left out.
     std::string text = reader.takeText();
-    if (const size_t nul = text.find('\0'); nul != std::string::npos)
-        text.resize(nul);
+    std::erase(text, '\0');
     return text;
 }
 

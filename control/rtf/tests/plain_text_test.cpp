@@ -96,9 +96,10 @@ TEST(RtfPlainText, BinaryDataPassesAsCharacters) {
     expectTexts(cases);
 }
 
-TEST(RtfPlainText, TextEndsAtTheFirstNul) {
-    const std::string rtf("{a\\'00b}\0\0", 10);
-    EXPECT_EQ(ConvertRtfToPlainText(rtfBytes(rtf)), "a");
+// A NUL in the text would end it early and leave what follows unsigned.
+TEST(RtfPlainText, NulCharactersAreLeftOut) {
+    const std::string rtf("{a\\'00b\\bin1 \0c}\0\0", 18);
+    EXPECT_EQ(ConvertRtfToPlainText(rtfBytes(rtf)), "abc");
     const std::string padded("{ab}\0\0\0", 7);
     EXPECT_EQ(ConvertRtfToPlainText(rtfBytes(padded)), "ab");
 }

@@ -31,7 +31,7 @@ bool ParseRtfDocumentParts(std::string& text, std::span<const BYTE> rtf, int& ob
 bool ScanRtfBody(std::span<const BYTE> rtf, const ControlClassId& controlClassId, std::string& body,
                  int& objectCount);
 
-// The plain text of the normal destination, up to its first NUL; nothing when the RTF is malformed (a group
+// The plain text of the normal destination, NULs left out; nothing when the RTF is malformed (a group
 // left open or closed twice, a bad hexadecimal escape, input ending inside a control word, groups nested
 // deeper than a reader should follow).
 std::optional<std::string> ConvertRtfToPlainText(std::span<const BYTE> rtf);
