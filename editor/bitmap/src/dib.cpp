@@ -50,10 +50,11 @@ std::optional<DibLayout> Measure(std::span<const BYTE> header) {
     if (info.biSizeImage != 0) {
         layout.imageSize = info.biSizeImage;
     } else {
-        const int64_t size = corvane::bmp::RowBytes(info.biBitCount, info.biWidth) * int64_t(info.biHeight);
-        if (size < 0 || size > int64_t(UINT32_MAX))
+        const int64_t rowBytes = corvane::bmp::RowBytes(info.biBitCount, info.biWidth);
+        const int64_t rows = info.biHeight;
+        if (rowBytes < 0 || rows < 0 || (rowBytes != 0 && rows > int64_t(UINT32_MAX) / rowBytes))
             return std::nullopt;
-        layout.imageSize = uint64_t(size);
+        layout.imageSize = uint64_t(rowBytes * rows);
     }
     return layout;
 }

@@ -42,7 +42,8 @@ std::vector<BYTE> PackedDib(LONG width, LONG height, WORD bitCount, DWORD sizeIm
     put(14, bitCount, 2);
     put(16, 0, 4);
     put(20, sizeImage, 4);
-    put(24, 0, 8);
+    put(24, 0, 4);
+    put(28, 0, 4);
     put(32, clrUsed, 4);
     put(36, 0, 4);
     return dib;
@@ -103,6 +104,7 @@ TEST(Dib, AttachRefusesADibWhosePartsDoNotFit) {
         {"colour table beyond the block", PackedDib(8, 1, 1, 0, 1000, 2, 4)},
         {"colour count overflowing", PackedDib(8, 1, 1, 0, 0xFFFFFFFF, 2, 4)},
         {"top-down without image size", PackedDib(8, -1, 1, 0, 0, 2, 4)},
+        {"image size overflowing", PackedDib(0x7FFFFFFF, 0x7FFFFFFF, 0xFFFF, 0, 1, 2, 4)},
     };
     for (const Case& c : cases) {
         std::vector<BYTE> packed = c.packed;
