@@ -1,0 +1,102 @@
+#include "corvane/ui/gdi.h"
+
+#include "font_conversion.h"
+#include "qt_bridge.h"
+
+#include <QImage>
+#include <cmath>
+#include <cstring>
+
+BOOL CGdiObject::DeleteObject() {
+    const bool was = m_created;
+    m_created = false;
+    return was;
+}
+
+BOOL CPen::CreatePen(int style, int width, COLORREF color) {
+    m_style = style;
+    m_width = width;
+    m_color = color;
+    m_created = true;
+    return TRUE;
+}
+
+BOOL CBrush::CreateSolidBrush(COLORREF color) {
+    m_style = BS_SOLID;
+    m_color = color;
+    m_created = true;
+    return TRUE;
+}
+
+BOOL CBrush::CreateStockObject(int index) {
+    static const COLORREF greys[] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128), RGB(64, 64, 64),
+                                     RGB(0, 0, 0)};
+    if (index == NULL_BRUSH) {
+        m_style = BS_NULL;
+        m_created = true;
+        return TRUE;
+    }
+    if (index < WHITE_BRUSH || index > BLACK_BRUSH)
+        return FALSE;
+    return CreateSolidBrush(greys[index]);
+}
+
+BOOL CFont::CreateFontIndirect(const LOGFONT* font) {
+    if (!font)
+        return FALSE;
+    m_lf = *font;
+    m_created = true;
+    return TRUE;
+}
+
+BOOL CFont::CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
+                       BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision,
+                       BYTE quality, BYTE pitchAndFamily, const char* faceName) {
+    LOGFONT font{height,   width,        escapement,    orientation, weight,         italic, underline,
+                 strikeOut, charSet,     outPrecision,  clipPrecision, quality, pitchAndFamily, {}};
+    if (faceName)
+        std::strncpy(font.lfFaceName, faceName, LF_FACESIZE - 1);
+    return CreateFontIndirect(&font);
+}
+
+BOOL CFont::CreatePointFont(int pointTenths, const char* faceName, CDC*) {
+    LOGFONT font{};
+    font.lfHeight = -LONG(std::lround(pointTenths * 96.0 / 720.0));
+    font.lfWeight = FW_NORMAL;
+    font.lfCharSet = DEFAULT_CHARSET;
+    if (faceName)
+        std::strncpy(font.lfFaceName, faceName, LF_FACESIZE - 1);
+    return CreateFontIndirect(&font);
+}
+
+BOOL CFont::CreateStockObject(int index) {
+    if (index != SYSTEM_FONT && index != DEFAULT_GUI_FONT)
+        return FALSE;
+    LOGFONT font{};
+    font.lfHeight = index == SYSTEM_FONT ? 16 : -11;
+    font.lfWeight = index == SYSTEM_FONT ? FW_BOLD : FW_NORMAL;
+    font.lfCharSet = ANSI_CHARSET;
+    std::strncpy(font.lfFaceName, index == SYSTEM_FONT ? "System" : "MS Shell Dlg", LF_FACESIZE - 1);
+    return CreateFontIndirect(&font);
+}
+
+int CFont::GetLogFont(LOGFONT* font) const {
+    if (!m_created || !font)
+        return 0;
+    *font = m_lf;
+    return int(sizeof(LOGFONT));
+}
+
+CBitmap::CBitmap() = default;
+CBitmap::~CBitmap() = default;
+
+BOOL CBitmap::CreateCompatibleBitmap(CDC*, int width, int height) {
+    if (width <= 0 || height <= 0)
+        return FALSE;
+    m_image = std::make_unique<QImage>(width, height, QImage::Format_RGB32);
+    m_image->fill(Qt::black);
+    m_created = true;
+    return TRUE;
+}
+
+CSize CBitmap::GetSize() const { return m_image ? CSize(m_image->width(), m_image->height()) : CSize(); }
