@@ -133,19 +133,22 @@ TEST_F(CorvaneReg, MalformedImportNamesItsLine) {
     }
 }
 
-// Two processes writing into the same key at once: every value of both arrives.
+// Two processes writing at once, both creating the same keys and setting values in them: every key and
+// every value of both arrives.
 TEST_F(CorvaneReg, TwoWritersAtOnceLoseNothing) {
     constexpr int kValues = 1000;
-    std::string texts[2];
+    constexpr int kKeys = 20;
+    std::vector<std::string> args[2];
     for (int writer = 0; writer < 2; ++writer) {
-        texts[writer] = "[HKEY_CURRENT_USER\\Software\\Shared]\n";
-        for (int i = 0; i < kValues; ++i)
-            texts[writer] += "\"w" + std::to_string(writer) + "-" + std::to_string(i) + "\"=dword:0000000" +
-                             std::to_string(writer) + "\n";
-        std::ofstream(tempPath(writer ? "w1.txt" : "w0.txt")) << texts[writer];
+        std::string text;
+        for (int i = 0; i < kValues; ++i) {
+            text += "[HKEY_CURRENT_USER\\Software\\Shared\\K" + std::to_string(i % kKeys) + "]\n";
+            text += "\"w" + std::to_string(writer) + "-" + std::to_string(i) + "\"=dword:00000001\n";
+        }
+        const std::string file = tempPath(writer ? "w1.txt" : "w0.txt");
+        std::ofstream(file) << text;
+        args[writer] = {CORVANE_REG_TOOL, "import", file};
     }
-    std::vector<std::string> args[2] = {{CORVANE_REG_TOOL, "import", tempPath("w0.txt")},
-                                        {CORVANE_REG_TOOL, "import", tempPath("w1.txt")}};
     pid_t pids[2];
     for (int writer = 0; writer < 2; ++writer) {
         std::vector<char*> argv;
@@ -159,18 +162,17 @@ TEST_F(CorvaneReg, TwoWritersAtOnceLoseNothing) {
         waitpid(pid, &status, 0);
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
-    HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Shared", 0, KEY_READ, &key), ERROR_SUCCESS);
-    int found = 0;
-    char name[32];
-    for (DWORD i = 0;; ++i) {
-        DWORD size = sizeof name;
-        if (RegEnumValueA(key, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
-            break;
-        ++found;
+
+    std::string dump;
+    ASSERT_EQ(corvane::exportRegistry(HKEY_CURRENT_USER, "Software\\Shared", dump), ERROR_SUCCESS);
+    int keys = 0, values = 0;
+    for (size_t at = 0; (at = dump.find('\n', at)) != std::string::npos; ++at) {
+        const char next = at + 1 < dump.size() ? dump[at + 1] : '\0';
+        keys += next == '[';
+        values += next == '"';
     }
-    RegCloseKey(key);
-    EXPECT_EQ(found, 2 * kValues);
+    EXPECT_EQ(keys, kKeys);
+    EXPECT_EQ(values, 2 * kValues);
 }
 
 } // namespace
