@@ -33,6 +33,7 @@ ReadError RtfReader::read(std::span<const BYTE> input) {
     pos_ = 0;
     state_ = {};
     saved_.clear();
+    inputState_ = InputState::Normal;
     skipIfUnknown_ = false;
     binaryLeft_ = 0;
     text_.clear();
@@ -40,51 +41,39 @@ ReadError RtfReader::read(std::span<const BYTE> input) {
 
     while (pos_ < input_.size()) {
         const BYTE c = input_[pos_++];
-        ReadError error = ReadError::None;
-        if (state_.input == InputState::Binary) {
+        if (inputState_ == InputState::Binary) {
             parseChar(c);
             continue;
         }
-        switch (c) {
-        case '{':
+        if (c == '\r' || c == '\n')
+            continue;
+        ReadError error = ReadError::None;
+        if (inputState_ == InputState::Hex)
+            error = hexDigit(c);
+        else if (c == '{')
             error = pushGroup();
-            break;
-        case '}':
+        else if (c == '}')
             error = popGroup();
-            break;
-        case '\\':
+        else if (c == '\\')
             error = parseControl();
-            break;
-        case '\r':
-        case '\n':
-            break;
-        default:
-            if (state_.input == InputState::Hex)
-                error = hexDigit(c);
-            else
-                parseChar(c);
-        }
+        else
+            parseChar(c);
         if (error != ReadError::None)
             return error;
     }
-    if (state_.input != InputState::Normal)
+    if (inputState_ != InputState::Normal)
         return ReadError::EndOfFile;
     return saved_.empty() ? ReadError::None : ReadError::UnmatchedBrace;
 }
 
 ReadError RtfReader::pushGroup() {
-    if (state_.input == InputState::Hex)
-        return ReadError::InvalidHex;
     if (saved_.size() >= kMaxGroupDepth)
         return ReadError::StackOverflow;
     saved_.push_back(state_);
-    state_.input = InputState::Normal;
     return ReadError::None;
 }
 
 ReadError RtfReader::popGroup() {
-    if (state_.input == InputState::Hex)
-        return ReadError::InvalidHex;
     if (saved_.empty())
         return ReadError::StackUnderflow;
     state_ = saved_.back();
@@ -95,8 +84,6 @@ ReadError RtfReader::popGroup() {
 // A control word (letters, an optional '-' and digits, then one optional delimiting space) or a control
 // symbol (one non-letter).
 ReadError RtfReader::parseControl() {
-    if (state_.input == InputState::Hex)
-        return ReadError::InvalidHex;
     if (pos_ >= input_.size())
         return ReadError::EndOfFile;
     const size_t start = pos_;
@@ -170,7 +157,7 @@ void RtfReader::applySpecial(SpecialKeyword which, int parameter, bool hasParame
     switch (which) {
     case SpecialKeyword::Binary:
         if (hasParameter && parameter > 0) {
-            state_.input = InputState::Binary;
+            inputState_ = InputState::Binary;
             binaryLeft_ = parameter;
         }
         break;
@@ -178,7 +165,7 @@ void RtfReader::applySpecial(SpecialKeyword which, int parameter, bool hasParame
         skipIfUnknown_ = true;
         break;
     case SpecialKeyword::Hex:
-        state_.input = InputState::Hex;
+        inputState_ = InputState::Hex;
         hexValue_ = 0;
         hexDigits_ = 0;
         break;
@@ -191,15 +178,15 @@ ReadError RtfReader::hexDigit(BYTE c) {
         return ReadError::InvalidHex;
     hexValue_ = hexValue_ * 16 + value;
     if (++hexDigits_ == 2) {
-        state_.input = InputState::Normal;
+        inputState_ = InputState::Normal;
         parseChar(static_cast<BYTE>(hexValue_));
     }
     return ReadError::None;
 }
 
 void RtfReader::parseChar(BYTE c) {
-    if (state_.input == InputState::Binary && --binaryLeft_ == 0)
-        state_.input = InputState::Normal;
+    if (inputState_ == InputState::Binary && --binaryLeft_ == 0)
+        inputState_ = InputState::Normal;
     if (state_.destination == Destination::Normal)
         text_ += static_cast<char>(c);
 }

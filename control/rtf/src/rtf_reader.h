@@ -43,7 +43,6 @@ private:
     struct State {
         Properties properties{};
         Destination destination = Destination::Normal;
-        InputState input = InputState::Normal;
     };
 
     ReadError pushGroup();
@@ -59,6 +58,8 @@ private:
     size_t pos_ = 0;
     State state_;
     std::vector<State> saved_;
+    // Not kept per group: inside binary data a brace is data, inside an escape it is an error.
+    InputState inputState_ = InputState::Normal;
     bool skipIfUnknown_ = false;
     long long binaryLeft_ = 0;
     int hexValue_ = 0;
