@@ -21,9 +21,19 @@ constexpr BYTE signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 // Deeper nesting than this is taken for a damaged directory rather than followed.
 constexpr int maxDepth = 256;
 
+void ignoreMessage(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
 void initialise() {
     static std::once_flag once;
-    std::call_once(once, [] { gsf_init(); });
+    std::call_once(once, [] {
+        gsf_init();
+        // A damaged file is reported through its result code; the reader's own remarks about it would
+        // only land on the program's standard error.
+        const auto remarks = GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE |
+                                            G_LOG_LEVEL_INFO);
+        for (const char* domain : {"libgsf", "libgsf:msole"})
+            g_log_set_handler(domain, remarks, ignoreMessage, nullptr);
+    });
 }
 
 // Releases a GObject when the scope ends.

@@ -23,8 +23,8 @@ TEST(Bstr, LengthPrefixAndTerminator) {
     EXPECT_EQ(SysStringLen(value), 3u);
     EXPECT_EQ(value[3], 0);
     // Embedded NULs count; a reallocation may take its text from the old string.
-    ASSERT_TRUE(SysReAllocStringLen(&value, value + 1, 4));
-    EXPECT_EQ(SysStringLen(value), 4u);
+    ASSERT_TRUE(SysReAllocStringLen(&value, value + 1, 3)); // "bc" and the terminator
+    EXPECT_EQ(SysStringLen(value), 3u);
     EXPECT_EQ(value[2], 0);
     SysFreeString(value);
     BSTR bytes = SysAllocStringByteLen("xyz", 3);
