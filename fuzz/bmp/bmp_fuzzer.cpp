@@ -17,11 +17,11 @@ std::vector<BYTE> Written(CMonoDib& image) {
 // An image that loads must write a file that loads back with the same pixels and writes identically.
 void CheckMonoDibRoundTrip(std::span<const BYTE> data) {
     CMonoDib image;
-    if (image.ReadBmp(data) != BmpStatus::Ok)
+    if (image.ReadBmp(data) != corvane::BmpStatus::Ok)
         return;
     const std::vector<BYTE> file = Written(image);
     CMonoDib reread;
-    if (reread.ReadBmp(file) != BmpStatus::Ok || reread.GetWidth() != image.GetWidth() ||
+    if (reread.ReadBmp(file) != corvane::BmpStatus::Ok || reread.GetWidth() != image.GetWidth() ||
         reread.GetHeight() != image.GetHeight() ||
         !std::equal(reread.GetBits().begin(), reread.GetBits().end(), image.GetBits().begin(),
                     image.GetBits().end()) ||
@@ -35,7 +35,7 @@ void CheckMonoDibRoundTrip(std::span<const BYTE> data) {
 void CheckDib(std::span<const BYTE> data) {
     CDib dib;
     std::ostringstream out;
-    if (dib.Read(data) == DibStatus::Ok)
+    if (dib.Read(data) == corvane::DibStatus::Ok)
         dib.Write(out);
     std::vector<BYTE> packed(data.begin(), data.end());
     CDib attached;

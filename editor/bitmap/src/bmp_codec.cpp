@@ -20,9 +20,9 @@ private:
 
 } // namespace
 
-BITMAPFILEHEADER DecodeFileHeader(std::span<const BYTE, BMP_FILE_HEADER_SIZE> bytes) {
+BmpFileHeader DecodeFileHeader(std::span<const BYTE, kBmpFileHeaderSize> bytes) {
     FieldCursor<std::span<const BYTE>> in(bytes);
-    BITMAPFILEHEADER h;
+    BmpFileHeader h;
     h.bfType = LoadWord(in.Next<2>());
     h.bfSize = LoadDword(in.Next<4>());
     h.bfReserved1 = LoadWord(in.Next<2>());
@@ -31,9 +31,9 @@ BITMAPFILEHEADER DecodeFileHeader(std::span<const BYTE, BMP_FILE_HEADER_SIZE> by
     return h;
 }
 
-BITMAPINFOHEADER DecodeInfoHeader(std::span<const BYTE, BMP_INFO_HEADER_SIZE> bytes) {
+BmpInfoHeader DecodeInfoHeader(std::span<const BYTE, kBmpInfoHeaderSize> bytes) {
     FieldCursor<std::span<const BYTE>> in(bytes);
-    BITMAPINFOHEADER h;
+    BmpInfoHeader h;
     h.biSize = LoadDword(in.Next<4>());
     h.biWidth = LONG(LoadDword(in.Next<4>()));
     h.biHeight = LONG(LoadDword(in.Next<4>()));
@@ -48,8 +48,8 @@ BITMAPINFOHEADER DecodeInfoHeader(std::span<const BYTE, BMP_INFO_HEADER_SIZE> by
     return h;
 }
 
-std::array<BYTE, BMP_FILE_HEADER_SIZE> EncodeFileHeader(const BITMAPFILEHEADER& h) {
-    std::array<BYTE, BMP_FILE_HEADER_SIZE> bytes{};
+std::array<BYTE, kBmpFileHeaderSize> EncodeFileHeader(const BmpFileHeader& h) {
+    std::array<BYTE, kBmpFileHeaderSize> bytes{};
     FieldCursor<std::span<BYTE>> out(bytes);
     StoreWord(out.Next<2>(), h.bfType);
     StoreDword(out.Next<4>(), h.bfSize);
@@ -59,8 +59,8 @@ std::array<BYTE, BMP_FILE_HEADER_SIZE> EncodeFileHeader(const BITMAPFILEHEADER& 
     return bytes;
 }
 
-std::array<BYTE, BMP_INFO_HEADER_SIZE> EncodeInfoHeader(const BITMAPINFOHEADER& h) {
-    std::array<BYTE, BMP_INFO_HEADER_SIZE> bytes{};
+std::array<BYTE, kBmpInfoHeaderSize> EncodeInfoHeader(const BmpInfoHeader& h) {
+    std::array<BYTE, kBmpInfoHeaderSize> bytes{};
     FieldCursor<std::span<BYTE>> out(bytes);
     StoreDword(out.Next<4>(), h.biSize);
     StoreDword(out.Next<4>(), DWORD(h.biWidth));

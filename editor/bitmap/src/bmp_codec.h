@@ -25,10 +25,10 @@ inline void StoreDword(std::span<BYTE, 4> b, DWORD v) {
         b[i] = BYTE(v >> (8 * i));
 }
 
-BITMAPFILEHEADER DecodeFileHeader(std::span<const BYTE, BMP_FILE_HEADER_SIZE> bytes);
-BITMAPINFOHEADER DecodeInfoHeader(std::span<const BYTE, BMP_INFO_HEADER_SIZE> bytes);
-std::array<BYTE, BMP_FILE_HEADER_SIZE> EncodeFileHeader(const BITMAPFILEHEADER& header);
-std::array<BYTE, BMP_INFO_HEADER_SIZE> EncodeInfoHeader(const BITMAPINFOHEADER& header);
+BmpFileHeader DecodeFileHeader(std::span<const BYTE, kBmpFileHeaderSize> bytes);
+BmpInfoHeader DecodeInfoHeader(std::span<const BYTE, kBmpInfoHeaderSize> bytes);
+std::array<BYTE, kBmpFileHeaderSize> EncodeFileHeader(const BmpFileHeader& header);
+std::array<BYTE, kBmpInfoHeaderSize> EncodeInfoHeader(const BmpInfoHeader& header);
 
 // Bytes of one stored row of `bitCount` bits per pixel: rows are padded to 32 bits. Computed in 64 bits
 // so that no header value can overflow it; negative widths give a negative size.

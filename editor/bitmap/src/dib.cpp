@@ -7,9 +7,17 @@
 #include <optional>
 #include <ostream>
 
-namespace {
+namespace bmp = corvane::bmp;
+using bmp::LoadDword;
+using corvane::BmpFileHeader;
+using corvane::BmpInfoHeader;
+using corvane::DibStatus;
+using corvane::kBmpFileHeaderSize;
+using corvane::kBmpInfoHeaderSize;
+using corvane::kBmpMagic;
+using corvane::kBmpUncompressed;
 
-using corvane::bmp::LoadDword;
+namespace {
 
 constexpr std::size_t kSizeImageOffset = 20;
 
@@ -20,7 +28,7 @@ struct DibLayout {
     uint64_t ColorTableBytes() const { return uint64_t(entries) * 4; }
 };
 
-int ColorTableEntries(const BITMAPINFOHEADER& info) {
+int ColorTableEntries(const BmpInfoHeader& info) {
     if (info.biClrUsed != 0)
         return info.biClrUsed > 0xFFFFFF ? -1 : int(info.biClrUsed);
     switch (info.biBitCount) {
@@ -38,10 +46,10 @@ int ColorTableEntries(const BITMAPINFOHEADER& info) {
 // The layout of a header whose first 40 bytes are present, or nothing when it is not the 40-byte
 // header or its sizes cannot be those of a bitmap.
 std::optional<DibLayout> Measure(std::span<const BYTE> header) {
-    if (header.size() < BMP_INFO_HEADER_SIZE)
+    if (header.size() < kBmpInfoHeaderSize)
         return std::nullopt;
-    const BITMAPINFOHEADER info = corvane::bmp::DecodeInfoHeader(header.first<BMP_INFO_HEADER_SIZE>());
-    if (info.biSize != BMP_INFO_HEADER_SIZE)
+    const BmpInfoHeader info = bmp::DecodeInfoHeader(header.first<kBmpInfoHeaderSize>());
+    if (info.biSize != kBmpInfoHeaderSize)
         return std::nullopt;
     DibLayout layout;
     layout.entries = ColorTableEntries(info);
@@ -50,7 +58,7 @@ std::optional<DibLayout> Measure(std::span<const BYTE> header) {
     if (info.biSizeImage != 0) {
         layout.imageSize = info.biSizeImage;
     } else {
-        const int64_t rowBytes = corvane::bmp::RowBytes(info.biBitCount, info.biWidth);
+        const int64_t rowBytes = bmp::RowBytes(info.biBitCount, info.biWidth);
         const int64_t rows = info.biHeight;
         if (rowBytes < 0 || rows < 0 || (rowBytes != 0 && rows > int64_t(UINT32_MAX) / rowBytes))
             return std::nullopt;
@@ -59,20 +67,20 @@ std::optional<DibLayout> Measure(std::span<const BYTE> header) {
     return layout;
 }
 
-BITMAPINFOHEADER BlankHeader(int width, int height, int bitCount) {
-    BITMAPINFOHEADER info;
-    info.biSize = BMP_INFO_HEADER_SIZE;
+BmpInfoHeader BlankHeader(int width, int height, int bitCount) {
+    BmpInfoHeader info;
+    info.biSize = kBmpInfoHeaderSize;
     info.biWidth = width;
     info.biHeight = height;
     info.biPlanes = 1;
     info.biBitCount = WORD(bitCount);
-    info.biCompression = BI_RGB;
+    info.biCompression = kBmpUncompressed;
     return info;
 }
 
 } // namespace
 
-const char* DibStatusMessage(DibStatus status) {
+const char* corvane::DibStatusMessage(DibStatus status) {
     switch (status) {
     case DibStatus::Ok:
         return "";
@@ -90,14 +98,14 @@ const char* DibStatusMessage(DibStatus status) {
 
 // The block is header, colour table and pixels, all zero: a one-bit blank has two black entries.
 CDib::CDib(int width, int height, int bitCount) {
-    BITMAPINFOHEADER info = BlankHeader(width, height, bitCount);
-    const auto encoded = corvane::bmp::EncodeInfoHeader(info);
+    BmpInfoHeader info = BlankHeader(width, height, bitCount);
+    const auto encoded = bmp::EncodeInfoHeader(info);
     const std::optional<DibLayout> layout = Measure(encoded);
     if (!layout)
         return;
     info.biSizeImage = DWORD(layout->imageSize);
     info.biClrImportant = DWORD(layout->entries);
-    const auto header = corvane::bmp::EncodeInfoHeader(info);
+    const auto header = bmp::EncodeInfoHeader(info);
     ownedHeader_.assign(header.size() + layout->ColorTableBytes() + layout->imageSize, 0);
     std::copy(header.begin(), header.end(), ownedHeader_.begin());
     const std::size_t bitsOffset = header.size() + layout->ColorTableBytes();
@@ -105,11 +113,11 @@ CDib::CDib(int width, int height, int bitCount) {
 }
 
 void CDib::Take(std::span<BYTE> header, std::span<BYTE> image, int entries, DWORD imageSize) {
-    header_ = header.first(BMP_INFO_HEADER_SIZE + std::size_t(entries) * 4);
+    header_ = header.first(kBmpInfoHeaderSize + std::size_t(entries) * 4);
     image_ = image.first(imageSize);
     entries_ = entries;
     imageSize_ = imageSize;
-    corvane::bmp::StoreDword(header_.subspan(kSizeImageOffset).first<4>(), imageSize);
+    bmp::StoreDword(header_.subspan(kSizeImageOffset).first<4>(), imageSize);
 }
 
 void CDib::Empty() {
@@ -121,10 +129,10 @@ void CDib::Empty() {
     entries_ = 0;
 }
 
-BITMAPINFOHEADER CDib::GetInfoHeader() const {
+BmpInfoHeader CDib::GetInfoHeader() const {
     if (header_.empty())
         return {};
-    return corvane::bmp::DecodeInfoHeader(header_.first<BMP_INFO_HEADER_SIZE>());
+    return bmp::DecodeInfoHeader(header_.first<kBmpInfoHeaderSize>());
 }
 
 BOOL CDib::AttachMemory(std::span<BYTE> packed) {
@@ -132,7 +140,7 @@ BOOL CDib::AttachMemory(std::span<BYTE> packed) {
     const std::optional<DibLayout> layout = Measure(packed);
     if (!layout)
         return FALSE;
-    const uint64_t bitsOffset = BMP_INFO_HEADER_SIZE + layout->ColorTableBytes();
+    const uint64_t bitsOffset = kBmpInfoHeaderSize + layout->ColorTableBytes();
     if (bitsOffset > packed.size() || packed.size() - bitsOffset < layout->imageSize)
         return FALSE;
     Take(packed, packed.subspan(bitsOffset), layout->entries, DWORD(layout->imageSize));
@@ -143,14 +151,14 @@ BOOL CDib::AttachMemory(std::span<BYTE> packed) {
 DibStatus CDib::Write(std::ostream& file) const {
     if (header_.empty())
         return DibStatus::WriteError;
-    BITMAPFILEHEADER fileHeader;
-    fileHeader.bfType = BMP_MAGIC;
-    fileHeader.bfSize = DWORD(header_.size() + image_.size() + BMP_FILE_HEADER_SIZE);
-    fileHeader.bfOffBits = DWORD(header_.size() + BMP_FILE_HEADER_SIZE);
+    BmpFileHeader fileHeader;
+    fileHeader.bfType = kBmpMagic;
+    fileHeader.bfSize = DWORD(header_.size() + image_.size() + kBmpFileHeaderSize);
+    fileHeader.bfOffBits = DWORD(header_.size() + kBmpFileHeaderSize);
     const auto put = [&file](std::span<const BYTE> bytes) {
         file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     };
-    put(corvane::bmp::EncodeFileHeader(fileHeader));
+    put(bmp::EncodeFileHeader(fileHeader));
     put(header_);
     put(image_);
     file.flush();
@@ -159,19 +167,18 @@ DibStatus CDib::Write(std::ostream& file) const {
 
 DibStatus CDib::Read(std::span<const BYTE> file) {
     Empty();
-    if (file.size() < BMP_FILE_HEADER_SIZE)
+    if (file.size() < kBmpFileHeaderSize)
         return DibStatus::ShortRead;
-    const BITMAPFILEHEADER fileHeader = corvane::bmp::DecodeFileHeader(file.first<BMP_FILE_HEADER_SIZE>());
-    if (fileHeader.bfType != BMP_MAGIC)
+    const BmpFileHeader fileHeader = bmp::DecodeFileHeader(file.first<kBmpFileHeaderSize>());
+    if (fileHeader.bfType != kBmpMagic)
         return DibStatus::NotBitmap;
-    const auto rest = file.subspan(BMP_FILE_HEADER_SIZE);
-    if (fileHeader.bfOffBits < BMP_FILE_HEADER_SIZE ||
-        fileHeader.bfOffBits - BMP_FILE_HEADER_SIZE > rest.size())
+    const auto rest = file.subspan(kBmpFileHeaderSize);
+    if (fileHeader.bfOffBits < kBmpFileHeaderSize || fileHeader.bfOffBits - kBmpFileHeaderSize > rest.size())
         return DibStatus::ReadError;
-    const auto headerBlock = rest.first(fileHeader.bfOffBits - BMP_FILE_HEADER_SIZE);
+    const auto headerBlock = rest.first(fileHeader.bfOffBits - kBmpFileHeaderSize);
     const auto pixels = rest.subspan(headerBlock.size());
     const std::optional<DibLayout> layout = Measure(headerBlock);
-    if (!layout || BMP_INFO_HEADER_SIZE + layout->ColorTableBytes() > headerBlock.size() ||
+    if (!layout || kBmpInfoHeaderSize + layout->ColorTableBytes() > headerBlock.size() ||
         layout->imageSize > pixels.size())
         return DibStatus::ReadError;
     ownedHeader_.assign(headerBlock.begin(), headerBlock.end());

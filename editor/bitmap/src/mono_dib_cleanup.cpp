@@ -13,6 +13,9 @@ int Luminance(DWORD color) {
 
 } // namespace
 
+using corvane::kColorBlack;
+using corvane::kColorWhite;
+
 void CMonoDib::InvertAllBits() {
     for (BYTE& byte : bits_)
         byte = BYTE(~byte);

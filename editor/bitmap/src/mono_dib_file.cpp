@@ -4,10 +4,18 @@
 
 #include <ostream>
 
-namespace {
+namespace bmp = corvane::bmp;
+using bmp::LoadDword;
+using corvane::BmpFileHeader;
+using corvane::BmpInfoHeader;
+using corvane::BmpStatus;
+using corvane::kBmpFileHeaderSize;
+using corvane::kBmpInfoHeaderSize;
+using corvane::kBmpMagic;
+using corvane::kBmpUncompressed;
+using corvane::kMaxImageSide;
 
-using corvane::bmp::LoadDword;
-using corvane::bmp::RowBytes;
+namespace {
 
 // Information headers other tools write: the plain one and its two longer successors, whose extra
 // fields (colour masks, colour space) mean nothing to an uncompressed two-colour image.
@@ -16,7 +24,7 @@ bool IsKnownInfoHeaderSize(DWORD size) {
 }
 
 // A colour count from biClrUsed as the editor counts it: its low 16 bits, 2 when it is zero.
-int MonochromeColorCount(const BITMAPINFOHEADER& info) {
+int MonochromeColorCount(const BmpInfoHeader& info) {
     return info.biClrUsed != 0 ? int(info.biClrUsed & 0xFFFF) : 2;
 }
 
@@ -32,33 +40,33 @@ BmpStatus CheckSize(LONG width, LONG height) {
 
 BmpStatus CMonoDib::ReadBmp(std::span<const BYTE> file) {
     *this = CMonoDib();
-    if (file.size() < BMP_FILE_HEADER_SIZE + 4)
+    if (file.size() < kBmpFileHeaderSize + 4)
         return BmpStatus::NotBmp;
-    const BITMAPFILEHEADER fileHeader = corvane::bmp::DecodeFileHeader(file.first<BMP_FILE_HEADER_SIZE>());
-    if (fileHeader.bfType != BMP_MAGIC)
+    const BmpFileHeader fileHeader = bmp::DecodeFileHeader(file.first<kBmpFileHeaderSize>());
+    if (fileHeader.bfType != kBmpMagic)
         return BmpStatus::NotBmp;
-    const auto afterFileHeader = file.subspan(BMP_FILE_HEADER_SIZE);
+    const auto afterFileHeader = file.subspan(kBmpFileHeaderSize);
     const DWORD headerSize = LoadDword(afterFileHeader.first<4>());
     if (!IsKnownInfoHeaderSize(headerSize) || afterFileHeader.size() < headerSize)
         return BmpStatus::NotBmp;
-    BITMAPINFOHEADER info = corvane::bmp::DecodeInfoHeader(afterFileHeader.first<BMP_INFO_HEADER_SIZE>());
+    BmpInfoHeader info = bmp::DecodeInfoHeader(afterFileHeader.first<kBmpInfoHeaderSize>());
     if (info.biBitCount != 1 || MonochromeColorCount(info) != 2)
         return BmpStatus::NotMonochrome;
-    if (info.biCompression != BI_RGB)
+    if (info.biCompression != kBmpUncompressed)
         return BmpStatus::NotBmp;
     if (const BmpStatus size = CheckSize(info.biWidth, info.biHeight); size != BmpStatus::Ok)
         return size;
 
     // The pixel rows start at bfOffBits, which may leave a gap after the colour table but never overlap it.
-    const uint64_t paletteOffset = BMP_FILE_HEADER_SIZE + uint64_t(headerSize);
+    const uint64_t paletteOffset = kBmpFileHeaderSize + uint64_t(headerSize);
     const uint64_t paletteEnd = paletteOffset + 8;
-    const uint64_t bitsSize = uint64_t(RowBytes(1, info.biWidth)) * uint64_t(info.biHeight);
+    const uint64_t bitsSize = uint64_t(bmp::RowBytes(1, info.biWidth)) * uint64_t(info.biHeight);
     if (fileHeader.bfOffBits < paletteEnd || fileHeader.bfOffBits > file.size() ||
         file.size() - fileHeader.bfOffBits < bitsSize)
         return BmpStatus::NotBmp;
 
     fileHeader_ = fileHeader;
-    info.biSize = BMP_INFO_HEADER_SIZE;
+    info.biSize = kBmpInfoHeaderSize;
     info_ = info;
     for (std::size_t i = 0; i < colors_.size(); ++i)
         colors_[i] = LoadDword(file.subspan(paletteOffset + 4 * i).first<4>());
@@ -74,20 +82,20 @@ BOOL CMonoDib::WriteBmp(std::ostream& file) {
     const DWORD imageSize = DWORD(bits_.size());
     info_.biSizeImage = imageSize;
     const DWORD blockLength = info_.biSize + DWORD(GetPaletteSize()) + imageSize;
-    fileHeader_.bfType = BMP_MAGIC;
-    fileHeader_.bfSize = blockLength + BMP_FILE_HEADER_SIZE;
+    fileHeader_.bfType = kBmpMagic;
+    fileHeader_.bfSize = blockLength + kBmpFileHeaderSize;
     fileHeader_.bfReserved1 = 0;
     fileHeader_.bfReserved2 = 0;
-    fileHeader_.bfOffBits = info_.biSize + DWORD(GetPaletteSize()) + BMP_FILE_HEADER_SIZE;
+    fileHeader_.bfOffBits = info_.biSize + DWORD(GetPaletteSize()) + kBmpFileHeaderSize;
 
     const auto put = [&file](std::span<const BYTE> bytes) {
         file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
     };
-    put(corvane::bmp::EncodeFileHeader(fileHeader_));
-    put(corvane::bmp::EncodeInfoHeader(info_));
+    put(bmp::EncodeFileHeader(fileHeader_));
+    put(bmp::EncodeInfoHeader(info_));
     for (const DWORD color : colors_) {
         std::array<BYTE, 4> entry;
-        corvane::bmp::StoreDword(entry, color);
+        bmp::StoreDword(entry, color);
         put(entry);
     }
     put(bits_);

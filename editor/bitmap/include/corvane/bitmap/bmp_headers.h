@@ -1,10 +1,13 @@
-// The two headers at the front of a BMP file, as plain values; bmp_codec reads and writes their bytes.
+// The two headers at the front of a BMP file, as plain values with the fields' usual names; bmp_codec
+// reads and writes their bytes. (The UI layer's drawing structures are separate: this library has no UI.)
 #pragma once
 
 #include "corvane/base/types.h"
 
+namespace corvane {
+
 // The 14-byte header in front of a BMP file.
-struct BITMAPFILEHEADER {
+struct BmpFileHeader {
     WORD bfType = 0;
     DWORD bfSize = 0;
     WORD bfReserved1 = 0;
@@ -13,7 +16,7 @@ struct BITMAPFILEHEADER {
 };
 
 // The 40-byte information header of a device-independent bitmap.
-struct BITMAPINFOHEADER {
+struct BmpInfoHeader {
     DWORD biSize = 0;
     LONG biWidth = 0;
     LONG biHeight = 0;
@@ -27,7 +30,9 @@ struct BITMAPINFOHEADER {
     DWORD biClrImportant = 0;
 };
 
-inline constexpr WORD BMP_MAGIC = 0x4D42; // "BM"
-inline constexpr DWORD BMP_FILE_HEADER_SIZE = 14;
-inline constexpr DWORD BMP_INFO_HEADER_SIZE = 40;
-inline constexpr DWORD BI_RGB = 0;
+inline constexpr WORD kBmpMagic = 0x4D42; // "BM"
+inline constexpr DWORD kBmpFileHeaderSize = 14;
+inline constexpr DWORD kBmpInfoHeaderSize = 40;
+inline constexpr DWORD kBmpUncompressed = 0;
+
+} // namespace corvane

@@ -8,9 +8,13 @@
 #include <span>
 #include <vector>
 
+namespace corvane {
+
 // The outcome of reading or writing a CDib; DibStatusMessage gives the text the user is shown.
 enum class DibStatus { Ok, WriteError, ShortRead, NotBitmap, ReadError };
 const char* DibStatusMessage(DibStatus status);
+
+} // namespace corvane
 
 class CDib {
 public:
@@ -24,12 +28,12 @@ public:
     // outlive this object; a computed image size is written into its header. FALSE, leaving this object
     // empty, when the header is not the 40-byte one or the parts it describes do not fit in `packed`.
     BOOL AttachMemory(std::span<BYTE> packed);
-    DibStatus Write(std::ostream& file) const;
-    DibStatus Read(std::span<const BYTE> file);
+    corvane::DibStatus Write(std::ostream& file) const;
+    corvane::DibStatus Read(std::span<const BYTE> file);
     void Empty();
 
     BOOL IsEmpty() const { return header_.empty(); }
-    BITMAPINFOHEADER GetInfoHeader() const;
+    corvane::BmpInfoHeader GetInfoHeader() const;
     int GetColorTableEntries() const { return entries_; }
     DWORD GetImageSize() const { return imageSize_; }
 

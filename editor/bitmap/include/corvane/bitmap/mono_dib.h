@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+namespace corvane {
+
 // Why a BMP file was refused. The editor shows, for each: NotBmp "Cannot load or file is not BMP type",
 // NotMonochrome "Bitmap is not a black\white file", SizeOutOfRange string 4, TooLarge
 // kImageTooLargeMessage; CannotOpen is the failure to open the file itself.
@@ -23,6 +25,8 @@ inline constexpr const char* kImageTooLargeMessage =
 inline constexpr DWORD kColorBlack = 0x00000000;
 inline constexpr DWORD kColorWhite = 0x00FFFFFF;
 inline constexpr DWORD kColorHighlight = 0x00CADC66;
+
+} // namespace corvane
 
 // Pixels are addressed (row, column) with row 0 at the top. Bit 0 is ink (colour entry 0), bit 1 is
 // background (entry 1). Every pixel access outside the image reads background and writes nothing.
@@ -49,8 +53,8 @@ public:
     uint64_t GetFileSize() const { return GetFileSizeFor(GetWidth(), GetHeight()); }
     uint64_t GetFileSizeFor(int width, int height) const;
 
-    const BITMAPINFOHEADER& GetInfoHeader() const { return info_; }
-    const BITMAPFILEHEADER& GetFileHeader() const { return fileHeader_; }
+    const corvane::BmpInfoHeader& GetInfoHeader() const { return info_; }
+    const corvane::BmpFileHeader& GetFileHeader() const { return fileHeader_; }
     DWORD GetColor(int index) const { return colors_[index & 1]; }
     // The stored rows, bottom row first, GetRowBytes(width) bytes each.
     std::span<const BYTE> GetBits() const { return bits_; }
@@ -67,14 +71,14 @@ public:
     void StampBackground(int size, int row, int column) { Stamp(size, row, column, false); }
 
     // Reads a whole BMP file. Any refusal leaves the image empty.
-    BmpStatus ReadBmp(std::span<const BYTE> file);
+    corvane::BmpStatus ReadBmp(std::span<const BYTE> file);
     // FALSE for an empty image; stream errors are left in the stream's state for the caller.
     BOOL WriteBmp(std::ostream& file);
 
-    void SetInkBlack() { colors_[0] = kColorBlack; }
-    void SetBackgroundWhite() { colors_[1] = kColorWhite; }
-    void HighlightInk() { colors_[0] = kColorHighlight; }
-    void HighlightBackground() { colors_[1] = kColorHighlight; }
+    void SetInkBlack() { colors_[0] = corvane::kColorBlack; }
+    void SetBackgroundWhite() { colors_[1] = corvane::kColorWhite; }
+    void HighlightInk() { colors_[0] = corvane::kColorHighlight; }
+    void HighlightBackground() { colors_[1] = corvane::kColorHighlight; }
 
     // Whole-image operations: this image is the target, made blank by the caller with the right size.
     void Rotate90(const CMonoDib& source);
@@ -114,8 +118,8 @@ private:
     void SpreadPass(bool ink, int firstChanged);
 
     bool valid_ = false;
-    BITMAPFILEHEADER fileHeader_;
-    BITMAPINFOHEADER info_;
+    corvane::BmpFileHeader fileHeader_;
+    corvane::BmpInfoHeader info_;
     std::array<DWORD, 2> colors_{};
     std::vector<BYTE> bits_;
 };
