@@ -4,6 +4,8 @@
 
 #include "corvane/com/storage.h"
 
+#include <span>
+
 using CLIPFORMAT = WORD;
 
 // Standard clipboard formats; registered ones are numbered from 0xC000.
@@ -140,3 +142,15 @@ UINT RegisterClipboardFormatW(LPCWSTR name);
 // Copies the name of a registered format (truncated to fit, NUL included); its length, or 0 for a format
 // that is not registered.
 int GetClipboardFormatNameA(UINT format, LPSTR name, int capacity);
+
+// The formats a class offers, from HKEY_CLASSES_ROOT\CLSID\{clsid}\DataFormats\GetSet: values "0", "1", ...
+// each "format,aspect,tymed,direction" (the format a number or a name to register; direction 1 get, 2 set,
+// 3 both). Only entries of `direction` are handed out; REGDB_E_KEYMISSING without the key.
+HRESULT OleRegEnumFormatEtc(REFCLSID clsid, DWORD direction, IEnumFORMATETC** formats);
+
+namespace corvane {
+
+// An enumerator over a copy of `formats` (target devices are not copied; they must be null).
+HRESULT createFormatEnumerator(std::span<const FORMATETC> formats, IEnumFORMATETC** enumerator);
+
+} // namespace corvane

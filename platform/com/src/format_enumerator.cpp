@@ -1,0 +1,102 @@
+// Format enumerators, and the formats a class lists in the registry.
+#include "corvane/com/dataobject.h"
+#include "corvane/com/object.h"
+#include "registry_values.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace corvane {
+namespace {
+
+class FormatEnumerator : public ComObject<IEnumFORMATETC> {
+public:
+    explicit FormatEnumerator(std::vector<FORMATETC> formats, size_t next = 0)
+        : formats_(std::move(formats)), next_(next) {}
+
+    HRESULT Next(ULONG count, FORMATETC* out, ULONG* fetched) override {
+        if (!out || (count > 1 && !fetched))
+            return E_POINTER;
+        ULONG given = 0;
+        for (; given < count && next_ < formats_.size(); ++given, ++next_)
+            out[given] = formats_[next_];
+        if (fetched)
+            *fetched = given;
+        return given == count ? S_OK : S_FALSE;
+    }
+    HRESULT Skip(ULONG count) override {
+        const size_t left = formats_.size() - next_;
+        next_ += std::min<size_t>(count, left);
+        return count <= left ? S_OK : S_FALSE;
+    }
+    HRESULT Reset() override {
+        next_ = 0;
+        return S_OK;
+    }
+    HRESULT Clone(IEnumFORMATETC** clone) override {
+        return createObject<FormatEnumerator>(nullptr, IID_IEnumFORMATETC, reinterpret_cast<void**>(clone),
+                                              formats_, next_);
+    }
+
+private:
+    std::vector<FORMATETC> formats_;
+    size_t next_;
+};
+
+// "format,aspect,tymed,direction"; false when a field is missing or not a number where one is due.
+bool parseFormatEntry(const std::string& text, FORMATETC& format, DWORD& direction) {
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t comma; (comma = text.find(',', start)) != std::string::npos; start = comma + 1)
+        fields.push_back(text.substr(start, comma - start));
+    fields.push_back(text.substr(start));
+    if (fields.size() != 4 || fields[0].empty())
+        return false;
+    const auto number = [](const std::string& field, DWORD& value) {
+        char* end = nullptr;
+        value = DWORD(std::strtoul(field.c_str(), &end, 10));
+        return !field.empty() && *end == 0;
+    };
+    DWORD clipboard = 0;
+    if (!number(fields[0], clipboard))
+        clipboard = RegisterClipboardFormatA(fields[0].c_str());
+    DWORD aspect = 0, tymed = 0;
+    if (!clipboard || clipboard > 0xFFFF || !number(fields[1], aspect) || !number(fields[2], tymed) ||
+        !number(fields[3], direction))
+        return false;
+    format = FORMATETC{CLIPFORMAT(clipboard), nullptr, aspect, -1, tymed};
+    return true;
+}
+
+} // namespace
+
+HRESULT createFormatEnumerator(std::span<const FORMATETC> formats, IEnumFORMATETC** enumerator) {
+    return createObject<FormatEnumerator>(nullptr, IID_IEnumFORMATETC, reinterpret_cast<void**>(enumerator),
+                                          std::vector<FORMATETC>(formats.begin(), formats.end()));
+}
+
+} // namespace corvane
+
+HRESULT OleRegEnumFormatEtc(REFCLSID clsid, DWORD direction, IEnumFORMATETC** formats) {
+    if (!formats)
+        return E_INVALIDARG;
+    *formats = nullptr;
+    const std::string key = "CLSID\\" + corvane::guidToString(clsid) + "\\DataFormats\\GetSet";
+    HKEY entries = nullptr;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &entries) != ERROR_SUCCESS)
+        return REGDB_E_KEYMISSING;
+    std::vector<FORMATETC> offered;
+    for (DWORD index = 0;; ++index) {
+        const auto text = corvane::readDefaultValue(entries, std::to_string(index));
+        if (!text)
+            break;
+        FORMATETC format{};
+        DWORD directions = 0;
+        if (corvane::parseFormatEntry(*text, format, directions) && (directions & direction))
+            offered.push_back(format);
+    }
+    RegCloseKey(entries);
+    return corvane::createFormatEnumerator(offered, formats);
+}
