@@ -146,13 +146,13 @@ struct Loaded {
 };
 
 std::mutex& loadedMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex; // outlives every other static
+    return *mutex;
 }
 
 std::map<HMODULE, Loaded>& loadedLibraries() {
-    static std::map<HMODULE, Loaded> libraries;
-    return libraries;
+    static auto* libraries = new std::map<HMODULE, Loaded>;
+    return *libraries;
 }
 
 } // namespace

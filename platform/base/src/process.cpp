@@ -77,8 +77,8 @@ private:
 };
 
 ChildTable& children() {
-    static ChildTable table;
-    return table;
+    static auto* table = new ChildTable; // outlives every other static
+    return *table;
 }
 
 bool isProgram(const std::string& path) {

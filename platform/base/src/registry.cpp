@@ -44,8 +44,8 @@ private:
 };
 
 HandleTable& handles() {
-    static HandleTable table;
-    return table;
+    static auto* table = new HandleTable; // outlives every other static, which may still close keys
+    return *table;
 }
 
 std::optional<KeyId> hiveOf(HKEY key) {

@@ -4,6 +4,7 @@
 #include "corvane/base/text.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <mutex>
@@ -112,19 +113,16 @@ int64_t fileTimeNow() {
 }
 
 std::mutex& storeMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex;
+    return *mutex;
 }
 
 } // namespace
 
 Store& Store::instance() {
-    static Store store;
-    return store;
-}
-
-Store::~Store() {
-    sqlite3_close(db_);
+    // Never destroyed, so objects destroyed at exit may still use the registry (reopening it if need be).
+    static auto* store = new Store;
+    return *store;
 }
 
 void Store::open() {
@@ -149,6 +147,8 @@ void Store::open() {
     }
     try {
         sqlite3_busy_timeout(db, kBusyTimeoutMs);
+        // Write-ahead logging: readers never wait for a writer, and a commit costs no sync of its own.
+        // A commit survives any crash of the program; a power cut may lose the last ones, never the file.
         exec(db, "PRAGMA journal_mode=WAL");
         exec(db, "PRAGMA synchronous=NORMAL");
         exec(db, "BEGIN IMMEDIATE");
@@ -164,6 +164,15 @@ void Store::open() {
         throw;
     }
     db_ = db;
+    // Closing at exit folds the write-ahead log back into the database file.
+    static const bool closesAtExit = std::atexit([] { Store::instance().close(); }) == 0;
+    (void)closesAtExit;
+}
+
+void Store::close() {
+    std::lock_guard lock(storeMutex());
+    sqlite3_close(db_);
+    db_ = nullptr;
 }
 
 LONG Store::read(const std::function<LONG()>& work) {

@@ -57,9 +57,9 @@ public:
 
 private:
     Store() = default;
-    ~Store();
     LONG run(bool writing, const std::function<LONG()>& work);
     void open();
+    void close();
     void touch(KeyId key);
 
     sqlite3* db_ = nullptr;

@@ -20,13 +20,13 @@ struct Registered {
 using Texts = std::map<HMODULE, std::map<UINT, Registered>>;
 
 std::mutex& textsMutex() {
-    static std::mutex mutex;
-    return mutex;
+    static auto* mutex = new std::mutex; // outlives the tables unregistering at exit
+    return *mutex;
 }
 
 Texts& texts() {
-    static Texts all;
-    return all;
+    static auto* all = new Texts;
+    return *all;
 }
 
 } // namespace
