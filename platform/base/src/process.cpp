@@ -156,8 +156,10 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
                     LPPROCESS_INFORMATION processInformation) {
     if (environment || !processInformation || (!applicationName && !commandLine))
         return failWith(ERROR_INVALID_PARAMETER);
+    // Without a command line, the program's name alone is the first argument, blanks and all.
     std::vector<std::string> arguments;
-    for (const auto& argument : corvane::splitCommandLine(commandLine ? commandLine : applicationName))
+    for (const auto& argument :
+         commandLine ? corvane::splitCommandLine(commandLine) : std::vector<std::string>{applicationName})
         arguments.push_back(corvane::ansiToUtf8(argument));
     if (arguments.empty())
         return failWith(ERROR_INVALID_PARAMETER);

@@ -48,6 +48,22 @@ TEST(Process, ExitCodesAndProgramLookup) {
     EXPECT_EQ(run(tempFolder() + "\\regsvr32.exe /s x.dll"), 1);
 }
 
+TEST(Process, AnApplicationNameIsTakenWhole) {
+    const std::string program = tempFolder() + "/with blank";
+    fs::copy_file("/bin/false", program);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION info{};
+    ASSERT_TRUE(CreateProcessA(program.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                               &startup, &info));
+    ASSERT_EQ(WaitForSingleObject(info.hProcess, INFINITE), WAIT_OBJECT_0);
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeProcess(info.hProcess, &code));
+    EXPECT_EQ(code, 1u);
+    CloseHandle(info.hProcess);
+    CloseHandle(info.hThread);
+}
+
 TEST(Process, ArgumentsArriveAsSplitWithoutAShell) {
     // Each argument reaches the program untouched: blanks, quotes and shell characters alike.
     const std::string folder = tempFolder();
