@@ -82,6 +82,8 @@ struct Sample {
         ASSERT_EQ(inner->CreateStorage(u"Deeper", kCreate, 0, 0, deeper.put()), S_OK);
         writeStream(deeper.get(), u"Large", streams.at("Inner/Deeper/Large"));
         writeStream(deeper.get(), u"Empty", {});
+        ComPtr<IStorage> vacant;
+        ASSERT_EQ(root->CreateStorage(u"Vacant", kCreate, 0, 0, vacant.put()), S_OK);
         ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
     }
 };
@@ -125,7 +127,8 @@ TEST(CompoundFile, WrittenFileIsListedByGsf) {
     sample.write(path);
     const auto result = corvane::testing::runProgram({"/usr/bin/gsf", "list", utf8(path)});
     ASSERT_EQ(result.exitCode, 0) << "libgsf-bin must be installed: " << result.output;
-    for (const char* name : {"AmbrelStream", "Contents", "Inner", "Small", "Deeper", "Large", "Empty"})
+    for (const char* name :
+         {"AmbrelStream", "Contents", "Inner", "Small", "Deeper", "Large", "Empty", "Vacant"})
         EXPECT_NE(result.output.find(name), std::string::npos) << name << " in " << result.output;
 }
 
@@ -138,7 +141,8 @@ TEST(CompoundFile, ReopenedTreeMatchesWhatWasWritten) {
     EXPECT_EQ(readStream(root.get(), u"ambrelstream"),
               sample.streams.at("AmbrelStream")); // names ignore case
     EXPECT_EQ(readStream(root.get(), u"Contents"), sample.streams.at("Contents"));
-    ComPtr<IStorage> inner, deeper;
+    ComPtr<IStorage> inner, deeper, vacant;
+    EXPECT_EQ(root->OpenStorage(u"Vacant", nullptr, kOpenRead, nullptr, 0, vacant.put()), S_OK);
     ASSERT_EQ(root->OpenStorage(u"Inner", nullptr, kOpenRead, nullptr, 0, inner.put()), S_OK);
     CLSID clsid{};
     ASSERT_EQ(ReadClassStg(inner.get(), &clsid), S_OK);
@@ -240,6 +244,33 @@ TEST(Storage, ElementRules) {
     child.reset();
     EXPECT_EQ(root->RenameElement(u"Child", u"Renamed"), S_OK);
     EXPECT_EQ(root->OpenStorage(u"Renamed", nullptr, kOpenRead, nullptr, 0, child.put()), S_OK);
+}
+
+TEST(Storage, CopyingAndMovingBetweenStorages) {
+    ComPtr<IStorage> source, target;
+    ASSERT_EQ(StgCreateDocfile(nullptr, kCreate, 0, source.put()), S_OK);
+    ASSERT_EQ(StgCreateDocfile(nullptr, kCreate, 0, target.put()), S_OK);
+    writeStream(source.get(), u"A", pattern(10, 1));
+    writeStream(source.get(), u"B", pattern(10, 2));
+    ComPtr<IStorage> sub;
+    ASSERT_EQ(source->CreateStorage(u"S", kCreate, 0, 0, sub.put()), S_OK);
+    writeStream(sub.get(), u"C", pattern(10, 3));
+    sub.reset();
+
+    const IID storages[] = {IID_IStorage};
+    const char16_t* skipB = u"B";
+    LPOLESTR excluded[] = {const_cast<LPOLESTR>(skipB), nullptr};
+    ASSERT_EQ(source->CopyTo(1, storages, excluded, target.get()), S_OK);
+    HRESULT hr;
+    EXPECT_EQ(readStream(target.get(), u"A"), pattern(10, 1));
+    readStream(target.get(), u"B", &hr);
+    EXPECT_EQ(hr, STG_E_FILENOTFOUND);
+    EXPECT_EQ(target->OpenStorage(u"S", nullptr, kOpenRead, nullptr, 0, sub.put()), STG_E_FILENOTFOUND);
+
+    ASSERT_EQ(source->MoveElementTo(u"S", target.get(), u"Moved", STGMOVE_MOVE), S_OK);
+    EXPECT_EQ(source->OpenStorage(u"S", nullptr, kOpenRead, nullptr, 0, sub.put()), STG_E_FILENOTFOUND);
+    ASSERT_EQ(target->OpenStorage(u"Moved", nullptr, kOpenRead, nullptr, 0, sub.put()), S_OK);
+    EXPECT_EQ(readStream(sub.get(), u"C"), pattern(10, 3));
 }
 
 TEST(Storage, OpeningFilesReportsWhyItFailed) {
