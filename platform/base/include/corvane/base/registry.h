@@ -34,9 +34,8 @@ inline constexpr REGSAM KEY_READ = 0x20019;
 inline constexpr REGSAM KEY_WRITE = 0x20006;
 inline constexpr REGSAM KEY_ALL_ACCESS = 0xF003F;
 
-// Options of RegCreateKeyExA. Volatile keys are kept like the others.
+// Options of RegCreateKeyExA: every key is kept.
 inline constexpr DWORD REG_OPTION_NON_VOLATILE = 0;
-inline constexpr DWORD REG_OPTION_VOLATILE = 1;
 
 // Dispositions of RegCreateKeyExA.
 inline constexpr DWORD REG_CREATED_NEW_KEY = 1;
