@@ -13,6 +13,7 @@
 #include <gsf/gsf-output-memory.h>
 #include <gsf/gsf-utils.h>
 #include <mutex>
+#include <unordered_set>
 
 namespace corvane::storage {
 namespace {
@@ -49,6 +50,7 @@ HRESULT readStorage(GsfInfile* directory, Element& storage, size_t imageSize, in
     if (depth > maxDepth)
         return STG_E_DOCFILECORRUPT;
     const int count = gsf_infile_num_children(directory);
+    std::unordered_set<std::u16string> names;
     for (int i = 0; i < count; ++i) {
         Owned<GsfInput> child{gsf_infile_child_by_index(directory, i)};
         if (!child.object)
@@ -56,8 +58,8 @@ HRESULT readStorage(GsfInfile* directory, Element& storage, size_t imageSize, in
         const char* name = gsf_input_name(child.object);
         auto element = std::make_shared<Element>();
         element->name = utf8ToWide(name ? name : "");
-        if (storage.find(element->name))
-            return STG_E_DOCFILECORRUPT;
+        if (!names.insert(nameKey(element->name)).second)
+            return STG_E_DOCFILECORRUPT; // two elements of one name could not be told apart
         GsfInfile* childDirectory = GSF_INFILE(child.object);
         if (gsf_infile_num_children(childDirectory) >= 0) {
             element->type = STGTY_STORAGE;

@@ -110,7 +110,7 @@ HRESULT replaceFileImage(const std::string& path, std::span<const BYTE> image) {
     std::string temporary;
     Descriptor file{createExclusive(path + ".", temporary)};
     if (file.fd < 0)
-        return storageErrorFromErrno(errno);
+        return errno == ENOENT ? STG_E_PATHNOTFOUND : storageErrorFromErrno(errno);
     struct stat existing;
     bool written =
         (::stat(path.c_str(), &existing) != 0 || ::fchmod(file.fd, existing.st_mode & 07777) == 0) &&

@@ -20,6 +20,13 @@ bool sameName(std::u16string_view a, std::u16string_view b) {
                                               [](char16_t x, char16_t y) { return upper(x) == upper(y); });
 }
 
+std::u16string nameKey(std::u16string_view name) {
+    std::u16string key(name);
+    for (auto& c : key)
+        c = upper(c);
+    return key;
+}
+
 bool validName(std::u16string_view name) {
     return !name.empty() && name.size() <= 31 && name.find_first_of(u"\\/:!") == std::u16string_view::npos;
 }

@@ -31,6 +31,8 @@ struct Element {
 
 // Names compare as the compound-file format orders them: case-insensitively.
 bool sameName(std::u16string_view a, std::u16string_view b);
+// The form of a name under which equal names are the same text.
+std::u16string nameKey(std::u16string_view name);
 // At most 31 characters, none of '\', '/', ':', '!'.
 bool validName(std::u16string_view name);
 

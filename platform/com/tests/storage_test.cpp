@@ -295,6 +295,8 @@ TEST(Storage, OpeningFilesReportsWhyItFailed) {
                   STG_E_ACCESSDENIED);
     }
     EXPECT_EQ(StgCreateDocfile(readOnly.c_str(), kOpenWrite, 0, storage.put()), STG_E_FILEALREADYEXISTS);
+    EXPECT_EQ(StgCreateDocfile(tempPath("no-such-folder/new.cfb").c_str(), kCreate, 0, storage.put()),
+              STG_E_PATHNOTFOUND);
 }
 
 TEST(Storage, DamagedFilesGiveErrorsNotCrashes) {
