@@ -1,12 +1,14 @@
-# corvane_add_test(NAME SOURCES src... [LIBS lib...])
-#   A GoogleTest program; each test case runs as its own CTest test in a fresh home (see testing/).
+# corvane_add_test(NAME SOURCES src... [LIBS lib...] [PROPERTIES prop value...])
+#   A GoogleTest program; each test case runs as its own CTest test in a fresh home with Qt offscreen
+#   (see testing/).
+#   PROPERTIES adds CTest properties to every case (LABELS, RESOURCE_LOCK, ...).
 function(corvane_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} corvane_test_main GTest::gtest GTest::gmock)
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;CORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
-                   TIMEOUT 300)
+        PROPERTIES ENVIRONMENT "CORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+                   TIMEOUT 300 ${ARG_PROPERTIES})
 endfunction()
 
 # corvane_add_fuzzer(NAME SOURCES src... [LIBS lib...])
