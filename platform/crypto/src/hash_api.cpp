@@ -15,13 +15,17 @@ HRESULT addDescription(Hash& hash, LPCSTR description) {
     if (!description)
         return S_OK;
     const std::u16string wide = corvane::ansiToWide(description);
-    std::vector<BYTE> bytes;
-    bytes.reserve(wide.size() * 2);
-    for (char16_t c : wide) {
-        bytes.push_back(BYTE(c));
-        bytes.push_back(BYTE(c >> 8));
+    BYTE chunk[4096];
+    for (size_t at = 0; at < wide.size();) {
+        size_t filled = 0;
+        for (; at < wide.size() && filled < sizeof chunk; ++at) {
+            chunk[filled++] = BYTE(wide[at]);
+            chunk[filled++] = BYTE(wide[at] >> 8);
+        }
+        if (const HRESULT hr = hash.add({chunk, filled}); FAILED(hr))
+            return hr;
     }
-    return hash.add(bytes);
+    return S_OK;
 }
 
 } // namespace

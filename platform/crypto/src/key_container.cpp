@@ -56,8 +56,9 @@ HRESULT writeWhole(const std::filesystem::path& file, const std::vector<BYTE>& b
     if (error)
         return NTE_FAIL;
     ::chmod(folder.c_str(), 0700);
-    const auto temporary = folder / ("." + file.filename().string() + "." + std::to_string(::getpid()) + "." +
-                                     std::to_string(counter++) + ".tmp");
+    char name[160];
+    std::snprintf(name, sizeof name, ".%s.%d.%u.tmp", file.filename().c_str(), int(::getpid()), counter++);
+    const auto temporary = folder / name;
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return NTE_FAIL;
