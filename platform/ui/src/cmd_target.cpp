@@ -4,6 +4,12 @@
 #include <QGuiApplication>
 
 BOOL CCmdTarget::OnCmdMsg(UINT id, UINT code, CCmdUI* cmdUI) {
+    if (cmdUI && cmdUI->m_bProbe) {
+        for (const auto& command : m_commands)
+            if (id >= command.first && id <= command.last && command.code == code)
+                return TRUE;
+        return FALSE;
+    }
     if (cmdUI) {
         for (const auto& update : m_updates)
             if (update.id == id) {

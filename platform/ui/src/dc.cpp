@@ -759,6 +759,6 @@ CPaintDC::CPaintDC(CWnd* window) : CDC(window ? &window->BackBuffer() : nullptr)
 CClientDC::CClientDC(CWnd* window) : CDC(window ? &window->BackBuffer() : nullptr), m_window(window) {}
 
 CClientDC::~CClientDC() {
-    if (m_window && m_window->GetSafeWidget())
-        m_window->GetSafeWidget()->update();
+    if (QWidget* area = m_window ? m_window->GetPaintWidget() : nullptr)
+        area->update();
 }

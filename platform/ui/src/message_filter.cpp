@@ -12,6 +12,12 @@ namespace corvane::ui {
 
 namespace {
 
+// The keys held while the current message is handled, as key messages report them.
+Qt::KeyboardModifiers& heldModifiers() {
+    static Qt::KeyboardModifiers held;
+    return held;
+}
+
 BOOL preTranslate(QWidget* target, MSG& msg) {
     for (QWidget* widget = target; widget; widget = widget->parentWidget())
         if (CWnd* window = attachedWindow(widget); window && window->PreTranslateMessage(&msg))
@@ -47,6 +53,7 @@ public:
         if (QWidget* focus = QApplication::focusWidget(); focus && widget != focus)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
+        heldModifiers() = key->modifiers();
         const UINT vk = virtualKeyOf(key->key());
         if (!widget || !vk)
             return false;
@@ -63,6 +70,14 @@ public:
 };
 
 } // namespace
+
+SHORT keyState(int virtualKey) {
+    const Qt::KeyboardModifiers held = heldModifiers();
+    const bool down = (virtualKey == int(VK_SHIFT) && (held & Qt::ShiftModifier)) ||
+                      (virtualKey == int(VK_CONTROL) && (held & Qt::ControlModifier)) ||
+                      (virtualKey == int(VK_MENU) && (held & Qt::AltModifier));
+    return down ? SHORT(0x8000) : SHORT(0);
+}
 
 void installMessageFilter() {
     static auto* filter = new MessageFilter;

@@ -268,7 +268,8 @@ int CWnd::GetCheckedRadioButton(int first, int last) const {
 }
 
 void CWnd::GetClientRect(LPRECT rect) const {
-    *rect = m_widget ? RECT{0, 0, m_widget->width(), m_widget->height()} : RECT{0, 0, 0, 0};
+    const QWidget* area = GetPaintWidget();
+    *rect = area ? RECT{0, 0, area->width(), area->height()} : RECT{0, 0, 0, 0};
 }
 
 void CWnd::GetWindowRect(LPRECT rect) const {
@@ -332,15 +333,15 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
 
 void CWnd::Invalidate(BOOL) {
     m_invalid = true;
-    if (m_widget)
-        m_widget->update();
+    if (QWidget* area = GetPaintWidget())
+        area->update();
 }
 
 void CWnd::InvalidateRect(LPCRECT, BOOL erase) { Invalidate(erase); }
 
 void CWnd::UpdateWindow() {
-    if (m_widget && m_invalid)
-        m_widget->repaint();
+    if (QWidget* area = GetPaintWidget(); area && m_invalid)
+        area->repaint();
 }
 
 BOOL CWnd::RedrawWindow(LPCRECT rect, void*, UINT flags) {
@@ -352,7 +353,8 @@ BOOL CWnd::RedrawWindow(LPCRECT rect, void*, UINT flags) {
 }
 
 QImage& CWnd::BackBuffer() {
-    const QSize size = m_widget ? m_widget->size().expandedTo(QSize(1, 1)) : QSize(1, 1);
+    const QWidget* area = GetPaintWidget();
+    const QSize size = area ? area->size().expandedTo(QSize(1, 1)) : QSize(1, 1);
     if (!m_buffer || m_buffer->size() != size) {
         m_buffer = std::make_unique<QImage>(size, QImage::Format_RGB32);
         m_buffer->fill(Qt::white);

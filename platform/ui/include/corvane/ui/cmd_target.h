@@ -3,6 +3,7 @@
 #pragma once
 
 #include "corvane/base/types.h"
+#include "corvane/mfc/object.h"
 
 #include <functional>
 #include <string>
@@ -30,11 +31,12 @@ public:
     int m_nCheck = -1; // -1 while no handler has set it
     std::string m_text;
     bool m_bHandled = false;
+    // A probe asks only whether any target has a command handler for the id.
+    bool m_bProbe = false;
 };
 
-class CCmdTarget {
+class CCmdTarget : public CObject {
 public:
-    virtual ~CCmdTarget() = default;
 
     // Runs the command handler of `id` for notification `code` (0 for menus, accelerators and clicks), or
     // with `cmdUI` the update handler; TRUE when this target had one.

@@ -159,6 +159,8 @@ public:
     // A tool-tip request for control `id`; TRUE and `text` when the control has a tip.
     virtual BOOL OnToolTipText(UINT /*id*/, std::string& /*text*/) { return FALSE; }
 
+    // The widget whose area is the client area (a scrolling view's viewport).
+    virtual QWidget* GetPaintWidget() const { return m_widget; }
     // The window's own image: painting and client drawing go there; the widget shows it.
     QImage& BackBuffer();
     // Runs OnPaint now when the window is marked invalid (the widget's paint event calls this).

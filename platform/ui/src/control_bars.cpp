@@ -1,0 +1,241 @@
+#include "corvane/ui/control_bars.h"
+
+#include "corvane/ui/frame.h"
+#include "corvane/ui/gdi.h"
+#include "corvane/ui/ui_strings.h"
+#include "font_conversion.h"
+#include "qt_bridge.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QToolBar>
+#include <map>
+
+using namespace corvane::ui;
+
+namespace corvane::ui {
+
+namespace {
+std::map<UINT, ToolBarTemplate>& toolBars() {
+    static std::map<UINT, ToolBarTemplate> registered;
+    return registered;
+}
+
+// A command's tool tip: the part of its string after the line break.
+QString tipText(UINT id) {
+    const std::string text = LoadUiString(id).value_or(std::string());
+    const size_t newline = text.find('\n');
+    return toQt(newline == std::string::npos ? text : text.substr(newline + 1));
+}
+} // namespace
+
+void RegisterToolBar(UINT id, ToolBarTemplate toolBar) { toolBars()[id] = std::move(toolBar); }
+
+} // namespace corvane::ui
+
+BOOL CControlBar::OnCommand(WPARAM wParam, LPARAM lParam) {
+    return m_frame ? m_frame->OnCommand(wParam, lParam) : FALSE;
+}
+
+BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id) { return CreateEx(parent, 0, style, RECT{}, id); }
+
+BOOL CToolBar::CreateEx(CWnd* parent, DWORD, DWORD style, RECT, UINT id) {
+    m_frame = dynamic_cast<CFrameWnd*>(parent);
+    auto* window = m_frame ? qobject_cast<QMainWindow*>(m_frame->GetSafeWidget()) : nullptr;
+    if (!window)
+        return FALSE;
+    auto* bar = new QToolBar(window);
+    SetWidget(bar);
+    setWidgetId(bar, int(id));
+    m_barStyle = style;
+    m_frame->m_bars.push_back(this);
+    m_frame->DockControlBar(this);
+    bar->setVisible(style & WS_VISIBLE);
+    return TRUE;
+}
+
+BOOL CToolBar::LoadToolBar(UINT id) {
+    const auto found = toolBars().find(id);
+    if (found == toolBars().end())
+        return FALSE;
+    m_buttonSize = found->second.buttonSize;
+    return SetButtons(found->second.buttons.data(), int(found->second.buttons.size()));
+}
+
+BOOL CToolBar::SetButtons(const UINT* ids, int count) {
+    m_buttons.clear();
+    for (int i = 0; i < count; ++i)
+        m_buttons.push_back({ids[i], ids[i] == ID_SEPARATOR ? TBBS_SEPARATOR : TBBS_BUTTON, 8, nullptr});
+    Rebuild();
+    return TRUE;
+}
+
+void CToolBar::Rebuild() {
+    auto* bar = qobject_cast<QToolBar*>(GetSafeWidget());
+    if (!bar)
+        return;
+    bar->clear();
+    for (Button& button : m_buttons) {
+        if (button.style & TBBS_SEPARATOR) {
+            // A separator of a given width keeps room for a control placed over it.
+            auto* room = new QWidget(bar);
+            room->setFixedSize(button.width, m_buttonSize.cy);
+            button.action = bar->addWidget(room);
+            continue;
+        }
+        button.action = bar->addAction(tipText(button.id));
+        button.action->setToolTip(tipText(button.id));
+        button.action->setCheckable(button.style & TBBS_CHECKBOX);
+        QObject::connect(button.action, &QAction::triggered, bar, [this, id = button.id] {
+            if (m_frame)
+                m_frame->RouteCommand(id);
+        });
+        if (QWidget* made = bar->widgetForAction(button.action))
+            made->setMinimumSize(m_buttonSize.cx, m_buttonSize.cy);
+    }
+}
+
+void CToolBar::SetButtonInfo(int index, UINT id, UINT style, int width) {
+    if (index < 0 || index >= GetCount())
+        return;
+    m_buttons[size_t(index)] = Button{id, style, width, nullptr};
+    Rebuild();
+}
+
+void CToolBar::GetButtonInfo(int index, UINT& id, UINT& style, int& width) const {
+    const Button& button = m_buttons.at(size_t(index));
+    id = button.id;
+    style = button.style;
+    width = button.width;
+}
+
+UINT CToolBar::GetItemID(int index) const {
+    return index >= 0 && index < GetCount() ? m_buttons[size_t(index)].id : 0;
+}
+
+int CToolBar::CommandToIndex(UINT id) const {
+    for (int index = 0; index < GetCount(); ++index)
+        if (m_buttons[size_t(index)].id == id)
+            return index;
+    return -1;
+}
+
+void CToolBar::GetItemRect(int index, LPRECT rect) const {
+    auto* bar = qobject_cast<QToolBar*>(GetSafeWidget());
+    QWidget* item = bar && index >= 0 && index < GetCount() ? bar->widgetForAction(m_buttons[size_t(index)].action)
+                                                            : nullptr;
+    *rect = item ? fromQRect(item->geometry()) : RECT{0, 0, 0, 0};
+}
+
+void CToolBar::UpdateButtons() {
+    if (!m_frame)
+        return;
+    for (const Button& button : m_buttons) {
+        if (!button.action || (button.style & TBBS_SEPARATOR))
+            continue;
+        CCmdUI update(button.id);
+        if (m_frame->OnCmdMsg(button.id, 0, &update)) {
+            button.action->setEnabled(update.m_bEnabled);
+            if (update.m_nCheck >= 0) {
+                button.action->setCheckable(true);
+                button.action->setChecked(update.m_nCheck > 0);
+            }
+            continue;
+        }
+        CCmdUI probe(button.id);
+        probe.m_bProbe = true;
+        button.action->setEnabled(m_frame->OnCmdMsg(button.id, 0, &probe));
+    }
+}
+
+BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id) {
+    m_frame = dynamic_cast<CFrameWnd*>(parent);
+    auto* window = m_frame ? qobject_cast<QMainWindow*>(m_frame->GetSafeWidget()) : nullptr;
+    if (!window)
+        return FALSE;
+    auto* bar = new QStatusBar(window);
+    SetWidget(bar);
+    setWidgetId(bar, int(id));
+    m_barStyle = style;
+    window->setStatusBar(bar);
+    m_frame->m_statusBar = this;
+    bar->setVisible(style & WS_VISIBLE);
+    return TRUE;
+}
+
+BOOL CStatusBar::SetIndicators(const UINT* ids, int count) {
+    auto* bar = qobject_cast<QStatusBar*>(GetSafeWidget());
+    if (!bar)
+        return FALSE;
+    for (Pane& pane : m_panes)
+        delete pane.label;
+    m_panes.clear();
+    for (int i = 0; i < count; ++i) {
+        auto* label = new QLabel(bar);
+        const bool message = ids[i] == ID_SEPARATOR;
+        if (!message)
+            label->setText(toQt(LoadUiString(ids[i]).value_or(std::string())));
+        const int width = message ? 0 : label->sizeHint().width();
+        if (message)
+            bar->addWidget(label, 1);
+        else {
+            label->setMinimumWidth(width);
+            bar->addPermanentWidget(label);
+        }
+        m_panes.push_back({ids[i], message ? SBPS_STRETCH | SBPS_NOBORDERS : SBPS_NORMAL, width, label});
+    }
+    return TRUE;
+}
+
+BOOL CStatusBar::SetPaneText(int index, const char* text, BOOL) {
+    if (index < 0 || index >= GetCount())
+        return FALSE;
+    m_panes[size_t(index)].label->setText(toQt(text ? text : ""));
+    return TRUE;
+}
+
+std::string CStatusBar::GetPaneText(int index) const {
+    return index >= 0 && index < GetCount() ? fromQt(m_panes[size_t(index)].label->text()) : std::string();
+}
+
+void CStatusBar::SetPaneInfo(int index, UINT id, UINT style, int width) {
+    if (index < 0 || index >= GetCount())
+        return;
+    Pane& pane = m_panes[size_t(index)];
+    pane.id = id;
+    pane.style = style;
+    pane.width = width;
+    if (style & SBPS_STRETCH) {
+        pane.label->setMinimumWidth(0);
+        pane.label->setMaximumWidth(QWIDGETSIZE_MAX);
+    } else
+        pane.label->setFixedWidth(width);
+}
+
+void CStatusBar::GetPaneInfo(int index, UINT& id, UINT& style, int& width) const {
+    const Pane& pane = m_panes.at(size_t(index));
+    id = pane.id;
+    style = pane.style;
+    width = pane.width;
+}
+
+int CStatusBar::CommandToIndex(UINT id) const {
+    for (int index = 0; index < GetCount(); ++index)
+        if (m_panes[size_t(index)].id == id)
+            return index;
+    return -1;
+}
+
+UINT CStatusBar::GetItemID(int index) const {
+    return index >= 0 && index < GetCount() ? m_panes[size_t(index)].id : 0;
+}
+
+void CStatusBar::SetFont(CFont* font, BOOL) {
+    if (!font || !GetSafeWidget())
+        return;
+    QFont made = toQFont(font->m_lf);
+    made.setStyleStrategy(QFont::PreferDefault);
+    GetSafeWidget()->setFont(made);
+}

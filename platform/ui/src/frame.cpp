@@ -1,0 +1,423 @@
+#include "corvane/ui/frame.h"
+
+#include "corvane/ui/app.h"
+#include "corvane/ui/control_bars.h"
+#include "corvane/ui/doc_template.h"
+#include "corvane/ui/document.h"
+#include "corvane/ui/help.h"
+#include "corvane/ui/message_box.h"
+#include "corvane/ui/ui_strings.h"
+#include "corvane/ui/view.h"
+#include "qt_bridge.h"
+#include "window_widget.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QWhatsThis>
+
+using namespace corvane::ui;
+
+namespace corvane::ui {
+SHORT keyState(int virtualKey); // message_filter.cpp
+}
+
+SHORT GetKeyState(int virtualKey) { return keyState(virtualKey); }
+
+namespace {
+
+constexpr const char* kCommandProperty = "corvane.command";
+
+// Top-level and MDI child frames hand their close requests to the frame's OnClose.
+template <class Base> class FrameWidget : public Base {
+public:
+    using Base::Base;
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::Close)
+            if (CWnd* window = attachedWindow(this); window && deliverEvent(window, event))
+                return true;
+        return Base::event(event);
+    }
+};
+
+std::string frameTitle(UINT resourceId) {
+    const std::string text = LoadUiString(resourceId).value_or(std::string());
+    return text.substr(0, text.find('\n'));
+}
+
+// The command of accelerator table `table` for the key down now, or 0.
+UINT acceleratorFor(const std::vector<ACCEL>* table, UINT vk) {
+    if (!table)
+        return 0;
+    const bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0, alt = GetKeyState(VK_MENU) < 0;
+    for (const ACCEL& accel : *table) {
+        const UINT key = (accel.fVirt & FVIRTKEY) ? accel.key : UINT(QChar(accel.key).toUpper().unicode());
+        if (key == vk && bool(accel.fVirt & FSHIFT) == shift && bool(accel.fVirt & FCONTROL) == control &&
+            bool(accel.fVirt & FALT) == alt)
+            return accel.cmd;
+    }
+    return 0;
+}
+
+void addMenuItems(QWidget* menu, const std::vector<MenuItem>& items, CFrameWnd* frame);
+
+} // namespace
+
+CFrameWnd::CFrameWnd() = default;
+
+CFrameWnd::~CFrameWnd() = default;
+
+QWidget* CFrameWnd::CreateWidget(QWidget* parent) { return new FrameWidget<QMainWindow>(parent); }
+
+BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD, CWnd* parent) {
+    EnsureApplication();
+    m_resourceId = resourceId;
+    QWidget* widget = CreateWidget(parent ? parent->GetSafeWidget() : nullptr);
+    SetWidget(widget);
+    setWidgetId(widget, int(resourceId));
+    widget->setWindowTitle(toQt(frameTitle(resourceId)));
+    if (!widget->parentWidget()) {
+        widget->resize(800, 600);
+        ShowMenu(resourceId);
+    }
+    if (OnCreate() == -1) {
+        DestroyWindow();
+        return FALSE;
+    }
+    m_idleTimer = std::make_unique<QTimer>();
+    QObject::connect(m_idleTimer.get(), &QTimer::timeout, [this] { OnIdleUpdateCmdUI(); });
+    m_idleTimer->start(250);
+    return TRUE;
+}
+
+namespace {
+
+void addMenuItems(QWidget* menu, const std::vector<MenuItem>& items, CFrameWnd* frame) {
+    for (const MenuItem& item : items) {
+        if (!item.popup.empty()) {
+            auto* popup = new QMenu(toQt(item.text), menu);
+            addMenuItems(popup, item.popup, frame);
+            if (auto* bar = qobject_cast<QMenuBar*>(menu))
+                bar->addMenu(popup);
+            else
+                static_cast<QMenu*>(menu)->addMenu(popup);
+            continue;
+        }
+        auto* action = new QAction(toQt(item.text), menu);
+        if (item.text.empty())
+            action->setSeparator(true);
+        action->setProperty(kCommandProperty, item.id);
+        action->setShortcutContext(Qt::WidgetShortcut); // shown only: the frame's accelerators run the keys
+        QObject::connect(action, &QAction::triggered, menu, [frame, id = item.id] { frame->RouteCommand(id); });
+        menu->addAction(action);
+    }
+}
+
+} // namespace
+
+void CFrameWnd::ShowMenu(UINT menuId) {
+    auto* window = qobject_cast<QMainWindow*>(GetSafeWidget());
+    const MenuTemplate* menu = FindMenu(menuId);
+    if (!window || !menu)
+        return;
+    auto* bar = new QMenuBar(window);
+    addMenuItems(bar, menu->items, this);
+    for (QMenu* popup : bar->findChildren<QMenu*>())
+        QObject::connect(popup, &QMenu::aboutToShow, popup, [this, popup] {
+            for (QAction* action : popup->actions())
+                UpdateAction(action);
+        });
+    window->setMenuBar(bar);
+}
+
+void CFrameWnd::UpdateAction(QAction* action) {
+    const UINT id = action->property(kCommandProperty).toUInt();
+    if (!id || action->menu())
+        return;
+    CCmdUI update(id);
+    if (OnCmdMsg(id, 0, &update)) {
+        action->setEnabled(update.m_bEnabled);
+        action->setCheckable(update.m_nCheck >= 0);
+        action->setChecked(update.m_nCheck > 0);
+        if (!update.m_text.empty())
+            action->setText(toQt(update.m_text));
+        return;
+    }
+    if (m_bAutoMenuEnable) {
+        CCmdUI probe(id);
+        probe.m_bProbe = true;
+        action->setEnabled(OnCmdMsg(id, 0, &probe));
+    }
+}
+
+BOOL CFrameWnd::RouteCommand(UINT id) {
+    const BOOL handled = OnCmdMsg(id, 0, nullptr);
+    if (handled)
+        QTimer::singleShot(0, [] {
+            if (auto* frame = dynamic_cast<CFrameWnd*>(AfxGetMainWnd()))
+                frame->OnIdleUpdateCmdUI();
+        });
+    return handled;
+}
+
+void CFrameWnd::OnIdleUpdateCmdUI() {
+    for (CControlBar* bar : m_bars)
+        if (auto* toolBar = dynamic_cast<CToolBar*>(bar))
+            toolBar->UpdateButtons();
+}
+
+void CFrameWnd::SetActiveView(CView* view) {
+    CView* old = std::exchange(m_pActiveView, view);
+    if (old == view)
+        return;
+    if (old)
+        old->OnActivateView(FALSE, view, old);
+    if (view)
+        view->OnActivateView(TRUE, view, old);
+}
+
+CDocument* CFrameWnd::GetActiveDocument() { return m_pActiveView ? m_pActiveView->GetDocument() : nullptr; }
+
+void CFrameWnd::DockControlBar(CControlBar* bar, UINT dockBarId, LPCRECT) {
+    auto* window = qobject_cast<QMainWindow*>(GetSafeWidget());
+    auto* toolBar = bar ? qobject_cast<QToolBar*>(bar->GetSafeWidget()) : nullptr;
+    if (!window || !toolBar)
+        return;
+    const DWORD align = bar->GetBarStyle() & CBRS_ALIGN_ANY;
+    const Qt::ToolBarArea area = dockBarId == AFX_IDW_DOCKBAR_LEFT || (!dockBarId && align == CBRS_ALIGN_LEFT)
+                                     ? Qt::LeftToolBarArea
+                                 : !dockBarId && align == CBRS_ALIGN_RIGHT  ? Qt::RightToolBarArea
+                                 : !dockBarId && align == CBRS_ALIGN_BOTTOM ? Qt::BottomToolBarArea
+                                                                            : Qt::TopToolBarArea;
+    window->addToolBar(area, toolBar);
+    toolBar->show();
+}
+
+void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL) {
+    if (bar && bar->GetSafeWidget())
+        bar->GetSafeWidget()->setVisible(show);
+}
+
+void CFrameWnd::SetMessageText(const char* text) {
+    if (m_statusBar)
+        m_statusBar->SetPaneText(0, text);
+}
+
+BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
+    if (msg->message != WM_KEYDOWN)
+        return FALSE;
+    auto* mdi = dynamic_cast<CMDIFrameWnd*>(this);
+    CMDIChildWnd* child = mdi ? mdi->MDIGetActive() : nullptr;
+    UINT command = child ? acceleratorFor(FindAccelerators(child->GetResourceId()), UINT(msg->wParam)) : 0;
+    if (!command)
+        command = acceleratorFor(FindAccelerators(m_resourceId), UINT(msg->wParam));
+    if (!command)
+        return FALSE;
+    RouteCommand(command);
+    return TRUE;
+}
+
+BOOL CFrameWnd::OnCmdMsg(UINT id, UINT code, CCmdUI* cmdUI) {
+    if (m_pActiveView && m_pActiveView->OnCmdMsg(id, code, cmdUI))
+        return TRUE;
+    if (CWnd::OnCmdMsg(id, code, cmdUI))
+        return TRUE;
+    const bool topLevel = GetSafeWidget() && GetSafeWidget()->isWindow();
+    return topLevel && AfxGetApp() && AfxGetApp()->OnCmdMsg(id, code, cmdUI);
+}
+
+BOOL CFrameWnd::DestroyWindow() {
+    if (!GetSafeWidget())
+        return FALSE;
+    m_idleTimer.reset();
+    m_pActiveView = nullptr;
+    for (CView* view : std::exchange(m_ownedViews, {})) {
+        view->DestroyWindow();
+        delete view;
+    }
+    const bool mainWindow = AfxGetApp() && AfxGetApp()->m_pMainWnd == this;
+    CWnd::DestroyWindow();
+    if (mainWindow) {
+        AfxGetApp()->m_pMainWnd = nullptr;
+        QCoreApplication::quit();
+    }
+    PostNcDestroy();
+    return TRUE;
+}
+
+void CFrameWnd::PostNcDestroy() {
+    if (m_bAutoDelete)
+        delete this;
+}
+
+void CFrameWnd::OnClose() {
+    CDocument* document = GetActiveDocument();
+    if (document && !document->CanCloseFrame(this))
+        return;
+    bool lastFrame = document != nullptr;
+    if (document)
+        for (CView* view : document->GetViews())
+            lastFrame = lastFrame && view->GetParentFrame() == this;
+    if (lastFrame && document->m_bAutoDelete)
+        document->OnCloseDocument();
+    else
+        DestroyWindow();
+}
+
+void CFrameWnd::OnUpdateFrameTitle(BOOL addToTitle) {
+    if (!GetSafeWidget())
+        return;
+    std::string title = frameTitle(m_resourceId);
+    if (title.empty())
+        title = AfxGetAppName();
+    if (CDocument* document = GetActiveDocument(); document && addToTitle)
+        title += " - " + document->GetTitle();
+    GetSafeWidget()->setWindowTitle(toQt(title));
+}
+
+void CFrameWnd::OnHelp() { WinHelp(0, HELP_CONTEXT); }
+void CFrameWnd::OnContextHelp() { QWhatsThis::enterWhatsThisMode(); }
+void CFrameWnd::OnHelpFinder() { WinHelp(0, HELP_FINDER); }
+
+BOOL CMDIFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent) {
+    if (!CFrameWnd::LoadFrame(resourceId, style, parent))
+        return FALSE;
+    auto* window = static_cast<QMainWindow*>(GetSafeWidget());
+    auto* area = new QMdiArea(window);
+    window->setCentralWidget(area);
+    QObject::connect(area, &QMdiArea::subWindowActivated, area, [this](QMdiSubWindow* sub) {
+        auto* child = dynamic_cast<CMDIChildWnd*>(attachedWindow(sub));
+        ShowMenu(child && FindMenu(child->GetResourceId()) ? child->GetResourceId() : GetResourceId());
+        OnUpdateFrameTitle(TRUE);
+    });
+    return TRUE;
+}
+
+QMdiArea* CMDIFrameWnd::GetMdiArea() const {
+    auto* window = qobject_cast<QMainWindow*>(GetSafeWidget());
+    return window ? qobject_cast<QMdiArea*>(window->centralWidget()) : nullptr;
+}
+
+CMDIChildWnd* CMDIFrameWnd::MDIGetActive() const {
+    QMdiArea* area = GetMdiArea();
+    return area ? dynamic_cast<CMDIChildWnd*>(attachedWindow(area->currentSubWindow())) : nullptr;
+}
+
+std::vector<CMDIChildWnd*> CMDIFrameWnd::GetChildren() const {
+    std::vector<CMDIChildWnd*> children;
+    if (QMdiArea* area = GetMdiArea())
+        for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder))
+            if (auto* child = dynamic_cast<CMDIChildWnd*>(attachedWindow(sub)))
+                children.push_back(child);
+    return children;
+}
+
+void CMDIFrameWnd::MDIActivate(CWnd* child) {
+    QMdiArea* area = GetMdiArea();
+    if (auto* sub = child ? qobject_cast<QMdiSubWindow*>(child->GetSafeWidget()) : nullptr; area && sub)
+        area->setActiveSubWindow(sub);
+}
+
+void CMDIFrameWnd::MDITile() {
+    if (QMdiArea* area = GetMdiArea())
+        area->tileSubWindows();
+}
+
+void CMDIFrameWnd::MDICascade() {
+    if (QMdiArea* area = GetMdiArea())
+        area->cascadeSubWindows();
+}
+
+void CMDIFrameWnd::MDINext() {
+    if (QMdiArea* area = GetMdiArea())
+        area->activateNextSubWindow();
+}
+
+CFrameWnd* CMDIFrameWnd::GetActiveFrame() {
+    CMDIChildWnd* child = MDIGetActive();
+    return child ? static_cast<CFrameWnd*>(child) : this;
+}
+
+CDocument* CMDIFrameWnd::GetActiveDocument() {
+    CMDIChildWnd* child = MDIGetActive();
+    return child ? child->GetActiveDocument() : nullptr;
+}
+
+BOOL CMDIFrameWnd::OnCmdMsg(UINT id, UINT code, CCmdUI* cmdUI) {
+    if (CMDIChildWnd* child = MDIGetActive(); child && child->OnCmdMsg(id, code, cmdUI))
+        return TRUE;
+    if (!cmdUI && code == 0) {
+        switch (id) {
+        case ID_WINDOW_CASCADE:
+            MDICascade();
+            return TRUE;
+        case ID_WINDOW_TILE_HORZ:
+        case ID_WINDOW_TILE_VERT:
+            MDITile();
+            return TRUE;
+        default:
+            break;
+        }
+    }
+    return CFrameWnd::OnCmdMsg(id, code, cmdUI);
+}
+
+LRESULT CMDIFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_MDINEXT:
+        MDINext();
+        return 0;
+    case WM_MDITILE:
+        MDITile();
+        return 0;
+    case WM_MDICASCADE:
+        MDICascade();
+        return 0;
+    default:
+        return CFrameWnd::WindowProc(message, wParam, lParam);
+    }
+}
+
+void CMDIFrameWnd::OnClose() {
+    if (AfxGetApp() && !AfxGetApp()->SaveAllModified())
+        return;
+    if (AfxGetApp())
+        AfxGetApp()->CloseAllDocuments(FALSE);
+    DestroyWindow();
+}
+
+CMDIChildWnd::CMDIChildWnd() { m_bAutoDelete = TRUE; }
+
+QWidget* CMDIChildWnd::CreateWidget(QWidget*) { return new FrameWidget<QMdiSubWindow>(nullptr); }
+
+BOOL CMDIChildWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent) {
+    m_mdiFrame = dynamic_cast<CMDIFrameWnd*>(parent ? parent : AfxGetMainWnd());
+    if (!m_mdiFrame || !m_mdiFrame->GetMdiArea())
+        return FALSE;
+    if (!CFrameWnd::LoadFrame(resourceId, style, nullptr))
+        return FALSE;
+    auto* sub = static_cast<QMdiSubWindow*>(GetSafeWidget());
+    sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_mdiFrame->GetMdiArea()->addSubWindow(sub);
+    return TRUE;
+}
+
+void CMDIChildWnd::MDIActivate() {
+    if (m_mdiFrame)
+        m_mdiFrame->MDIActivate(this);
+}
+
+void CMDIChildWnd::OnUpdateFrameTitle(BOOL) {
+    if (GetSafeWidget())
+        if (CDocument* document = GetActiveDocument())
+            GetSafeWidget()->setWindowTitle(toQt(document->GetTitle()));
+    if (m_mdiFrame)
+        m_mdiFrame->OnUpdateFrameTitle(TRUE);
+}

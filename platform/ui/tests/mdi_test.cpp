@@ -1,0 +1,328 @@
+// An MDI program with two document types: new, open, save, tile, next, command routing with updates,
+// accelerators, the recent-file list, scrolling views, and a cancelled save prompt that keeps a document.
+#include "corvane/base/strings.h"
+#include "corvane/mfc/archive.h"
+#include "corvane/testing/scripted_runner.h"
+#include "corvane/ui/app.h"
+#include "corvane/ui/control_bars.h"
+#include "corvane/ui/dc.h"
+#include "corvane/ui/doc_template.h"
+#include "corvane/ui/document.h"
+#include "corvane/ui/frame.h"
+#include "corvane/ui/help.h"
+#include "corvane/ui/view.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScrollBar>
+#include <QAbstractScrollArea>
+#include <QToolBar>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using corvane::testing::ScriptedDialog;
+using corvane::testing::ScriptedRunner;
+
+namespace {
+
+constexpr UINT IDR_MAINFRAME = 128;
+constexpr UINT IDR_BITMAP = 129;
+constexpr UINT IDR_SYMBOL = 195;
+constexpr UINT ID_INVERT = 32843;
+constexpr UINT ID_ZOOM_IN = 32774;
+constexpr UINT ID_INDICATOR_SIZE = 40007;
+constexpr UINT ID_INDICATOR_ZOOM = 40006;
+
+constexpr corvane::StringResource kStrings[] = {
+    {IDR_MAINFRAME, "Corvane Editor"},
+    {IDR_BITMAP, "\nBitmap\nBitmap\nBitmap Files (*.bmp)\n.bmp\nBitmap.Document\nBitmap Document"},
+    {IDR_SYMBOL, "\nSymbol\nSymbol\nSymbol Files (*.zsy)\n.zsy\nSymbol.Document\nSymbol Document"},
+    {ID_INVERT, "Invert the image\nInvert black - white "},
+    {ID_ZOOM_IN, "Zoom in\nZoom in"},
+    {ID_INDICATOR_SIZE, "SIZE"},
+    {ID_INDICATOR_ZOOM, "ZOOM"},
+};
+const corvane::StringTable strings(kStrings);
+
+class BitmapDoc : public CDocument {
+public:
+    BitmapDoc() { MapCommand(ID_INVERT, &BitmapDoc::OnInvert); }
+    void Serialize(CArchive& ar) override {
+        if (ar.IsStoring())
+            ar << DWORD(value);
+        else {
+            DWORD stored = 0;
+            ar >> stored;
+            value = int(stored);
+        }
+    }
+    void OnInvert() {
+        value = -value;
+        SetModifiedFlag();
+    }
+    int value = 0;
+};
+
+class SymbolDoc : public CDocument {};
+
+class PlainView : public CView {
+public:
+    PlainView() { MapUpdate(ID_ZOOM_IN, &PlainView::OnUpdateZoomIn); }
+    void OnDraw(CDC* dc) override {
+        RECT all;
+        GetClientRect(&all);
+        dc->FillSolidRect(&all, RGB(255, 255, 255));
+    }
+    void OnUpdateZoomIn(CCmdUI* ui) { ui->Enable(zoomAllowed); }
+    bool zoomAllowed = false;
+};
+
+class ScrollingView : public CScrollView {
+public:
+    void OnInitialUpdate() override {
+        SetScrollSizes(MM_TEXT, CSize(2000, 1500));
+        CScrollView::OnInitialUpdate();
+    }
+    void OnDraw(CDC* dc) override {
+        CBrush red(RGB(255, 0, 0));
+        RECT mark{300, 200, 310, 210};
+        dc->FillRect(&mark, &red);
+    }
+    void OnVScroll(UINT code, UINT pos, CWnd* bar) override {
+        codes.push_back(code);
+        CScrollView::OnVScroll(code, pos, bar);
+    }
+    std::vector<UINT> codes;
+};
+
+class MainFrame : public CMDIFrameWnd {
+public:
+    MainFrame() { MapCommand(ID_HELP_FINDER, &MainFrame::OnHelpFinder); }
+    int OnCreate() override {
+        static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_SIZE, ID_INDICATOR_ZOOM};
+        if (!toolBar.Create(this) || !toolBar.LoadToolBar(IDR_MAINFRAME))
+            return -1;
+        if (!statusBar.Create(this) || !statusBar.SetIndicators(indicators, 3))
+            return -1;
+        return 0;
+    }
+    CToolBar toolBar;
+    CStatusBar statusBar;
+};
+
+class EditorApp : public CWinApp {
+public:
+    EditorApp() : CWinApp("CorvaEd") {}
+    BOOL InitInstance() override {
+        LoadStdProfileSettings(4);
+        AddDocTemplate(new CMultiDocTemplate(
+            IDR_BITMAP, [] { return new BitmapDoc; }, [] { return new CMDIChildWnd; }, [] { return new PlainView; }));
+        AddDocTemplate(new CMultiDocTemplate(
+            IDR_SYMBOL, [] { return new SymbolDoc; }, [] { return new CMDIChildWnd; },
+            [] { return new ScrollingView; }));
+        frame = new MainFrame;
+        if (!frame->LoadFrame(IDR_MAINFRAME))
+            return FALSE;
+        m_pMainWnd = frame;
+        frame->ShowWindow(SW_SHOW);
+        return TRUE;
+    }
+    MainFrame* frame = nullptr;
+};
+
+class Mdi : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        corvane::ui::RegisterMenu(IDR_MAINFRAME,
+                                  MenuTemplate{{{"&File",
+                                                 0,
+                                                 {{"&New\tCtrl+N", ID_FILE_NEW},
+                                                  {"&Open...\tCtrl+O", ID_FILE_OPEN},
+                                                  {"Recent File", ID_FILE_MRU_FILE1},
+                                                  {"", 0},
+                                                  {"E&xit", ID_APP_EXIT}}},
+                                                {"&Image", 0, {{"&Invert", ID_INVERT}, {"Zoom &in", ID_ZOOM_IN}}}}});
+        corvane::ui::RegisterAccelerators(IDR_MAINFRAME, {{FVIRTKEY | FCONTROL, 'N', WORD(ID_FILE_NEW)},
+                                                          {FVIRTKEY, VK_F1, WORD(ID_HELP_FINDER)}});
+        corvane::ui::RegisterToolBar(IDR_MAINFRAME, {{ID_FILE_NEW, 0, ID_ZOOM_IN, ID_INVERT}, {24, 22}});
+    }
+    void SetUp() override {
+        ASSERT_TRUE(app.InitInstance());
+        frame = app.frame;
+        folder = std::filesystem::path(std::getenv("TMPDIR")) / "mdi";
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override {
+        if (app.m_pMainWnd)
+            app.frame->DestroyWindow();
+        app.CloseAllDocuments(TRUE);
+        delete frame;
+    }
+    int children() const { return int(frame->GetChildren().size()); }
+    BitmapDoc* newBitmap() { return static_cast<BitmapDoc*>(app.GetDocTemplates()[0]->OpenDocumentFile(nullptr)); }
+
+    EditorApp app;
+    MainFrame* frame = nullptr;
+    std::filesystem::path folder;
+};
+
+TEST_F(Mdi, NewAsksForTheTypeAndOpensEachInItsOwnChild) {
+    ScriptedRunner runner;
+    runner.ExpectDialog(30721, [](ScriptedDialog& d) {
+        EXPECT_EQ(d.Count(30722), 2);
+        d.Select(30722, 1);
+        d.Click(IDOK);
+    });
+    EXPECT_TRUE(frame->RouteCommand(ID_FILE_NEW));
+    ASSERT_EQ(children(), 1);
+    EXPECT_EQ(frame->GetActiveDocument()->GetTitle(), "Symbol1");
+    EXPECT_NE(dynamic_cast<SymbolDoc*>(frame->GetActiveDocument()), nullptr);
+
+    newBitmap();
+    ASSERT_EQ(children(), 2);
+    EXPECT_EQ(frame->GetActiveDocument()->GetTitle(), "Bitmap1");
+
+    frame->MDITile();
+    const auto all = frame->GetChildren();
+    const QRect first = all[0]->GetSafeWidget()->geometry(), second = all[1]->GetSafeWidget()->geometry();
+    EXPECT_FALSE(first.intersects(second)) << "tiled children do not overlap";
+    EXPECT_FALSE(first.isEmpty());
+
+    frame->SendMessage(WM_MDINEXT);
+    EXPECT_EQ(frame->GetActiveDocument()->GetTitle(), "Symbol1");
+    frame->MDICascade();
+    EXPECT_EQ(children(), 2);
+}
+
+TEST_F(Mdi, SavedDocumentOpensAgainAndJoinsTheRecentFiles) {
+    BitmapDoc* doc = newBitmap();
+    doc->value = 7;
+    doc->SetModifiedFlag();
+    const std::string path = (folder / "mark").string();
+    ScriptedRunner runner;
+    runner.ExpectFile([&](corvane::ui::FileRequest& request) {
+        EXPECT_FALSE(request.open);
+        EXPECT_EQ(request.filter, "Bitmap Files (*.bmp)|*.bmp||");
+        request.chosenPath = path;
+        return true;
+    });
+    EXPECT_TRUE(frame->RouteCommand(ID_FILE_SAVE));
+    EXPECT_FALSE(doc->IsModified());
+    EXPECT_EQ(doc->GetTitle(), "mark.bmp");
+    EXPECT_TRUE(std::filesystem::exists(path + ".bmp"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no temporary file is left";
+    EXPECT_TRUE(frame->RouteCommand(ID_FILE_CLOSE));
+    EXPECT_EQ(children(), 0);
+
+    runner.ExpectFile([&](corvane::ui::FileRequest& request) {
+        EXPECT_TRUE(request.open);
+        EXPECT_EQ(request.filter, "Bitmap Files (*.bmp)|*.bmp|Symbol Files (*.zsy)|*.zsy|All Files (*.*)|*.*||");
+        request.chosenPath = path + ".bmp";
+        return true;
+    });
+    EXPECT_TRUE(frame->RouteCommand(ID_FILE_OPEN));
+    auto* reopened = dynamic_cast<BitmapDoc*>(frame->GetActiveDocument());
+    ASSERT_NE(reopened, nullptr);
+    EXPECT_EQ(reopened->value, 7);
+    ASSERT_EQ(app.m_pRecentFileList->GetCount(), 1);
+    EXPECT_EQ((*app.m_pRecentFileList)[0], path + ".bmp");
+
+    // The list is kept in the program's profile.
+    CRecentFileList again(ID_FILE_MRU_FILE1, "Recent File List", "File%d", 4);
+    again.ReadList();
+    ASSERT_EQ(again.GetCount(), 1);
+    EXPECT_EQ(again[0], path + ".bmp");
+
+    // Opening it again brings the open document forward instead of a second copy.
+    EXPECT_EQ(app.OpenDocumentFile((path + ".bmp").c_str()), reopened);
+    EXPECT_EQ(children(), 1);
+}
+
+TEST_F(Mdi, CancelledSavePromptKeepsTheDocumentOpen) {
+    BitmapDoc* doc = newBitmap();
+    frame->RouteCommand(ID_INVERT);
+    ASSERT_TRUE(doc->IsModified());
+    ScriptedRunner runner;
+    runner.ExpectMessageBox([](const corvane::ui::MessageBoxRequest& request) {
+        EXPECT_EQ(request.text, "Save changes to Bitmap1?");
+        EXPECT_EQ(request.type & MB_TYPEMASK, MB_YESNOCANCEL);
+        return IDCANCEL;
+    });
+    frame->GetChildren().front()->SendMessage(WM_CLOSE);
+    EXPECT_EQ(children(), 1);
+    EXPECT_EQ(frame->GetActiveDocument(), doc);
+
+    runner.ExpectMessageBox("Save changes to Bitmap1?", IDNO);
+    frame->GetChildren().front()->GetSafeWidget()->close(); // the child's own close button
+    EXPECT_EQ(children(), 0);
+    EXPECT_TRUE(app.GetDocTemplates()[0]->GetDocuments().empty());
+}
+
+TEST_F(Mdi, CommandsRouteToTheActiveDocumentAndUpdatesEnableThem) {
+    ScriptedRunner runner;
+    EXPECT_FALSE(frame->RouteCommand(ID_INVERT)) << "no document handles it yet";
+    BitmapDoc* doc = newBitmap();
+    doc->value = 3;
+    EXPECT_TRUE(frame->RouteCommand(ID_INVERT));
+    EXPECT_EQ(doc->value, -3);
+
+    // Toolbar buttons follow the update handlers; without a handler a command is disabled.
+    frame->OnIdleUpdateCmdUI();
+    auto* bar = static_cast<QToolBar*>(frame->toolBar.GetSafeWidget());
+    const auto button = [&](UINT id) { return bar->actions().at(frame->toolBar.CommandToIndex(id)); };
+    EXPECT_TRUE(button(ID_INVERT)->isEnabled());
+    EXPECT_FALSE(button(ID_ZOOM_IN)->isEnabled());
+    static_cast<PlainView*>(frame->GetActiveFrame()->GetActiveView())->zoomAllowed = true;
+    frame->OnIdleUpdateCmdUI();
+    EXPECT_TRUE(button(ID_ZOOM_IN)->isEnabled());
+    EXPECT_EQ(button(ID_INVERT)->toolTip().toStdString(), "Invert black - white ");
+
+    // Status panes by id.
+    EXPECT_EQ(frame->statusBar.CommandToIndex(ID_INDICATOR_ZOOM), 2);
+    EXPECT_EQ(frame->statusBar.GetPaneText(1), "SIZE");
+    frame->statusBar.SetPaneText(2, "200%");
+    EXPECT_EQ(frame->statusBar.GetPaneText(2), "200%");
+    frame->SetMessageText("Ready");
+    EXPECT_EQ(frame->statusBar.GetPaneText(0), "Ready");
+}
+
+TEST_F(Mdi, AcceleratorsRunTheirCommands) {
+    corvane::ui::ClearHelpRequests();
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : frame->GetSafeWidget();
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(target, &f1);
+    ASSERT_EQ(corvane::ui::HelpRequests().size(), 1u);
+    EXPECT_EQ(corvane::ui::HelpRequests()[0].command, HELP_FINDER);
+
+    ScriptedRunner runner;
+    runner.ExpectDialog(30721, [](ScriptedDialog& d) { d.Click(IDCANCEL); });
+    QKeyEvent controlN(QEvent::KeyPress, Qt::Key_N, Qt::ControlModifier);
+    QApplication::sendEvent(target, &controlN);
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(Mdi, ScrollViewScrollsAndEndsEachScroll) {
+    CDocument* doc = app.GetDocTemplates()[1]->OpenDocumentFile(nullptr);
+    ASSERT_NE(doc, nullptr);
+    auto* view = static_cast<ScrollingView*>(doc->GetViews().front());
+    view->GetSafeWidget()->parentWidget()->resize(400, 300);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view->GetTotalSize(), CSize(2000, 1500));
+    view->ScrollToPosition(POINT{300, 200});
+    EXPECT_EQ(view->GetScrollPosition(), CPoint(300, 200));
+    view->PaintIntoBuffer();
+    EXPECT_EQ(view->BackBuffer().pixel(0, 0), qRgb(255, 0, 0)) << "drawing follows the scroll position";
+
+    auto* area = static_cast<QAbstractScrollArea*>(view->GetSafeWidget());
+    area->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(view->codes.size(), 2u);
+    EXPECT_EQ(view->codes[0], SB_LINEDOWN);
+    EXPECT_EQ(view->codes[1], SB_ENDSCROLL);
+    EXPECT_GT(view->GetScrollPosition().y, 200);
+}
+
+} // namespace
