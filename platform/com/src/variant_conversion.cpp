@@ -249,7 +249,7 @@ std::string textOf(const VARIANT& source, const Plain& plain, USHORT flags) {
     if (plain.kind == Plain::Integer)
         std::snprintf(buffer, sizeof buffer, "%lld", static_cast<long long>(plain.integer));
     else
-        std::snprintf(buffer, sizeof buffer, "%.15G", plain.real);
+        std::snprintf(buffer, sizeof buffer, "%.15G", plain.real == 0 ? 0.0 : plain.real); // no "-0"
     return buffer;
 }
 
