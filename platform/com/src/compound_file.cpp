@@ -5,6 +5,7 @@
 #include "corvane/base/text.h"
 
 #include <cstring>
+#include <gsf/gsf-infile-impl.h>
 #include <gsf/gsf-infile-msole.h>
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-input-memory.h>
@@ -46,13 +47,26 @@ template <class T> struct Owned {
     }
 };
 
+// Child `index` of a storage; null when its entry is damaged. This is what gsf_infile_child_by_index does,
+// except that the failure is not also printed as a warning of the default log domain.
+GsfInput* openChild(GsfInfile* directory, int index) {
+    GError* error = nullptr;
+    GsfInput* child =
+        GSF_INFILE_CLASS(G_OBJECT_GET_CLASS(directory))->child_by_index(directory, index, &error);
+    if (error)
+        g_error_free(error);
+    if (child)
+        gsf_input_set_container(child, directory);
+    return child;
+}
+
 HRESULT readStorage(GsfInfile* directory, Element& storage, size_t imageSize, int depth) {
     if (depth > maxDepth)
         return STG_E_DOCFILECORRUPT;
     const int count = gsf_infile_num_children(directory);
     std::unordered_set<std::u16string> names;
     for (int i = 0; i < count; ++i) {
-        Owned<GsfInput> child{gsf_infile_child_by_index(directory, i)};
+        Owned<GsfInput> child{openChild(directory, i)};
         if (!child.object)
             return STG_E_DOCFILECORRUPT;
         const char* name = gsf_input_name(child.object);
