@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -192,6 +193,23 @@ TEST(FreeThreadedMarshaler, AnswersIMarshalForItsOuterObject) {
     object.as(identity1);
     marshal.as(identity2);
     EXPECT_EQ(identity1.get(), identity2.get());
+}
+
+TEST(FreeThreadedMarshaler, ReferenceCountsHoldUnderConcurrentUse) {
+    ComPtr<IPersist> object;
+    ASSERT_EQ((corvane::makeObject<IPersist, FreeThreaded>(object)), S_OK);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t)
+        threads.emplace_back([&] {
+            for (int i = 0; i < 20000; ++i) {
+                ComPtr<IMarshal> marshal;
+                object.as(marshal);
+            }
+        });
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(object->AddRef(), 2u);
+    EXPECT_EQ(object->Release(), 1u);
 }
 
 TEST(DataTransfer, ReleaseStgMediumFreesWhatTheMediumHolds) {
