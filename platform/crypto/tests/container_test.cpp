@@ -28,7 +28,7 @@ std::vector<std::filesystem::path> keyFiles() {
     return files;
 }
 
-TEST(Containers, LifeOfTemporaryAndLastingContainers) {
+TEST(CryptoContainers, LifeOfTemporaryAndLastingContainers) {
     for (const std::string& name :
          {corvane::crypto::temporaryContainerName("user 65A3F00D"), std::string("abc>d>e>")}) {
         SCOPED_TRACE(name);
@@ -49,7 +49,7 @@ TEST(Containers, LifeOfTemporaryAndLastingContainers) {
     }
 }
 
-TEST(Containers, TemporaryNamesAreUniqueAndLeaveNoFile) {
+TEST(CryptoContainers, TemporaryNamesAreUniqueAndLeaveNoFile) {
     const auto a = corvane::crypto::temporaryContainerName("Default");
     const auto b = corvane::crypto::temporaryContainerName("Default");
     EXPECT_NE(a, b);
@@ -61,7 +61,7 @@ TEST(Containers, TemporaryNamesAreUniqueAndLeaveNoFile) {
     EXPECT_TRUE(keyFiles().empty());
 }
 
-TEST(Containers, LastingContainerIsAnOwnerOnlyFileThatKeepsBothPairs) {
+TEST(CryptoContainers, LastingContainerIsAnOwnerOnlyFileThatKeepsBothPairs) {
     const std::string name = "signer/../../escape";
     HCRYPTPROV prov = 0;
     ASSERT_EQ(acquire(name, CRYPT_NEWKEYSET, &prov), S_OK);
@@ -99,7 +99,7 @@ TEST(Containers, LastingContainerIsAnOwnerOnlyFileThatKeepsBothPairs) {
     EXPECT_TRUE(keyFiles().empty());
 }
 
-TEST(Containers, ImportedPrivateBlobBecomesThePairOfItsAlgorithm) {
+TEST(CryptoContainers, ImportedPrivateBlobBecomesThePairOfItsAlgorithm) {
     TemporaryProvider source, target;
     HCRYPTKEY key = 0, none = 0;
     ASSERT_TRUE(CryptGenKey(source.get(), AT_SIGNATURE, CRYPT_EXPORTABLE, &key));
@@ -114,7 +114,7 @@ TEST(Containers, ImportedPrivateBlobBecomesThePairOfItsAlgorithm) {
     CryptDestroyKey(key);
 }
 
-TEST(Containers, BadHandlesAndArguments) {
+TEST(CryptoContainers, BadHandlesAndArguments) {
     HCRYPTPROV prov = 0;
     HCRYPTKEY key = 0;
     HCRYPTHASH hash = 0;

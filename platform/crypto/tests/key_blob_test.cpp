@@ -6,7 +6,7 @@ using namespace corvane::crypto::testing;
 
 namespace {
 
-TEST(KeyBlobs, GeneratedPairsAre2048BitsWhateverIsAskedAndOpensslReadsTheirBlobs) {
+TEST(CryptoKeyBlobs, GeneratedPairsAre2048BitsWhateverIsAskedAndOpensslReadsTheirBlobs) {
     struct Case {
         ALG_ID alg;
         DWORD flags;
@@ -48,7 +48,7 @@ TEST(KeyBlobs, GeneratedPairsAre2048BitsWhateverIsAskedAndOpensslReadsTheirBlobs
     }
 }
 
-TEST(KeyBlobs, KeysOfOtherLengthsMadeByOpensslImportAndExportUnchanged) {
+TEST(CryptoKeyBlobs, KeysOfOtherLengthsMadeByOpensslImportAndExportUnchanged) {
     for (const char* bits : {"1024", "1536", "3072"}) {
         runOpenssl({"genrsa", "-out", tempFile("k.pem"), bits});
         runOpenssl({"rsa", "-in", tempFile("k.pem"), "-outform", "MSBLOB", "-out", tempFile("k.blob")});
@@ -67,7 +67,7 @@ TEST(KeyBlobs, KeysOfOtherLengthsMadeByOpensslImportAndExportUnchanged) {
     }
 }
 
-TEST(KeyBlobs, PrivateHalfLeavesOnlyAnExportableKey) {
+TEST(CryptoKeyBlobs, PrivateHalfLeavesOnlyAnExportableKey) {
     TemporaryProvider prov;
     HCRYPTKEY key = 0;
     ASSERT_TRUE(CryptGenKey(prov.get(), AT_SIGNATURE, 0, &key));
@@ -87,7 +87,7 @@ TEST(KeyBlobs, PrivateHalfLeavesOnlyAnExportableKey) {
         CryptDestroyKey(k);
 }
 
-TEST(KeyBlobs, ExportSizeQueryAndShortBuffer) {
+TEST(CryptoKeyBlobs, ExportSizeQueryAndShortBuffer) {
     TemporaryProvider prov;
     HCRYPTKEY key = 0;
     ASSERT_TRUE(CryptGenKey(prov.get(), AT_KEYEXCHANGE, 0, &key));
@@ -102,7 +102,7 @@ TEST(KeyBlobs, ExportSizeQueryAndShortBuffer) {
     CryptDestroyKey(key);
 }
 
-TEST(KeyBlobs, MalformedBlobsAreRefusedWithTheirCodes) {
+TEST(CryptoKeyBlobs, MalformedBlobsAreRefusedWithTheirCodes) {
     TemporaryProvider prov;
     HCRYPTKEY key = 0;
     ASSERT_TRUE(CryptGenKey(prov.get(), AT_KEYEXCHANGE, CRYPT_EXPORTABLE, &key));

@@ -48,7 +48,7 @@ std::vector<BYTE> opensslSimpleBlob(const std::vector<BYTE>& secret) {
     return blob;
 }
 
-TEST(SessionKeys, SimpleBlobUnwrapsInOpensslAndTheStreamIsRc4) {
+TEST(CryptoSessionKeys, SimpleBlobUnwrapsInOpensslAndTheStreamIsRc4) {
     TemporaryProvider prov;
     const HCRYPTKEY pair = exchangePair(prov.get());
     HCRYPTKEY session = 0;
@@ -79,7 +79,7 @@ TEST(SessionKeys, SimpleBlobUnwrapsInOpensslAndTheStreamIsRc4) {
     CryptDestroyKey(pair);
 }
 
-TEST(SessionKeys, ForeignSimpleBlobUnwrapsWithTheContainersExchangePair) {
+TEST(CryptoSessionKeys, ForeignSimpleBlobUnwrapsWithTheContainersExchangePair) {
     TemporaryProvider prov;
     const HCRYPTKEY pair = exchangePair(prov.get());
     const std::vector<BYTE> secret = {1, 2, 3, 4, 5}; // a 40-bit key runs with 11 zero bytes after it
@@ -108,7 +108,7 @@ TEST(SessionKeys, ForeignSimpleBlobUnwrapsWithTheContainersExchangePair) {
     CryptDestroyKey(pair);
 }
 
-TEST(SessionKeys, EncipheringAndDecipheringRunTheSameStream) {
+TEST(CryptoSessionKeys, EncipheringAndDecipheringRunTheSameStream) {
     TemporaryProvider prov;
     HCRYPTKEY session = 0;
     ASSERT_TRUE(CryptGenKey(prov.get(), CALG_RC4, 0, &session));
@@ -122,7 +122,7 @@ TEST(SessionKeys, EncipheringAndDecipheringRunTheSameStream) {
     CryptDestroyKey(session);
 }
 
-TEST(SessionKeys, PasswordKeyIsPbkdf2OfSecretAndPasswordWithTheConfiguredCount) {
+TEST(CryptoSessionKeys, PasswordKeyIsPbkdf2OfSecretAndPasswordWithTheConfiguredCount) {
     HKEY settings = nullptr;
     ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Ostrel\\Corvane\\Cryptography Provider", 0,
                               nullptr, 0, KEY_ALL_ACCESS, nullptr, &settings, nullptr),

@@ -46,7 +46,7 @@ BOOL verify(HCRYPTPROV prov, HCRYPTKEY key, const std::vector<BYTE>& data, const
     return holds;
 }
 
-TEST(Hashes, KnownValuesAndNoDataAfterTheValue) {
+TEST(CryptoHashes, KnownValuesAndNoDataAfterTheValue) {
     TemporaryProvider prov;
     struct Case {
         ALG_ID alg;
@@ -69,7 +69,7 @@ TEST(Hashes, KnownValuesAndNoDataAfterTheValue) {
     EXPECT_EQ(GetLastError(), DWORD(NTE_BAD_ALGID));
 }
 
-TEST(Signatures, OpensslVerifiesOurSignatureOverDataAndDescription) {
+TEST(CryptoSignatures, OpensslVerifiesOurSignatureOverDataAndDescription) {
     TemporaryProvider prov;
     HCRYPTKEY key = 0;
     ASSERT_TRUE(CryptGenKey(prov.get(), AT_SIGNATURE, CRYPT_EXPORTABLE, &key));
@@ -101,7 +101,7 @@ TEST(Signatures, OpensslVerifiesOurSignatureOverDataAndDescription) {
     CryptDestroyKey(key);
 }
 
-TEST(Signatures, OpensslSignatureOfAnyKeyLengthVerifiesHere) {
+TEST(CryptoSignatures, OpensslSignatureOfAnyKeyLengthVerifiesHere) {
     for (const char* bits : {"1024", "2048", "3072"}) {
         runOpenssl({"genrsa", "-out", tempFile("k.pem"), bits});
         runOpenssl(
@@ -126,7 +126,7 @@ TEST(Signatures, OpensslSignatureOfAnyKeyLengthVerifiesHere) {
     }
 }
 
-TEST(Signatures, SizeQueryLeavesTheHashOpenAndAMissingPairIsNoKey) {
+TEST(CryptoSignatures, SizeQueryLeavesTheHashOpenAndAMissingPairIsNoKey) {
     TemporaryProvider prov;
     HCRYPTHASH hash = 0;
     ASSERT_TRUE(CryptCreateHash(prov.get(), CALG_SHA1, 0, 0, &hash));

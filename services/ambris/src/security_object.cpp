@@ -1,0 +1,489 @@
+#include "security_object.h"
+
+#include "corvane/base/identity.h"
+#include "corvane/base/text.h"
+#include "corvane/com/memory.h"
+#include "corvane/crypto/containers.h"
+#include "corvane/crypto/password_key.h"
+#include "corvane/services/results.h"
+#include "provider_settings.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <utility>
+
+namespace corvane::services {
+
+namespace {
+
+// The user name followed by the time in "%8X", made unique in the process and on the machine.
+std::string newContainerName() {
+    char user[257] = {};
+    DWORD size = sizeof user;
+    std::string stem = GetUserNameA(user, &size) && user[0] ? user : "Default";
+    char time[32];
+    std::snprintf(time, sizeof time, "%8X", unsigned(std::time(nullptr)));
+    return crypto::temporaryContainerName(stem + time);
+}
+
+// A task-memory copy of `bytes` handed out through `out` and `length`.
+HRESULT toTaskMemory(const std::vector<BYTE>& bytes, BYTE** out, ULONG* length) {
+    if (bytes.empty())
+        return E_INVALIDARG;
+    auto* copy = static_cast<BYTE*>(CoTaskMemAlloc(bytes.size()));
+    if (!copy)
+        return E_OUTOFMEMORY;
+    std::memcpy(copy, bytes.data(), bytes.size());
+    *out = copy;
+    *length = ULONG(bytes.size());
+    return S_OK;
+}
+
+bool hasText(const WCHAR* text) {
+    return text && *text;
+}
+
+// The salt of a password key: a hash of the session key's stored blob, which travels with the key record.
+std::vector<BYTE> saltOf(const std::vector<BYTE>& sessionBlob) {
+    std::vector<BYTE> salt(EVP_MAX_MD_SIZE);
+    unsigned size = 0;
+    EVP_Digest(sessionBlob.data(), sessionBlob.size(), salt.data(), &size, EVP_sha256(), nullptr);
+    salt.resize(size);
+    return salt;
+}
+
+class HashHandle {
+public:
+    ~HashHandle() {
+        if (handle)
+            CryptDestroyHash(handle);
+    }
+    HCRYPTHASH handle = 0;
+};
+
+class KeyHandle {
+public:
+    ~KeyHandle() {
+        if (handle)
+            CryptDestroyKey(handle);
+    }
+    HCRYPTKEY handle = 0;
+};
+
+} // namespace
+
+HRESULT CSecurity::finalConstruct() {
+    if (const HRESULT hr = FreeThreadedObject::finalConstruct(); FAILED(hr))
+        return hr;
+    // A failing step does not stop construction: every later method reports the stored error.
+    const ProviderSettings settings = readProviderSettings();
+    providerName_ = settings.name;
+    providerType_ = settings.type;
+    {
+        std::lock_guard lock(mutex_);
+        containerName_ = newContainerName();
+    }
+    acquire();
+    return S_OK;
+}
+
+CSecurity::~CSecurity() {
+    forgetPasswordKey();
+    if (acquired_)
+        CryptReleaseContext(hProv_, 0);
+    // The temporary container goes, and with it every key imported into it.
+    HCRYPTPROV none = 0;
+    CryptAcquireContextA(&none, containerName_.c_str(), providerName_.c_str(), providerType_,
+                         CRYPT_DELETEKEYSET);
+    for (auto* blob : {&keys_.publicKey, &keys_.privateKey, &keys_.sessionKey})
+        OPENSSL_cleanse(blob->data(), blob->size());
+}
+
+void CSecurity::acquire() {
+    std::lock_guard lock(mutex_);
+    const char* container = containerName_.c_str();
+    const char* provider = providerName_.c_str();
+    bool ok = CryptAcquireContextA(&hProv_, container, provider, providerType_, 0);
+    if (!ok) {
+        HCRYPTPROV none = 0;
+        CryptAcquireContextA(&none, container, provider, providerType_, CRYPT_DELETEKEYSET);
+        ok = CryptAcquireContextA(&hProv_, container, provider, providerType_, CRYPT_NEWKEYSET);
+        if (ok) {
+            CryptReleaseContext(hProv_, 0);
+            hProv_ = 0;
+            ok = CryptAcquireContextA(&hProv_, container, provider, providerType_, 0);
+        }
+    }
+    acquired_ = ok;
+    if (!ok)
+        lastError_ = GetLastError();
+}
+
+void CSecurity::reacquire() {
+    if (acquired_)
+        CryptReleaseContext(hProv_, 0);
+    hProv_ = 0;
+    acquired_ = false;
+    acquire();
+}
+
+HRESULT CSecurity::mapped() const {
+    if (lastError_ & 0x80000000u)
+        return HRESULT(lastError_);
+    switch (lastError_) {
+    case ERROR_INVALID_HANDLE:
+        return AMBR_SEC_E_KEY_PAIR_MISSING;
+    case ERROR_NOT_ENOUGH_MEMORY:
+        return NTE_NO_MEMORY;
+    case ERROR_INVALID_PARAMETER:
+        return AMBR_SEC_E_BAD_ARGUMENT;
+    default:
+        return NTE_FAIL;
+    }
+}
+
+HRESULT CSecurity::mappedError() {
+    lastError_ = GetLastError();
+    return mapped();
+}
+
+bool CSecurity::keySetComplete() const {
+    return !keys_.publicKey.empty() && !keys_.privateKey.empty() && !keys_.sessionKey.empty();
+}
+
+HRESULT CSecurity::importExchangePair() {
+    if (keys_.publicKey.empty() || keys_.privateKey.empty()) {
+        lastError_ = ERROR_INVALID_HANDLE;
+        return E_FAIL;
+    }
+    for (const auto* blob : {&keys_.publicKey, &keys_.privateKey}) {
+        HCRYPTKEY key = 0;
+        if (!CryptImportKey(hProv_, blob->data(), DWORD(blob->size()), 0, 0, &key)) {
+            lastError_ = GetLastError();
+            return E_FAIL;
+        }
+        CryptDestroyKey(key);
+    }
+    return S_OK;
+}
+
+HRESULT CSecurity::ensureExchangePair() {
+    if (providerReady() && SUCCEEDED(importExchangePair()))
+        return S_OK;
+    // The container may have gone under us: acquire it anew and try once more.
+    const DWORD failure = lastError_;
+    reacquire();
+    if (!acquired_)
+        return mapped();
+    lastError_ = failure;
+    if (SUCCEEDED(importExchangePair()))
+        return S_OK;
+    return mapped();
+}
+
+void CSecurity::forgetPasswordKey() {
+    if (passwordKey_)
+        CryptDestroyKey(passwordKey_);
+    passwordKey_ = 0;
+    OPENSSL_cleanse(passwordKeyPassword_.data(), passwordKeyPassword_.size());
+    passwordKeyPassword_.clear();
+    passwordKeySession_.clear();
+}
+
+HRESULT CSecurity::cipherKey(LPWSTR password, HCRYPTKEY& key) {
+    KeyHandle session;
+    const auto importSession = [&] {
+        return CryptImportKey(hProv_, keys_.sessionKey.data(), DWORD(keys_.sessionKey.size()), 0, 0,
+                              &session.handle);
+    };
+    if (!hasText(password)) {
+        if (!importSession())
+            return mappedError();
+        key = std::exchange(session.handle, 0);
+        return S_OK;
+    }
+    std::string utf8 = wideToUtf8(password);
+    std::lock_guard lock(mutex_);
+    if (!passwordKey_ || utf8 != passwordKeyPassword_ || keys_.sessionKey != passwordKeySession_) {
+        forgetPasswordKey();
+        HCRYPTKEY derived = 0;
+        if (!importSession() ||
+            !crypto::derivePasswordKey(session.handle, utf8, saltOf(keys_.sessionKey), &derived)) {
+            OPENSSL_cleanse(utf8.data(), utf8.size());
+            return mappedError();
+        }
+        passwordKey_ = derived;
+        passwordKeyPassword_ = utf8;
+        passwordKeySession_ = keys_.sessionKey;
+    }
+    OPENSSL_cleanse(utf8.data(), utf8.size());
+    // The kept key starts each call at the beginning of its stream.
+    DWORD none = 0;
+    if (!CryptEncrypt(passwordKey_, 0, TRUE, 0, nullptr, &none, 0))
+        return mappedError();
+    key = passwordKey_;
+    return S_OK;
+}
+
+HRESULT CSecurity::runCipher(Direction direction, LPWSTR password, BYTE* initKey, ULONG initKeyLength,
+                             ULONG count, BYTE** input, ULONG* inputLengths, BYTE** output,
+                             ULONG* outputLengths) {
+    if (!providerReady())
+        return mapped();
+    if (keys_.sessionKey.empty())
+        return NTE_BAD_DATA;
+    if (!input || !inputLengths || !output || !outputLengths || count == 0 || (initKey && initKeyLength != 8))
+        return AMBR_SEC_E_BAD_ARGUMENT;
+    for (ULONG i = 0; i < count; ++i) {
+        if (inputLengths[i] == 0 || !input[i])
+            return AMBR_SEC_E_BAD_ARGUMENT;
+    }
+    if (direction == Direction::Decipher) {
+        if (const HRESULT hr = ensureExchangePair(); FAILED(hr))
+            return hr;
+    }
+    // The init key only ever fed a hash that nothing read: it changes nothing, as callers expect.
+    HCRYPTKEY key = 0;
+    if (const HRESULT hr = cipherKey(password, key); FAILED(hr))
+        return hr;
+    KeyHandle sessionOnly;
+    if (key != passwordKey_)
+        sessionOnly.handle = key;
+    // One key stream runs through all buffers, in order.
+    for (ULONG i = 0; i < count; ++i) {
+        auto* buffer = static_cast<BYTE*>(CoTaskMemAlloc(inputLengths[i]));
+        if (!buffer)
+            return E_OUTOFMEMORY;
+        std::memcpy(buffer, input[i], inputLengths[i]);
+        output[i] = buffer;
+        outputLengths[i] = inputLengths[i];
+        DWORD length = inputLengths[i];
+        const BOOL ok = direction == Direction::Encipher
+                            ? CryptEncrypt(key, 0, FALSE, 0, buffer, &length, length)
+                            : CryptDecrypt(key, 0, FALSE, 0, buffer, &length);
+        if (!ok)
+            return mappedError();
+    }
+    return S_OK;
+}
+
+HRESULT CSecurity::DecryptData(LPWSTR lpszPassword, BYTE* pInitKeyData, ULONG dwInitKeyDataLen,
+                               ULONG dwDataCount, BYTE** ppEncData, ULONG* pdwEncDataLen, BYTE** ppData,
+                               ULONG* pdwDataLen) {
+    return runCipher(Direction::Decipher, lpszPassword, pInitKeyData, dwInitKeyDataLen, dwDataCount,
+                     ppEncData, pdwEncDataLen, ppData, pdwDataLen);
+}
+
+HRESULT CSecurity::EncryptData(LPWSTR lpszPassword, BYTE* pInitKeyData, ULONG dwInitKeyDataLen,
+                               ULONG dwDataCount, BYTE** ppData, ULONG* pdwDataLen, BYTE** ppEncData,
+                               ULONG* pdwEncDataLen) {
+    return runCipher(Direction::Encipher, lpszPassword, pInitKeyData, dwInitKeyDataLen, dwDataCount, ppData,
+                     pdwDataLen, ppEncData, pdwEncDataLen);
+}
+
+HRESULT CSecurity::SetData(AMBR_SECURITY_DATA_TYPE AmbrSecDataType, RAW_SIGNDATA* pData) {
+    if (!providerReady())
+        return mapped();
+    if (!pData || !pData->lpData || pData->dwSize == 0)
+        return AMBR_SEC_E_BAD_ARGUMENT;
+    if (const HRESULT hr = readKeyRecord({pData->lpData, pData->dwSize}, AmbrSecDataType, keys_); FAILED(hr))
+        return hr;
+    if (AmbrSecDataType & KEY_EXCHANGE_DATA)
+        return ensureExchangePair();
+    return S_OK;
+}
+
+HRESULT CSecurity::GetData(AMBR_SECURITY_DATA_TYPE AmbrSecDataType, RAW_SIGNDATA* pData) {
+    if (!providerReady())
+        return mapped();
+    if (!keySetComplete())
+        return NTE_BAD_DATA;
+    if (!pData)
+        return AMBR_SEC_E_BAD_ARGUMENT;
+    if (AmbrSecDataType & KEY_EXCHANGE_DATA) {
+        if (const HRESULT hr = ensureExchangePair(); FAILED(hr))
+            return hr;
+    }
+    const auto record = writeKeyRecord(keys_, AmbrSecDataType);
+    BYTE* bytes = nullptr;
+    ULONG size = 0;
+    if (FAILED(toTaskMemory(record, &bytes, &size)))
+        return NTE_NO_MEMORY;
+    pData->dwSize = size;
+    pData->lpData = bytes;
+    return S_OK;
+}
+
+HRESULT CSecurity::exportInto(HCRYPTKEY key, HCRYPTKEY wrapKey, DWORD blobType, std::vector<BYTE>& blob) {
+    DWORD size = 0;
+    if (!CryptExportKey(key, wrapKey, blobType, 0, nullptr, &size))
+        return mappedError();
+    if (size == 0)
+        return E_INVALIDARG;
+    blob.assign(size, 0);
+    if (!CryptExportKey(key, wrapKey, blobType, 0, blob.data(), &size))
+        return mappedError();
+    blob.resize(size);
+    return S_OK;
+}
+
+HRESULT CSecurity::exportToTask(HCRYPTKEY key, DWORD blobType, BYTE** out, ULONG* length) {
+    if (!out || !length)
+        return AMBR_SEC_E_BAD_ARGUMENT;
+    std::vector<BYTE> blob;
+    if (const HRESULT hr = exportInto(key, 0, blobType, blob); FAILED(hr))
+        return hr;
+    const HRESULT hr = toTaskMemory(blob, out, length);
+    OPENSSL_cleanse(blob.data(), blob.size());
+    return hr;
+}
+
+HRESULT CSecurity::CreateData(AMBR_SECURITY_DATA_TYPE AmbrSecDataType) {
+    if (!providerReady())
+        return mapped();
+    if (keySetComplete()) {
+        if (AmbrSecDataType & KEY_EXCHANGE_DATA) {
+            keys_.publicKey.clear();
+            keys_.privateKey.clear();
+        }
+        if (AmbrSecDataType & ENCRYPT_KEY_DATA)
+            keys_.sessionKey.clear();
+    }
+    KeyHandle exchange;
+    HRESULT hr = S_OK;
+    if (AmbrSecDataType & KEY_EXCHANGE_DATA) {
+        if (!CryptGenKey(hProv_, AT_KEYEXCHANGE, CRYPT_EXPORTABLE | CRYPT_CREATE_SALT, &exchange.handle))
+            return mappedError();
+        if (FAILED(hr = exportInto(exchange.handle, 0, PUBLICKEYBLOB, keys_.publicKey)) ||
+            FAILED(hr = exportInto(exchange.handle, 0, PRIVATEKEYBLOB, keys_.privateKey)))
+            return hr;
+    } else if (FAILED(hr = ensureExchangePair())) {
+        return hr;
+    }
+    if (AmbrSecDataType & ENCRYPT_KEY_DATA) {
+        KeyHandle session;
+        if (!CryptGenKey(hProv_, CALG_RC4, CRYPT_EXPORTABLE | CRYPT_CREATE_SALT, &session.handle))
+            return mappedError();
+        hr = exportInto(session.handle, exchange.handle, SIMPLEBLOB, keys_.sessionKey);
+    }
+    return hr;
+}
+
+HRESULT CSecurity::GenerateKeyPair(BYTE** lpPrivateKey, ULONG* lpdwPrivateKeyLen, BYTE** lpPublicKey,
+                                   ULONG* lpdwPublicKeyLen) {
+    if (!providerReady())
+        return mapped();
+    KeyHandle pair;
+    if (!CryptGenKey(hProv_, AT_SIGNATURE, CRYPT_EXPORTABLE | CRYPT_CREATE_SALT, &pair.handle))
+        return mappedError();
+    if (const HRESULT hr = exportToTask(pair.handle, PUBLICKEYBLOB, lpPublicKey, lpdwPublicKeyLen);
+        FAILED(hr))
+        return hr;
+    return exportToTask(pair.handle, PRIVATEKEYBLOB, lpPrivateKey, lpdwPrivateKeyLen);
+}
+
+HRESULT CSecurity::SignText(LPWSTR lpszPassword, LPWSTR lpszText, BYTE* lpPrivateKey, ULONG dwPrivateKeyLen,
+                            BYTE* lpSignCode, ULONG dwSignCodeLen, BYTE** ppSignature,
+                            ULONG* pdwSignatureLen) {
+    if (!providerReady())
+        return mapped();
+    if (!lpszText || !lpPrivateKey || !lpSignCode || !ppSignature || !pdwSignatureLen ||
+        dwPrivateKeyLen == 0 || dwSignCodeLen == 0)
+        return AMBR_SEC_E_BAD_ARGUMENT;
+    // A private key stored under a password is deciphered for this call only.
+    BYTE* deciphered = nullptr;
+    ULONG decipheredLength = 0;
+    struct Wipe {
+        BYTE*& bytes;
+        ULONG& length;
+        ~Wipe() {
+            if (bytes)
+                OPENSSL_cleanse(bytes, length);
+            CoTaskMemFree(bytes);
+        }
+    } wipe{deciphered, decipheredLength};
+    if (lpszPassword) {
+        if (FAILED(DecryptData(lpszPassword, nullptr, 0, 1, &lpPrivateKey, &dwPrivateKeyLen, &deciphered,
+                               &decipheredLength)))
+            return mappedError();
+        lpPrivateKey = deciphered;
+        dwPrivateKeyLen = decipheredLength;
+    }
+    const std::string description = wideToAnsi(lpszText);
+    KeyHandle key;
+    HashHandle hash;
+    if (!CryptImportKey(hProv_, lpPrivateKey, dwPrivateKeyLen, 0, 0, &key.handle) ||
+        !CryptCreateHash(hProv_, CALG_SHA1, 0, 0, &hash.handle) ||
+        !CryptHashData(hash.handle, lpSignCode, dwSignCodeLen, 0))
+        return mappedError();
+    DWORD size = 0;
+    if (!VantrelHashA(hash.handle, AT_SIGNATURE, description.c_str(), 0, nullptr, &size) &&
+        GetLastError() != DWORD(NTE_BAD_LEN))
+        return mappedError();
+    auto* signature = static_cast<BYTE*>(CoTaskMemAlloc(size ? size : 1));
+    if (!signature)
+        return E_OUTOFMEMORY;
+    if (!VantrelHashA(hash.handle, AT_SIGNATURE, description.c_str(), 0, signature, &size)) {
+        CoTaskMemFree(signature);
+        return mappedError();
+    }
+    *ppSignature = signature;
+    *pdwSignatureLen = size;
+    return S_OK;
+}
+
+HRESULT CSecurity::VerifyText(LPWSTR lpszText, BYTE* lpPublicKey, ULONG dwPublicKeyLen, BYTE* lpSignCode,
+                              ULONG dwSignCodeLen, BYTE* pSignature, ULONG dwSignatureLen) {
+    if (!providerReady())
+        return mapped();
+    if (!lpszText || !lpPublicKey || !lpSignCode || !pSignature || dwPublicKeyLen == 0 ||
+        dwSignCodeLen == 0 || dwSignatureLen == 0)
+        return AMBR_SEC_E_BAD_ARGUMENT;
+    const std::string description = wideToAnsi(lpszText);
+    KeyHandle key;
+    HashHandle hash;
+    if (!CryptImportKey(hProv_, lpPublicKey, dwPublicKeyLen, 0, 0, &key.handle) ||
+        !CryptCreateHash(hProv_, CALG_SHA1, 0, 0, &hash.handle) ||
+        !CryptHashData(hash.handle, lpSignCode, dwSignCodeLen, 0) ||
+        !CryptVerifySignatureA(hash.handle, pSignature, dwSignatureLen, key.handle, description.c_str(), 0))
+        return mappedError();
+    return S_OK;
+}
+
+HRESULT CSecurity::IsValid() {
+    return providerReady() ? S_OK : mapped();
+}
+
+HRESULT CSecurity::CreateRandomData(ULONG dwDataCount, BYTE** ppData, ULONG* pdwDataLength) {
+    if (!providerReady())
+        return mapped();
+    if (!ppData || !pdwDataLength || dwDataCount == 0)
+        return AMBR_SEC_E_BAD_ARGUMENT;
+    auto* buffer = static_cast<BYTE*>(CoTaskMemAlloc(dwDataCount));
+    if (!buffer)
+        return E_OUTOFMEMORY;
+    *ppData = buffer;
+    if (!CryptGenRandom(hProv_, dwDataCount, buffer)) {
+        CoTaskMemFree(buffer);
+        *ppData = nullptr;
+        return mappedError();
+    }
+    *pdwDataLength = dwDataCount;
+    return S_OK;
+}
+
+// The operations on system certificate contexts wait for the certificate stores of the crypto layer.
+HRESULT CSecurity::SignTextX509(BYTE*, LPWSTR, BYTE**, ULONG*) {
+    return E_NOTIMPL;
+}
+HRESULT CSecurity::VerifyX509(LPWSTR, BYTE*, BYTE*, ULONG) {
+    return E_NOTIMPL;
+}
+HRESULT CSecurity::VerifyX509ByIssuer(BYTE*) {
+    return E_NOTIMPL;
+}
+
+} // namespace corvane::services
