@@ -226,6 +226,13 @@ int CListBox::GetText(int index, std::string& text) const {
     return int(text.size());
 }
 
+int CListBox::GetText(int index, CString& text) const {
+    std::string ansi;
+    const int length = GetText(index, ansi);
+    text = CString(std::string_view(ansi));
+    return length;
+}
+
 int CListBox::FindStringExact(int startAfter, const char* text) const {
     auto* list = as<QListWidget>(this);
     if (!list)
@@ -329,6 +336,13 @@ int CComboBox::GetLBText(int index, std::string& text) const {
         return CB_ERR;
     text = fromQt(combo->itemText(index));
     return int(text.size());
+}
+
+int CComboBox::GetLBText(int index, CString& text) const {
+    std::string ansi;
+    const int length = GetLBText(index, ansi);
+    text = CString(std::string_view(ansi));
+    return length;
 }
 
 int CComboBox::FindStringExact(int startAfter, const char* text) const {

@@ -107,6 +107,27 @@ void DDX_Text(CDataExchange* dx, int id, std::string& value) {
         control->SetWindowText(value.c_str());
 }
 
+namespace {
+// The exchange of a CString member through its text.
+template <class Exchange> void viaText(CDataExchange* dx, CString& value, Exchange exchange) {
+    std::string text = value.str();
+    exchange(text);
+    if (dx->m_bSaveAndValidate)
+        value = CString(std::string_view(text));
+}
+} // namespace
+
+void DDX_Text(CDataExchange* dx, int id, CString& value) {
+    viaText(dx, value, [&](std::string& text) { DDX_Text(dx, id, text); });
+}
+void DDX_CBString(CDataExchange* dx, int id, CString& value) {
+    viaText(dx, value, [&](std::string& text) { DDX_CBString(dx, id, text); });
+}
+void DDX_LBString(CDataExchange* dx, int id, CString& value) {
+    viaText(dx, value, [&](std::string& text) { DDX_LBString(dx, id, text); });
+}
+void DDV_MaxChars(CDataExchange* dx, const CString& value, int maxChars) { DDV_MaxChars(dx, value.str(), maxChars); }
+
 void DDX_Text(CDataExchange* dx, int id, int& value) {
     exchangeNumber(dx, id, value, false, false, "Please enter an integer.", 0);
 }

@@ -132,6 +132,20 @@ int CWnd::GetWindowText(std::string& text) const {
     return int(text.size());
 }
 
+int CWnd::GetWindowText(CString& text) const {
+    std::string ansi;
+    const int length = GetWindowText(ansi);
+    text = CString(std::string_view(ansi));
+    return length;
+}
+
+int CWnd::GetDlgItemText(int id, CString& text) const {
+    std::string ansi;
+    const int length = GetDlgItemText(id, ansi);
+    text = CString(std::string_view(ansi));
+    return length;
+}
+
 std::string CWnd::GetWindowTextString() const {
     std::string text;
     GetWindowText(text);

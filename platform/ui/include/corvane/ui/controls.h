@@ -69,6 +69,7 @@ public:
     int GetCurSel() const;
     int SetCurSel(int index);
     int GetText(int index, std::string& text) const;
+    int GetText(int index, CString& text) const;
     int FindStringExact(int startAfter, const char* text) const;
     int SetItemData(int index, DWORD_PTR data);
     DWORD_PTR GetItemData(int index) const;
@@ -84,6 +85,7 @@ public:
     int GetCurSel() const;
     int SetCurSel(int index);
     int GetLBText(int index, std::string& text) const;
+    int GetLBText(int index, CString& text) const;
     int FindStringExact(int startAfter, const char* text) const;
     int SelectString(int startAfter, const char* text);
     int SetItemData(int index, DWORD_PTR data);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "corvane/base/types.h"
+#include "corvane/mfc/cstring.h"
 
 #include <string>
 
@@ -26,6 +27,7 @@ public:
 };
 
 void DDX_Text(CDataExchange* dx, int id, std::string& value);
+void DDX_Text(CDataExchange* dx, int id, CString& value);
 void DDX_Text(CDataExchange* dx, int id, int& value);
 void DDX_Text(CDataExchange* dx, int id, UINT& value);
 void DDX_Text(CDataExchange* dx, int id, long& value);
@@ -36,12 +38,15 @@ void DDX_Check(CDataExchange* dx, int id, int& value);
 void DDX_Radio(CDataExchange* dx, int id, int& value);
 void DDX_CBIndex(CDataExchange* dx, int id, int& value);
 void DDX_CBString(CDataExchange* dx, int id, std::string& value);
+void DDX_CBString(CDataExchange* dx, int id, CString& value);
 void DDX_LBIndex(CDataExchange* dx, int id, int& value);
 void DDX_LBString(CDataExchange* dx, int id, std::string& value);
+void DDX_LBString(CDataExchange* dx, int id, CString& value);
 void DDX_Slider(CDataExchange* dx, int id, int& value);
 void DDX_Control(CDataExchange* dx, int id, CWnd& control);
 
 void DDV_MaxChars(CDataExchange* dx, const std::string& value, int maxChars);
+void DDV_MaxChars(CDataExchange* dx, const CString& value, int maxChars);
 void DDV_MinMaxInt(CDataExchange* dx, int value, int minimum, int maximum);
 void DDV_MinMaxUInt(CDataExchange* dx, UINT value, UINT minimum, UINT maximum);
 void DDV_MinMaxLong(CDataExchange* dx, long value, long minimum, long maximum);

@@ -6,6 +6,8 @@
 #include "corvane/ui/geometry.h"
 #include "corvane/ui/window_constants.h"
 
+#include "corvane/mfc/cstring.h"
+
 #include <map>
 #include <memory>
 #include <string>
@@ -76,6 +78,7 @@ public:
 
     void SetWindowText(const char* text);
     int GetWindowText(std::string& text) const;
+    int GetWindowText(CString& text) const;
     std::string GetWindowTextString() const;
     BOOL EnableWindow(BOOL enable = TRUE);
     BOOL IsWindowEnabled() const;
@@ -91,6 +94,7 @@ public:
     CWnd* GetDlgItem(int id) const;
     void SetDlgItemText(int id, const char* text);
     int GetDlgItemText(int id, std::string& text) const;
+    int GetDlgItemText(int id, CString& text) const;
     void SetDlgItemInt(int id, UINT value, BOOL isSigned = TRUE);
     UINT GetDlgItemInt(int id, BOOL* translated = nullptr, BOOL isSigned = TRUE) const;
     void CheckDlgButton(int id, UINT check);
