@@ -18,7 +18,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSlider>
-#include <QToolTip>
 #include <QTreeWidget>
 #include <memory>
 #include <vector>
@@ -76,13 +75,14 @@ public:
             return false;
         }
         case QEvent::ToolTip: {
+            // The tip is asked for each time, so it follows the dialog's state; Qt then shows it.
             CWnd* window = owningWindow(control->parentWidget());
             QWidget* host = window ? window->GetSafeWidget() : nullptr;
             std::string text;
-            if (host && host->property("corvane.tips").toBool() &&
-                window->OnToolTipText(UINT(widgetId(control)), text))
-                QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), toQt(text), control);
-            return true;
+            const bool has = host && host->property("corvane.tips").toBool() &&
+                             window->OnToolTipText(UINT(widgetId(control)), text);
+            control->setToolTip(has ? toQt(text) : QString());
+            return !has;
         }
         default:
             return false;

@@ -68,6 +68,33 @@ UINT acceleratorFor(const std::vector<ACCEL>* table, UINT vk) {
 
 void addMenuItems(QWidget* menu, const std::vector<MenuItem>& items, CFrameWnd* frame);
 
+constexpr const char* kRecentProperty = "corvane.recent";
+
+// The recent-file entries take the place of the menu's first recent-file item, numbered from 1.
+void refreshRecentFiles(QMenu* popup, CFrameWnd* frame) {
+    QAction* placeholder = nullptr;
+    for (QAction* action : popup->actions()) {
+        if (action->property(kRecentProperty).toBool()) {
+            popup->removeAction(action);
+            action->deleteLater();
+        } else if (action->property(kCommandProperty).toUInt() == ID_FILE_MRU_FILE1)
+            placeholder = action;
+    }
+    if (!placeholder)
+        return;
+    const CRecentFileList* list = AfxGetApp() ? AfxGetApp()->m_pRecentFileList.get() : nullptr;
+    const int count = list ? list->GetCount() : 0;
+    placeholder->setVisible(count == 0);
+    for (int index = 0; index < count; ++index) {
+        const UINT id = ID_FILE_MRU_FILE1 + UINT(index);
+        auto* entry = new QAction(QStringLiteral("&%1 ").arg(index + 1) + toQt((*list)[index]), popup);
+        entry->setProperty(kCommandProperty, id);
+        entry->setProperty(kRecentProperty, true);
+        QObject::connect(entry, &QAction::triggered, popup, [frame, id] { frame->RouteCommand(id); });
+        popup->insertAction(placeholder, entry);
+    }
+}
+
 } // namespace
 
 CFrameWnd::CFrameWnd() = default;
@@ -131,6 +158,7 @@ void CFrameWnd::ShowMenu(UINT menuId) {
     addMenuItems(bar, menu->items, this);
     for (QMenu* popup : bar->findChildren<QMenu*>())
         QObject::connect(popup, &QMenu::aboutToShow, popup, [this, popup] {
+            refreshRecentFiles(popup, this);
             for (QAction* action : popup->actions())
                 UpdateAction(action);
         });

@@ -303,6 +303,33 @@ public:
     bool f1 = false;
 };
 
+// Tool tips come from the dialog, by control id, once enabled.
+class TipDialog : public SampleDialog {
+public:
+    BOOL OnInitDialog() override {
+        SampleDialog::OnInitDialog();
+        EnableToolTips(TRUE);
+        return TRUE;
+    }
+    BOOL OnToolTipText(UINT id, std::string& text) override {
+        if (id != IDC_COUNT)
+            return FALSE;
+        text = "Number of copies";
+        return TRUE;
+    }
+};
+
+TEST(Dialog, ToolTipsComeFromTheDialogById) {
+    ScriptedRunner runner;
+    TipDialog dialog;
+    runner.ExpectDialog(191, [](ScriptedDialog& d) {
+        EXPECT_EQ(d.ToolTip(IDC_COUNT), "Number of copies");
+        EXPECT_EQ(d.ToolTip(IDC_NAME), "");
+        d.Click(IDCANCEL);
+    });
+    dialog.DoModal();
+}
+
 TEST(Dialog, HelpRequestsReachTheHookWithTheirIds) {
     corvane::ui::ClearHelpRequests();
     ScriptedRunner runner;

@@ -17,6 +17,8 @@
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QScrollBar>
 #include <QAbstractScrollArea>
 #include <QToolBar>
@@ -239,6 +241,21 @@ TEST_F(Mdi, SavedDocumentOpensAgainAndJoinsTheRecentFiles) {
     // Opening it again brings the open document forward instead of a second copy.
     EXPECT_EQ(app.OpenDocumentFile((path + ".bmp").c_str()), reopened);
     EXPECT_EQ(children(), 1);
+
+    // The File menu lists it; choosing the entry opens it again once it is closed.
+    EXPECT_TRUE(frame->RouteCommand(ID_FILE_CLOSE));
+    QMenu* file = frame->GetSafeWidget()->findChild<QMenuBar*>()->findChildren<QMenu*>().front();
+    emit file->aboutToShow();
+    QAction* entry = nullptr;
+    for (QAction* action : file->actions())
+        if (action->text().startsWith("&1 "))
+            entry = action;
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text().toStdString(), "&1 " + path + ".bmp");
+    EXPECT_TRUE(entry->isEnabled());
+    entry->trigger();
+    EXPECT_EQ(children(), 1);
+    EXPECT_EQ(frame->GetActiveDocument()->GetPathName(), path + ".bmp");
 }
 
 TEST_F(Mdi, CancelledSavePromptKeepsTheDocumentOpen) {

@@ -105,4 +105,42 @@ TEST_F(Sheet, RefusedApplyShowsItsPageAndKeepsTheSheetOpen) {
     EXPECT_EQ(sheet.DoModal(), IDCANCEL);
 }
 
+// A sheet that adds its own controls to the button row after growing its window.
+class MailSheet : public CPropertySheet {
+public:
+    MailSheet() : CPropertySheet("Certificate") { MapControl(IDC_SEND, BN_CLICKED, &MailSheet::OnSend); }
+    BOOL OnInitDialog() override {
+        CPropertySheet::OnInitDialog();
+        RECT ok, window;
+        GetDlgItem(IDOK)->GetWindowRect(&ok);
+        GetWindowRect(&window);
+        const int grow = (ok.bottom - ok.top) + 2;
+        SetWindowPos(nullptr, 0, 0, window.right - window.left, window.bottom - window.top + grow,
+                     SWP_NOMOVE | SWP_NOZORDER);
+        RECT client;
+        GetClientRect(&client);
+        send.Create("Send by E-&Mail", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+                    RECT{7, client.bottom - 30, 120, client.bottom - 8}, this, IDC_SEND);
+        return TRUE;
+    }
+    void OnSend() { ++sent; }
+    static constexpr int IDC_SEND = 10510;
+    CButton send;
+    int sent = 0;
+};
+
+TEST(SheetButtonRow, ExtraControlsSendTheirCommandsToTheSheet) {
+    ScriptedRunner runner;
+    SizePage size;
+    MailSheet sheet;
+    sheet.AddPage(&size);
+    runner.ExpectDialog("Certificate", [](ScriptedDialog& d) {
+        EXPECT_TRUE(d.IsVisible(MailSheet::IDC_SEND));
+        d.Click(MailSheet::IDC_SEND);
+        d.Click(IDOK);
+    });
+    EXPECT_EQ(sheet.DoModal(), IDOK);
+    EXPECT_EQ(sheet.sent, 1);
+}
+
 } // namespace

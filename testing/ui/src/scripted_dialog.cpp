@@ -89,6 +89,15 @@ int ScriptedDialog::Selection(int id) const {
     return -1;
 }
 
+std::string ScriptedDialog::ToolTip(int id) const {
+    QWidget* widget = control(id);
+    if (!widget)
+        return {};
+    QHelpEvent request(QEvent::ToolTip, QPoint(1, 1), widget->mapToGlobal(QPoint(1, 1)));
+    QApplication::sendEvent(widget, &request);
+    return corvane::utf8ToAnsi(widget->toolTip().toStdString()).value_or(std::string());
+}
+
 void ScriptedDialog::Focus(int id) {
     QWidget* widget = control(id);
     if (!widget)

@@ -28,6 +28,8 @@ public:
     // The rows of a list box, combo box or list view (column 0).
     int Count(int id) const;
     int Selection(int id) const;
+    // The tool tip the dialog gives control `id` (empty when none).
+    std::string ToolTip(int id) const;
 
     void SetText(int id, const std::string& text);
     void Click(int id);
