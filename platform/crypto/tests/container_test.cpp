@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <functional>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace corvane::crypto::testing;
 
@@ -97,6 +99,34 @@ TEST(CryptoContainers, LastingContainerIsAnOwnerOnlyFileThatKeepsBothPairs) {
 
     EXPECT_EQ(acquire(name, CRYPT_DELETEKEYSET), S_OK);
     EXPECT_TRUE(keyFiles().empty());
+}
+
+TEST(CryptoContainers, AnotherProcessReadsALastingContainer) {
+    const std::string name = "shared between processes";
+    HCRYPTPROV prov = 0;
+    ASSERT_EQ(acquire(name, CRYPT_NEWKEYSET, &prov), S_OK);
+    HCRYPTKEY key = 0;
+    ASSERT_TRUE(CryptGenKey(prov, AT_KEYEXCHANGE, 0, &key));
+    const auto blob = exportKey(key, 0, PUBLICKEYBLOB);
+    CryptDestroyKey(key);
+    CryptReleaseContext(prov, 0);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        HCRYPTPROV other = 0;
+        HCRYPTKEY pair = 0;
+        std::vector<BYTE> seen(blob.size() + 1);
+        DWORD size = DWORD(seen.size());
+        const bool same = acquire(name, 0, &other) == S_OK && CryptGetUserKey(other, AT_KEYEXCHANGE, &pair) &&
+                          CryptExportKey(pair, 0, PUBLICKEYBLOB, 0, seen.data(), &size) &&
+                          size == blob.size() && std::equal(blob.begin(), blob.end(), seen.begin());
+        _exit(same ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(acquire(name, CRYPT_DELETEKEYSET), S_OK);
 }
 
 TEST(CryptoContainers, ImportedPrivateBlobBecomesThePairOfItsAlgorithm) {
