@@ -1,0 +1,98 @@
+// Traces and fits 1-bit BMP images and runs potrace on each in the same run; one line per image with both
+// times, their ratio, the curve segments of both and how well each re-rasterised result covers the source.
+// Without arguments it renders the signature corpus into a temporary folder and measures that.
+#include "corvane/bitmap/bmp_file.h"
+#include "corvane/signature_corpus/corpus.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace corvane::corpus;
+
+constexpr int kRepeats = 5;
+
+std::filesystem::path TemporaryFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/trace_bench-XXXXXX";
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot create a temporary folder");
+    return pattern;
+}
+
+struct OurRun {
+    double seconds = 0;
+    OurVectors vectors;
+};
+
+// Reading the file, tracing and fitting: what the editor does between a scan and its curves.
+OurRun TimeOurs(const std::filesystem::path& path) {
+    OurRun best{1e30, {}};
+    for (int i = 0; i < kRepeats; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        CMonoDib image;
+        if (corvane::LoadBmpFile(path, image) != corvane::BmpStatus::Ok)
+            throw std::runtime_error(path.string() + " is not a 1-bit BMP file");
+        OurVectors vectors = TraceAndFit(image);
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (seconds < best.seconds)
+            best = {seconds, std::move(vectors)};
+    }
+    return best;
+}
+
+PotraceVectors TimePotrace(const std::filesystem::path& path, const std::filesystem::path& work) {
+    PotraceVectors best = RunPotrace(path, work);
+    for (int i = 1; i < kRepeats; ++i) {
+        PotraceVectors run = RunPotrace(path, work);
+        if (run.seconds < best.seconds)
+            best = std::move(run);
+    }
+    return best;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    try {
+        const std::filesystem::path work = TemporaryFolder();
+        std::vector<std::filesystem::path> images(argv + 1, argv + argc);
+        if (images.empty())
+            images = GenerateCorpus(work);
+        std::printf("%-36s %10s %10s %7s %8s %8s %8s %8s\n", "image", "ours ms", "potrace ms", "ratio",
+                    "segments", "potrace", "IoU", "potrace");
+        double ourTotal = 0;
+        double theirTotal = 0;
+        for (const std::filesystem::path& path : images) {
+            const OurRun ours = TimeOurs(path);
+            const PotraceVectors theirs = TimePotrace(path, work);
+            CMonoDib image;
+            corvane::LoadBmpFile(path, image);
+            const Raster source = InkOf(image);
+            const double ourIou =
+                IntersectionOverUnion(source, Rasterise(ours.vectors.image, source.width, source.height));
+            const double theirIou =
+                IntersectionOverUnion(source, Rasterise(theirs.image, source.width, source.height));
+            std::printf("%-36s %10.2f %10.2f %7.2f %8zu %8zu %8.4f %8.4f\n", path.filename().c_str(),
+                        ours.seconds * 1e3, theirs.seconds * 1e3, ours.seconds / theirs.seconds,
+                        ours.vectors.image.SegmentCount(), theirs.image.SegmentCount(), ourIou, theirIou);
+            ourTotal += ours.seconds;
+            theirTotal += theirs.seconds;
+        }
+        std::printf("%-36s %10.2f %10.2f %7.2f\n", "total", ourTotal * 1e3, theirTotal * 1e3,
+                    ourTotal / theirTotal);
+        std::filesystem::remove_all(work);
+        return 0;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "trace_bench: %s\n", e.what());
+        return 1;
+    }
+}

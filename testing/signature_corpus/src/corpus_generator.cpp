@@ -1,0 +1,22 @@
+#include "corvane/signature_corpus/corpus.h"
+#include "process_run.h"
+
+#include <sstream>
+#include <stdexcept>
+
+namespace corvane::corpus {
+
+std::vector<std::filesystem::path> GenerateCorpus(const std::filesystem::path& folder) {
+    const ProcessResult run =
+        RunProgram({"/usr/bin/python3", CORVANE_SIGNATURE_CORPUS_GENERATOR, folder.string()});
+    if (run.exitCode != 0)
+        throw std::runtime_error("the signature corpus could not be generated: " + run.output);
+    std::vector<std::filesystem::path> paths;
+    std::istringstream lines(run.output);
+    for (std::string line; std::getline(lines, line);)
+        if (!line.empty())
+            paths.emplace_back(line);
+    return paths;
+}
+
+} // namespace corvane::corpus
