@@ -30,13 +30,14 @@ constexpr int IDC_NEW_TYPES = 30722;
 class NewTypeDialog : public CDialog {
 public:
     explicit NewTypeDialog(const std::vector<std::unique_ptr<CDocTemplate>>& templates)
-        : CDialog(DialogTemplate{IDD_NEW_TYPE,
-                                 "New",
-                                 160,
-                                 90,
-                                 {{IDC_NEW_TYPES, ControlKind::ListBox, "", 7, 7, 100, 76, WS_TABSTOP},
-                                  {IDOK, ControlKind::DefPushButton, "OK", 113, 7, 40, 14, WS_TABSTOP},
-                                  {IDCANCEL, ControlKind::PushButton, "Cancel", 113, 24, 40, 14, WS_TABSTOP}}}),
+        : CDialog(
+              DialogTemplate{IDD_NEW_TYPE,
+                             "New",
+                             160,
+                             90,
+                             {{IDC_NEW_TYPES, ControlKind::ListBox, "", 7, 7, 100, 76, WS_TABSTOP},
+                              {IDOK, ControlKind::DefPushButton, "OK", 113, 7, 40, 14, WS_TABSTOP},
+                              {IDCANCEL, ControlKind::PushButton, "Cancel", 113, 24, 40, 14, WS_TABSTOP}}}),
           m_templates(templates) {}
 
     BOOL OnInitDialog() override {
@@ -61,8 +62,12 @@ private:
 };
 } // namespace
 
-CWinApp* AfxGetApp() { return currentApp(); }
-CWnd* AfxGetMainWnd() { return currentApp() ? currentApp()->m_pMainWnd : nullptr; }
+CWinApp* AfxGetApp() {
+    return currentApp();
+}
+CWnd* AfxGetMainWnd() {
+    return currentApp() ? currentApp()->m_pMainWnd : nullptr;
+}
 
 CRecentFileList::CRecentFileList(UINT start, const char* section, const char* entryFormat, int size)
     : m_start(start), m_section(section), m_entryFormat(entryFormat), m_size(size) {}
@@ -95,7 +100,8 @@ void CRecentFileList::ReadList() {
         return;
     m_names.clear();
     for (int number = 1; number <= m_size; ++number) {
-        const std::string name = app->GetProfileString(m_section.c_str(), entryName(m_entryFormat, number).c_str());
+        const std::string name =
+            app->GetProfileString(m_section.c_str(), entryName(m_entryFormat, number).c_str());
         if (!name.empty())
             m_names.push_back(name);
     }
@@ -138,7 +144,9 @@ int CWinApp::Run() {
     return ExitInstance();
 }
 
-void CWinApp::AddDocTemplate(CDocTemplate* docTemplate) { m_templates.emplace_back(docTemplate); }
+void CWinApp::AddDocTemplate(CDocTemplate* docTemplate) {
+    m_templates.emplace_back(docTemplate);
+}
 
 CDocument* CWinApp::OpenDocumentFile(const char* path) {
     CDocTemplate* chosen = nullptr;
@@ -210,7 +218,8 @@ void CWinApp::OnFileOpen() {
             filter += name + "|*" + extension + "|";
     }
     filter += "All Files (*.*)|*.*||";
-    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter.c_str(), m_pMainWnd);
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST, filter.c_str(),
+                       m_pMainWnd);
     if (dialog.DoModal() == IDOK)
         OpenDocumentFile(dialog.GetPathName().c_str());
 }
@@ -256,9 +265,13 @@ BOOL CWinApp::OnCmdMsg(UINT id, UINT code, CCmdUI* cmdUI) {
     return TRUE;
 }
 
-void CWinApp::WinHelp(DWORD_PTR data, UINT command) { corvane::ui::RecordHelpRequest(command, data); }
+void CWinApp::WinHelp(DWORD_PTR data, UINT command) {
+    corvane::ui::RecordHelpRequest(command, data);
+}
 
-void CWinApp::SetRegistryKey(const char* key) { m_strRegistryKey = key ? key : ""; }
+void CWinApp::SetRegistryKey(const char* key) {
+    m_strRegistryKey = key ? key : "";
+}
 
 namespace {
 std::string sectionKey(const CWinApp& app, const char* section) {
@@ -271,7 +284,8 @@ UINT CWinApp::GetProfileInt(const char* section, const char* entry, int fallback
         return GetPrivateProfileIntA(section, entry, fallback, m_strProfileName.c_str());
     HKEY key = nullptr;
     DWORD value = DWORD(fallback), size = sizeof value, type = 0;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, sectionKey(*this, section).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, sectionKey(*this, section).c_str(), 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
         return UINT(fallback);
     const LONG result = RegQueryValueExA(key, entry, nullptr, &type, reinterpret_cast<LPBYTE>(&value), &size);
     RegCloseKey(key);
@@ -280,12 +294,14 @@ UINT CWinApp::GetProfileInt(const char* section, const char* entry, int fallback
 
 BOOL CWinApp::WriteProfileInt(const char* section, const char* entry, int value) {
     if (m_strRegistryKey.empty())
-        return WritePrivateProfileStringA(section, entry, std::to_string(value).c_str(), m_strProfileName.c_str());
+        return WritePrivateProfileStringA(section, entry, std::to_string(value).c_str(),
+                                          m_strProfileName.c_str());
     HKEY key = nullptr;
     if (RegCreateKeyA(HKEY_CURRENT_USER, sectionKey(*this, section).c_str(), &key) != ERROR_SUCCESS)
         return FALSE;
     const DWORD data = DWORD(value);
-    const LONG result = RegSetValueExA(key, entry, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
+    const LONG result =
+        RegSetValueExA(key, entry, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&data), sizeof data);
     RegCloseKey(key);
     return result == ERROR_SUCCESS;
 }
@@ -297,7 +313,8 @@ std::string CWinApp::GetProfileString(const char* section, const char* entry, co
         return buffer;
     }
     HKEY key = nullptr;
-    if (RegOpenKeyExA(HKEY_CURRENT_USER, sectionKey(*this, section).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, sectionKey(*this, section).c_str(), 0, KEY_READ, &key) !=
+        ERROR_SUCCESS)
         return fallback;
     char buffer[4096] = {};
     DWORD size = sizeof buffer - 1, type = 0;

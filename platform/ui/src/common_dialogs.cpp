@@ -27,14 +27,10 @@ INT_PTR CFileDialog::DoModal() {
     if (m_ofn.lpstrInitialDir && initial.find('/') == std::string::npos)
         initial = std::string(m_ofn.lpstrInitialDir) + "/" + initial;
     for (;;) {
-        FileRequest request{m_open != FALSE,
-                            m_ofn.lpstrTitle ? m_ofn.lpstrTitle : "",
-                            m_filter,
-                            int(m_ofn.nFilterIndex ? m_ofn.nFilterIndex : 1),
-                            m_defaultExt,
-                            initial,
-                            m_ofn.Flags,
-                            {},
+        FileRequest request{m_open != FALSE, m_ofn.lpstrTitle ? m_ofn.lpstrTitle : "",
+                            m_filter,        int(m_ofn.nFilterIndex ? m_ofn.nFilterIndex : 1),
+                            m_defaultExt,    initial,
+                            m_ofn.Flags,     {},
                             m_parent};
         if (!CurrentModalRunner().ChooseFile(request) || request.chosenPath.empty())
             return IDCANCEL;
@@ -61,7 +57,9 @@ INT_PTR CFileDialog::DoModal() {
     }
 }
 
-std::string CFileDialog::GetFileName() const { return lastComponent(m_path); }
+std::string CFileDialog::GetFileName() const {
+    return lastComponent(m_path);
+}
 
 std::string CFileDialog::GetFileExt() const {
     const std::string name = GetFileName();
@@ -89,7 +87,9 @@ INT_PTR CFontDialog::DoModal() {
     return IDOK;
 }
 
-std::string CFontDialog::GetFaceName() const { return std::string(m_lf.lfFaceName, strnlen(m_lf.lfFaceName, LF_FACESIZE)); }
+std::string CFontDialog::GetFaceName() const {
+    return std::string(m_lf.lfFaceName, strnlen(m_lf.lfFaceName, LF_FACESIZE));
+}
 
 int CFontDialog::GetSize() const {
     // Pixels at 96 per inch, in tenths of a point.

@@ -3,10 +3,12 @@
 #include "corvane/ui/frame.h"
 #include "corvane/ui/gdi.h"
 #include "corvane/ui/ui_strings.h"
+#include "dialog_window.h"
 #include "font_conversion.h"
 #include "qt_bridge.h"
 
 #include <QAction>
+#include <QDockWidget>
 #include <QLabel>
 #include <QMainWindow>
 #include <QStatusBar>
@@ -31,7 +33,9 @@ QString tipText(UINT id) {
 }
 } // namespace
 
-void RegisterToolBar(UINT id, ToolBarTemplate toolBar) { toolBars()[id] = std::move(toolBar); }
+void RegisterToolBar(UINT id, ToolBarTemplate toolBar) {
+    toolBars()[id] = std::move(toolBar);
+}
 
 } // namespace corvane::ui
 
@@ -39,7 +43,9 @@ BOOL CControlBar::OnCommand(WPARAM wParam, LPARAM lParam) {
     return m_frame ? m_frame->OnCommand(wParam, lParam) : FALSE;
 }
 
-BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id) { return CreateEx(parent, 0, style, RECT{}, id); }
+BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id) {
+    return CreateEx(parent, 0, style, RECT{}, id);
+}
 
 BOOL CToolBar::CreateEx(CWnd* parent, DWORD, DWORD style, RECT, UINT id) {
     m_frame = dynamic_cast<CFrameWnd*>(parent);
@@ -124,8 +130,9 @@ int CToolBar::CommandToIndex(UINT id) const {
 
 void CToolBar::GetItemRect(int index, LPRECT rect) const {
     auto* bar = qobject_cast<QToolBar*>(GetSafeWidget());
-    QWidget* item = bar && index >= 0 && index < GetCount() ? bar->widgetForAction(m_buttons[size_t(index)].action)
-                                                            : nullptr;
+    QWidget* item = bar && index >= 0 && index < GetCount()
+                        ? bar->widgetForAction(m_buttons[size_t(index)].action)
+                        : nullptr;
     *rect = item ? fromQRect(item->geometry()) : RECT{0, 0, 0, 0};
 }
 
@@ -148,6 +155,29 @@ void CToolBar::UpdateButtons() {
         probe.m_bProbe = true;
         button.action->setEnabled(m_frame->OnCmdMsg(button.id, 0, &probe));
     }
+}
+
+BOOL CDialogBar::Create(CWnd* parent, const DialogTemplate& dialogTemplate, UINT style, UINT id) {
+    m_frame = dynamic_cast<CFrameWnd*>(parent);
+    auto* window = m_frame ? qobject_cast<QMainWindow*>(m_frame->GetSafeWidget()) : nullptr;
+    if (!window)
+        return FALSE;
+    auto* dock = new QDockWidget(toQt(dialogTemplate.caption), window);
+    dock->setFeatures(QDockWidget::DockWidgetMovable | QDockWidget::DockWidgetFloatable);
+    auto* content = new QWidget(dock);
+    buildTemplateControls(content, dialogTemplate);
+    content->setMinimumSize(content->size());
+    dock->setWidget(content);
+    SetWidget(dock);
+    setWidgetId(dock, int(id));
+    m_barStyle = style;
+    const DWORD align = style & CBRS_ALIGN_ANY;
+    window->addDockWidget(align == CBRS_ALIGN_RIGHT    ? Qt::RightDockWidgetArea
+                          : align == CBRS_ALIGN_TOP    ? Qt::TopDockWidgetArea
+                          : align == CBRS_ALIGN_BOTTOM ? Qt::BottomDockWidgetArea
+                                                       : Qt::LeftDockWidgetArea,
+                          dock);
+    return TRUE;
 }
 
 BOOL CStatusBar::Create(CWnd* parent, DWORD style, UINT id) {

@@ -113,8 +113,8 @@ void wireListView(QTreeWidget* list) {
         states->resize(size_t(rows), 0);
         for (int row = 0; row < rows; ++row) {
             QTreeWidgetItem* item = list->topLevelItem(row);
-            const UINT now = (item->isSelected() ? LVIS_SELECTED : 0) |
-                             (list->currentItem() == item ? LVIS_FOCUSED : 0);
+            const UINT now =
+                (item->isSelected() ? LVIS_SELECTED : 0) | (list->currentItem() == item ? LVIS_FOCUSED : 0);
             const UINT before = (*states)[size_t(row)];
             if (now == before)
                 continue;
@@ -135,7 +135,8 @@ void wireListView(QTreeWidget* list) {
                      [states](const QModelIndex&, int first, int last) {
                          if (size_t(first) < states->size())
                              states->erase(states->begin() + first,
-                                           states->begin() + std::min<size_t>(size_t(last) + 1, states->size()));
+                                           states->begin() +
+                                               std::min<size_t>(size_t(last) + 1, states->size()));
                      });
     QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, list,
                      [states](const QModelIndex&, int first, int last) {
@@ -157,7 +158,8 @@ QWidget* makeWidget(QWidget* parent, ControlKind kind, const QString& text, DWOR
         auto* button = new QPushButton(text, parent);
         button->setAutoDefault(false);
         button->setDefault(kind == ControlKind::DefPushButton);
-        QObject::connect(button, &QPushButton::clicked, button, [button] { sendCommand(button, BN_CLICKED); });
+        QObject::connect(button, &QPushButton::clicked, button,
+                         [button] { sendCommand(button, BN_CLICKED); });
         return button;
     }
     case ControlKind::CheckBox: {
@@ -187,24 +189,27 @@ QWidget* makeWidget(QWidget* parent, ControlKind kind, const QString& text, DWOR
         if (style & ES_MULTILINE) {
             auto* edit = new QPlainTextEdit(text, parent);
             edit->setReadOnly(style & ES_READONLY);
-            QObject::connect(edit, &QPlainTextEdit::textChanged, edit, [edit] { sendCommand(edit, EN_CHANGE); });
+            QObject::connect(edit, &QPlainTextEdit::textChanged, edit,
+                             [edit] { sendCommand(edit, EN_CHANGE); });
             return edit;
         }
         auto* edit = new QLineEdit(text, parent);
         edit->setReadOnly(style & ES_READONLY);
         if (style & ES_PASSWORD)
             edit->setEchoMode(QLineEdit::Password);
-        edit->setAlignment((style & 0x3) == ES_CENTER ? Qt::AlignHCenter
+        edit->setAlignment((style & 0x3) == ES_CENTER  ? Qt::AlignHCenter
                            : (style & 0x3) == ES_RIGHT ? Qt::AlignRight
-                                                        : Qt::AlignLeft);
+                                                       : Qt::AlignLeft);
         QObject::connect(edit, &QLineEdit::textChanged, edit, [edit] { sendCommand(edit, EN_CHANGE); });
         return edit;
     }
     case ControlKind::ListBox: {
         auto* list = new QListWidget(parent);
         list->setSortingEnabled(style & LBS_SORT);
-        QObject::connect(list, &QListWidget::currentRowChanged, list, [list] { sendCommand(list, LBN_SELCHANGE); });
-        QObject::connect(list, &QListWidget::itemDoubleClicked, list, [list] { sendCommand(list, LBN_DBLCLK); });
+        QObject::connect(list, &QListWidget::currentRowChanged, list,
+                         [list] { sendCommand(list, LBN_SELCHANGE); });
+        QObject::connect(list, &QListWidget::itemDoubleClicked, list,
+                         [list] { sendCommand(list, LBN_DBLCLK); });
         return list;
     }
     case ControlKind::ComboBox: {

@@ -57,7 +57,9 @@ CWnd* wrapperFor(QWidget* widget) {
 } // namespace corvane::ui
 
 namespace {
-template <class W> W* as(const CWnd* window) { return qobject_cast<W*>(window->GetSafeWidget()); }
+template <class W> W* as(const CWnd* window) {
+    return qobject_cast<W*>(window->GetSafeWidget());
+}
 } // namespace
 
 BOOL AfxCreateControl(CWnd& control, ControlKind kind, const char* text, DWORD style, const RECT& rect,
@@ -471,7 +473,8 @@ UINT CListCtrl::GetItemState(int item, UINT mask) const {
     QTreeWidgetItem* entry = list ? list->topLevelItem(item) : nullptr;
     if (!entry)
         return 0;
-    const UINT state = (entry->isSelected() ? LVIS_SELECTED : 0) | (list->currentItem() == entry ? LVIS_FOCUSED : 0);
+    const UINT state =
+        (entry->isSelected() ? LVIS_SELECTED : 0) | (list->currentItem() == entry ? LVIS_FOCUSED : 0);
     return state & mask;
 }
 
@@ -510,7 +513,7 @@ BOOL CListCtrl::EnsureVisible(int item, BOOL) {
 DWORD CListCtrl::SetExtendedStyle(DWORD style) {
     if (auto* list = as<QTreeWidget>(this))
         list->setSelectionBehavior((style & LVS_EX_FULLROWSELECT) ? QAbstractItemView::SelectRows
-                                                                   : QAbstractItemView::SelectItems);
+                                                                  : QAbstractItemView::SelectItems);
     return 0;
 }
 
@@ -550,7 +553,9 @@ void CSliderCtrl::SetTicFreq(int frequency) {
     }
 }
 
-void CProgressCtrl::SetRange(short lower, short upper) { SetRange32(lower, upper); }
+void CProgressCtrl::SetRange(short lower, short upper) {
+    SetRange32(lower, upper);
+}
 
 void CProgressCtrl::SetRange32(int lower, int upper) {
     if (auto* bar = as<QProgressBar>(this))
@@ -571,7 +576,9 @@ int CProgressCtrl::GetPos() const {
     return bar ? bar->value() : 0;
 }
 
-int CProgressCtrl::SetStep(int step) { return std::exchange(m_step, step); }
+int CProgressCtrl::SetStep(int step) {
+    return std::exchange(m_step, step);
+}
 
 int CProgressCtrl::StepIt() {
     auto* bar = as<QProgressBar>(this);

@@ -33,7 +33,9 @@ HCURSOR make(const QCursor& cursor) {
 } // namespace
 
 namespace corvane::ui {
-void RegisterCursor(UINT id, HCURSOR cursor) { registered()[id] = cursor; }
+void RegisterCursor(UINT id, HCURSOR cursor) {
+    registered()[id] = cursor;
+}
 } // namespace corvane::ui
 
 HCURSOR LoadCursor(HINSTANCE, UINT id) {
@@ -41,8 +43,8 @@ HCURSOR LoadCursor(HINSTANCE, UINT id) {
     if (const auto found = registered().find(id); found != registered().end())
         return found->second;
     static const std::map<UINT, Qt::CursorShape> standard = {
-        {IDC_ARROW, Qt::ArrowCursor},     {IDC_IBEAM, Qt::IBeamCursor},       {IDC_WAIT, Qt::WaitCursor},
-        {IDC_CROSS, Qt::CrossCursor},     {IDC_SIZEALL, Qt::SizeAllCursor},   {IDC_NO, Qt::ForbiddenCursor},
+        {IDC_ARROW, Qt::ArrowCursor},      {IDC_IBEAM, Qt::IBeamCursor},     {IDC_WAIT, Qt::WaitCursor},
+        {IDC_CROSS, Qt::CrossCursor},      {IDC_SIZEALL, Qt::SizeAllCursor}, {IDC_NO, Qt::ForbiddenCursor},
         {IDC_HAND, Qt::PointingHandCursor}};
     const auto shape = standard.find(id);
     if (shape == standard.end())
@@ -54,7 +56,8 @@ HCURSOR LoadCursor(HINSTANCE, UINT id) {
     return handle;
 }
 
-HCURSOR CreateCursor(HINSTANCE, int hotX, int hotY, int width, int height, const void* andPlane, const void* xorPlane) {
+HCURSOR CreateCursor(HINSTANCE, int hotX, int hotY, int width, int height, const void* andPlane,
+                     const void* xorPlane) {
     if (width <= 0 || height <= 0 || !andPlane || !xorPlane)
         return nullptr;
     corvane::ui::EnsureApplication();
@@ -69,7 +72,8 @@ HCURSOR CreateCursor(HINSTANCE, int hotX, int hotY, int width, int height, const
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) {
             const int bit = 7 - (x % 8);
-            const bool a = (andBits[y * stride + x / 8] >> bit) & 1, o = (xorBits[y * stride + x / 8] >> bit) & 1;
+            const bool a = (andBits[y * stride + x / 8] >> bit) & 1,
+                       o = (xorBits[y * stride + x / 8] >> bit) & 1;
             bitmap.setPixel(x, y, (!a && !o) || (a && o) ? 1 : 0);
             mask.setPixel(x, y, a ? 0 : 1);
         }
@@ -95,6 +99,10 @@ CWaitCursor::CWaitCursor() {
     QApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
-CWaitCursor::~CWaitCursor() { QApplication::restoreOverrideCursor(); }
+CWaitCursor::~CWaitCursor() {
+    QApplication::restoreOverrideCursor();
+}
 
-void CWaitCursor::Restore() { QApplication::changeOverrideCursor(Qt::WaitCursor); }
+void CWaitCursor::Restore() {
+    QApplication::changeOverrideCursor(Qt::WaitCursor);
+}

@@ -9,9 +9,9 @@
 #include <QLocale>
 #include <cerrno>
 #include <cfloat>
-#include <limits>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 using namespace corvane::ui;
 
@@ -69,7 +69,8 @@ template <class T> bool parse(const std::string& text, T& value, bool real, bool
         if (isUnsigned && *begin == '-')
             return false;
         const long long whole = std::strtoll(begin, &end, 10);
-        if (whole < (long long)std::numeric_limits<T>::min() || whole > (long long)std::numeric_limits<T>::max())
+        if (whole < (long long)std::numeric_limits<T>::min() ||
+            whole > (long long)std::numeric_limits<T>::max())
             return false;
         value = T(whole);
     }
@@ -80,13 +81,15 @@ template <class T> bool parse(const std::string& text, T& value, bool real, bool
     return *end == '\0';
 }
 
-template <class T> void exchangeNumber(CDataExchange* dx, int id, T& value, bool real, bool isUnsigned,
-                                       const char* message, int digits) {
+template <class T>
+void exchangeNumber(CDataExchange* dx, int id, T& value, bool real, bool isUnsigned, const char* message,
+                    int digits) {
     CWnd* control = dx->PrepareEditCtrl(id);
     if (!control)
         return;
     if (!dx->m_bSaveAndValidate) {
-        control->SetWindowText(real ? formatReal(double(value), digits).c_str() : std::to_string(value).c_str());
+        control->SetWindowText(real ? formatReal(double(value), digits).c_str()
+                                    : std::to_string(value).c_str());
         return;
     }
     T parsed{};
@@ -126,7 +129,9 @@ void DDX_CBString(CDataExchange* dx, int id, CString& value) {
 void DDX_LBString(CDataExchange* dx, int id, CString& value) {
     viaText(dx, value, [&](std::string& text) { DDX_LBString(dx, id, text); });
 }
-void DDV_MaxChars(CDataExchange* dx, const CString& value, int maxChars) { DDV_MaxChars(dx, value.str(), maxChars); }
+void DDV_MaxChars(CDataExchange* dx, const CString& value, int maxChars) {
+    DDV_MaxChars(dx, value.str(), maxChars);
+}
 
 void DDX_Text(CDataExchange* dx, int id, int& value) {
     exchangeNumber(dx, id, value, false, false, "Please enter an integer.", 0);

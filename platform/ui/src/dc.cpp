@@ -19,8 +19,12 @@ using namespace corvane::ui;
 
 namespace {
 
-QColor qcolor(COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
-COLORREF colorref(QRgb c) { return RGB(BYTE(qRed(c)), BYTE(qGreen(c)), BYTE(qBlue(c))); }
+QColor qcolor(COLORREF c) {
+    return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
+}
+COLORREF colorref(QRgb c) {
+    return RGB(BYTE(qRed(c)), BYTE(qGreen(c)), BYTE(qBlue(c)));
+}
 
 CPen& stockPen(int index) {
     static CPen white(PS_SOLID, 1, RGB(255, 255, 255)), black(PS_SOLID, 1, RGB(0, 0, 0)), none(PS_NULL, 1, 0);
@@ -131,7 +135,8 @@ struct DrawingAccess {
 
     QPointF device(double x, double y) const {
         const auto& s = dc.m_state;
-        return QPointF((x - s.windowOrg.x) * scaleX() + s.viewportOrg.x, (y - s.windowOrg.y) * scaleY() + s.viewportOrg.y);
+        return QPointF((x - s.windowOrg.x) * scaleX() + s.viewportOrg.x,
+                       (y - s.windowOrg.y) * scaleY() + s.viewportOrg.y);
     }
     QPoint devicePoint(double x, double y) const {
         const QPointF p = device(x, y);
@@ -263,7 +268,8 @@ struct DrawingAccess {
         painter.translate(at);
         painter.rotate(-font().lfEscapement / 10.0);
         if (dc.m_state.bkMode == OPAQUE)
-            painter.fillRect(QRectF(0, 0, text.width, text.ascent + text.descent), qcolor(dc.m_state.bkColor));
+            painter.fillRect(QRectF(0, 0, text.width, text.ascent + text.descent),
+                             qcolor(dc.m_state.bkColor));
         if (text.raw) {
             QGlyphRun run;
             run.setRawFont(*text.raw);
@@ -285,7 +291,9 @@ CDC::CDC() {
     m_state.bitmap = nullptr;
 }
 
-CDC::CDC(QImage* target) : CDC() { m_image = target; }
+CDC::CDC(QImage* target) : CDC() {
+    m_image = target;
+}
 
 CDC::~CDC() = default;
 
@@ -295,9 +303,15 @@ BOOL CDC::CreateCompatibleDC(CDC*) {
     return TRUE;
 }
 
-CPen* CDC::SelectObject(CPen* pen) { return std::exchange(m_state.pen, pen ? pen : m_state.pen); }
-CBrush* CDC::SelectObject(CBrush* brush) { return std::exchange(m_state.brush, brush ? brush : m_state.brush); }
-CFont* CDC::SelectObject(CFont* font) { return std::exchange(m_state.font, font ? font : m_state.font); }
+CPen* CDC::SelectObject(CPen* pen) {
+    return std::exchange(m_state.pen, pen ? pen : m_state.pen);
+}
+CBrush* CDC::SelectObject(CBrush* brush) {
+    return std::exchange(m_state.brush, brush ? brush : m_state.brush);
+}
+CFont* CDC::SelectObject(CFont* font) {
+    return std::exchange(m_state.font, font ? font : m_state.font);
+}
 
 CBitmap* CDC::SelectObject(CBitmap* bitmap) {
     CBitmap* old = std::exchange(m_state.bitmap, bitmap);
@@ -316,20 +330,32 @@ CGdiObject* CDC::SelectStockObject(int index) {
     return nullptr;
 }
 
-int CDC::SetROP2(int mode) { return std::exchange(m_state.rop2, mode); }
-int CDC::SetBkMode(int mode) { return std::exchange(m_state.bkMode, mode); }
-COLORREF CDC::SetBkColor(COLORREF color) { return std::exchange(m_state.bkColor, color); }
-COLORREF CDC::SetTextColor(COLORREF color) { return std::exchange(m_state.textColor, color); }
-int CDC::SetPolyFillMode(int mode) { return std::exchange(m_state.fillMode, mode); }
-UINT CDC::SetTextAlign(UINT flags) { return std::exchange(m_state.textAlign, flags); }
+int CDC::SetROP2(int mode) {
+    return std::exchange(m_state.rop2, mode);
+}
+int CDC::SetBkMode(int mode) {
+    return std::exchange(m_state.bkMode, mode);
+}
+COLORREF CDC::SetBkColor(COLORREF color) {
+    return std::exchange(m_state.bkColor, color);
+}
+COLORREF CDC::SetTextColor(COLORREF color) {
+    return std::exchange(m_state.textColor, color);
+}
+int CDC::SetPolyFillMode(int mode) {
+    return std::exchange(m_state.fillMode, mode);
+}
+UINT CDC::SetTextAlign(UINT flags) {
+    return std::exchange(m_state.textAlign, flags);
+}
 
 int CDC::SetMapMode(int mode) {
     // Units per inch of the fixed modes, at 96 pixels per inch; their y axis points up.
     struct Fixed {
         int mode, units;
     };
-    static constexpr Fixed fixed[] = {{MM_LOMETRIC, 254}, {MM_HIMETRIC, 2540}, {MM_LOENGLISH, 100},
-                                      {MM_HIENGLISH, 1000}, {MM_TWIPS, 1440}};
+    static constexpr Fixed fixed[] = {
+        {MM_LOMETRIC, 254}, {MM_HIMETRIC, 2540}, {MM_LOENGLISH, 100}, {MM_HIENGLISH, 1000}, {MM_TWIPS, 1440}};
     const int old = std::exchange(m_state.mapMode, mode);
     if (mode == MM_TEXT) {
         m_state.windowExt = CSize(1, 1);
@@ -343,8 +369,12 @@ int CDC::SetMapMode(int mode) {
     return old;
 }
 
-CPoint CDC::SetWindowOrg(int x, int y) { return std::exchange(m_state.windowOrg, CPoint(x, y)); }
-CPoint CDC::SetViewportOrg(int x, int y) { return std::exchange(m_state.viewportOrg, CPoint(x, y)); }
+CPoint CDC::SetWindowOrg(int x, int y) {
+    return std::exchange(m_state.windowOrg, CPoint(x, y));
+}
+CPoint CDC::SetViewportOrg(int x, int y) {
+    return std::exchange(m_state.viewportOrg, CPoint(x, y));
+}
 
 CSize CDC::SetWindowExt(int cx, int cy) {
     const CSize old = m_state.windowExt;
@@ -385,8 +415,12 @@ void CDC::DPtoLP(LPPOINT points, int count) const {
     }
 }
 
-void CDC::LPtoDP(LPRECT rect) const { LPtoDP(reinterpret_cast<LPPOINT>(rect), 2); }
-void CDC::DPtoLP(LPRECT rect) const { DPtoLP(reinterpret_cast<LPPOINT>(rect), 2); }
+void CDC::LPtoDP(LPRECT rect) const {
+    LPtoDP(reinterpret_cast<LPPOINT>(rect), 2);
+}
+void CDC::DPtoLP(LPRECT rect) const {
+    DPtoLP(reinterpret_cast<LPPOINT>(rect), 2);
+}
 
 int CDC::SaveDC() {
     m_saved.push_back(m_state);
@@ -403,7 +437,9 @@ BOOL CDC::RestoreDC(int level) {
     return TRUE;
 }
 
-CPoint CDC::MoveTo(int x, int y) { return std::exchange(m_state.current, CPoint(x, y)); }
+CPoint CDC::MoveTo(int x, int y) {
+    return std::exchange(m_state.current, CPoint(x, y));
+}
 
 BOOL CDC::LineTo(int x, int y) {
     const DrawingAccess d{*this};
@@ -535,8 +571,8 @@ BOOL CDC::PatBlt(int x, int y, int width, int height, DWORD rop) {
         return FALSE;
     const QRect area = DrawingAccess{*this}.deviceRect(x, y, x + width, y + height);
     const CBrush* brush = m_state.brush;
-    QColor colour = rop == BLACKNESS ? QColor(Qt::black)
-                    : rop == WHITENESS ? QColor(Qt::white)
+    QColor colour = rop == BLACKNESS                     ? QColor(Qt::black)
+                    : rop == WHITENESS                   ? QColor(Qt::white)
                     : brush && brush->m_style != BS_NULL ? qcolor(brush->m_color)
                                                          : QColor(Qt::black);
     keepOpaque(*m_image);
@@ -565,7 +601,8 @@ COLORREF CDC::GetPixel(int x, int y) const {
 namespace {
 // Copies `source` onto the destination device rectangle spanned by two corners (mirrored when the
 // corners are reversed), scaled pixel by pixel.
-void blit(QImage& target, const QImage& source, QPoint corner, QPoint opposite, QPainter::CompositionMode mode) {
+void blit(QImage& target, const QImage& source, QPoint corner, QPoint opposite,
+          QPainter::CompositionMode mode) {
     const bool mirrorX = opposite.x() < corner.x(), mirrorY = opposite.y() < corner.y();
     const QRect area(QPoint(std::min(corner.x(), opposite.x()), std::min(corner.y(), opposite.y())),
                      QSize(std::abs(opposite.x() - corner.x()), std::abs(opposite.y() - corner.y())));
@@ -585,8 +622,8 @@ BOOL CDC::BitBlt(int x, int y, int width, int height, CDC* source, int sourceX, 
     return StretchBlt(x, y, width, height, source, sourceX, sourceY, width, height, rop);
 }
 
-BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY, int sourceWidth,
-                     int sourceHeight, DWORD rop) {
+BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY,
+                     int sourceWidth, int sourceHeight, DWORD rop) {
     QPainter::CompositionMode mode;
     if (!m_image || !blitMode(rop, mode))
         return FALSE;
@@ -595,10 +632,11 @@ BOOL CDC::StretchBlt(int x, int y, int width, int height, CDC* source, int sourc
     if (!source || !source->m_image)
         return FALSE;
     const DrawingAccess from{*source};
-    const QRect sourceArea =
-        from.deviceRect(sourceX, sourceY, sourceX + sourceWidth, sourceY + sourceHeight).intersected(source->m_image->rect());
+    const QRect sourceArea = from.deviceRect(sourceX, sourceY, sourceX + sourceWidth, sourceY + sourceHeight)
+                                 .intersected(source->m_image->rect());
     const DrawingAccess to{*this};
-    blit(*m_image, source->m_image->copy(sourceArea), to.devicePoint(x, y), to.devicePoint(x + width, y + height), mode);
+    blit(*m_image, source->m_image->copy(sourceArea), to.devicePoint(x, y),
+         to.devicePoint(x + width, y + height), mode);
     return TRUE;
 }
 
@@ -701,9 +739,13 @@ int CDC::DrawText(const char* text, int count, LPRECT rect, UINT format) {
         count = int(std::strlen(text));
     const QRect area = d.deviceRect(rect->left, rect->top, rect->right, rect->bottom);
     const DrawingAccess::Text laid = d.layout(text, count);
-    int flags = (format & DT_RIGHT) ? Qt::AlignRight : (format & DT_CENTER) ? Qt::AlignHCenter : Qt::AlignLeft;
+    int flags = (format & DT_RIGHT)    ? Qt::AlignRight
+                : (format & DT_CENTER) ? Qt::AlignHCenter
+                                       : Qt::AlignLeft;
     if (format & DT_SINGLELINE)
-        flags |= (format & DT_BOTTOM) ? Qt::AlignBottom : (format & DT_VCENTER) ? Qt::AlignVCenter : Qt::AlignTop;
+        flags |= (format & DT_BOTTOM)    ? Qt::AlignBottom
+                 : (format & DT_VCENTER) ? Qt::AlignVCenter
+                                         : Qt::AlignTop;
     else
         flags |= Qt::AlignTop;
     if (format & DT_WORDBREAK && !(format & DT_SINGLELINE))

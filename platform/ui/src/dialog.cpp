@@ -16,9 +16,13 @@ CDialog::CDialog(const DialogTemplate& dialogTemplate, CWnd* parent)
 
 CDialog::~CDialog() = default;
 
-INT_PTR CDialog::DoModal() { return CurrentModalRunner().RunDialog(*this); }
+INT_PTR CDialog::DoModal() {
+    return CurrentModalRunner().RunDialog(*this);
+}
 
-QDialog* CDialog::GetDialogWidget() const { return qobject_cast<QDialog*>(GetSafeWidget()); }
+QDialog* CDialog::GetDialogWidget() const {
+    return qobject_cast<QDialog*>(GetSafeWidget());
+}
 
 void CDialog::MapDialogRect(LPRECT rect) const {
     EnsureApplication();
@@ -29,26 +33,36 @@ void CDialog::MapDialogRect(LPRECT rect) const {
     rect->bottom = rect->bottom * base.height() / 8;
 }
 
-void CDialog::BuildWindow(QWidget* window) {
-    window->setWindowTitle(toQt(m_template.caption));
-    RECT size{0, 0, m_template.cx, m_template.cy};
-    MapDialogRect(&size);
-    window->resize(size.right, size.bottom);
-    for (const DialogItem& item : m_template.items) {
-        RECT place{item.x, item.y, item.x + item.cx, item.y + item.cy};
-        MapDialogRect(&place);
+namespace corvane::ui {
+
+UINT buildTemplateControls(QWidget* window, const DialogTemplate& dialogTemplate) {
+    const QSize base = dialogBaseUnits();
+    const auto pixels = [&base](int x, int y) { return QPoint(x * base.width() / 4, y * base.height() / 8); };
+    window->resize(QSize(pixels(dialogTemplate.cx, dialogTemplate.cy).x(),
+                         pixels(dialogTemplate.cx, dialogTemplate.cy).y()));
+    UINT defId = IDOK;
+    for (const DialogItem& item : dialogTemplate.items) {
         QWidget* control;
         if (item.kind == ControlKind::Custom) {
             control = new WindowWidget(window);
             setWidgetId(control, item.id);
         } else
             control = createControl(window, item.kind, toQt(item.text), item.style, item.id);
-        control->setGeometry(toQRect(place));
+        control->setGeometry(
+            QRect(pixels(item.x, item.y), pixels(item.x + item.cx, item.y + item.cy) - QPoint(1, 1)));
         if (item.kind == ControlKind::GroupBox)
             control->lower();
         if (item.kind == ControlKind::DefPushButton)
-            m_defId = UINT(item.id);
+            defId = UINT(item.id);
     }
+    return defId;
+}
+
+} // namespace corvane::ui
+
+void CDialog::BuildWindow(QWidget* window) {
+    window->setWindowTitle(toQt(m_template.caption));
+    m_defId = buildTemplateControls(window, m_template);
     if (m_template.exStyle & WS_EX_TOPMOST)
         window->setWindowFlag(Qt::WindowStaysOnTopHint);
     if (m_template.exStyle & WS_EX_CONTEXTHELP)
@@ -59,7 +73,8 @@ BOOL CDialog::BuildAndInitialise(CWnd* parent) {
     EnsureApplication();
     m_ended = false;
     m_result = -1;
-    QWidget* parentWidget = parent ? parent->GetSafeWidget() : (m_pParentWnd ? m_pParentWnd->GetSafeWidget() : nullptr);
+    QWidget* parentWidget =
+        parent ? parent->GetSafeWidget() : (m_pParentWnd ? m_pParentWnd->GetSafeWidget() : nullptr);
     return InitialiseWindow(new DialogWindow(parentWidget ? parentWidget->window() : nullptr));
 }
 
@@ -138,9 +153,13 @@ void CDialog::OnOK() {
     EndDialog(IDOK);
 }
 
-void CDialog::OnCancel() { EndDialog(IDCANCEL); }
+void CDialog::OnCancel() {
+    EndDialog(IDCANCEL);
+}
 
-void CDialog::OnClose() { SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0); }
+void CDialog::OnClose() {
+    SendMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
 
 void CDialog::GotoDlgCtrl(CWnd* control) {
     if (control)
@@ -153,7 +172,9 @@ void CDialog::NextDlgCtrl() {
             focus->nextInFocusChain()->setFocus(Qt::TabFocusReason);
 }
 
-void CDialog::SetDefID(UINT id) { m_defId = id; }
+void CDialog::SetDefID(UINT id) {
+    m_defId = id;
+}
 
 BOOL CDialog::OnCmdMsg(UINT id, UINT code, CCmdUI* cmdUI) {
     if (CWnd::OnCmdMsg(id, code, cmdUI))
@@ -171,4 +192,6 @@ BOOL CDialog::OnCmdMsg(UINT id, UINT code, CCmdUI* cmdUI) {
     return FALSE;
 }
 
-BOOL CDialog::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CDialog::PreTranslateMessage(MSG*) {
+    return FALSE;
+}

@@ -1,6 +1,8 @@
 // The Qt dialog behind a CDialog: closing and the Enter and Escape keys become the dialog's commands.
 #pragma once
 
+#include "corvane/ui/dialog_template.h"
+
 #include <QDialog>
 
 namespace corvane::ui {
@@ -16,5 +18,8 @@ protected:
 
 // Pixels of one horizontal and one vertical dialog unit, times four and eight (the dialog base units).
 QSize dialogBaseUnits();
+
+// Makes the controls of `dialogTemplate` in `window`, sized in dialog units; returns the default button's id.
+UINT buildTemplateControls(QWidget* window, const DialogTemplate& dialogTemplate);
 
 } // namespace corvane::ui

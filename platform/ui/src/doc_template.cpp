@@ -60,7 +60,8 @@ CDocument* CDocTemplate::OpenDocumentFile(const char* path, BOOL makeVisible) {
     if (!path) {
         std::string name;
         GetDocString(name, docName);
-        document->SetTitle((name.empty() ? std::string("Untitled") : name + std::to_string(++m_untitledCount)).c_str());
+        document->SetTitle(
+            (name.empty() ? std::string("Untitled") : name + std::to_string(++m_untitledCount)).c_str());
         if (!document->OnNewDocument()) {
             frame->DestroyWindow();
             return nullptr;

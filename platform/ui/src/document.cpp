@@ -135,7 +135,8 @@ BOOL CDocument::DoSave(const char* path, BOOL replace) {
             filter = description + "|*" + extension + "||";
         if (!extension.empty() && extension.front() == '.')
             extension.erase(0, 1);
-        CFileDialog dialog(FALSE, extension.c_str(), (m_strPathName.empty() ? m_strTitle : m_strPathName).c_str(),
+        CFileDialog dialog(FALSE, extension.c_str(),
+                           (m_strPathName.empty() ? m_strTitle : m_strPathName).c_str(),
                            OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter.empty() ? nullptr : filter.c_str());
         if (dialog.DoModal() != IDOK)
             return FALSE;
@@ -148,7 +149,9 @@ BOOL CDocument::DoSave(const char* path, BOOL replace) {
     return TRUE;
 }
 
-BOOL CDocument::DoFileSave() { return DoSave(m_strPathName.empty() ? nullptr : m_strPathName.c_str()); }
+BOOL CDocument::DoFileSave() {
+    return DoSave(m_strPathName.empty() ? nullptr : m_strPathName.c_str());
+}
 
 void CDocument::SetTitle(const char* title) {
     m_strTitle = title ? title : "";
@@ -197,8 +200,12 @@ BOOL CDocument::OnCmdMsg(UINT id, UINT code, CCmdUI* cmdUI) {
     return m_pDocTemplate && m_pDocTemplate->OnCmdMsg(id, code, cmdUI);
 }
 
-void CDocument::OnFileSave() { DoFileSave(); }
-void CDocument::OnFileSaveAs() { DoSave(nullptr); }
+void CDocument::OnFileSave() {
+    DoFileSave();
+}
+void CDocument::OnFileSaveAs() {
+    DoSave(nullptr);
+}
 
 void CDocument::OnFileClose() {
     if (!SaveModified())

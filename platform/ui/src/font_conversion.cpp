@@ -68,7 +68,8 @@ void mergeChosenFont(LOGFONT& font, const QFont& chosen) {
     const QFont before = toQFont(font);
     if (chosen.family() != before.family())
         setFaceName(font, chosen.family());
-    const int pixels = chosen.pixelSize() > 0 ? chosen.pixelSize() : int(std::lround(chosen.pointSizeF() * 96.0 / 72.0));
+    const int pixels =
+        chosen.pixelSize() > 0 ? chosen.pixelSize() : int(std::lround(chosen.pointSizeF() * 96.0 / 72.0));
     if (pixels != before.pixelSize())
         font.lfHeight = -pixels;
     if (chosen.weight() != before.weight())

@@ -27,7 +27,9 @@ namespace corvane::ui {
 SHORT keyState(int virtualKey); // message_filter.cpp
 }
 
-SHORT GetKeyState(int virtualKey) { return keyState(virtualKey); }
+SHORT GetKeyState(int virtualKey) {
+    return keyState(virtualKey);
+}
 
 namespace {
 
@@ -56,7 +58,8 @@ std::string frameTitle(UINT resourceId) {
 UINT acceleratorFor(const std::vector<ACCEL>* table, UINT vk) {
     if (!table)
         return 0;
-    const bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0, alt = GetKeyState(VK_MENU) < 0;
+    const bool shift = GetKeyState(VK_SHIFT) < 0, control = GetKeyState(VK_CONTROL) < 0,
+               alt = GetKeyState(VK_MENU) < 0;
     for (const ACCEL& accel : *table) {
         const UINT key = (accel.fVirt & FVIRTKEY) ? accel.key : UINT(QChar(accel.key).toUpper().unicode());
         if (key == vk && bool(accel.fVirt & FSHIFT) == shift && bool(accel.fVirt & FCONTROL) == control &&
@@ -101,7 +104,9 @@ CFrameWnd::CFrameWnd() = default;
 
 CFrameWnd::~CFrameWnd() = default;
 
-QWidget* CFrameWnd::CreateWidget(QWidget* parent) { return new FrameWidget<QMainWindow>(parent); }
+QWidget* CFrameWnd::CreateWidget(QWidget* parent) {
+    return new FrameWidget<QMainWindow>(parent);
+}
 
 BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD, CWnd* parent) {
     EnsureApplication();
@@ -142,7 +147,8 @@ void addMenuItems(QWidget* menu, const std::vector<MenuItem>& items, CFrameWnd* 
             action->setSeparator(true);
         action->setProperty(kCommandProperty, item.id);
         action->setShortcutContext(Qt::WidgetShortcut); // shown only: the frame's accelerators run the keys
-        QObject::connect(action, &QAction::triggered, menu, [frame, id = item.id] { frame->RouteCommand(id); });
+        QObject::connect(action, &QAction::triggered, menu,
+                         [frame, id = item.id] { frame->RouteCommand(id); });
         menu->addAction(action);
     }
 }
@@ -211,7 +217,9 @@ void CFrameWnd::SetActiveView(CView* view) {
         view->OnActivateView(TRUE, view, old);
 }
 
-CDocument* CFrameWnd::GetActiveDocument() { return m_pActiveView ? m_pActiveView->GetDocument() : nullptr; }
+CDocument* CFrameWnd::GetActiveDocument() {
+    return m_pActiveView ? m_pActiveView->GetDocument() : nullptr;
+}
 
 void CFrameWnd::DockControlBar(CControlBar* bar, UINT dockBarId, LPCRECT) {
     auto* window = qobject_cast<QMainWindow*>(GetSafeWidget());
@@ -310,9 +318,15 @@ void CFrameWnd::OnUpdateFrameTitle(BOOL addToTitle) {
     GetSafeWidget()->setWindowTitle(toQt(title));
 }
 
-void CFrameWnd::OnHelp() { WinHelp(0, HELP_CONTEXT); }
-void CFrameWnd::OnContextHelp() { QWhatsThis::enterWhatsThisMode(); }
-void CFrameWnd::OnHelpFinder() { WinHelp(0, HELP_FINDER); }
+void CFrameWnd::OnHelp() {
+    WinHelp(0, HELP_CONTEXT);
+}
+void CFrameWnd::OnContextHelp() {
+    QWhatsThis::enterWhatsThisMode();
+}
+void CFrameWnd::OnHelpFinder() {
+    WinHelp(0, HELP_FINDER);
+}
 
 BOOL CMDIFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent) {
     if (!CFrameWnd::LoadFrame(resourceId, style, parent))
@@ -421,9 +435,13 @@ void CMDIFrameWnd::OnClose() {
     DestroyWindow();
 }
 
-CMDIChildWnd::CMDIChildWnd() { m_bAutoDelete = TRUE; }
+CMDIChildWnd::CMDIChildWnd() {
+    m_bAutoDelete = TRUE;
+}
 
-QWidget* CMDIChildWnd::CreateWidget(QWidget*) { return new FrameWidget<QMdiSubWindow>(nullptr); }
+QWidget* CMDIChildWnd::CreateWidget(QWidget*) {
+    return new FrameWidget<QMdiSubWindow>(nullptr);
+}
 
 BOOL CMDIChildWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent) {
     m_mdiFrame = dynamic_cast<CMDIFrameWnd*>(parent ? parent : AfxGetMainWnd());

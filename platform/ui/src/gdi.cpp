@@ -29,8 +29,8 @@ BOOL CBrush::CreateSolidBrush(COLORREF color) {
 }
 
 BOOL CBrush::CreateStockObject(int index) {
-    static const COLORREF greys[] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128), RGB(64, 64, 64),
-                                     RGB(0, 0, 0)};
+    static const COLORREF greys[] = {RGB(255, 255, 255), RGB(192, 192, 192), RGB(128, 128, 128),
+                                     RGB(64, 64, 64), RGB(0, 0, 0)};
     if (index == NULL_BRUSH) {
         m_style = BS_NULL;
         m_created = true;
@@ -52,8 +52,8 @@ BOOL CFont::CreateFontIndirect(const LOGFONT* font) {
 BOOL CFont::CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
                        BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision,
                        BYTE quality, BYTE pitchAndFamily, const char* faceName) {
-    LOGFONT font{height,   width,        escapement,    orientation, weight,         italic, underline,
-                 strikeOut, charSet,     outPrecision,  clipPrecision, quality, pitchAndFamily, {}};
+    LOGFONT font{height,    width,   escapement,   orientation,   weight,  italic,         underline,
+                 strikeOut, charSet, outPrecision, clipPrecision, quality, pitchAndFamily, {}};
     if (faceName)
         std::strncpy(font.lfFaceName, faceName, LF_FACESIZE - 1);
     return CreateFontIndirect(&font);
@@ -99,4 +99,6 @@ BOOL CBitmap::CreateCompatibleBitmap(CDC*, int width, int height) {
     return TRUE;
 }
 
-CSize CBitmap::GetSize() const { return m_image ? CSize(m_image->width(), m_image->height()) : CSize(); }
+CSize CBitmap::GetSize() const {
+    return m_image ? CSize(m_image->width(), m_image->height()) : CSize();
+}

@@ -9,8 +9,14 @@ std::vector<HelpRequest>& requests() {
 }
 } // namespace
 
-void RecordHelpRequest(UINT command, DWORD_PTR data) { requests().push_back({command, data}); }
-const std::vector<HelpRequest>& HelpRequests() { return requests(); }
-void ClearHelpRequests() { requests().clear(); }
+void RecordHelpRequest(UINT command, DWORD_PTR data) {
+    requests().push_back({command, data});
+}
+const std::vector<HelpRequest>& HelpRequests() {
+    return requests();
+}
+void ClearHelpRequests() {
+    requests().clear();
+}
 
 } // namespace corvane::ui

@@ -15,14 +15,18 @@ std::map<UINT, std::vector<ACCEL>>& accelerators() {
 }
 } // namespace
 
-void RegisterMenu(UINT id, MenuTemplate menu) { menus()[id] = std::move(menu); }
+void RegisterMenu(UINT id, MenuTemplate menu) {
+    menus()[id] = std::move(menu);
+}
 
 const MenuTemplate* FindMenu(UINT id) {
     const auto found = menus().find(id);
     return found == menus().end() ? nullptr : &found->second;
 }
 
-void RegisterAccelerators(UINT id, std::vector<ACCEL> table) { accelerators()[id] = std::move(table); }
+void RegisterAccelerators(UINT id, std::vector<ACCEL> table) {
+    accelerators()[id] = std::move(table);
+}
 
 const std::vector<ACCEL>* FindAccelerators(UINT id) {
     const auto found = accelerators().find(id);

@@ -10,8 +10,12 @@ std::string& appName() {
 }
 } // namespace
 
-const char* AfxGetAppName() { return appName().c_str(); }
-void AfxSetAppName(const char* name) { appName() = name ? name : ""; }
+const char* AfxGetAppName() {
+    return appName().c_str();
+}
+void AfxSetAppName(const char* name) {
+    appName() = name ? name : "";
+}
 
 int AfxMessageBox(const char* text, UINT type, UINT helpId) {
     return corvane::ui::ShowMessageBox(nullptr, text ? text : "", appName(), type, helpId);
@@ -19,7 +23,8 @@ int AfxMessageBox(const char* text, UINT type, UINT helpId) {
 
 int AfxMessageBox(UINT promptId, UINT type, UINT helpId) {
     const std::string text = corvane::ui::LoadUiString(promptId).value_or(std::string());
-    return corvane::ui::ShowMessageBox(nullptr, text, appName(), type, helpId == UINT(-1) ? promptId : helpId);
+    return corvane::ui::ShowMessageBox(nullptr, text, appName(), type,
+                                       helpId == UINT(-1) ? promptId : helpId);
 }
 
 namespace corvane::ui {

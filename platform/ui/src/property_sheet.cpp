@@ -20,7 +20,9 @@ BOOL CPropertyPage::OnSetActive() {
     return TRUE;
 }
 
-BOOL CPropertyPage::OnKillActive() { return UpdateData(TRUE); }
+BOOL CPropertyPage::OnKillActive() {
+    return UpdateData(TRUE);
+}
 
 BOOL CPropertyPage::OnApply() {
     OnOK();
@@ -52,8 +54,7 @@ DialogTemplate sheetTemplate(UINT id, std::string caption) {
 } // namespace
 
 CPropertySheet::CPropertySheet(UINT captionId, CWnd* parent, UINT selectPage)
-    : CDialog(sheetTemplate(captionId, std::string()), parent),
-      m_selectPage(selectPage) {}
+    : CDialog(sheetTemplate(captionId, std::string()), parent), m_selectPage(selectPage) {}
 
 CPropertySheet::CPropertySheet(const char* caption, CWnd* parent, UINT selectPage)
     : CDialog(sheetTemplate(0, caption ? caption : ""), parent), m_selectPage(selectPage) {}
@@ -114,7 +115,8 @@ void CPropertySheet::BuildWindow(QWidget* window) {
         const char* text;
         ControlKind kind;
     };
-    std::vector<Button> buttons{{IDOK, "OK", ControlKind::DefPushButton}, {IDCANCEL, "Cancel", ControlKind::PushButton}};
+    std::vector<Button> buttons{{IDOK, "OK", ControlKind::DefPushButton},
+                                {IDCANCEL, "Cancel", ControlKind::PushButton}};
     if (!(m_psh.dwFlags & PSH_NOAPPLYNOW))
         buttons.push_back({int(ID_APPLY_NOW), "&Apply", ControlKind::PushButton});
     if (m_psh.dwFlags & PSH_HASHELP)

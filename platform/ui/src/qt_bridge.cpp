@@ -19,17 +19,23 @@ struct KeyPair {
     UINT scan;
 };
 constexpr KeyPair kKeys[] = {
-    {Qt::Key_Backspace, VK_BACK, 0x0E}, {Qt::Key_Tab, VK_TAB, 0x0F},       {Qt::Key_Return, VK_RETURN, 0x1C},
-    {Qt::Key_Enter, VK_RETURN, 0x1C},   {Qt::Key_Shift, VK_SHIFT, 0x2A},   {Qt::Key_Control, VK_CONTROL, 0x1D},
-    {Qt::Key_Alt, VK_MENU, 0x38},       {Qt::Key_Escape, VK_ESCAPE, 0x01}, {Qt::Key_Space, VK_SPACE, 0x39},
-    {Qt::Key_PageUp, VK_PRIOR, 0x49},   {Qt::Key_PageDown, VK_NEXT, 0x51}, {Qt::Key_End, VK_END, 0x4F},
-    {Qt::Key_Home, VK_HOME, 0x47},      {Qt::Key_Left, VK_LEFT, 0x4B},     {Qt::Key_Up, VK_UP, 0x48},
-    {Qt::Key_Right, VK_RIGHT, 0x4D},    {Qt::Key_Down, VK_DOWN, 0x50},     {Qt::Key_Insert, VK_INSERT, 0x52},
-    {Qt::Key_Delete, VK_DELETE, 0x53},  {Qt::Key_Plus, VK_ADD, 0x4E},      {Qt::Key_Minus, VK_SUBTRACT, 0x4A},
+    {Qt::Key_Backspace, VK_BACK, 0x0E}, {Qt::Key_Tab, VK_TAB, 0x0F},
+    {Qt::Key_Return, VK_RETURN, 0x1C},  {Qt::Key_Enter, VK_RETURN, 0x1C},
+    {Qt::Key_Shift, VK_SHIFT, 0x2A},    {Qt::Key_Control, VK_CONTROL, 0x1D},
+    {Qt::Key_Alt, VK_MENU, 0x38},       {Qt::Key_Escape, VK_ESCAPE, 0x01},
+    {Qt::Key_Space, VK_SPACE, 0x39},    {Qt::Key_PageUp, VK_PRIOR, 0x49},
+    {Qt::Key_PageDown, VK_NEXT, 0x51},  {Qt::Key_End, VK_END, 0x4F},
+    {Qt::Key_Home, VK_HOME, 0x47},      {Qt::Key_Left, VK_LEFT, 0x4B},
+    {Qt::Key_Up, VK_UP, 0x48},          {Qt::Key_Right, VK_RIGHT, 0x4D},
+    {Qt::Key_Down, VK_DOWN, 0x50},      {Qt::Key_Insert, VK_INSERT, 0x52},
+    {Qt::Key_Delete, VK_DELETE, 0x53},  {Qt::Key_Plus, VK_ADD, 0x4E},
+    {Qt::Key_Minus, VK_SUBTRACT, 0x4A},
 };
 } // namespace
 
-QString toQt(std::string_view ansi) { return QString::fromStdString(ansiToUtf8(ansi)); }
+QString toQt(std::string_view ansi) {
+    return QString::fromStdString(ansiToUtf8(ansi));
+}
 
 std::string fromQt(const QString& text) {
     std::u16string wide(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
@@ -50,8 +56,12 @@ void EnsureApplication() {
     installMessageFilter();
 }
 
-int widgetId(const QWidget* widget) { return widget ? widget->property(kIdProperty).toInt() : 0; }
-void setWidgetId(QWidget* widget, int id) { widget->setProperty(kIdProperty, id); }
+int widgetId(const QWidget* widget) {
+    return widget ? widget->property(kIdProperty).toInt() : 0;
+}
+void setWidgetId(QWidget* widget, int id) {
+    widget->setProperty(kIdProperty, id);
+}
 
 CWnd* attachedWindow(const QWidget* widget) {
     return widget ? reinterpret_cast<CWnd*>(widget->property(kWindowProperty).value<quintptr>()) : nullptr;

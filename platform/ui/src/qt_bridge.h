@@ -20,8 +20,12 @@ std::string fromQt(const QString& text);
 // There is one QApplication; windows and drawing make it when the program has not.
 void EnsureApplication();
 
-inline QRect toQRect(const RECT& r) { return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top); }
-inline RECT fromQRect(const QRect& r) { return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()}; }
+inline QRect toQRect(const RECT& r) {
+    return QRect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+}
+inline RECT fromQRect(const QRect& r) {
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
 
 // The control id a widget carries (0 when none).
 int widgetId(const QWidget* widget);

@@ -46,7 +46,8 @@ struct ButtonSet {
 const ButtonSet kButtonSets[] = {
     {MB_OK, {{QMessageBox::Ok, IDOK}}},
     {MB_OKCANCEL, {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}}},
-    {MB_ABORTRETRYIGNORE, {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}}},
+    {MB_ABORTRETRYIGNORE,
+     {{QMessageBox::Abort, IDABORT}, {QMessageBox::Retry, IDRETRY}, {QMessageBox::Ignore, IDIGNORE}}},
     {MB_YESNOCANCEL, {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}}},
     {MB_YESNO, {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}}},
     {MB_RETRYCANCEL, {{QMessageBox::Retry, IDRETRY}, {QMessageBox::Cancel, IDCANCEL}}},
@@ -179,6 +180,8 @@ ModalRunner& CurrentModalRunner() {
     return installed() ? *installed() : qtRunner;
 }
 
-ModalRunner* SetModalRunner(ModalRunner* runner) { return std::exchange(installed(), runner); }
+ModalRunner* SetModalRunner(ModalRunner* runner) {
+    return std::exchange(installed(), runner);
+}
 
 } // namespace corvane::ui

@@ -32,9 +32,13 @@ BOOL CView::Create(CWnd* parentFrame, UINT id) {
     return CWnd::Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 100, 100}, parentFrame, id);
 }
 
-void CView::OnInitialUpdate() { OnUpdate(nullptr, 0, nullptr); }
+void CView::OnInitialUpdate() {
+    OnUpdate(nullptr, 0, nullptr);
+}
 
-void CView::OnUpdate(CView*, LPARAM, CObject*) { Invalidate(); }
+void CView::OnUpdate(CView*, LPARAM, CObject*) {
+    Invalidate();
+}
 
 void CView::OnActivateView(BOOL, CView*, CView*) {}
 
@@ -131,7 +135,8 @@ QWidget* CScrollView::CreateWidget(QWidget* parent) {
             if (action == QAbstractSlider::SliderMove)
                 return;
             tell(scrollCode(action));
-            QMetaObject::invokeMethod(bar, [tell] { tell(SB_ENDSCROLL); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                bar, [tell] { tell(SB_ENDSCROLL); }, Qt::QueuedConnection);
         });
         QObject::connect(bar, &QScrollBar::sliderMoved, area, [tell] { tell(SB_THUMBTRACK); });
         QObject::connect(bar, &QScrollBar::sliderReleased, area, [tell] {
@@ -164,7 +169,9 @@ void CScrollView::SetScrollSizes(int mapMode, SIZE total, const SIZE& page, cons
     Invalidate();
 }
 
-void CScrollView::OnSize(UINT, int, int) { UpdateBars(); }
+void CScrollView::OnSize(UINT, int, int) {
+    UpdateBars();
+}
 
 void CScrollView::UpdateBars() {
     auto* area = qobject_cast<QAbstractScrollArea*>(GetSafeWidget());

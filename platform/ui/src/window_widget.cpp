@@ -27,7 +27,9 @@ UINT mouseFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers modifiers) {
     return flags;
 }
 
-CPoint pointOf(const QPointF& p) { return CPoint(int(p.x()), int(p.y())); }
+CPoint pointOf(const QPointF& p) {
+    return CPoint(int(p.x()), int(p.y()));
+}
 } // namespace
 
 bool deliverEvent(CWnd* window, QEvent* event) {

@@ -19,7 +19,6 @@ public:
 protected:
     bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-
 };
 
 } // namespace corvane::ui

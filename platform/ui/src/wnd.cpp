@@ -39,7 +39,9 @@ CWnd::~CWnd() {
         delete m_widget;
 }
 
-QWidget* CWnd::GetSafeWidget() const { return m_widget; }
+QWidget* CWnd::GetSafeWidget() const {
+    return m_widget;
+}
 
 CWnd* CWnd::FromWidget(QWidget* widget) {
     if (!widget)
@@ -83,7 +85,9 @@ BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
     return TRUE;
 }
 
-QWidget* CWnd::CreateWidget(QWidget* parent) { return new WindowWidget(parent); }
+QWidget* CWnd::CreateWidget(QWidget* parent) {
+    return new WindowWidget(parent);
+}
 
 BOOL CWnd::Create(const char*, const char* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     EnsureApplication();
@@ -116,9 +120,13 @@ BOOL CWnd::DestroyWindow() {
     return TRUE;
 }
 
-int CWnd::OnCreate() { return 0; }
+int CWnd::OnCreate() {
+    return 0;
+}
 
-void CWnd::OnClose() { DestroyWindow(); }
+void CWnd::OnClose() {
+    DestroyWindow();
+}
 
 void CWnd::OnPaint() {}
 
@@ -160,7 +168,9 @@ BOOL CWnd::EnableWindow(BOOL enable) {
     return wasDisabled;
 }
 
-BOOL CWnd::IsWindowEnabled() const { return m_widget && m_widget->isEnabled(); }
+BOOL CWnd::IsWindowEnabled() const {
+    return m_widget && m_widget->isEnabled();
+}
 
 BOOL CWnd::ShowWindow(int cmd) {
     if (!m_widget)
@@ -175,7 +185,9 @@ BOOL CWnd::ShowWindow(int cmd) {
     return wasVisible;
 }
 
-BOOL CWnd::IsWindowVisible() const { return m_widget && m_widget->isVisible(); }
+BOOL CWnd::IsWindowVisible() const {
+    return m_widget && m_widget->isVisible();
+}
 
 CWnd* CWnd::SetFocus() {
     CWnd* old = GetFocus();
@@ -196,7 +208,9 @@ CWnd* CWnd::GetFocus() {
     return FromWidget(widget);
 }
 
-int CWnd::GetDlgCtrlID() const { return widgetId(m_widget); }
+int CWnd::GetDlgCtrlID() const {
+    return widgetId(m_widget);
+}
 void CWnd::SetDlgCtrlID(int id) {
     if (m_widget)
         setWidgetId(m_widget, id);
@@ -208,7 +222,9 @@ CWnd* CWnd::GetParent() const {
     return owningWindow(m_widget->parentWidget());
 }
 
-CWnd* CWnd::GetTopLevelParent() const { return m_widget ? owningWindow(m_widget->window()) : nullptr; }
+CWnd* CWnd::GetTopLevelParent() const {
+    return m_widget ? owningWindow(m_widget->window()) : nullptr;
+}
 
 CWnd* CWnd::GetDlgItem(int id) const {
     if (!m_widget)
@@ -351,7 +367,9 @@ void CWnd::Invalidate(BOOL) {
         area->update();
 }
 
-void CWnd::InvalidateRect(LPCRECT, BOOL erase) { Invalidate(erase); }
+void CWnd::InvalidateRect(LPCRECT, BOOL erase) {
+    Invalidate(erase);
+}
 
 void CWnd::UpdateWindow() {
     if (QWidget* area = GetPaintWidget(); area && m_invalid)
@@ -394,7 +412,9 @@ UINT_PTR CWnd::SetTimer(UINT_PTR id, UINT elapse, void*) {
     return id;
 }
 
-BOOL CWnd::KillTimer(UINT_PTR id) { return m_timers.erase(id) ? TRUE : FALSE; }
+BOOL CWnd::KillTimer(UINT_PTR id) {
+    return m_timers.erase(id) ? TRUE : FALSE;
+}
 
 CWnd* CWnd::SetCapture() {
     CWnd* old = GetCapture();
@@ -408,9 +428,13 @@ void CWnd::ReleaseCapture() {
         grabber->releaseMouse();
 }
 
-CWnd* CWnd::GetCapture() { return FromWidget(QWidget::mouseGrabber()); }
+CWnd* CWnd::GetCapture() {
+    return FromWidget(QWidget::mouseGrabber());
+}
 
-void CWnd::WinHelp(DWORD_PTR data, UINT command) { RecordHelpRequest(command, data); }
+void CWnd::WinHelp(DWORD_PTR data, UINT command) {
+    RecordHelpRequest(command, data);
+}
 
 int CWnd::MessageBox(const char* text, const char* caption, UINT type) {
     return ShowMessageBox(this, text ? text : "", caption ? std::string(caption) : AfxGetAppName(), type, 0);
@@ -422,7 +446,9 @@ BOOL CWnd::EnableToolTips(BOOL enable) {
     return TRUE;
 }
 
-LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) { return WindowProc(message, wParam, lParam); }
+LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    return WindowProc(message, wParam, lParam);
+}
 
 BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (!m_widget)
@@ -462,9 +488,13 @@ LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-BOOL CWnd::PreTranslateMessage(MSG*) { return FALSE; }
+BOOL CWnd::PreTranslateMessage(MSG*) {
+    return FALSE;
+}
 
-BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) { return OnCmdMsg(LOWORD(wParam), HIWORD(wParam), nullptr); }
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) {
+    return OnCmdMsg(LOWORD(wParam), HIWORD(wParam), nullptr);
+}
 
 BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result) {
     auto* header = reinterpret_cast<NMHDR*>(lParam);

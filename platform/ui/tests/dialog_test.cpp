@@ -116,7 +116,9 @@ public:
     }
     void OnNameChange() { ++nameChanges; }
     void OnCountKillFocus() { ++countKillFocus; }
-    void OnLineChange() { lineSelections.push_back(static_cast<CComboBox*>(GetDlgItem(IDC_LINE))->GetCurSel()); }
+    void OnLineChange() {
+        lineSelections.push_back(static_cast<CComboBox*>(GetDlgItem(IDC_LINE))->GetCurSel());
+    }
     void OnTokenChanged(NMHDR* header, LRESULT*) {
         auto* change = reinterpret_cast<NMLISTVIEW*>(header);
         if ((change->uNewState & (LVIS_SELECTED | LVIS_FOCUSED)) == (LVIS_SELECTED | LVIS_FOCUSED))

@@ -49,7 +49,7 @@ void drawPrimitives(CDC& dc) {
     dc.SetPolyFillMode(ALTERNATE);
     dc.Polygon(star, 5);
 
-    const POINT twoStars[] = {{20, 100}, {32, 140}, {0, 115}, {40, 115}, {8, 140},
+    const POINT twoStars[] = {{20, 100}, {32, 140}, {0, 115},  {40, 115}, {8, 140},
                               {70, 100}, {82, 140}, {50, 115}, {90, 115}, {58, 140}};
     const INT counts[] = {5, 5};
     dc.SetPolyFillMode(WINDING);
@@ -272,8 +272,8 @@ TEST(Drawing, OneBitBitmapStretchesWithItsPalette) {
         EXPECT_EQ(at(image, column * 10 + 5, 15), bottom[column]) << "bottom row, column " << column;
     }
     // A negative destination height turns the bitmap upside down.
-    dc.StretchDIBits(0, 20, 40, -20, 0, 0, 4, 2, bits, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS,
-                     SRCCOPY);
+    dc.StretchDIBits(0, 20, 40, -20, 0, 0, 4, 2, bits, reinterpret_cast<const BITMAPINFO*>(&info),
+                     DIB_RGB_COLORS, SRCCOPY);
     EXPECT_EQ(at(image, 5, 5), bottom[0]);
     EXPECT_EQ(at(image, 15, 5), bottom[1]);
 }

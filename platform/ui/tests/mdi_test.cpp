@@ -5,6 +5,7 @@
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/app.h"
 #include "corvane/ui/control_bars.h"
+#include "corvane/ui/controls.h"
 #include "corvane/ui/dc.h"
 #include "corvane/ui/doc_template.h"
 #include "corvane/ui/document.h"
@@ -12,6 +13,8 @@
 #include "corvane/ui/help.h"
 #include "corvane/ui/view.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -20,7 +23,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScrollBar>
-#include <QAbstractScrollArea>
 #include <QToolBar>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -100,17 +102,33 @@ public:
     std::vector<UINT> codes;
 };
 
+constexpr UINT IDC_VIEW_MODE = 1066;
+constexpr UINT IDC_NEXT_MODE = 1067;
+
 class MainFrame : public CMDIFrameWnd {
 public:
-    MainFrame() { MapCommand(ID_HELP_FINDER, &MainFrame::OnHelpFinder); }
+    MainFrame() {
+        MapCommand(ID_HELP_FINDER, &MainFrame::OnHelpFinder);
+        MapCommand(IDC_NEXT_MODE, &MainFrame::OnNextMode);
+    }
+    void OnNextMode() { outline.SetDlgItemText(IDC_VIEW_MODE, "Vertical Hints"); }
     int OnCreate() override {
         static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_SIZE, ID_INDICATOR_ZOOM};
         if (!toolBar.Create(this) || !toolBar.LoadToolBar(IDR_MAINFRAME))
             return -1;
         if (!statusBar.Create(this) || !statusBar.SetIndicators(indicators, 3))
             return -1;
+        const DialogTemplate bar{200,
+                                 "",
+                                 70,
+                                 60,
+                                 {{int(IDC_VIEW_MODE), ControlKind::Static, "Outline view", 5, 5, 60, 10},
+                                  {int(IDC_NEXT_MODE), ControlKind::PushButton, "Next", 5, 20, 60, 14}}};
+        if (!outline.Create(this, bar, CBRS_ALIGN_LEFT | CBRS_TOOLTIPS, 200))
+            return -1;
         return 0;
     }
+    CDialogBar outline;
     CToolBar toolBar;
     CStatusBar statusBar;
 };
@@ -121,7 +139,8 @@ public:
     BOOL InitInstance() override {
         LoadStdProfileSettings(4);
         AddDocTemplate(new CMultiDocTemplate(
-            IDR_BITMAP, [] { return new BitmapDoc; }, [] { return new CMDIChildWnd; }, [] { return new PlainView; }));
+            IDR_BITMAP, [] { return new BitmapDoc; }, [] { return new CMDIChildWnd; },
+            [] { return new PlainView; }));
         AddDocTemplate(new CMultiDocTemplate(
             IDR_SYMBOL, [] { return new SymbolDoc; }, [] { return new CMDIChildWnd; },
             [] { return new ScrollingView; }));
@@ -138,15 +157,15 @@ public:
 class Mdi : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        corvane::ui::RegisterMenu(IDR_MAINFRAME,
-                                  MenuTemplate{{{"&File",
-                                                 0,
-                                                 {{"&New\tCtrl+N", ID_FILE_NEW},
-                                                  {"&Open...\tCtrl+O", ID_FILE_OPEN},
-                                                  {"Recent File", ID_FILE_MRU_FILE1},
-                                                  {"", 0},
-                                                  {"E&xit", ID_APP_EXIT}}},
-                                                {"&Image", 0, {{"&Invert", ID_INVERT}, {"Zoom &in", ID_ZOOM_IN}}}}});
+        corvane::ui::RegisterMenu(
+            IDR_MAINFRAME, MenuTemplate{{{"&File",
+                                          0,
+                                          {{"&New\tCtrl+N", ID_FILE_NEW},
+                                           {"&Open...\tCtrl+O", ID_FILE_OPEN},
+                                           {"Recent File", ID_FILE_MRU_FILE1},
+                                           {"", 0},
+                                           {"E&xit", ID_APP_EXIT}}},
+                                         {"&Image", 0, {{"&Invert", ID_INVERT}, {"Zoom &in", ID_ZOOM_IN}}}}});
         corvane::ui::RegisterAccelerators(IDR_MAINFRAME, {{FVIRTKEY | FCONTROL, 'N', WORD(ID_FILE_NEW)},
                                                           {FVIRTKEY, VK_F1, WORD(ID_HELP_FINDER)}});
         corvane::ui::RegisterToolBar(IDR_MAINFRAME, {{ID_FILE_NEW, 0, ID_ZOOM_IN, ID_INVERT}, {24, 22}});
@@ -164,7 +183,9 @@ protected:
         delete frame;
     }
     int children() const { return int(frame->GetChildren().size()); }
-    BitmapDoc* newBitmap() { return static_cast<BitmapDoc*>(app.GetDocTemplates()[0]->OpenDocumentFile(nullptr)); }
+    BitmapDoc* newBitmap() {
+        return static_cast<BitmapDoc*>(app.GetDocTemplates()[0]->OpenDocumentFile(nullptr));
+    }
 
     EditorApp app;
     MainFrame* frame = nullptr;
@@ -215,13 +236,15 @@ TEST_F(Mdi, SavedDocumentOpensAgainAndJoinsTheRecentFiles) {
     EXPECT_FALSE(doc->IsModified());
     EXPECT_EQ(doc->GetTitle(), "mark.bmp");
     EXPECT_TRUE(std::filesystem::exists(path + ".bmp"));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no temporary file is left";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1)
+        << "no temporary file is left";
     EXPECT_TRUE(frame->RouteCommand(ID_FILE_CLOSE));
     EXPECT_EQ(children(), 0);
 
     runner.ExpectFile([&](corvane::ui::FileRequest& request) {
         EXPECT_TRUE(request.open);
-        EXPECT_EQ(request.filter, "Bitmap Files (*.bmp)|*.bmp|Symbol Files (*.zsy)|*.zsy|All Files (*.*)|*.*||");
+        EXPECT_EQ(request.filter,
+                  "Bitmap Files (*.bmp)|*.bmp|Symbol Files (*.zsy)|*.zsy|All Files (*.*)|*.*||");
         request.chosenPath = path + ".bmp";
         return true;
     });
@@ -304,6 +327,15 @@ TEST_F(Mdi, CommandsRouteToTheActiveDocumentAndUpdatesEnableThem) {
     EXPECT_EQ(frame->statusBar.GetPaneText(2), "200%");
     frame->SetMessageText("Ready");
     EXPECT_EQ(frame->statusBar.GetPaneText(0), "Ready");
+}
+
+TEST_F(Mdi, DialogBarControlsSendCommandsToTheFrame) {
+    EXPECT_EQ(frame->outline.GetDlgItem(IDC_VIEW_MODE)->GetWindowTextString(), "Outline view");
+    static_cast<CButton*>(frame->outline.GetDlgItem(IDC_NEXT_MODE))->GetSafeWidget()->setFocus();
+    qobject_cast<QAbstractButton*>(frame->outline.GetDlgItem(IDC_NEXT_MODE)->GetSafeWidget())->click();
+    EXPECT_EQ(frame->outline.GetDlgItem(IDC_VIEW_MODE)->GetWindowTextString(), "Vertical Hints");
+    frame->ShowControlBar(&frame->outline, FALSE, FALSE);
+    EXPECT_FALSE(frame->outline.IsWindowVisible());
 }
 
 TEST_F(Mdi, AcceleratorsRunTheirCommands) {

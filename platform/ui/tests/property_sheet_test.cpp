@@ -18,8 +18,8 @@ constexpr UINT IDS_SHEET = 61500; // "Inkmark Properties" in the test program's 
 class SizePage : public CPropertyPage {
 public:
     SizePage()
-        : CPropertyPage(DialogTemplate{200, "Size", 200, 100,
-                                       {{IDC_WIDTH, ControlKind::Edit, "", 7, 7, 60, 14, WS_TABSTOP}}}) {}
+        : CPropertyPage(DialogTemplate{
+              200, "Size", 200, 100, {{IDC_WIDTH, ControlKind::Edit, "", 7, 7, 60, 14, WS_TABSTOP}}}) {}
     void DoDataExchange(CDataExchange* dx) override {
         DDX_Text(dx, IDC_WIDTH, width);
         DDV_MinMaxInt(dx, width, 50, 9000);
@@ -30,8 +30,8 @@ public:
 class NotePage : public CPropertyPage {
 public:
     NotePage()
-        : CPropertyPage(DialogTemplate{201, "Note", 220, 120,
-                                       {{IDC_NOTE, ControlKind::Edit, "", 7, 7, 100, 14, WS_TABSTOP}}}) {
+        : CPropertyPage(DialogTemplate{
+              201, "Note", 220, 120, {{IDC_NOTE, ControlKind::Edit, "", 7, 7, 100, 14, WS_TABSTOP}}}) {
         MapControl(IDC_NOTE, EN_CHANGE, &NotePage::OnNoteChange);
     }
     void DoDataExchange(CDataExchange* dx) override { DDX_Text(dx, IDC_NOTE, note); }

@@ -22,13 +22,23 @@
 namespace corvane::testing {
 
 namespace {
-std::string ansi(const CWnd* window) { return window ? window->GetWindowTextString() : std::string(); }
-QString qt(const std::string& ansiText) { return QString::fromStdString(corvane::ansiToUtf8(ansiText)); }
+std::string ansi(const CWnd* window) {
+    return window ? window->GetWindowTextString() : std::string();
+}
+QString qt(const std::string& ansiText) {
+    return QString::fromStdString(corvane::ansiToUtf8(ansiText));
+}
 } // namespace
 
-UINT ScriptedDialog::TemplateId() const { return m_dialog.GetTemplateId(); }
-std::string ScriptedDialog::Caption() const { return ansi(&m_dialog); }
-bool ScriptedDialog::IsOpen() const { return m_dialog.GetSafeWidget() && !m_dialog.IsEnded(); }
+UINT ScriptedDialog::TemplateId() const {
+    return m_dialog.GetTemplateId();
+}
+std::string ScriptedDialog::Caption() const {
+    return ansi(&m_dialog);
+}
+bool ScriptedDialog::IsOpen() const {
+    return m_dialog.GetSafeWidget() && !m_dialog.IsEnded();
+}
 
 QWidget* ScriptedDialog::control(int id) const {
     CWnd* item = m_dialog.GetDlgItem(id);

@@ -84,7 +84,8 @@ bool ScriptedRunner::Next(Kind kind, const std::string& shown, Expected& next) {
         return false;
     }
     if (m_expected.front().kind != kind) {
-        ADD_FAILURE() << "unexpected " << shown << " while " << m_expected.front().description << " was expected";
+        ADD_FAILURE() << "unexpected " << shown << " while " << m_expected.front().description
+                      << " was expected";
         return false;
     }
     next = std::move(m_expected.front());
@@ -102,7 +103,8 @@ INT_PTR ScriptedRunner::RunDialog(CDialog& dialog) {
         dialog.DestroyWindow();
         return IDCANCEL;
     }
-    const bool matches = next.caption.empty() ? next.templateId == dialog.GetTemplateId() : next.caption == caption;
+    const bool matches =
+        next.caption.empty() ? next.templateId == dialog.GetTemplateId() : next.caption == caption;
     if (!matches)
         ADD_FAILURE() << "shown " << shown << " while " << next.description << " was expected";
     dialog.ShowModalWindow();
@@ -129,8 +131,8 @@ int ScriptedRunner::ShowMessageBox(const MessageBoxRequest& request) {
 
 bool ScriptedRunner::ChooseFile(FileRequest& request) {
     Expected next;
-    if (!Next(Kind::File, std::string(request.open ? "open" : "save") + " file chooser \"" + request.title + "\"",
-              next))
+    if (!Next(Kind::File,
+              std::string(request.open ? "open" : "save") + " file chooser \"" + request.title + "\"", next))
         return false;
     return next.file(request);
 }

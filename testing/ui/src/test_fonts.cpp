@@ -39,7 +39,12 @@ std::vector<uint8_t> nameTable(const std::string& family) {
     Bytes table;
     table.u16(0).u16(std::size(names)).u16(6 + 12 * std::size(names));
     for (const auto& [id, text] : names) {
-        table.u16(3).u16(1).u16(0x409).u16(id).u16(uint32_t(text.size() * 2)).u16(uint32_t(strings.data.size()));
+        table.u16(3)
+            .u16(1)
+            .u16(0x409)
+            .u16(id)
+            .u16(uint32_t(text.size() * 2))
+            .u16(uint32_t(strings.data.size()));
         for (char c : text)
             strings.u16(uint8_t(c));
     }

@@ -37,7 +37,6 @@ public:
 
 class CCmdTarget : public CObject {
 public:
-
     // Runs the command handler of `id` for notification `code` (0 for menus, accelerators and clicks), or
     // with `cmdUI` the update handler; TRUE when this target had one.
     virtual BOOL OnCmdMsg(UINT id, UINT code, CCmdUI* cmdUI);
@@ -60,7 +59,8 @@ protected:
         m_updates.push_back({id, [this, fn](CCmdUI* ui) { (static_cast<T*>(this)->*fn)(ui); }});
     }
     template <class T> void MapNotify(UINT id, UINT code, void (T::*fn)(NMHDR*, LRESULT*)) {
-        m_notifies.push_back({id, code, [this, fn](NMHDR* h, LRESULT* r) { (static_cast<T*>(this)->*fn)(h, r); }});
+        m_notifies.push_back(
+            {id, code, [this, fn](NMHDR* h, LRESULT* r) { (static_cast<T*>(this)->*fn)(h, r); }});
     }
 
 private:

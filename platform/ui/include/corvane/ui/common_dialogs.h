@@ -32,9 +32,9 @@ struct OPENFILENAME {
 
 class CFileDialog {
 public:
-    explicit CFileDialog(BOOL openFileDialog, const char* defaultExt = nullptr, const char* fileName = nullptr,
-                         DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, const char* filter = nullptr,
-                         CWnd* parent = nullptr);
+    explicit CFileDialog(BOOL openFileDialog, const char* defaultExt = nullptr,
+                         const char* fileName = nullptr, DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                         const char* filter = nullptr, CWnd* parent = nullptr);
     virtual ~CFileDialog() = default;
 
     // The pick, then the default extension, then (saving) the overwrite prompt, (opening) the must-exist

@@ -1,6 +1,7 @@
 // Control bars of a frame: toolbars of command buttons and the status bar with its panes.
 #pragma once
 
+#include "corvane/ui/dialog_template.h"
 #include "corvane/ui/wnd.h"
 
 #include <string>
@@ -66,6 +67,12 @@ private:
     void Rebuild();
     std::vector<Button> m_buttons;
     SIZE m_buttonSize{24, 22};
+};
+
+// A bar holding the controls of a dialog template, docked at a side of the frame.
+class CDialogBar : public CControlBar {
+public:
+    BOOL Create(CWnd* parent, const DialogTemplate& dialogTemplate, UINT style, UINT id);
 };
 
 class CStatusBar : public CControlBar {

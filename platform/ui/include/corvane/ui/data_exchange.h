@@ -14,7 +14,8 @@ struct CUserException {};
 
 class CDataExchange {
 public:
-    CDataExchange(CWnd* dialog, BOOL saveAndValidate) : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
+    CDataExchange(CWnd* dialog, BOOL saveAndValidate)
+        : m_pDlgWnd(dialog), m_bSaveAndValidate(saveAndValidate) {}
     CWnd* PrepareCtrl(int id);
     CWnd* PrepareEditCtrl(int id);
     // Refuses the exchange: the last prepared control takes the focus (an edit with its text selected).

@@ -86,22 +86,26 @@ public:
     COLORREF SetPixel(int x, int y, COLORREF color);
     COLORREF GetPixel(int x, int y) const;
     BOOL BitBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY, DWORD rop);
-    BOOL StretchBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY, int sourceWidth,
-                    int sourceHeight, DWORD rop);
+    BOOL StretchBlt(int x, int y, int width, int height, CDC* source, int sourceX, int sourceY,
+                    int sourceWidth, int sourceHeight, DWORD rop);
     // A 1- or 8-bit palette DIB or a 24- or 32-bit one, stretched onto the destination; the source
     // rectangle is measured from the bitmap's bottom-left corner when its rows are stored bottom-up.
     int StretchDIBits(int x, int y, int width, int height, int sourceX, int sourceY, int sourceWidth,
                       int sourceHeight, const void* bits, const BITMAPINFO* info, UINT usage, DWORD rop);
 
     BOOL TextOut(int x, int y, const char* text, int count);
-    BOOL TextOut(int x, int y, const std::string& text) { return TextOut(x, y, text.data(), int(text.size())); }
+    BOOL TextOut(int x, int y, const std::string& text) {
+        return TextOut(x, y, text.data(), int(text.size()));
+    }
     // Writes `text` into `rect` by the DT_ flags; returns the height of the text in logical units.
     int DrawText(const char* text, int count, LPRECT rect, UINT format);
     int DrawText(const std::string& text, LPRECT rect, UINT format) {
         return DrawText(text.data(), int(text.size()), rect, format);
     }
     CSize GetTextExtent(const char* text, int count) const;
-    CSize GetTextExtent(const std::string& text) const { return GetTextExtent(text.data(), int(text.size())); }
+    CSize GetTextExtent(const std::string& text) const {
+        return GetTextExtent(text.data(), int(text.size()));
+    }
     BOOL GetTextMetrics(TEXTMETRIC* metrics) const;
 
 protected:

@@ -23,7 +23,15 @@ public:
     CDocTemplate(UINT resourceId, DocumentFactory document, FrameFactory frame, ViewFactory view);
     ~CDocTemplate() override;
 
-    enum DocStringIndex { windowTitle, docName, fileNewName, filterName, filterExt, regFileTypeId, regFileTypeName };
+    enum DocStringIndex {
+        windowTitle,
+        docName,
+        fileNewName,
+        filterName,
+        filterExt,
+        regFileTypeId,
+        regFileTypeName
+    };
     BOOL GetDocString(std::string& text, DocStringIndex index) const;
     UINT GetResourceId() const { return m_resourceId; }
 

@@ -37,7 +37,8 @@ public:
     static const SIZE sizeDefault;
 
     // The scrolled extent in logical units of `mapMode`; a page and a line in the same units.
-    void SetScrollSizes(int mapMode, SIZE total, const SIZE& page = sizeDefault, const SIZE& line = sizeDefault);
+    void SetScrollSizes(int mapMode, SIZE total, const SIZE& page = sizeDefault,
+                        const SIZE& line = sizeDefault);
     CSize GetTotalSize() const { return m_totalLog; }
     // The top-left corner shown, in logical units.
     CPoint GetScrollPosition() const;

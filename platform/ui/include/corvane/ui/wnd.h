@@ -2,11 +2,10 @@
 // controls are reached by id; timers, capture, help and painting into the window's own image live here.
 #pragma once
 
+#include "corvane/mfc/cstring.h"
 #include "corvane/ui/cmd_target.h"
 #include "corvane/ui/geometry.h"
 #include "corvane/ui/window_constants.h"
-
-#include "corvane/mfc/cstring.h"
 
 #include <map>
 #include <memory>
@@ -33,9 +32,15 @@ struct HELPINFO {
     POINT MousePos;
 };
 
-constexpr WPARAM MAKEWPARAM(UINT low, UINT high) { return WPARAM((low & 0xFFFF) | ((high & 0xFFFF) << 16)); }
-constexpr WORD LOWORD(UINT_PTR v) { return WORD(v & 0xFFFF); }
-constexpr WORD HIWORD(UINT_PTR v) { return WORD((v >> 16) & 0xFFFF); }
+constexpr WPARAM MAKEWPARAM(UINT low, UINT high) {
+    return WPARAM((low & 0xFFFF) | ((high & 0xFFFF) << 16));
+}
+constexpr WORD LOWORD(UINT_PTR v) {
+    return WORD(v & 0xFFFF);
+}
+constexpr WORD HIWORD(UINT_PTR v) {
+    return WORD((v >> 16) & 0xFFFF);
+}
 
 // SetWindowPos flags and z-order markers.
 inline constexpr UINT SWP_NOSIZE = 0x1;
@@ -117,7 +122,8 @@ public:
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(LPCRECT rect, BOOL erase = TRUE);
     void UpdateWindow();
-    BOOL RedrawWindow(LPCRECT rect = nullptr, void* region = nullptr, UINT flags = RDW_INVALIDATE | RDW_ERASE);
+    BOOL RedrawWindow(LPCRECT rect = nullptr, void* region = nullptr,
+                      UINT flags = RDW_INVALIDATE | RDW_ERASE);
 
     UINT_PTR SetTimer(UINT_PTR id, UINT elapse, void* unused = nullptr);
     BOOL KillTimer(UINT_PTR id);
