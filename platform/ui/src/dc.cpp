@@ -670,6 +670,8 @@ int CDC::StretchDIBits(int x, int y, int width, int height, int sourceX, int sou
     const bool bottomUp = header.biHeight > 0;
     const qsizetype stride = ((qsizetype(w) * header.biBitCount + 31) / 32) * 4;
     QImage image(w, h, format);
+    if (image.isNull())
+        return 0;
     if (header.biBitCount <= 8) {
         const int entries = header.biClrUsed ? int(std::min<DWORD>(header.biClrUsed, 1u << header.biBitCount))
                                              : 1 << header.biBitCount;

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QWidget>
 
 namespace corvane::ui {
@@ -46,6 +47,11 @@ namespace {
 class MessageFilter : public QObject {
 public:
     bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
+            event->type() == QEvent::MouseMove) {
+            heldModifiers() = static_cast<QMouseEvent*>(event)->modifiers();
+            return false;
+        }
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
         // A key event travels up the parents when ignored; it is translated once, at the focused widget.

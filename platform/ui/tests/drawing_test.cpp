@@ -286,6 +286,30 @@ int darkPixels(const QImage& image, QRect area) {
     return dark;
 }
 
+TEST(Drawing, BitmapsItCannotDrawAreRefused) {
+    struct Case {
+        LONG width, height;
+        WORD bits;
+        DWORD compression;
+    };
+    const Case cases[] = {
+        {0, 2, 1, BI_RGB}, {4, 0, 1, BI_RGB}, {4, 2, 4, BI_RGB}, {4, 2, 1, 1}, {1 << 30, 1 << 20, 1, BI_RGB}};
+    const uint8_t bits[8] = {};
+    for (const Case& c : cases) {
+        struct {
+            BITMAPINFOHEADER header;
+            RGBQUAD colours[2];
+        } info{{sizeof(BITMAPINFOHEADER), c.width, c.height, 1, c.bits, c.compression, 0, 0, 0, 2, 2}, {}};
+        QImage image = blank(10, 10);
+        CDC dc(&image);
+        EXPECT_EQ(dc.StretchDIBits(0, 0, 10, 10, 0, 0, 4, 2, bits, reinterpret_cast<const BITMAPINFO*>(&info),
+                                   DIB_RGB_COLORS, SRCCOPY),
+                  0)
+            << c.width << "x" << c.height << " at " << c.bits << " bits";
+        EXPECT_EQ(darkPixels(image, image.rect()), 0);
+    }
+}
+
 TEST(Drawing, FontLoadedFromBytesDrawsItsBlankGlyph) {
     const std::vector<uint8_t> bytes = corvane::testing::MakeBlankGlyphFont("Corvane Test Mark");
     DWORD added = 0;
