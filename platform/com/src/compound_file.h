@@ -1,4 +1,5 @@
-// The compound-file format, read into and written from a storage tree in one piece.
+// The compound-file format, read into and written from a storage tree in one piece: read by our own
+// checked reader, written through libgsf.
 #pragma once
 
 #include "storage_tree.h"
