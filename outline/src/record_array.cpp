@@ -40,12 +40,6 @@ CRecordArray::~CRecordArray() {
     delete[] data_;
 }
 
-BYTE* CRecordArray::GetAt(SHORT index) const {
-    if (index < 0 || index >= count_)
-        return nullptr;
-    return data_ + std::size_t(index) * std::size_t(elementSize_);
-}
-
 bool CRecordArray::GrowFor(SHORT index) {
     if (index < capacity_)
         return true;

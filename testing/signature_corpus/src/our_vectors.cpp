@@ -92,7 +92,7 @@ Contour FitContour(const PntContour& source, const FitTolerances& tolerances) {
                 fitter.SetStartWindow(k.outX, k.outY);
             if (!endFixed)
                 fitter.SetEndWindow(-end.inX, -end.inY);
-            CFitPointArray points;
+            CFitPointArray points(SHORT(e - c + 1));
             for (SHORT i = c; i <= e; ++i)
                 points.Add({q[i].x, q[i].y});
             FitBezierRun(fitter, builder, tolerances, points, startFixed, endFixed);

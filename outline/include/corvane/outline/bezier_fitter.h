@@ -12,6 +12,7 @@ struct FitPoint {
 class CFitPointArray : public CTypedRecordArray<FitPoint, 32> {
 public:
     CFitPointArray() = default;
+    explicit CFitPointArray(SHORT growBy) : CTypedRecordArray<FitPoint, 32>(growBy) {}
     // A copy of points first .. last of `source`, growing by the range's length.
     CFitPointArray(const CFitPointArray& source, SHORT first, SHORT last);
 };

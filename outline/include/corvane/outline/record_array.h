@@ -4,6 +4,7 @@
 
 #include "corvane/base/types.h"
 
+#include <cstddef>
 #include <type_traits>
 
 // Records are raw bytes: the array copies them with memmove and never constructs or destroys them. A
@@ -27,7 +28,11 @@ public:
     SHORT GetGrowBy() const { return growBy_; }
 
     // The record at `index`, or null outside 0 .. count - 1. Valid until the block is replaced or freed.
-    BYTE* GetAt(SHORT index) const;
+    BYTE* GetAt(SHORT index) const {
+        if (index < 0 || index >= count_)
+            return nullptr;
+        return data_ + std::size_t(index) * std::size_t(elementSize_);
+    }
     // Copies one record into slot `index`, growing the block by whole grow steps as needed. Past the 16-bit
     // limit nothing is stored. `record` may point into this array.
     void SetAtGrow(SHORT index, const void* record);
