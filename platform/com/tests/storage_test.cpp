@@ -5,8 +5,12 @@
 #include "run_program.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-memory.h>
 #include <gtest/gtest.h>
 #include <map>
 #include <sstream>
@@ -207,6 +211,58 @@ TEST(CompoundFile, TransactedChangesNeedCommitAndRevertDropsThem) {
     EXPECT_EQ(readStream(root.get(), u"Kept"), pattern(20, 1));
     readStream(root.get(), u"AlsoDropped", &hr);
     EXPECT_EQ(hr, STG_E_FILENOTFOUND);
+}
+
+TEST(CompoundFile, LargeFilesListFatSectorsBeyondTheHeader) {
+    // More than 109 FAT sectors (about 7 MB with 512-byte sectors) need the DIFAT chain.
+    const auto path = tempPath("large.cfb");
+    {
+        ComPtr<IStorage> root;
+        ASSERT_EQ(StgCreateDocfile(path.c_str(), kCreate, 0, root.put()), S_OK);
+        for (unsigned i = 0; i < 9; ++i)
+            writeStream(root.get(), (u"Part" + std::u16string(1, char16_t(u'0' + i))).c_str(),
+                        pattern(1 << 20, i));
+    }
+    ComPtr<IStorage> root;
+    ASSERT_EQ(StgOpenStorage(path.c_str(), nullptr, kOpenRead, nullptr, 0, root.put()), S_OK);
+    for (unsigned i = 0; i < 9; ++i)
+        EXPECT_TRUE(readStream(root.get(), (u"Part" + std::u16string(1, char16_t(u'0' + i))).c_str()) ==
+                    pattern(1 << 20, i))
+            << i;
+}
+
+TEST(CompoundFile, ReadsFilesWith4096ByteSectors) {
+    // Written by libgsf directly, in the format's version 4.
+    GsfOutput* sink = gsf_output_memory_new();
+    GsfOutfile* file = gsf_outfile_msole_new_full(sink, 4096, 64);
+    const auto small = pattern(100, 1);
+    const auto large = pattern(10000, 2);
+    GsfOutput* storage = gsf_outfile_new_child(file, "Store", TRUE);
+    for (const auto& [name, bytes] : {std::pair{"Small", &small}, std::pair{"Large", &large}}) {
+        GsfOutput* stream = gsf_outfile_new_child(GSF_OUTFILE(storage), name, FALSE);
+        gsf_output_write(stream, bytes->size(), bytes->data());
+        gsf_output_close(stream);
+        g_object_unref(stream);
+    }
+    gsf_output_close(storage);
+    g_object_unref(storage);
+    gsf_output_close(GSF_OUTPUT(file));
+    g_object_unref(file);
+    const guint8* data = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink));
+    const size_t size = size_t(gsf_output_size(sink));
+    ASSERT_EQ(size % 4096, 0u);
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, size);
+    std::memcpy(GlobalLock(block), data, size);
+    GlobalUnlock(block);
+    g_object_unref(sink);
+
+    ComPtr<ILockBytes> bytes;
+    ASSERT_EQ(CreateILockBytesOnHGlobal(block, TRUE, bytes.put()), S_OK);
+    ComPtr<IStorage> root, store;
+    ASSERT_EQ(StgOpenStorageOnILockBytes(bytes.get(), nullptr, kOpenRead, nullptr, 0, root.put()), S_OK);
+    ASSERT_EQ(root->OpenStorage(u"Store", nullptr, kOpenRead, nullptr, 0, store.put()), S_OK);
+    EXPECT_EQ(readStream(store.get(), u"Small"), small);
+    EXPECT_EQ(readStream(store.get(), u"Large"), large);
 }
 
 TEST(Storage, ElementRules) {
