@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace corvane;
 using namespace corvane::services;
@@ -351,6 +352,31 @@ TEST_F(SecurityObject, ProviderSettingsAndTheTemporaryContainer) {
     auto broken = make();
     EXPECT_EQ(broken->IsValid(), NTE_BAD_PROV_TYPE);
     EXPECT_EQ(broken->CreateData(ALL_SECURITY_DATA), NTE_BAD_PROV_TYPE);
+}
+
+// Objects are free-threaded: several threads each work with their own object at once, and a record made
+// on one thread serves an object of another.
+TEST_F(SecurityObject, ObjectsWorkOnSeveralThreadsAtOnce) {
+    auto [shared, record] = withKeys();
+    const Bytes plain(100, 'x');
+    const auto enciphered = cipher(shared.get(), true, {plain});
+    std::vector<std::thread> threads;
+    std::vector<int> results(4, 0);
+    for (size_t t = 0; t < results.size(); ++t) {
+        threads.emplace_back([&, t] {
+            auto own = make();
+            auto restoredHere = restored(record);
+            const bool ownKeys =
+                own->CreateData(ALL_SECURITY_DATA) == S_OK &&
+                cipher(own.get(), false, cipher(own.get(), true, {plain})) == std::vector<Bytes>{plain};
+            const bool sharedKeys =
+                cipher(restoredHere.get(), false, enciphered) == std::vector<Bytes>{plain};
+            results[t] = ownKeys && sharedKeys;
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+    EXPECT_EQ(results, std::vector<int>(4, 1));
 }
 
 } // namespace
