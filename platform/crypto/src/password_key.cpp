@@ -3,6 +3,8 @@
 #include "failure.h"
 #include "objects.h"
 
+#include <algorithm>
+#include <climits>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
