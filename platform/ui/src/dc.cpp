@@ -667,6 +667,9 @@ int CDC::StretchDIBits(int x, int y, int width, int height, int sourceX, int sou
         return 0;
     }
     const int w = header.biWidth, h = std::abs(header.biHeight);
+    // Bitmaps beyond 2^28 pixels are refused before anything is allocated for them.
+    if (qint64(w) * h > (qint64(1) << 28))
+        return 0;
     const bool bottomUp = header.biHeight > 0;
     const qsizetype stride = ((qsizetype(w) * header.biBitCount + 31) / 32) * 4;
     QImage image(w, h, format);
