@@ -15,6 +15,7 @@
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -30,8 +31,11 @@ bool fitsIn(const std::string& text, LPSTR buffer, DWORD size) {
 }
 
 std::string loginName() {
-    if (const passwd* entry = getpwuid(geteuid()))
-        return entry->pw_name;
+    passwd entry{};
+    passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+        return found->pw_name;
     for (const char* variable : {"USER", "LOGNAME"}) {
         if (const char* value = std::getenv(variable))
             return value;
