@@ -298,6 +298,9 @@ void FitBezierRun(const CBezierFitter& fitter, ContourBuilder& builder, const Fi
 
     if (n < 5 || e / (n - 2) < tolerances.errorLimit) {
         g.Rotate(r);
+        // The turn there and back may leave the end a hair off, enough to round to another unit; the
+        // curve ends exactly where the run does.
+        g.P3 = fitter.P3;
         builder.AddCubic(g.P1, g.P2, g.P3);
         return;
     }

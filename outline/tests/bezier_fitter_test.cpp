@@ -1,6 +1,7 @@
 #include "corvane/outline/bezier_fitter.h"
 #include "corvane/outline/symbol_stage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <numbers>
@@ -217,6 +218,30 @@ TEST(BezierFitter, FreeEndsSearchWithinTheirWindows) {
     EXPECT_LT(sum / double(samples.size() - 2), tolerances.errorLimit);
     EXPECT_EQ(points.GetSize(), 31); // the caller's points stay as they were
     EXPECT_EQ(points[5].x, samples[5].x);
+}
+
+TEST(BezierFitter, EveryCubicEndsExactlyOnAPointOfTheRun) {
+    // The contour builder rounds the ends to whole units, so an end a hair off a half unit would open a
+    // gap between stretches.
+    const FitTolerances tolerances{0.00001, 0.02, 0.05};
+    for (int run = 0; run < 40; ++run) {
+        const double angle = 0.37 * run;
+        std::vector<FitPoint> samples;
+        for (int i = 0; i < 30; ++i) {
+            const double along = i * 3.25;
+            const double aside = 6 * std::sin(i * 0.4 + run);
+            samples.push_back({100.5 + along * std::cos(angle) - aside * std::sin(angle),
+                               -20.5 + along * std::sin(angle) + aside * std::cos(angle)});
+        }
+        const RecordingBuilder fitted = Fit(PointsOf(samples), {std::cos(angle), std::sin(angle)},
+                                            {std::cos(angle), std::sin(angle)}, tolerances);
+        ASSERT_GT(fitted.cubics.size(), 1u) << run;
+        for (const Cubic& c : fitted.cubics) {
+            const bool onRun = std::any_of(samples.begin(), samples.end(),
+                                           [&](const FitPoint& p) { return p.x == c.p3.x && p.y == c.p3.y; });
+            EXPECT_TRUE(onRun) << "run " << run << " cubic ending at " << c.p3.x << ", " << c.p3.y;
+        }
+    }
 }
 
 TEST(BezierFitter, RunsLongerThanAThousandPointsFitWhole) {
