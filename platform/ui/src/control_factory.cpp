@@ -1,6 +1,7 @@
 #include "control_factory.h"
 
 #include "corvane/ui/controls.h"
+#include "corvane/ui/help.h"
 #include "qt_bridge.h"
 #include "widget_text.h"
 
@@ -84,6 +85,13 @@ public:
             control->setToolTip(has ? toQt(text) : QString());
             return !has;
         }
+        case QEvent::QueryWhatsThis:
+            event->accept();
+            return true;
+        case QEvent::WhatsThis:
+            // A click in context-help mode asks the dialog for the control's help.
+            SendContextHelp(control);
+            return true;
         default:
             return false;
         }

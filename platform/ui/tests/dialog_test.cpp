@@ -4,10 +4,12 @@
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/controls.h"
 #include "corvane/ui/data_exchange.h"
+#include "corvane/ui/dc.h"
 #include "corvane/ui/dialog.h"
 #include "corvane/ui/help.h"
 #include "corvane/ui/message_box.h"
 
+#include <QImage>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -349,6 +351,68 @@ TEST(Dialog, HelpRequestsReachTheHookWithTheirIds) {
     EXPECT_EQ(requests[0].data, DWORD_PTR(IDC_COUNT));
     EXPECT_EQ(requests[1].command, HELP_CONTEXT);
     EXPECT_EQ(requests[1].data, 10280u);
+}
+
+// A custom window placed by the template: it paints into its own image, and client drawing with an
+// inverting mode comes and goes without a repaint.
+class Preview : public CWnd {
+public:
+    void OnPaint() override {
+        CPaintDC dc(this);
+        RECT all;
+        GetClientRect(&all);
+        dc.FillSolidRect(&all, RGB(0, 0, 255));
+        ++paints;
+    }
+    int paints = 0;
+};
+
+class PreviewDialog : public SampleDialog {
+public:
+    BOOL OnInitDialog() override {
+        SampleDialog::OnInitDialog();
+        preview.SubclassDlgItem(IDC_PREVIEW, this);
+        return TRUE;
+    }
+    Preview preview;
+};
+
+TEST(Dialog, CustomWindowPaintsIntoItsOwnImage) {
+    ScriptedRunner runner;
+    PreviewDialog dialog;
+    runner.ExpectDialog(191, [&](ScriptedDialog& d) {
+        Preview& preview = dialog.preview;
+        preview.PaintIntoBuffer();
+        EXPECT_EQ(preview.paints, 1);
+        EXPECT_EQ(preview.BackBuffer().pixel(3, 3), qRgb(0, 0, 255));
+        {
+            CClientDC dc(&preview);
+            dc.SetROP2(R2_NOT);
+            dc.MoveTo(0, 3);
+            dc.LineTo(10, 3);
+        }
+        EXPECT_EQ(preview.BackBuffer().pixel(3, 3), qRgb(255, 255, 0));
+        preview.PaintIntoBuffer();
+        EXPECT_EQ(preview.paints, 1) << "client drawing does not call for a repaint";
+        preview.Invalidate();
+        preview.PaintIntoBuffer();
+        EXPECT_EQ(preview.paints, 2);
+        EXPECT_EQ(preview.BackBuffer().pixel(3, 3), qRgb(0, 0, 255));
+        d.Click(IDCANCEL);
+    });
+    dialog.DoModal();
+}
+
+TEST(Dialog, ModelessDialogLivesUntilDestroyed) {
+    ScriptedRunner runner; // a modeless dialog never asks the runner
+    SampleDialog dialog;
+    ASSERT_TRUE(dialog.Create());
+    EXPECT_TRUE(dialog.IsWindowVisible());
+    EXPECT_EQ(dialog.GetDlgItem(IDC_NAME)->GetWindowTextString(), "first");
+    dialog.SetDlgItemText(IDC_STATUS, "Tracing...");
+    EXPECT_EQ(dialog.GetDlgItem(IDC_STATUS)->GetWindowTextString(), "Tracing...");
+    EXPECT_TRUE(dialog.DestroyWindow());
+    EXPECT_EQ(dialog.GetSafeWidget(), nullptr);
 }
 
 // A dialog that takes the focus back on a timer, ten times, then stops its timer.

@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolBar>
 #include <filesystem>
@@ -75,6 +76,12 @@ class SymbolDoc : public CDocument {};
 class PlainView : public CView {
 public:
     PlainView() { MapUpdate(ID_ZOOM_IN, &PlainView::OnUpdateZoomIn); }
+    void OnLButtonDown(UINT flags, CPoint point) override {
+        clicks.push_back(point);
+        shifted = flags & MK_SHIFT;
+    }
+    std::vector<CPoint> clicks;
+    bool shifted = false;
     void OnDraw(CDC* dc) override {
         RECT all;
         GetClientRect(&all);
@@ -327,6 +334,18 @@ TEST_F(Mdi, CommandsRouteToTheActiveDocumentAndUpdatesEnableThem) {
     EXPECT_EQ(frame->statusBar.GetPaneText(2), "200%");
     frame->SetMessageText("Ready");
     EXPECT_EQ(frame->statusBar.GetPaneText(0), "Ready");
+}
+
+TEST_F(Mdi, ViewsReceiveTheMouse) {
+    newBitmap();
+    auto* view = static_cast<PlainView*>(frame->GetActiveFrame()->GetActiveView());
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(12, 34), QPointF(12, 34), Qt::LeftButton,
+                      Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(view->GetSafeWidget(), &press);
+    ASSERT_EQ(view->clicks.size(), 1u);
+    EXPECT_EQ(view->clicks[0], CPoint(12, 34));
+    EXPECT_TRUE(view->shifted);
+    EXPECT_LT(GetKeyState(VK_SHIFT), 0);
 }
 
 TEST_F(Mdi, DialogBarControlsSendCommandsToTheFrame) {
