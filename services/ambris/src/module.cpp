@@ -3,6 +3,7 @@
 #include "corvane/services/common/not_yet_built.h"
 #include "marker_objects.h"
 #include "security_object.h"
+#include "storage_object.h"
 
 using namespace corvane;
 using namespace corvane::services;
@@ -29,7 +30,8 @@ InprocServer& server() {
             {CLSID_SignatureDraw, "SignatureDraw.SignatureDraw.1", "SignatureDraw.SignatureDraw",
              "SignatureDraw Class", "Both", create<CSignatureDraw>},
             {CLSID_SignatureStorage, "SignatureStorage.SignatureStorage.1",
-             "SignatureStorage.SignatureStorage", "SignatureStorage Class", "Both", classNotYetBuilt},
+             "SignatureStorage.SignatureStorage", "SignatureStorage Class", "Both",
+             create<CSignatureStorage>},
         },
         &kTypeLibrary);
     return instance;
