@@ -5,7 +5,8 @@
 // Elements are opened STGM_SHARE_EXCLUSIVE (anything else gives STG_E_INVALIDFLAG) and at most once at a
 // time (STG_E_ACCESSDENIED); writing through an element opened for reading gives STG_E_ACCESSDENIED; an
 // element destroyed while open answers STG_E_REVERTED. Names are at most 31 characters without '\', '/',
-// ':' and '!' (else STG_E_INVALIDNAME) and compare without regard to case.
+// ':' and '!' (else STG_E_INVALIDNAME) and compare without regard to case. Element times and state bits
+// are read from files and kept while open, but a save writes them as zero.
 #pragma once
 
 #include "corvane/com/stream.h"
