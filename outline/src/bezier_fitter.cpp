@@ -62,6 +62,10 @@ private:
     const FitTolerances& tol_;
     const CFitPointArray& q_;
     std::vector<double> t_;
+    struct Probe {
+        double t, x;
+    };
+    std::vector<Probe> path_; // the last bisection's parameters and curve x values, by depth
 };
 
 void SegmentFit::InitParameters() {
@@ -72,13 +76,19 @@ void SegmentFit::InitParameters() {
 }
 
 void SegmentFit::SolveParameters() {
+    // Neighbouring points bisect along the same first steps; the curve values found there are reused.
+    path_.clear();
     for (SHORT i = 0; i < q_.GetSize(); ++i) {
         double lo = 0;
         double hi = 1;
         double t = 0;
-        while (std::fabs(hi - lo) >= tol_.interval) {
+        for (std::size_t depth = 0; std::fabs(hi - lo) >= tol_.interval; ++depth) {
             t = (lo + hi) / 2;
-            const double x = Bezier(t, g_.P0.x, g_.P1.x, g_.P2.x, g_.P3.x);
+            if (depth >= path_.size() || path_[depth].t != t) {
+                path_.resize(depth);
+                path_.push_back({t, Bezier(t, g_.P0.x, g_.P1.x, g_.P2.x, g_.P3.x)});
+            }
+            const double x = path_[depth].x;
             if (std::fabs(x - q_[i].x) < tol_.distance)
                 break;
             (x > q_[i].x ? hi : lo) = t;
