@@ -1,0 +1,75 @@
+// Ids of the engine's string table: messages, captions, registry names, chooser titles and filters.
+#pragma once
+
+#include "corvane/base/types.h"
+
+namespace corvane::engine::ids {
+
+// Failures an inkmark operation leaves in its context.
+inline constexpr UINT kSerializeInkmarkError = 61446;
+inline constexpr UINT kCantAccessCsp = 61447;
+inline constexpr UINT kCantEncryptData = 61449;
+inline constexpr UINT kFileNotReadable = 61450;
+inline constexpr UINT kCantOpenFile = 61451;
+inline constexpr UINT kInvalidClassName = 61452;
+inline constexpr UINT kCantWriteData = 61453;
+inline constexpr UINT kCantDecryptData = 61454;
+inline constexpr UINT kCountOfCertificates = 61456;
+inline constexpr UINT kCantCreateCertificate = 61457;
+inline constexpr UINT kCantGenerateKeys = 61460;
+inline constexpr UINT kDialogCanceled = 61461;
+inline constexpr UINT kInkmarkFileNotFound = 61487;
+inline constexpr UINT kCantGetPrivateKey = 61489;
+inline constexpr UINT kCantGetFontData = 61491;
+inline constexpr UINT kCantSignDocument = 61492;
+inline constexpr UINT kCertificateNotSigned = 61560;
+inline constexpr UINT kCantSignCertificate = 61629;
+inline constexpr UINT kCantCreateCertificateList = 61635;
+inline constexpr UINT kSystemCertificateMissing = 61652;
+inline constexpr UINT kLoadingOwnCertificates = 61653;
+inline constexpr UINT kSignVerifyTextFailed = 61656;
+inline constexpr UINT kCantLoadKeyFromToken = 61659;
+inline constexpr UINT kCantSaveKeyToToken = 61660;
+inline constexpr UINT kNoPrivateKeyForCertificate = 61745;
+inline constexpr UINT kCantCreateSecurity = 61746;
+
+// Caption of every engine message box, and the help file.
+inline constexpr UINT kCaption = 61472;
+inline constexpr UINT kHelpFile = 61628;
+
+// Registry names.
+inline constexpr UINT kRegSoftware = 61596;
+inline constexpr UINT kRegMaker = 61597;
+inline constexpr UINT kRegProduct = 61598;
+inline constexpr UINT kRegCertificates = 61599;
+inline constexpr UINT kRegIssuerKey = 61603;
+inline constexpr UINT kRegPathName = 61604;
+inline constexpr UINT kRegShowHint = 61625;
+inline constexpr UINT kRegValue = 61626;
+inline constexpr UINT kRegVbSettings = 61632;
+inline constexpr UINT kRegLastPath = 61633;
+inline constexpr UINT kRegDisplayFontOnly = 61634;
+inline constexpr UINT kRegImportedSystemCertificate = 61649;
+inline constexpr UINT kRegIsSystemCertificate = 61650;
+inline constexpr UINT kRegSignPolicy = 61658;
+inline constexpr UINT kRegExcelSignOption = 61661;
+inline constexpr UINT kRegExcelSignValue = 61662;
+inline constexpr UINT kRegIdFile = 61696;
+inline constexpr UINT kRegFileId = 61697;
+
+// File choosers: titles and filters.
+inline constexpr UINT kSaveInkmarkTitle = 61462;
+inline constexpr UINT kInkmarkFilter = 61463;
+inline constexpr UINT kPrivateKeyFilter = 61464;
+inline constexpr UINT kOpenPrivateKeyTitle = 61465;
+inline constexpr UINT kSavePrivateKeyTitle = 61466;
+inline constexpr UINT kOpenInkmarkTitle = 61483;
+inline constexpr UINT kCertificateFilter = 61551;
+inline constexpr UINT kSaveCertificateTitle = 61552;
+inline constexpr UINT kOpenCertificateTitle = 61562;
+inline constexpr UINT kOpenTextTitle = 61693;
+inline constexpr UINT kSaveTextTitle = 61694;
+inline constexpr UINT kTextFilter = 61695;
+inline constexpr UINT kX509Filter = 61738;
+
+} // namespace corvane::engine::ids

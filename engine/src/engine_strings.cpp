@@ -1,0 +1,114 @@
+// The engine's string table and its process-wide string buffer.
+#include "corvane/base/strings.h"
+#include "corvane/engine/messages.h"
+#include "corvane/mfc/cstring.h"
+
+#include <memory>
+
+namespace {
+
+constexpr corvane::StringResource kEngineStrings[] = {
+    {61446, "Problem reading or writing Inkmark data./n Please contact your system manager.\n  ( Serialize "
+            "Inkmark Error) "},
+    {61447, "There is a problem with the security component.\nPlease contact your system administrator.\n "
+            "(Can't Access CSP)"},
+    {61449, "There is a problem with the security component.\nPlease contact your system administrator.\n "
+            "(Can't Encrypt Data)"},
+    {61450, "Problem reading of Inkmark data.\nPlease contact your system administrator.\n (File is not "
+            "readable)"},
+    {61451, "Problem reading or writing Inkmark data.\nPlease contact your system administrator.\n (Can't "
+            "open file)"},
+    {61452, "Problem reading or writing Inkmark data.\nPlease contact your system administrator.\n (Invalid "
+            "Class Name)"},
+    {61453, "Problem writing of Inkmark data."},
+    {61454, "There is a problem with the security component.\nPlease contact your system administrator./n "
+            "(Can't Decrypt Data)"},
+    {61456, "Problem reading or writing Inkmark data.\nPlease contact your system administrator.\n (Count of "
+            "Certificates)"},
+    {61457, "There is a problem with the certificate information \nPlease contact your system "
+            "administrator.\n (Can't Create Certificate)"},
+    {61460, "There is a problem with the security component.\nPlease contact your system "
+            "administrator.\n(Can't Generate Inkmark Keys)"},
+    {61461, "The dialog box was canceled by user"},
+    {61462, "Save Inkmark file"},
+    {61463, "Inkmark files (*.dmk)|*.dmk|All Files (*.*)|*.*||"},
+    {61464, "Private key files (*.prk)|*.prk|All Files (*.*)|*.*||"},
+    {61465, "Open Private Key File"},
+    {61466, "Save Private Key File"},
+    {61472, "Corvane Inkmark"},
+    {61483, "Open Inkmark File"},
+    {61487, "Inkmark file name not found. Please verify that path and file name are correct."},
+    {61489, "There is a problem with the security component.\n (Can't Get Private Key)"},
+    {61491,
+     "Problem reading or writing Inkmark data.\nPlease contact your system administrator.\n (Can't Get "
+     "Inkmark Font Data)"},
+    {61492, "There is a problem with the security component.\n (Can't Sign Document)"},
+    {61493, "Name of person authorized to issue certificate"},
+    {61497, "Owner's comments"},
+    {61501, "Name of person that appears on the certificate"},
+    {61502, "Public key viewed in hexadecimal form."},
+    {61509, "Where to find the Inkmark file"},
+    {61511, "Text of watermark that appears behind the Inkmark"},
+    {61512, "Authorize the viewer of the Inkmark to suspend watermark"},
+    {61539, "Status description which appears on the Inkmark"},
+    {61551, "Certificate files (*.crf)|*.crf|All Files (*.*)|*.*||"},
+    {61552, "Save certificate to file"},
+    {61560, "The certificate is not signed. \nPlease contact your system administrator."},
+    {61562, "Open certificate file"},
+    {61572, "Treat the certificate as always valid"},
+    {61573, "Treat the certificate as valid only this time"},
+    {61584, "Record of use"},
+    {61590, "Name of the person who signs the documents"},
+    {61591, "Details which characterize the Inkmark"},
+    {61596, "Software"},
+    {61597, "Ostrel"},
+    {61598, "Corvane"},
+    {61599, "Certificates"},
+    {61603, "DMK editor private key"},
+    {61604, "Path name"},
+    {61625, "Show hint"},
+    {61626, "Value"},
+    {61628, "Corvane.hlp"},
+    {61629, "There is a problem with the security component.\n (Can't Sign Certificate)"},
+    {61632, "VB and VBA Program Settings"},
+    {61633, "Corvane Last Path"},
+    {61634, "Display Font Only"},
+    {61635, "There is a problem with the certificate information \nPlease contact your system "
+            "administrator.\n (Can't Create Certificate list)"},
+    {61649, "Imported System Certificate"},
+    {61650, "Is System Certificate"},
+    {61652, "Could not load, or could not find system certificate in registry. Loading Corvane certificates "
+            "list instead."},
+    {61653, "Loading Corvane certificates list instead."},
+    {61656, "Sign - verify text failed, problem with security components."},
+    {61658, "Sign Policy"},
+    {61659, "Failed loading Private Key from  ASE , put your card and\ntry again, if failed please contact "
+            "your system maneger . "},
+    {61660, "Failed saving Private Key to ASE, put your card and\ntry again, if failed please contact your "
+            "system maneger . "},
+    {61661, "Excel Sign Option"},
+    {61662, "Value"},
+    {61693, "Open text file"},
+    {61694, "Save text file"},
+    {61695, "Text files (*.txt)|*.txt|All Files (*.*)|*.*||"},
+    {61696, "ID_File"},
+    {61697, "FileID"},
+    {61738, "X509 Certificate files (*.p7c)|*.p7c|All Files (*.*)|*.*||"},
+    {61745, "This computer does not have the private key for the required certificate.\n You cannot use this "
+            "inkmark to sign a document.\n Please sign the document on a computer that has access to the "
+            "proper private key,\n or import the private key to this computer using the browser's export "
+            "and import functions."},
+    {61746, "There is a problem with the security component.\nPlease contact your system administrator.\n "
+            "(Can't create security instance)"},
+};
+
+const corvane::StringTable engineStrings(kEngineStrings);
+
+} // namespace
+
+const char* LoadEngineString(UINT id) {
+    // Made on first use and kept to process exit; the text stays valid until the next call.
+    static const auto buffer = std::make_unique<CString>();
+    *buffer = CString(corvane::loadString(id));
+    return *buffer;
+}
