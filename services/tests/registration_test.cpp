@@ -88,10 +88,14 @@ TEST(ServiceRegistration, ServersRegisterUnregisterAndServeTheirClasses) {
         EXPECT_EQ(CLSIDFromProgID(u"Fields.Fields", &byProgId), S_OK);
         EXPECT_EQ(byProgId, CLSID_Fields);
 
+        ComPtr<IEnumCertificate> certificates;
+        EXPECT_EQ(create(CLSID_EnumCertificate, certificates), S_OK);
+        ComPtr<ICertificate> certificate;
+        EXPECT_EQ(create(CLSID_Certificate, certificate), S_OK);
+
         // Registered by their servers, made by parts that come later.
         ComPtr<IUnknown> later;
-        for (const CLSID& clsid :
-             {CLSID_SignatureData, CLSID_SignatureStorage, CLSID_Certificate, CLSID_EnumCertificate})
+        for (const CLSID& clsid : {CLSID_SignatureData, CLSID_SignatureStorage})
             EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, later.putVoid()),
                       E_NOTIMPL);
     }

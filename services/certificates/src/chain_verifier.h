@@ -1,0 +1,27 @@
+// The verification of a list of the suite's own certificates: certificate 0 carries the built-in
+// master's key, certificate 1 is the editor certificate that the user registered as trusted, and every
+// later certificate is signed by the one before it.
+#pragma once
+
+#include "cert_list.h"
+#include "corvane/services/security.h"
+
+namespace corvane::services {
+
+class CChainVerifier {
+public:
+    explicit CChainVerifier(CCertList& list) : list_(list) {}
+
+    // S_OK for a trusted chain; on a failure that concerns a certificate, `invalid` names it (kept by
+    // the list), else it is null.
+    HRESULT verify(ISecurity* security, ICertificate** invalid);
+
+private:
+    HRESULT checkRoot();
+    HRESULT checkChain(ISecurity* security, ICertificate** invalid);
+    HRESULT checkTrust();
+
+    CCertList& list_;
+};
+
+} // namespace corvane::services

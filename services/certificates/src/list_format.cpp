@@ -1,0 +1,149 @@
+#include "list_format.h"
+
+#include "byte_reader.h"
+#include "older_list.h"
+
+#include <limits>
+#include <string_view>
+
+namespace corvane::services {
+
+namespace {
+
+constexpr std::string_view kSignature = "TABAK";
+constexpr std::string_view kFromOldMarker = "FromOld";
+constexpr size_t kEntryHeader = 8;
+constexpr size_t kRecordHeader = 16;
+
+void putDword(std::vector<BYTE>& bytes, size_t value) {
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(BYTE(value >> shift));
+}
+
+void putDwordAt(std::vector<BYTE>& bytes, size_t offset, size_t value) {
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + i] = BYTE(value >> (8 * i));
+}
+
+constexpr size_t kLimit = std::numeric_limits<ULONG>::max();
+
+// One certificate's entry without its marker.
+HRESULT writeEntry(const StoredCertificate& certificate, std::vector<BYTE>& bytes) {
+    const size_t start = bytes.size();
+    putDword(bytes, 0);
+    putDword(bytes, certificate.fields.size());
+    for (const StoredField& field : certificate.fields) {
+        const size_t nameBytes = field.name.size() * 2;
+        const size_t recordLength = kRecordHeader + nameBytes + field.value.size();
+        if (nameBytes > kLimit || field.value.size() > kLimit || recordLength > kLimit)
+            return E_OUTOFMEMORY;
+        putDword(bytes, recordLength);
+        putDword(bytes, nameBytes);
+        for (char16_t unit : field.name) {
+            bytes.push_back(BYTE(unit));
+            bytes.push_back(BYTE(unit >> 8));
+        }
+        putDword(bytes, field.type);
+        putDword(bytes, field.value.size());
+        bytes.insert(bytes.end(), field.value.begin(), field.value.end());
+    }
+    const size_t entryLength = bytes.size() - start;
+    if (entryLength > kLimit)
+        return E_OUTOFMEMORY;
+    putDwordAt(bytes, start, entryLength);
+    return S_OK;
+}
+
+std::u16string nameOf(std::span<const BYTE> bytes) {
+    std::u16string name(bytes.size() / 2, u'\0');
+    for (size_t i = 0; i < name.size(); ++i)
+        name[i] = char16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    return name;
+}
+
+// One field record, which must end exactly where its length says and stay inside its entry.
+HRESULT readRecord(ByteReader& entry, StoredField& field) {
+    ULONG recordLength = 0, nameLength = 0, type = 0, valueLength = 0;
+    std::span<const BYTE> name, value;
+    if (!entry.readDword(recordLength) || !entry.readDword(nameLength) || recordLength == 0 ||
+        nameLength == 0 || nameLength % 2 != 0 || !entry.take(nameLength, name) || !entry.readDword(type) ||
+        !entry.readDword(valueLength) || !entry.take(valueLength, value) ||
+        size_t(recordLength) != kRecordHeader + nameLength + valueLength)
+        return E_UNEXPECTED;
+    field.name = nameOf(name);
+    if (field.name.find(u'\0') != std::u16string::npos)
+        return E_UNEXPECTED;
+    field.type = FIELD_TYPE(type);
+    if (const HRESULT hr = checkStoredValue(field.type, value); FAILED(hr))
+        return hr;
+    field.value.assign(value.begin(), value.end());
+    clearProcessHandles(field);
+    return S_OK;
+}
+
+HRESULT readEntry(ByteReader& list, StoredCertificate& certificate) {
+    ULONG entryLength = 0;
+    std::span<const BYTE> rest;
+    if (!list.readDword(entryLength) || entryLength < kEntryHeader ||
+        !list.take(entryLength - sizeof(ULONG), rest))
+        return E_UNEXPECTED;
+    ByteReader entry(rest);
+    ULONG fieldCount = 0;
+    if (!entry.readDword(fieldCount) || fieldCount == 0)
+        return E_UNEXPECTED;
+    for (ULONG i = 0; i < fieldCount; ++i) {
+        StoredField field;
+        if (const HRESULT hr = readRecord(entry, field); FAILED(hr))
+            return hr;
+        certificate.fields.push_back(std::move(field));
+    }
+    if (entry.left() != 0)
+        return E_UNEXPECTED;
+    certificate.fromOld = list.skipIfNext(kFromOldMarker);
+    return S_OK;
+}
+
+ListReading readCurrent(std::span<const BYTE> bytes) {
+    ListReading reading;
+    ByteReader list(bytes);
+    list.skip(kSignature.size());
+    ULONG count = 0;
+    if (!list.readDword(count) || count == 0) {
+        reading.result = E_UNEXPECTED;
+        return reading;
+    }
+    for (ULONG i = 0; i < count; ++i) {
+        StoredCertificate certificate;
+        if (const HRESULT hr = readEntry(list, certificate); FAILED(hr)) {
+            reading.result = hr;
+            break;
+        }
+        reading.certificates.push_back(std::move(certificate));
+    }
+    return reading;
+}
+
+} // namespace
+
+HRESULT writeList(std::span<const StoredCertificate> certificates, std::vector<BYTE>& bytes) {
+    bytes.assign(kSignature.begin(), kSignature.end());
+    putDword(bytes, certificates.size());
+    for (const StoredCertificate& certificate : certificates) {
+        if (const HRESULT hr = writeEntry(certificate, bytes); FAILED(hr))
+            return hr;
+        if (certificate.fromOld)
+            bytes.insert(bytes.end(), kFromOldMarker.begin(), kFromOldMarker.end());
+    }
+    return bytes.size() > kLimit ? E_OUTOFMEMORY : S_OK;
+}
+
+ListReading readList(std::span<const BYTE> bytes, OlderForm olderForm) {
+    if (ByteReader(bytes).skipIfNext(kSignature))
+        return readCurrent(bytes);
+    ListReading reading;
+    if (!readOlderList(bytes, olderForm == OlderForm::List, reading.certificates))
+        reading.result = E_FAIL;
+    return reading;
+}
+
+} // namespace corvane::services

@@ -1,0 +1,143 @@
+#include "older_list.h"
+
+#include "byte_reader.h"
+#include "corvane/base/text.h"
+#include "field_names.h"
+
+#include <string_view>
+
+namespace corvane::services {
+
+namespace {
+
+constexpr WORD kBigObjectTag = 0x7FFF;
+constexpr WORD kLongCount = 0xFFFF;
+constexpr std::string_view kClassName = "CCertificate";
+
+void putDword(std::vector<BYTE>& bytes, ULONG value) {
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(BYTE(value >> shift));
+}
+
+// An archived string: a byte length, or 0xFF and a WORD length, or 0xFFFF there and a DWORD length;
+// then the ANSI characters.
+bool readString(ByteReader& in, std::u16string& text) {
+    BYTE shortLength = 0;
+    std::span<const BYTE> raw;
+    if (!in.take(1, raw))
+        return false;
+    shortLength = raw[0];
+    ULONG length = shortLength;
+    if (shortLength == 0xFF) {
+        WORD wordLength = 0;
+        if (!in.readWord(wordLength))
+            return false;
+        length = wordLength;
+        if (wordLength == 0xFFFF && !in.readDword(length))
+            return false;
+    }
+    if (!in.take(length, raw))
+        return false;
+    text = ansiToWide(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
+    return text.find(u'\0') == std::u16string::npos;
+}
+
+void addText(StoredCertificate& certificate, const WCHAR* name, const std::u16string& text) {
+    StoredField field{name, FT_WCHAR, {}};
+    for (char16_t unit : text) {
+        field.value.push_back(BYTE(unit));
+        field.value.push_back(BYTE(unit >> 8));
+    }
+    certificate.fields.push_back(std::move(field));
+}
+
+void addNumber(StoredCertificate& certificate, const WCHAR* name, ULONG number) {
+    StoredField field{name, FT_DWORD, {}};
+    putDword(field.value, number);
+    certificate.fields.push_back(std::move(field));
+}
+
+bool readTexts(ByteReader& in, StoredCertificate& certificate, std::initializer_list<const WCHAR*> names) {
+    for (const WCHAR* name : names) {
+        std::u16string text;
+        if (!readString(in, text))
+            return false;
+        addText(certificate, name, text);
+    }
+    return true;
+}
+
+bool readNumbers(ByteReader& in, StoredCertificate& certificate, std::initializer_list<const WCHAR*> names) {
+    for (const WCHAR* name : names) {
+        ULONG number = 0;
+        if (!in.readDword(number))
+            return false;
+        addNumber(certificate, name, number);
+    }
+    return true;
+}
+
+// A length and that many bytes, as two fields.
+bool readSizedBytes(ByteReader& in, StoredCertificate& certificate, const WCHAR* lengthName,
+                    const WCHAR* bytesName) {
+    ULONG length = 0;
+    std::span<const BYTE> bytes;
+    if (!in.readDword(length) || !in.take(length, bytes))
+        return false;
+    addNumber(certificate, lengthName, length);
+    certificate.fields.push_back({bytesName, FT_LPBYTE, {bytes.begin(), bytes.end()}});
+    return true;
+}
+
+// The members of one archived certificate, in the order of the nineteen standard fields.
+bool readMembers(ByteReader& in, StoredCertificate& certificate) {
+    using namespace names;
+    return readTexts(in, certificate,
+                     {kDisplayName, kEMail, kFax, kOwnerName, kOrganization, kPhone, kHomePage,
+                      kCertificateId, kParentId}) &&
+           readNumbers(in, certificate, {kValidFrom, kValidTo}) &&
+           readTexts(in, certificate, {kX500, kAddress, kTitle, kRole}) &&
+           readSizedBytes(in, certificate, kPublicKeyLength, kPublicKey) &&
+           readSizedBytes(in, certificate, kHashLength, kHash);
+}
+
+// The object's tag; the first object's also names its class, which must be the certificate's.
+bool readTag(ByteReader& in, bool first) {
+    WORD tag = 0;
+    if (!in.readWord(tag) || (tag == kBigObjectTag && !in.skip(sizeof(ULONG))))
+        return false;
+    if (!first)
+        return true;
+    WORD schema = 0, nameLength = 0;
+    std::span<const BYTE> name;
+    return in.readWord(schema) && in.readWord(nameLength) && in.take(nameLength, name) &&
+           std::string_view(reinterpret_cast<const char*>(name.data()), name.size()) == kClassName;
+}
+
+} // namespace
+
+bool readOlderList(std::span<const BYTE> bytes, bool counted, std::vector<StoredCertificate>& certificates) {
+    certificates.clear();
+    ByteReader in(bytes);
+    ULONG count = 1;
+    if (counted) {
+        WORD shortCount = 0;
+        if (!in.readWord(shortCount))
+            return false;
+        count = shortCount;
+        if (shortCount == kLongCount && !in.readDword(count))
+            return false;
+    }
+    for (ULONG i = 0; i < count; ++i) {
+        StoredCertificate certificate;
+        certificate.fromOld = true;
+        if (!readTag(in, i == 0) || !readMembers(in, certificate)) {
+            certificates.clear();
+            return false;
+        }
+        certificates.push_back(std::move(certificate));
+    }
+    return !certificates.empty();
+}
+
+} // namespace corvane::services

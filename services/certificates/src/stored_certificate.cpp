@@ -1,0 +1,178 @@
+#include "stored_certificate.h"
+
+#include "corvane/services/common/wide_text.h"
+#include "field_access.h"
+#include "field_names.h"
+
+#include <limits>
+
+namespace corvane::services {
+
+namespace {
+
+void appendDword(std::vector<BYTE>& bytes, ULONG value) {
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(BYTE(value >> shift));
+}
+
+void appendText(std::vector<BYTE>& bytes, const WCHAR* text) {
+    for (size_t i = 0, length = wideLength(text); i < length; ++i) {
+        bytes.push_back(BYTE(text[i]));
+        bytes.push_back(BYTE(text[i] >> 8));
+    }
+}
+
+ULONG dwordAt(std::span<const BYTE> bytes, size_t offset) {
+    return ULONG(bytes[offset]) | ULONG(bytes[offset + 1]) << 8 | ULONG(bytes[offset + 2]) << 16 |
+           ULONG(bytes[offset + 3]) << 24;
+}
+
+std::u16string textOf(std::span<const BYTE> bytes) {
+    std::u16string text(bytes.size() / 2, u'\0');
+    for (size_t i = 0; i < text.size(); ++i)
+        text[i] = char16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
+    return text;
+}
+
+// Stored text: whole UTF-16 units and no terminator inside (the field list would cut the text there).
+bool isStoredText(std::span<const BYTE> bytes) {
+    return bytes.size() % 2 == 0 && textOf(bytes).find(u'\0') == std::u16string::npos;
+}
+
+constexpr size_t kControlHeader = 32;
+
+bool isTextControl(ULONG kind) {
+    return kind == FT_CEDIT || kind == FT_CEDITNOTES;
+}
+
+} // namespace
+
+HRESULT encodeValue(const FIELD_MEDIUM& value, std::vector<BYTE>& bytes) {
+    bytes.clear();
+    switch (value.field_type) {
+    case FT_WCHAR:
+        appendText(bytes, value.pwStringData);
+        return S_OK;
+    case FT_DWORD:
+        appendDword(bytes, value.dwNumber);
+        return S_OK;
+    case FT_LPBYTE:
+        if (value.lpBuffer && value.data_size)
+            bytes.assign(value.lpBuffer, value.lpBuffer + value.data_size);
+        return S_OK;
+    case FT_CEDIT: {
+        const CONTROL_DATA& control = value.customCtrl;
+        for (ULONG number :
+             {ULONG(control.rect.top), ULONG(control.rect.left), ULONG(control.rect.right),
+              ULONG(control.rect.bottom), ULONG(control.uId), control.dwStyle, ULONG(control.type), ULONG(0)})
+            appendDword(bytes, number);
+        if (isTextControl(control.type))
+            appendText(bytes, control.controlText);
+        else if (control.type == FT_CEDITBITMAP && control.lpBuff)
+            bytes.insert(bytes.end(), control.lpBuff, control.lpBuff + control.dwBuffSize);
+        const size_t count = bytes.size() - kControlHeader;
+        if (count > std::numeric_limits<ULONG>::max())
+            return E_OUTOFMEMORY;
+        for (int i = 0; i < 4; ++i)
+            bytes[kControlHeader - 4 + i] = BYTE(count >> (8 * i));
+        return S_OK;
+    }
+    default:
+        return E_NOTIMPL;
+    }
+}
+
+HRESULT checkStoredValue(FIELD_TYPE type, std::span<const BYTE> bytes) {
+    switch (type) {
+    case FT_WCHAR:
+        return isStoredText(bytes) ? S_OK : E_UNEXPECTED;
+    case FT_DWORD:
+        return bytes.size() == 4 ? S_OK : E_UNEXPECTED;
+    case FT_LPBYTE:
+        return S_OK;
+    case FT_CEDIT: {
+        if (bytes.size() < kControlHeader || dwordAt(bytes, 28) != bytes.size() - kControlHeader)
+            return E_UNEXPECTED;
+        const bool textOk = !isTextControl(dwordAt(bytes, 24)) || isStoredText(bytes.subspan(kControlHeader));
+        return textOk ? S_OK : E_UNEXPECTED;
+    }
+    default:
+        return E_OUTOFMEMORY;
+    }
+}
+
+void clearProcessHandles(StoredField& field) {
+    if (field.type == FT_DWORD && field.name == names::kX509Pointer)
+        field.value.assign(4, 0);
+}
+
+HRESULT captureFields(IFields* certificate, StoredCertificate& stored) {
+    ULONG count = 0;
+    certificate->GetFieldCount(&count);
+    if (count == 0)
+        return E_UNEXPECTED;
+    stored.fields.clear();
+    for (ULONG i = 0; i < count; ++i) {
+        FIELD_MEDIUM* medium = nullptr;
+        WCHAR* name = nullptr;
+        if (const HRESULT hr = certificate->GetFieldByIndex(i, &medium, &name); FAILED(hr))
+            return hr;
+        const MediumPtr value(medium);
+        const NamePtr nameOwner(name);
+        StoredField field;
+        field.name = name ? std::u16string(name) : std::u16string();
+        field.type = value->field_type;
+        if (const HRESULT hr = encodeValue(*value, field.value); FAILED(hr))
+            return hr;
+        clearProcessHandles(field);
+        stored.fields.push_back(std::move(field));
+    }
+    return S_OK;
+}
+
+HRESULT addStoredFields(IFields* certificate, const StoredCertificate& stored) {
+    for (const StoredField& field : stored.fields) {
+        const std::span<const BYTE> bytes = field.value;
+        FIELD_MEDIUM medium{};
+        medium.field_type = field.type;
+        std::u16string text;
+        switch (field.type) {
+        case FT_WCHAR:
+            text = textOf(bytes);
+            medium.pwStringData = text.data();
+            break;
+        case FT_DWORD:
+            medium.dwNumber = dwordAt(bytes, 0);
+            break;
+        case FT_LPBYTE:
+            medium.data_size = ULONG(bytes.size());
+            medium.lpBuffer = const_cast<BYTE*>(bytes.data());
+            break;
+        case FT_CEDIT: {
+            CONTROL_DATA& control = medium.customCtrl;
+            control.rect = {LONG(dwordAt(bytes, 4)), LONG(dwordAt(bytes, 0)), LONG(dwordAt(bytes, 8)),
+                            LONG(dwordAt(bytes, 12))};
+            control.uId = dwordAt(bytes, 16);
+            control.dwStyle = dwordAt(bytes, 20);
+            control.type = FIELD_TYPE(dwordAt(bytes, 24));
+            const auto payload = bytes.subspan(kControlHeader);
+            if (isTextControl(control.type)) {
+                text = textOf(payload);
+                control.controlText = text.data();
+            } else {
+                control.lpBuff = const_cast<BYTE*>(payload.data());
+                control.dwBuffSize = ULONG(payload.size());
+            }
+            break;
+        }
+        default:
+            return E_OUTOFMEMORY;
+        }
+        if (const HRESULT hr = certificate->AddField(const_cast<WCHAR*>(field.name.c_str()), &medium);
+            FAILED(hr))
+            return hr;
+    }
+    return S_OK;
+}
+
+} // namespace corvane::services
