@@ -1,0 +1,75 @@
+// Writing the font for a new inkmark and saving it as a file: names, titles, temporary files.
+#include "corvane/outline/font_file.h"
+#include "font_fixtures.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <set>
+
+using namespace corvane;
+using namespace fixtures;
+
+namespace {
+
+TEST(FontFile, UniqueNamesAndTitles) {
+    std::set<std::string> names;
+    for (int i = 0; i < 50; ++i) {
+        const std::string name = UniqueFontName();
+        ASSERT_EQ(name.size(), 39u);
+        EXPECT_EQ(name.find_first_not_of("0123456789"), std::string::npos) << name;
+        names.insert(name);
+    }
+    EXPECT_EQ(names.size(), 50u) << "names made within one second differ";
+    EXPECT_EQ(InkmarkTitle("12345"), "Ambrel of 12345");
+    EXPECT_EQ(InkmarkTitle("sign"), "Ambrel of Sign");
+    EXPECT_EQ(FontNameFromFileName("sign.ttf"), "sign");
+    EXPECT_EQ(FontNameFromFileName(".ttf"), "");
+    EXPECT_EQ(FontNameFromFileName("abc"), "");
+}
+
+std::set<std::filesystem::path> TempFiles() {
+    std::set<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::directory_iterator(TempPath("")))
+        files.insert(entry.path());
+    return files;
+}
+
+TEST(FontFile, InkmarkFontIsWrittenToANewTemporaryFile) {
+    const auto before = TempFiles();
+    const InkmarkFontFile font = WriteInkmarkFont(PlainSymbolFont(), nullptr);
+    ASSERT_EQ(font.failure, "");
+    EXPECT_EQ(font.fontName.size(), 39u);
+    EXPECT_EQ(std::filesystem::path(font.path).filename().string().substr(0, 3), "~~~");
+    const std::vector<uint8_t> bytes = ReadFile(font.path);
+    ASSERT_GT(bytes.size(), 12u);
+    const std::vector<uint8_t> name = Table(bytes, "name");
+    const std::string family(name.begin() + Be16(name, 4) + Be16(name, 6 + 12 + 10),
+                             name.begin() + Be16(name, 4) + Be16(name, 6 + 12 + 10) + Be16(name, 6 + 12 + 8));
+    EXPECT_EQ(family, font.fontName);
+    std::filesystem::remove(font.path);
+
+    FontSource unbuildable = PlainSymbolFont();
+    unbuildable.symbols[0].contours = {Polygon({{0, 0}, {20000, 0}, {0, 10}})};
+    const InkmarkFontFile failed = WriteInkmarkFont(unbuildable, nullptr);
+    EXPECT_EQ(failed.failure, kFontBuildFailure);
+    EXPECT_EQ(failed.path, "");
+    EXPECT_EQ(TempFiles(), before) << "no temporary file is made when the build fails";
+}
+
+TEST(FontFile, SavingReplacesTheFileOnlyWhenTheFontIsComplete) {
+    const auto path = TempPath("saved.ttf");
+    std::filesystem::remove(path);
+    ASSERT_EQ(SaveTrueTypeFont(PlainSymbolFont(), "my sig.ttf", path.c_str(), nullptr), "");
+    const std::vector<uint8_t> saved = ReadFile(path);
+    const std::vector<uint8_t> name = Table(saved, "name");
+    EXPECT_NE(std::string(name.begin(), name.end()).find("My Sig"), std::string::npos);
+
+    FontSource unbuildable = PlainSymbolFont();
+    unbuildable.symbols[0].contours = {Polygon({{0, 0}, {20000, 0}, {0, 10}})};
+    EXPECT_EQ(SaveTrueTypeFont(unbuildable, "my sig.ttf", path.c_str(), nullptr), kFontBuildFailure);
+    EXPECT_EQ(ReadFile(path), saved);
+    EXPECT_EQ(SaveTrueTypeFont(PlainSymbolFont(), "x.ttf", "/nonexistent-folder/x.ttf", nullptr),
+              kFontMissing);
+}
+
+} // namespace

@@ -1,0 +1,188 @@
+// Symbol glyphs: cubic to quadratic conversion, point layout, glyph programs and the limits of the
+// format's 16-bit fields.
+#include "corvane/outline/glyph_program.h"
+#include "corvane/outline/quadratic_split.h"
+#include "corvane/outline/tt_font.h"
+#include "font_fixtures.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane;
+using namespace fixtures;
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+std::vector<std::pair<double, double>> Pairs(const std::array<PlanePoint, 4>& points) {
+    std::vector<std::pair<double, double>> out;
+    for (const PlanePoint& p : points)
+        out.emplace_back(p.x, p.y);
+    return out;
+}
+
+TEST(CubicToQuadratic, KnownCurves) {
+    // A symmetric arch: the tangent at its top meets both handle lines at three quarters.
+    EXPECT_EQ(Pairs(SplitCubicToQuadratics({0, 0}, {0, 200}, {200, 200}, {200, 0})),
+              (std::vector<std::pair<double, double>>{{0, 150}, {100, 150}, {200, 150}, {200, 0}}));
+    // Handles on the chord: no tangent crosses the handle lines, so the midpoint split is used.
+    EXPECT_EQ(Pairs(SplitCubicToQuadratics({0, 0}, {100, 0}, {200, 0}, {300, 0})),
+              (std::vector<std::pair<double, double>>{{75, 0}, {150, 0}, {225, 0}, {300, 0}}));
+}
+
+SourceSymbol SymbolOf(std::vector<SourceContour> contours) {
+    SourceSymbol s;
+    s.contours = std::move(contours);
+    return s;
+}
+
+TEST(SymbolGlyph, PointsContoursAndBounds) {
+    TT_glyph glyph;
+    ASSERT_EQ(
+        glyph.BuildFromSymbol(SymbolOf({Polygon({{10, 10}, {10, 50}, {50, 50}, {50, 10}})}), {}, nullptr), 0);
+    EXPECT_EQ(glyph.contourCount, 3);
+    ASSERT_EQ(glyph.points.size(), 6u);
+    EXPECT_EQ(glyph.points[3].x, 100);
+    EXPECT_TRUE(glyph.points[3].endOfContour);
+    EXPECT_FALSE(glyph.points[4].onCurve);
+    EXPECT_EQ(std::make_pair(glyph.points[4].x, glyph.points[4].y), std::make_pair(4, 116));
+    EXPECT_EQ(std::make_pair(glyph.points[5].x, glyph.points[5].y), std::make_pair(116, 4));
+    EXPECT_EQ(std::vector<int>({glyph.xMin, glyph.yMin, glyph.xMax, glyph.yMax}),
+              std::vector<int>({4, 4, 116, 116}));
+    EXPECT_EQ(glyph.program, (Bytes{0x18, 0x01, 0x00, 0x30, 0x31})) << "no hint commands";
+
+    TT_glyph empty;
+    ASSERT_EQ(empty.BuildFromSymbol(SymbolOf({}), {}, nullptr), 0);
+    EXPECT_TRUE(empty.Encode().empty());
+}
+
+TEST(SymbolGlyph, CubicSegmentsBecomeTwoQuadraticPieces) {
+    SourceContour arch;
+    SourceSegment curve;
+    curve.type = SourceSegment::cubic;
+    curve.points = {SourcePoint{0.9f, 0}, {0, 100}, {100, 100}, {100, 0}};
+    arch.push_back(curve);
+    arch.push_back(Polygon({{100, 0}, {0, 0}})[0]);
+    TT_glyph glyph;
+    ASSERT_EQ(glyph.BuildFromSymbol(SymbolOf({arch}), {}, nullptr), 0);
+    std::vector<std::tuple<int, int, bool>> points;
+    for (const GlyphPoint& p : glyph.points)
+        points.emplace_back(p.x, p.y, p.onCurve);
+    EXPECT_EQ(points, (std::vector<std::tuple<int, int, bool>>{{0, 0, true},
+                                                               {0, 150, false},
+                                                               {100, 150, true},
+                                                               {200, 150, false},
+                                                               {200, 0, true},
+                                                               {-16, 166, false},
+                                                               {216, -16, false}}))
+        << "coordinates truncated toward zero, doubled; the closing point dropped";
+}
+
+// A contour with `count` points on the line x = 100 (Zarn units) and one off it; only the first segment
+// carries the edge reference 0 in x.
+SourceSymbol PointsOnAnEdge(int count, std::vector<HintCommand> hints) {
+    std::vector<std::pair<float, float>> points;
+    for (int i = 0; i < count; ++i)
+        points.emplace_back(100.f, float(100 + 10 * i));
+    points.emplace_back(400.f, 300.f);
+    SourceSymbol symbol = SymbolOf({Polygon(points)});
+    symbol.contours[0][0].edgeRef[0] = 0;
+    symbol.hints[0] = std::move(hints);
+    return symbol;
+}
+
+Bytes ProgramOf(const SourceSymbol& symbol) {
+    TT_glyph glyph;
+    EXPECT_EQ(glyph.BuildFromSymbol(symbol, {}, nullptr), 0);
+    return glyph.program;
+}
+
+TEST(GlyphProgram, AnchorAndAlignAZone) {
+    EXPECT_EQ(ProgramOf(PointsOnAnEdge(3, {{0, -1, 0, -1, -1}})),
+              (Bytes{0x18, 0x01, 0xB8, 0, 0, 0x2F, 0xB8, 0, 1, 0x3C, 0xB8, 0, 2, 0x3C, 0x00, 0x30, 0x31}));
+
+    const Bytes capped = ProgramOf(PointsOnAnEdge(40, {{0, -1, 0, -1, -1}}));
+    ASSERT_EQ(capped.size(), 2 + 4 + 31 * 4 + 3u) << "a zone keeps its first 32 points";
+    EXPECT_EQ(Bytes(capped.end() - 7, capped.end()), (Bytes{0xB8, 0, 31, 0x3C, 0x00, 0x30, 0x31}));
+}
+
+TEST(GlyphProgram, CommandsOnEdgesWithoutPointsDoNothing) {
+    const Bytes bare{0x18, 0x01, 0x00, 0x30, 0x31};
+    const std::vector<HintCommand> commands = {
+        {-1, -1, 0, -1, -1}, // no edge
+        {5, -1, 0, -1, -1},  // an edge no segment ends on
+        {0, 5, 1, -1, -1},   // stem from an edge without points
+        {5, 0, 2, -1, -1},   // stem to an edge without points
+        {0, -1, 3, -1, -1},  // link from no edge
+        {0, -1, 5, -1, -1},  // gray link without the edge it follows
+        {0, 0, 8, -1, 0},    // interpolation without its first reference
+        {0, 0, 9, 0, -1},    // interpolation without its second reference
+        {5, -1, 10, -1, -1}, // cvt anchor on an edge without points
+        {0, -1, 7, -1, -1},  // a type without instructions
+    };
+    for (const HintCommand& c : commands)
+        EXPECT_EQ(ProgramOf(PointsOnAnEdge(3, {c})), bare) << "type " << c.type << " e " << c.e;
+}
+
+TEST(GlyphProgram, StemsLookUpTheCvt) {
+    // Two edges 400 font units apart; the cvt holds 400 at index 1.
+    SourceSymbol symbol = SymbolOf({Polygon({{100, 100}, {100, 300}, {300, 300}, {300, 100}})});
+    symbol.contours[0][0].edgeRef[0] = 0; // ends at x 100
+    symbol.contours[0][2].edgeRef[0] = 1; // ends at x 300
+    symbol.hints[0] = {{1, 0, 1, -1, -1}, {1, -1, 10, -1, -1}};
+    TT_glyph glyph;
+    ASSERT_EQ(glyph.BuildFromSymbol(symbol, {-400, 400}, nullptr), 0);
+    EXPECT_EQ(glyph.program,
+              (Bytes{0x18, 0x01, 0xB8, 0,    0,    0x10, // SRP0 on the first point of edge 0 (x 200)
+                     0xB9, 0,    2,    0,    1,    0xFD, // MIRP point 2 (x 600) by cvt 1
+                     0xB8, 0,    3,    0x3C,             // align the other point of the zone
+                     0xB9, 0,    2,    0xFF, 0xFF, 0x3F, // MIAP with no cvt entry for 600: -1
+                     0xB8, 0,    3,    0x3C, 0x00, 0x30, 0x31}));
+}
+
+TEST(GlyphProgram, OversizedProgramsAreRefused) {
+    // Each command anchors and aligns 32 points: 128 bytes.
+    const auto symbolWith = [](size_t commands) {
+        return PointsOnAnEdge(40, std::vector<HintCommand>(commands, HintCommand{0, -1, 0, -1, -1}));
+    };
+    TT_glyph beyondTheLengthField;
+    EXPECT_EQ(beyondTheLengthField.BuildFromSymbol(symbolWith(600), {}, nullptr), TT_ERROR_BAD_TABLE_DATA);
+    TT_glyph beyondTheBuffer;
+    EXPECT_EQ(beyondTheBuffer.BuildFromSymbol(symbolWith(700), {}, nullptr), TT_ERROR_NO_MEMORY);
+    EXPECT_TRUE(beyondTheBuffer.program.empty());
+    TT_glyph fits;
+    EXPECT_EQ(fits.BuildFromSymbol(symbolWith(500), {}, nullptr), 0);
+    EXPECT_EQ(fits.program.size(), 2 + 500 * 128 + 3u);
+}
+
+TEST(SymbolGlyph, GlyphsBeyondSixteenBitFieldsAreRefused) {
+    std::vector<std::pair<float, float>> many;
+    for (int i = 0; i < 33000; ++i)
+        many.emplace_back(float(i % 2 ? 300 : 0), float(i % 7));
+    const std::vector<std::pair<std::string, SourceSymbol>> cases = {
+        {"coordinate", SymbolOf({Polygon({{0, 0}, {20000, 0}, {0, 10}})})},
+        {"bounding box", SymbolOf({Polygon({{0, 0}, {16380, 0}, {0, 10}})})},
+        {"difference", SymbolOf({Polygon({{-10000, 0}, {10000, 0}, {0, 10}})})},
+        {"points", SymbolOf({Polygon(many)})},
+    };
+    for (const auto& [what, symbol] : cases) {
+        TT_glyph glyph;
+        EXPECT_EQ(glyph.BuildFromSymbol(symbol, {}, nullptr), TT_ERROR_BAD_TABLE_DATA) << what;
+    }
+}
+
+TEST(SymbolGlyph, GlyphDataBeyondShortOffsetsIsRefused) {
+    std::vector<std::pair<float, float>> zigzag;
+    for (int i = 0; i < 12000; ++i)
+        zigzag.emplace_back(float(i % 2 ? 300 : 0), float(i % 2 ? 300 : 0));
+    FontSource source;
+    source.name = "big";
+    source.symbols.assign(2, SymbolOf({Polygon(zigzag)}));
+    TT_font fits;
+    EXPECT_EQ(fits.Build(source), 0) << "two glyphs of 12000 points, 60 kB each";
+    source.symbols.resize(3, source.symbols[0]);
+    TT_font tooBig;
+    EXPECT_EQ(tooBig.Build(source), TT_ERROR_BAD_TABLE_DATA);
+}
+
+} // namespace
