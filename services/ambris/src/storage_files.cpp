@@ -60,6 +60,11 @@ HRESULT errnoError(int error, const std::string& path, Direction direction) {
     }
 }
 
+// Root may write any file; a file nobody may write is read-only all the same.
+bool readOnly(const struct stat& info) {
+    return (info.st_mode & 0222) == 0;
+}
+
 bool writeAll(int fd, std::span<const BYTE> bytes) {
     while (!bytes.empty()) {
         const ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -110,7 +115,7 @@ std::string widePath(LPCWSTR name) {
 
 HRESULT refuseReadOnly(const std::string& path) {
     struct stat info;
-    if (::stat(path.c_str(), &info) == 0 && (info.st_mode & 0222) == 0)
+    if (::stat(path.c_str(), &info) == 0 && readOnly(info))
         return storageError(ERROR_ACCESS_DENIED);
     return S_OK;
 }
@@ -118,10 +123,10 @@ HRESULT refuseReadOnly(const std::string& path) {
 HRESULT replaceFile(const std::string& path, std::span<const BYTE> bytes, NewFileAccess access) {
     struct stat existing;
     const bool exists = ::stat(path.c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode))
+    if (exists && (!S_ISREG(existing.st_mode) || readOnly(existing)))
         return storageError(ERROR_ACCESS_DENIED);
-    if (exists && (existing.st_mode & 0222) == 0)
-        return storageError(ERROR_ACCESS_DENIED);
+    if (path.empty())
+        return storageError(ERROR_PATH_NOT_FOUND);
     std::string temporary;
     // An old file's bits are set once the new one exists; until then only its owner may read it.
     const mode_t mode = exists || access == NewFileAccess::OwnerOnly ? 0600 : 0666;

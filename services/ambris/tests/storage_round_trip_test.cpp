@@ -17,6 +17,10 @@ struct MediumCase {
     ULONG tymed;
 };
 
+void PrintTo(const MediumCase& medium, std::ostream* out) {
+    *out << medium.name;
+}
+
 class SignatureStorageRoundTrip : public ::testing::TestWithParam<MediumCase> {
 protected:
     void SetUp() override {
