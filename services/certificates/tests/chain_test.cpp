@@ -300,6 +300,49 @@ TEST_F(Chain, StoredListComesBackWhole) {
     EXPECT_EQ(list->SetData(nullptr), E_POINTER);
 }
 
+// One certificate in the older archive form: its class, nine strings, the dates, four strings, the key
+// and the signature, each with its length.
+std::vector<BYTE> olderArchive(DWORD validFrom, DWORD validTo, const std::vector<BYTE>& key) {
+    std::vector<BYTE> bytes = {1, 0, 0xFF, 0xFF, 1, 0, 12, 0};
+    const std::string className = "CCertificate";
+    bytes.insert(bytes.end(), className.begin(), className.end());
+    const auto text = [&](const std::string& value) {
+        bytes.push_back(BYTE(value.size()));
+        bytes.insert(bytes.end(), value.begin(), value.end());
+    };
+    const auto number = [&](DWORD value) {
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(BYTE(value >> shift));
+    };
+    for (const char* value : {"Old editor", "", "", "", "", "", "", "OLD-1", "Ambrel"})
+        text(value);
+    number(validFrom);
+    number(validTo);
+    for (const char* value : {"", "", "", "Ambrel editor certificate"})
+        text(value);
+    number(DWORD(key.size()));
+    bytes.insert(bytes.end(), key.begin(), key.end());
+    number(4);
+    bytes.insert(bytes.end(), {1, 2, 3, 4});
+    return bytes;
+}
+
+TEST_F(Chain, CertificatesOfTheOlderArchiveFormLoadAndCountAsUnsigned) {
+    ComPtr<IEnumCertificate> list = newList();
+    ASSERT_EQ(setListBytes(list.get(), olderArchive(now() - 60, now() + 3600, editorKeys_.publicKey)), S_OK);
+    ICertificate* older = at(list.get(), 0);
+    LONG fromOld = 0;
+    EXPECT_EQ(older->GetFromOld(&fromOld), S_OK);
+    EXPECT_EQ(fromOld, 1);
+    EXPECT_EQ(bytesOf(older, u"Certificate Hash"), (std::vector<BYTE>{1, 2, 3, 4}));
+    // Its dates and key were never covered by a signature: it is refused as unsigned.
+    EXPECT_EQ(older->Verify(security_.get(), masterCopy(master_.publicKey).get(), TRUE),
+              AMBR_E_CERT_UNSIGNED);
+    const std::vector<BYTE> stored = listBytes(list.get());
+    EXPECT_EQ(std::string(stored.begin(), stored.begin() + 5), "TABAK");
+    EXPECT_EQ(std::string(stored.end() - 7, stored.end()), "FromOld");
+}
+
 TEST_F(Chain, NavigationAndChildren) {
     ComPtr<IEnumCertificate> list = makeChain({.what = "master and editor", .withSigner = false});
     ICertificate* root = at(list.get(), 0);
