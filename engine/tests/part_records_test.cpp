@@ -273,13 +273,13 @@ TEST_F(PartRecords, FullRecordArrayIsRefusedWithoutTouchingIt) {
     EXPECT_EQ(SerializePartToBlob(shape, context, slots.slots.data(), &index, 1, TRUE), E_INVALIDARG);
 }
 
-TEST_F(PartRecords, TruncationAtEveryFieldGivesThePartsError) {
-    const Bytes golden = SampleShapeBytes();
-    const size_t headerSize = 6 + 10;
+// Every proper prefix of `golden` read through a record slot into a fresh part made by `make`: the
+// class header's bytes give 61452, every later field 61450, and the part keeps what it had.
+template <class Part, class Check>
+void ExpectEveryTruncationRefused(const Bytes& golden, size_t headerSize, CSecurityContext& context,
+                                  Check unchanged) {
     for (size_t length = 1; length < golden.size(); ++length) {
-        CSecurityContext context;
-        CTestShape original = SampleShape(context);
-        CTestShape read(&context);
+        Part read(&context);
         RecordSlots slots(1);
         slots.Fill(0, Bytes(golden.begin(), golden.begin() + length));
         DWORD index = 0;
@@ -288,8 +288,24 @@ TEST_F(PartRecords, TruncationAtEveryFieldGivesThePartsError) {
         EXPECT_EQ(context.GetError(),
                   int(length < headerSize ? ids::kInvalidClassName : ids::kFileNotReadable))
             << length;
-        EXPECT_TRUE(read.points.empty()) << "fields are replaced only by a whole record";
+        unchanged(read);
     }
+}
+
+TEST_F(PartRecords, TruncationAtEveryFieldGivesThePartsError) {
+    CSecurityContext context;
+    ExpectEveryTruncationRefused<CTestShape>(SampleShapeBytes(), 6 + 10, context, [](const CTestShape& read) {
+        EXPECT_TRUE(read.points.empty()) << "fields are replaced only by a whole record";
+    });
+
+    CTestHistory history(&context);
+    for (DWORD time : {1u, 2u}) {
+        history.events.push_back(new CTestEvent);
+        history.events.back()->time = time;
+        history.events.back()->what = "event";
+    }
+    ExpectEveryTruncationRefused<CTestHistory>(
+        Store(history), 6 + 12, context, [](const CTestHistory& read) { EXPECT_TRUE(read.events.empty()); });
 }
 
 TEST_F(PartRecords, CountsThatCannotBeThereAreRefusedBeforeAllocating) {
@@ -391,6 +407,14 @@ TEST_F(EncipheredItems, ItemsDecipherOnlyInTheirOwnGrouping) {
     EXPECT_EQ(first[0].AsText().str(), "first text");
     ASSERT_TRUE(ReadEncipheredItems(in2, *context, raw, second));
     EXPECT_NE(second[0].bytes, keyBytes);
+}
+
+TEST_F(EncipheredItems, TruncatedRecordsAreRefused) {
+    CTestSecret secret(context.get());
+    secret.name = "name";
+    secret.key = {1, 2, 3};
+    ExpectEveryTruncationRefused<CTestSecret>(
+        Store(secret), 6 + 11, *context, [](const CTestSecret& read) { EXPECT_TRUE(read.name.IsEmpty()); });
 }
 
 TEST_F(EncipheredItems, DamagedItemLengthsAreRefused) {

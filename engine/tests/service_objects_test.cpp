@@ -5,9 +5,12 @@
 #include "service_modules.h"
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <iterator>
 
 using namespace corvane::engine::testing;
 using corvane::ComPtr;
@@ -319,6 +322,48 @@ TEST(CertificateLists, ClearingRemovesFromTheLastAndStopsAtAFailure) {
     EXPECT_CALL(three, RemoveCertByIndex(1)).WillOnce(Return(E_FAIL));
     ClearCertificateList(&three);
     ClearCertificateList(nullptr);
+}
+
+} // namespace
+
+namespace {
+
+class OneRecordFiles : public ComTest {
+protected:
+    void SetUp() override {
+        ComTest::SetUp();
+        RegisterServiceModule("AmbrIS.dll");
+    }
+};
+
+TEST_F(OneRecordFiles, FileHoldsExactlyTheRecordAndReadsBack) {
+    const std::string path =
+        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/issuer.prk";
+    BYTE bytes[] = {0x00, 0x04, 0x00, 0x00, 0x00, 1, 2, 3, 4};
+    RAW_SIGNDATA record{sizeof bytes, bytes, 0};
+    ASSERT_TRUE(SaveOneRecordFile(path.c_str(), &record));
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::vector<BYTE>(std::istreambuf_iterator<char>(in), {}),
+              std::vector<BYTE>(bytes, bytes + sizeof bytes));
+
+    RAW_SIGNDATA* loaded = nullptr;
+    ASSERT_TRUE(LoadOneRecordFile(path.c_str(), &loaded));
+    EXPECT_EQ(std::vector<BYTE>(loaded->lpData, loaded->lpData + loaded->dwSize),
+              std::vector<BYTE>(bytes, bytes + sizeof bytes));
+    CoTaskMemFree(loaded->lpData);
+    CoTaskMemFree(loaded);
+
+    {
+        // A missing file fails and leaves a held storage object as it was.
+        ISignatureStorage* held = nullptr;
+        ASSERT_EQ(GetSignatureStorage(&held), S_OK);
+        EXPECT_FALSE(LoadOneRecordFile((path + ".missing").c_str(), &loaded));
+        ISignatureStorage* again = nullptr;
+        ASSERT_EQ(GetSignatureStorage(&again), S_OK);
+        EXPECT_EQ(again, held);
+        ReleaseSignatureStorage();
+        ReleaseSignatureStorage();
+    }
 }
 
 } // namespace
