@@ -1,0 +1,86 @@
+// The program's runner: real Qt dialogs, answered here by a timer acting as the user.
+#include "corvane/ui/controls.h"
+#include "corvane/ui/data_exchange.h"
+#include "corvane/ui/dialog.h"
+#include "corvane/ui/message_box.h"
+#include "qt_bridge.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs `act` on the modal window once one shows; a window that never shows fails the test instead of
+// leaving it waiting.
+void whenModalShows(std::function<void(QWidget*)> act) {
+    corvane::ui::EnsureApplication(); // timers need the application
+    auto* poll = new QTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, clock, act] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            poll->deleteLater();
+            poll->stop();
+            act(modal);
+        } else if (clock->elapsed() > 5000) {
+            poll->deleteLater();
+            poll->stop();
+            ADD_FAILURE() << "no modal window was shown";
+        }
+    });
+    poll->start(20);
+}
+
+TEST(QtRunner, MessageBoxAnswersWithThePressedButton) {
+    QWidget* shown = nullptr;
+    whenModalShows([&shown](QWidget* modal) {
+        shown = modal;
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text().toStdString(), "Save changes to Bitmap1?");
+        EXPECT_EQ(box->icon(), QMessageBox::Question);
+        EXPECT_EQ(static_cast<QAbstractButton*>(box->defaultButton()), box->button(QMessageBox::No));
+        box->button(QMessageBox::No)->click();
+    });
+    EXPECT_EQ(AfxMessageBox("Save changes to Bitmap1?", MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2),
+              IDNO);
+    EXPECT_NE(shown, nullptr);
+}
+
+class AmountDialog : public CDialog {
+public:
+    AmountDialog()
+        : CDialog(
+              DialogTemplate{233,
+                             "Separation factor",
+                             150,
+                             60,
+                             {{1035, ControlKind::Edit, "", 7, 7, 60, 14, WS_TABSTOP},
+                              {IDOK, ControlKind::DefPushButton, "OK", 40, 40, 50, 14, WS_TABSTOP},
+                              {IDCANCEL, ControlKind::PushButton, "Cancel", 95, 40, 50, 14, WS_TABSTOP}}}) {}
+    void DoDataExchange(CDataExchange* dx) override {
+        DDX_Text(dx, 1035, factor);
+        DDV_MinMaxFloat(dx, factor, 0.0f, 10.0f);
+    }
+    float factor = 0;
+};
+
+TEST(QtRunner, ModalDialogRunsUntilItsOkEndsIt) {
+    AmountDialog dialog;
+    whenModalShows([&dialog](QWidget* modal) {
+        EXPECT_EQ(modal, dialog.GetSafeWidget());
+        dialog.GetDlgItem(1035)->SetWindowText("4.5");
+        qobject_cast<QAbstractButton*>(dialog.GetDlgItem(IDOK)->GetSafeWidget())->click();
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_FLOAT_EQ(dialog.factor, 4.5f);
+    EXPECT_EQ(dialog.GetSafeWidget(), nullptr) << "the window is gone once DoModal returns";
+}
+
+} // namespace
