@@ -92,10 +92,12 @@ TEST(ServiceRegistration, ServersRegisterUnregisterAndServeTheirClasses) {
         EXPECT_EQ(create(CLSID_EnumCertificate, certificates), S_OK);
         ComPtr<ICertificate> certificate;
         EXPECT_EQ(create(CLSID_Certificate, certificate), S_OK);
+        ComPtr<ISignatureStorage> storage;
+        EXPECT_EQ(create(CLSID_SignatureStorage, storage), S_OK);
 
         // Registered by their servers, made by parts that come later.
         ComPtr<IUnknown> later;
-        for (const CLSID& clsid : {CLSID_SignatureData, CLSID_SignatureStorage})
+        for (const CLSID& clsid : {CLSID_SignatureData})
             EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, later.putVoid()),
                       E_NOTIMPL);
     }
