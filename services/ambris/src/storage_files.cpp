@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <new>
 #include <sys/stat.h>
@@ -98,6 +99,19 @@ int createBeside(const std::string& path, mode_t mode, std::string& temporary) {
     return -1;
 }
 
+// The file a name stands for: a symbolic link is followed, so that the link stays and its file is replaced.
+std::string linkTarget(const std::string& path) {
+    struct stat link;
+    if (::lstat(path.c_str(), &link) != 0 || !S_ISLNK(link.st_mode))
+        return path;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return path;
+    std::string target(resolved);
+    std::free(resolved);
+    return target;
+}
+
 } // namespace
 
 HRESULT ansiFilePath(LPCWSTR name, std::string& path) {
@@ -120,7 +134,8 @@ HRESULT refuseReadOnly(const std::string& path) {
     return S_OK;
 }
 
-HRESULT replaceFile(const std::string& path, std::span<const BYTE> bytes, NewFileAccess access) {
+HRESULT replaceFile(const std::string& name, std::span<const BYTE> bytes, NewFileAccess access) {
+    const std::string path = linkTarget(name);
     struct stat existing;
     const bool exists = ::stat(path.c_str(), &existing) == 0;
     if (exists && (!S_ISREG(existing.st_mode) || readOnly(existing)))

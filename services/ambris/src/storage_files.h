@@ -23,7 +23,8 @@ HRESULT refuseReadOnly(const std::string& path);
 // Who may read a file that a save creates; a file that is replaced keeps its own permission bits.
 enum class NewFileAccess { Shared, OwnerOnly };
 
-// Writes `bytes` as the whole file at `path`. The old file stays as it was until the new one is complete.
+// Writes `bytes` as the whole file at `path`. The old file stays as it was until the new one is complete;
+// a symbolic link stays and the file it names is replaced. A read-only file is refused.
 HRESULT replaceFile(const std::string& path, std::span<const BYTE> bytes, NewFileAccess access);
 
 // A regular file open for reading.

@@ -247,6 +247,22 @@ TEST(SignatureStorageSavingFiles, KeyHoldingFilesArePrivateAndReplacedFilesKeepT
     }
 }
 
+TEST(SignatureStorageSavingFiles, ALinkStaysAndItsFileIsReplaced) {
+    StorageClient client;
+    const auto target = tempPath("linked-target.dmk");
+    const auto link = tempPath("linked.dmk");
+    std::filesystem::remove(link);
+    std::u16string targetName = widePath(target);
+    std::u16string linkName = widePath(link);
+    ASSERT_EQ(client.save(namedMedium(AMBR_TYMED_DMKFILE, targetName), {patterned(10, 1)}), S_OK);
+    std::filesystem::create_symlink(target, link);
+    ASSERT_EQ(client.save(namedMedium(AMBR_TYMED_DMKFILE, linkName), sampleRecords()), S_OK);
+    EXPECT_TRUE(std::filesystem::is_symlink(link));
+    Records loaded;
+    ASSERT_EQ(client.load(namedMedium(AMBR_TYMED_DMKFILE, targetName), loaded), S_OK);
+    EXPECT_EQ(loaded, sampleRecords());
+}
+
 TEST(SignatureStorageSavingFiles, NamesReachTheFileSystemAsTheyAre) {
     StorageClient client;
     const std::string odd = "a b;$(touch injected)'\"`|&.dmk";
