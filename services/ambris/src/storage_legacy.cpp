@@ -24,7 +24,6 @@ constexpr LPCOLESTR kEmbeddedStreams[] = {
     u"Signature show data",
 };
 
-constexpr ULONG kLegacyFlags = 1;
 constexpr ULONG kReadChunk = 64 * 1024;
 
 // Reads up to `size` bytes in chunks, so that a size that lies costs no more memory than the bytes that
@@ -138,7 +137,7 @@ HRESULT CLegacySignList::handOut(TaskRecords& records, ULONG& count) const {
     if (HRESULT hr = records.allocate(ULONG(records_.size())); FAILED(hr))
         return hr;
     for (size_t i = 0; i < records_.size(); ++i) {
-        if (HRESULT hr = records.set(ULONG(i), records_[i], kLegacyFlags); FAILED(hr))
+        if (HRESULT hr = records.set(ULONG(i), records_[i], kUnstoredFlags); FAILED(hr))
             return hr;
     }
     count = ULONG(records_.size());

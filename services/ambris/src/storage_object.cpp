@@ -15,7 +15,6 @@ namespace {
 constexpr LPCOLESTR kStreamName = u"AmbrelStream";
 constexpr DWORD kOpenFileMode = STGM_DIRECT | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
 constexpr DWORD kCreateMode = STGM_CREATE | STGM_SHARE_EXCLUSIVE | STGM_READWRITE;
-constexpr ULONG kRawFileFlags = 1;
 
 // The current layout of a storage, else the older layout its medium may hold.
 HRESULT loadFromStorage(IStorage* storage, ULONG medium, TaskRecords& records, ULONG& count) {
@@ -106,7 +105,7 @@ HRESULT loadAll(const AMBRSTGMEDIUM& medium, TaskRecords& records, ULONG& count)
         if (SUCCEEDED(hr))
             hr = records.allocate(1);
         if (SUCCEEDED(hr))
-            hr = records.set(0, bytes, kRawFileFlags);
+            hr = records.set(0, bytes, kUnstoredFlags);
         if (SUCCEEDED(hr))
             count = 1;
         return hr;
@@ -138,7 +137,7 @@ HRESULT loadSingleFromCompoundFile(const AMBRSTGMEDIUM& medium, ULONG index, Tas
     HRESULT hr = readWholeStream(storage.get(), names[index], bytes);
     if (SUCCEEDED(hr))
         hr = record.allocate(1);
-    return SUCCEEDED(hr) ? record.set(0, bytes, kRawFileFlags) : hr;
+    return SUCCEEDED(hr) ? record.set(0, bytes, kUnstoredFlags) : hr;
 }
 
 HRESULT loadSingle(const AMBRSTGMEDIUM& medium, ULONG index, TaskRecords& record) {

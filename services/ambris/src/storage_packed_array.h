@@ -31,6 +31,8 @@ private:
 };
 
 inline constexpr size_t kBodyOverhead = 8; // the dwSize and dwStorageFlags around a body's bytes
+// The flags of a record read from a layout that keeps none: an older layout or a one-record file.
+inline constexpr ULONG kUnstoredFlags = 1;
 
 DWORD readDword(const BYTE* bytes);
 
