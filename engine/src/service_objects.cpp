@@ -102,13 +102,12 @@ void ClearCertificateList(IEnumCertificate* list) {
 BOOL SwitchBuiltInMaster(IEnumCertificate* list) {
     if (!list)
         return FALSE;
+    // The list keeps the master: the pointer is borrowed, not released here.
     ICertificate* master = nullptr;
     if (FAILED(list->GetMemMaster(&master)) || !master)
         return FALSE;
     CString id;
-    const BOOL read = GetCertFieldString(master, "Certificate ID", &id);
-    master->Release();
-    if (!read)
+    if (!GetCertFieldString(master, "Certificate ID", &id))
         return FALSE;
     return SUCCEEDED(list->LoadMemMaster(id.str() == "Ambrel" ? CORVANE_MASTER : AMBREL_MASTER));
 }

@@ -1,6 +1,7 @@
 // The shared storage object's cache, certificate-list utilities, one-record files and the memory
 // streams behind record slots.
 #include "corvane/com/runtime.h"
+#include "corvane/engine/cert_fields.h"
 #include "corvane/engine/service_objects.h"
 #include "service_modules.h"
 
@@ -364,6 +365,80 @@ TEST_F(OneRecordFiles, FileHoldsExactlyTheRecordAndReadsBack) {
         ReleaseSignatureStorage();
         ReleaseSignatureStorage();
     }
+}
+
+} // namespace
+
+namespace {
+
+class CertificateServices : public ComTest {
+protected:
+    void SetUp() override {
+        ComTest::SetUp();
+        RegisterServiceModule("AmbrFields.dll");
+        RegisterServiceModule("AmbrCertificates.dll");
+    }
+    static std::string MasterId(IEnumCertificate* list) {
+        ICertificate* master = nullptr; // borrowed from the list
+        EXPECT_EQ(list->GetMemMaster(&master), S_OK);
+        CString id;
+        EXPECT_TRUE(master && GetCertFieldString(master, "Certificate ID", &id));
+        return id.str();
+    }
+};
+
+TEST_F(CertificateServices, NewListsHoldTheSuitesMasterAndSwitchBetweenTheBuiltInOnes) {
+    IEnumCertificate* list = nullptr;
+    ASSERT_EQ(CreateCertificateList(&list), S_OK);
+    ULONG count = 9;
+    EXPECT_EQ(list->GetCertificatesCount(&count), S_OK);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(MasterId(list), "Corvane");
+    ASSERT_TRUE(SwitchBuiltInMaster(list));
+    EXPECT_EQ(MasterId(list), "Ambrel");
+    ASSERT_TRUE(SwitchBuiltInMaster(list));
+    EXPECT_EQ(MasterId(list), "Corvane");
+
+    // Clearing leaves the master.
+    ICertificate* master = nullptr;
+    ASSERT_EQ(list->GetMemMaster(&master), S_OK);
+    master->AddRef(); // the list takes over this reference
+    ASSERT_EQ(list->AddCertificate(master), S_OK);
+    ClearCertificateList(list);
+    EXPECT_EQ(list->GetCertificatesCount(&count), S_OK);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(MasterId(list), "Corvane");
+
+    IUnknown* unknown = list;
+    ReleaseAndClear(&unknown);
+    EXPECT_EQ(unknown, nullptr);
+    EXPECT_FALSE(SwitchBuiltInMaster(nullptr));
+    EXPECT_EQ(CreateCertificateList(nullptr), E_INVALIDARG);
+}
+
+TEST_F(CertificateServices, ListWhoseMasterCannotLoadIsNotHandedOut) {
+    setenv("CORVANE_MASTERS", "/nonexistent/masters", 1);
+    IEnumCertificate* list = reinterpret_cast<IEnumCertificate*>(1);
+    EXPECT_TRUE(FAILED(CreateCertificateList(&list)));
+    EXPECT_EQ(list, nullptr);
+    unsetenv("CORVANE_MASTERS");
+}
+
+TEST_F(CertificateServices, SignedCertificatesCarryANonEmptyHash) {
+    ComPtr<ICertificate> fresh;
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_Certificate, nullptr, CLSCTX_INPROC_SERVER, IID_ICertificate, fresh.putVoid()),
+        S_OK);
+    EXPECT_FALSE(IsCertificateSigned(fresh.get()));
+    FIELD_MEDIUM empty{};
+    MakeBytesField(&empty, nullptr, 0);
+    WCHAR name[] = u"Certificate Hash";
+    ASSERT_EQ(fresh->AddField(name, &empty), S_OK);
+    EXPECT_FALSE(IsCertificateSigned(fresh.get()));
+    BYTE hash[] = {1, 2};
+    ASSERT_TRUE(SetCertFieldBytes(fresh.get(), "Certificate Hash", hash, 2));
+    EXPECT_TRUE(IsCertificateSigned(fresh.get()));
+    EXPECT_FALSE(IsCertificateSigned(nullptr));
 }
 
 } // namespace
