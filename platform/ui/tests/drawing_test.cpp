@@ -355,6 +355,29 @@ TEST(Drawing, MalformedFontBytesAreRefused) {
     EXPECT_EQ(AddFontMemResourceEx(bytes.data(), DWORD(bytes.size()), nullptr, nullptr), nullptr);
 }
 
+TEST(Drawing, EscapementTurnsTheText) {
+    QImage image = blank(200, 200);
+    CDC dc(&image);
+    LOGFONT lf{};
+    lf.lfHeight = -20;
+    lf.lfEscapement = 900; // a quarter turn counter-clockwise: the text runs upwards from its origin
+    std::strcpy(lf.lfFaceName, "DejaVu Sans");
+    CFont font;
+    font.CreateFontIndirect(&lf);
+    dc.SelectObject(&font);
+    dc.SetBkMode(TRANSPARENT);
+    dc.TextOut(100, 150, "Inkmark");
+    int left = 200, right = 0, top = 200, bottom = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                bottom = std::max(bottom, y);
+    EXPECT_GT(bottom - top, 2 * (right - left));
+    EXPECT_LE(bottom, 150);
+    EXPECT_GE(left, 100);
+}
+
 TEST(Drawing, DrawTextAlignsInItsRectangle) {
     QImage image = blank(200, 60);
     CDC dc(&image);
