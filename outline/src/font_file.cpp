@@ -6,6 +6,7 @@
 #include "corvane/crypto/containers.h"
 #include "corvane/crypto/cryptoapi.h"
 #include "corvane/outline/tt_font.h"
+#include "corvane/outline/zarn_font_source.h"
 
 #include <memory>
 
@@ -70,6 +71,20 @@ void RemoveQuietly(const std::string& path) {
     }
 }
 
+// The inkmark's font under the name `source` already carries.
+InkmarkFontFile WriteNamedInkmarkFont(const FontSource& source, FontBuildFrame* frame) {
+    InkmarkFontFile result;
+    result.fontName = source.name;
+    FontHolder font = BuildFont(source, frame, nullptr, result.failure);
+    if (!font)
+        return result;
+    char folder[MAX_PATH] = {};
+    const DWORD length = GetTempPathA(MAX_PATH, folder);
+    result.path = length && length < MAX_PATH ? NewTemporaryFile(folder) : std::string();
+    result.failure = result.path.empty() ? kFontMissing : WriteBuiltFont(*font, result.path.c_str());
+    return result;
+}
+
 } // namespace
 
 std::string UniqueFontName() {
@@ -114,21 +129,18 @@ std::string WriteFontFile(const FontSource& source, const char* path, FontBuildF
 }
 
 InkmarkFontFile WriteInkmarkFont(FontSource source, FontBuildFrame* frame) {
-    InkmarkFontFile result;
-    result.fontName = UniqueFontName();
-    if (result.fontName.empty()) {
-        result.failure = kFontBuildFailure;
-        return result;
-    }
-    source.name = result.fontName;
-    FontHolder font = BuildFont(source, frame, nullptr, result.failure);
-    if (!font)
-        return result;
-    char folder[MAX_PATH] = {};
-    const DWORD length = GetTempPathA(MAX_PATH, folder);
-    result.path = length && length < MAX_PATH ? NewTemporaryFile(folder) : std::string();
-    result.failure = result.path.empty() ? kFontMissing : WriteBuiltFont(*font, result.path.c_str());
-    return result;
+    source.name = UniqueFontName();
+    if (source.name.empty())
+        return {{}, {}, kFontBuildFailure};
+    return WriteNamedInkmarkFont(source, frame);
+}
+
+InkmarkFontFile WriteInkmarkFont(CZarnFontBuilder* font, FontBuildFrame* frame) {
+    const std::string name = UniqueFontName();
+    if (name.empty())
+        return {{}, {}, kFontBuildFailure};
+    font->SetFontName(name.c_str());
+    return WriteNamedInkmarkFont(ReadZarnFont(font), frame);
 }
 
 std::string SaveTrueTypeFont(FontSource source, std::string_view fileName, const char* path,
@@ -152,6 +164,13 @@ std::string SaveTrueTypeFont(FontSource source, std::string_view fileName, const
     }
     RemoveQuietly(beside);
     return failure;
+}
+
+std::string SaveTrueTypeFont(CZarnFontBuilder* font, std::string_view fileName, const char* path,
+                             FontBuildFrame* frame) {
+    const std::string name = FontNameFromFileName(fileName);
+    font->SetFontName(name.c_str());
+    return SaveTrueTypeFont(ReadZarnFont(font), fileName, path, frame);
 }
 
 } // namespace corvane

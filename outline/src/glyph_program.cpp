@@ -176,8 +176,13 @@ void EmitCommand(ProgramWriter& w, int d, const HintCommand& c) {
         if (!w.Zone(d, c.e))
             return;
         w.SetRp0(from);
-        const int32_t distance = w.Coordinate(d, w.First()) - w.Coordinate(d, from);
-        w.LinkToCvt(w.First(), w.Cvt(distance));
+        // A distance the cvt does not hold is kept as it is drawn: an MIRP on cvt entry -1 would read a
+        // distance of 0 and collapse the stem.
+        const int16_t entry = w.Cvt(w.Coordinate(d, w.First()) - w.Coordinate(d, from));
+        if (entry >= 0)
+            w.LinkToCvt(w.First(), entry);
+        else
+            w.Link(w.First(), MDRP_RP0_MIN_ROUND_BLACK);
         w.AlignZone();
         return;
     }
@@ -228,7 +233,11 @@ void EmitCommand(ProgramWriter& w, int d, const HintCommand& c) {
     case 10:
         if (!w.Zone(d, c.e))
             return;
-        w.AnchorToCvt(w.First(), w.Cvt(w.Coordinate(d, w.First())));
+        // A position the cvt does not hold: the edge is rounded where it is drawn.
+        if (const int16_t entry = w.Cvt(w.Coordinate(d, w.First())); entry >= 0)
+            w.AnchorToCvt(w.First(), entry);
+        else
+            w.Anchor(w.First());
         w.AlignZone();
         return;
     default:

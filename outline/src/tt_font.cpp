@@ -3,6 +3,7 @@
 #include "corvane/outline/tt_font.h"
 
 #include "corvane/mfc/exception.h"
+#include "corvane/outline/zarn_font_source.h"
 #include "tt_tables.h"
 
 #include <ctime>
@@ -209,9 +210,12 @@ TT_font* TTFontCreate() {
     return new (std::nothrow) TT_font;
 }
 
-int TTFontBuild(TT_font* font, const FontSource& source, FontBuildFrame* frame) {
+namespace {
+
+// Runs a build inside the guard: a build error is shown, an exception becomes code 16.
+int GuardedBuild(const std::function<int()>& build, FontBuildFrame* frame) {
     try {
-        const int code = font->Build(source, frame);
+        const int code = build();
         if (code)
             TTFontShowError(code, frame);
         return code;
@@ -221,6 +225,16 @@ int TTFontBuild(TT_font* font, const FontSource& source, FontBuildFrame* frame) 
     if (frame)
         frame->ShowFontMessage(TTFontErrorText(TT_ERROR_UNHANDLED_EXCEPTION).c_str());
     return TT_ERROR_UNHANDLED_EXCEPTION;
+}
+
+} // namespace
+
+int TTFontBuild(TT_font* font, const FontSource& source, FontBuildFrame* frame) {
+    return GuardedBuild([&] { return font->Build(source, frame); }, frame);
+}
+
+int TTFontBuild(TT_font* font, const CZarnFontBuilder* zarnFont, FontBuildFrame* frame) {
+    return GuardedBuild([&] { return font->Build(ReadZarnFont(zarnFont), frame); }, frame);
 }
 
 void TTFontShowError(int code, FontBuildFrame* frame) {

@@ -61,11 +61,11 @@ FontSource PlainSymbolFont() {
 FontSource HintedSymbolFont() {
     FontSource font = PlainSymbolFont();
     for (auto& hints : font.symbols[0].hints) {
-        hints.push_back({0, -1, 0, -1, -1}); // anchor the low outer edge
-        hints.push_back({1, 0, 3, -1, -1});  // stem: inner low edge from outer low edge
-        hints.push_back({3, 1, 3, -1, -1});  // outer high edge from inner low edge
-        hints.push_back({2, 3, 5, 3, -1});   // inner high edge from the outer high edge, gray
-        hints.push_back({2, -1, 9, 0, 3});   // and interpolated between the outer edges
+        hints.push_back({0, -1, 0, -1, -1}); // anchor the outer edges
+        hints.push_back({3, -1, 0, -1, -1});
+        hints.push_back({1, 0, 3, -1, -1}); // inner low edge linked from the outer one
+        hints.push_back({2, -1, 5, 3, -1}); // inner high edge from the outer high edge, gray
+        hints.push_back({2, -1, 9, 0, 3});  // and interpolated between the outer edges
     }
     return font;
 }

@@ -136,8 +136,13 @@ TEST(GlyphProgram, StemsLookUpTheCvt) {
               (Bytes{0x18, 0x01, 0xB8, 0,    0,    0x10, // SRP0 on the first point of edge 0 (x 200)
                      0xB9, 0,    2,    0,    1,    0xFD, // MIRP point 2 (x 600) by cvt 1
                      0xB8, 0,    3,    0x3C,             // align the other point of the zone
-                     0xB9, 0,    2,    0xFF, 0xFF, 0x3F, // MIAP with no cvt entry for 600: -1
+                     0xB8, 0,    2,    0x2F,             // no cvt entry for 600: MDAP[rnd]
                      0xB8, 0,    3,    0x3C, 0x00, 0x30, 0x31}));
+    TT_glyph withoutCvt;
+    ASSERT_EQ(withoutCvt.BuildFromSymbol(symbol, {}, nullptr), 0);
+    EXPECT_EQ(Bytes(withoutCvt.program.begin() + 6, withoutCvt.program.begin() + 10),
+              (Bytes{0xB8, 0, 2, 0xDD}))
+        << "a stem the cvt does not hold is linked by its drawn distance (MDRP), never by cvt entry -1";
 }
 
 TEST(GlyphProgram, OversizedProgramsAreRefused) {

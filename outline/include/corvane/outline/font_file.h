@@ -6,6 +6,7 @@
 #include "corvane/outline/font_build_frame.h"
 #include "corvane/outline/font_source.h"
 #include "corvane/outline/tt_glyph.h"
+#include "corvane/outline/zarn_font.h"
 
 #include <string>
 #include <string_view>
@@ -46,9 +47,16 @@ struct InkmarkFontFile {
 // (made only once the font has been built).
 InkmarkFontFile WriteInkmarkFont(FontSource source, FontBuildFrame* frame);
 
+// The same from the session's working Zarn font, whose name becomes the unique name first (the session
+// shows it as the inkmark's title).
+InkmarkFontFile WriteInkmarkFont(CZarnFontBuilder* font, FontBuildFrame* frame);
+
 // Saves the font under the name the file name gives, to `path`: written to a new file beside it and then
 // renamed over it, so a failed write never loses the file that was there. Empty text or the failure's.
 std::string SaveTrueTypeFont(FontSource source, std::string_view fileName, const char* path,
+                             FontBuildFrame* frame);
+// The same from the session's working Zarn font, which takes the name the file name gives.
+std::string SaveTrueTypeFont(CZarnFontBuilder* font, std::string_view fileName, const char* path,
                              FontBuildFrame* frame);
 
 } // namespace corvane

@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+class CZarnFontBuilder;
+
 // Error codes of the builder (their texts: TTFontErrorText).
 inline constexpr int TT_ERROR_CANNOT_OPEN_TARGET = 4;
 inline constexpr int TT_ERROR_NO_MEMORY = 7;
@@ -57,6 +59,8 @@ TT_font* TTFontCreate();
 // Builds the font inside an exception guard: a build error is shown (TTFontShowError) and returned; an
 // exception shows "An Unhandled Exception in TrueType DLL\n" and gives 16.
 int TTFontBuild(TT_font* font, const corvane::FontSource& source, corvane::FontBuildFrame* frame);
+// The same from the working Zarn font, read inside the guard.
+int TTFontBuild(TT_font* font, const CZarnFontBuilder* zarnFont, corvane::FontBuildFrame* frame);
 void TTFontShowError(int code, corvane::FontBuildFrame* frame);
 const TT_glyph* TTFontLastGlyph(const TT_font* font);
 void TTFontDestroy(TT_font* font);
