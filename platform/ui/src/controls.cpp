@@ -264,6 +264,10 @@ DWORD_PTR CListBox::GetItemData(int index) const {
     return DWORD_PTR(list->item(index)->data(Qt::UserRole).value<qulonglong>());
 }
 
+BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    return AfxCreateControl(*this, ControlKind::ComboBox, "", style, rect, parent, id);
+}
+
 int CComboBox::AddString(const char* text) {
     auto* combo = as<QComboBox>(this);
     if (!combo)

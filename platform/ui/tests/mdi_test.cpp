@@ -17,6 +17,7 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -117,8 +118,10 @@ public:
     MainFrame() {
         MapCommand(ID_HELP_FINDER, &MainFrame::OnHelpFinder);
         MapCommand(IDC_NEXT_MODE, &MainFrame::OnNextMode);
+        MapControl(IDC_LINE_WIDTH, CBN_SELCHANGE, &MainFrame::OnLineWidth);
     }
     void OnNextMode() { outline.SetDlgItemText(IDC_VIEW_MODE, "Vertical Hints"); }
+    void OnLineWidth() { chosenWidth = lineWidth.GetCurSel(); }
     int OnCreate() override {
         static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_SIZE, ID_INDICATOR_ZOOM};
         if (!toolBar.Create(this) || !toolBar.LoadToolBar(IDR_MAINFRAME))
@@ -135,7 +138,21 @@ public:
             return -1;
         return 0;
     }
+    // A combo box takes the place of a toolbar button turned into a wide separator.
+    void AddLineWidthBox() {
+        toolBar.SetButtonInfo(1, IDC_LINE_WIDTH, TBBS_SEPARATOR, 100);
+        RECT place;
+        toolBar.GetItemRect(1, &place);
+        place.bottom = place.top + 110;
+        lineWidth.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | CBS_DROPDOWNLIST, place, &toolBar,
+                         IDC_LINE_WIDTH);
+        for (const char* entry : {" 1 pixel line", " 3 pixel line", " 6 pixel line", " 9 pixel line"})
+            lineWidth.AddString(entry);
+    }
+    static constexpr UINT IDC_LINE_WIDTH = 977;
     CDialogBar outline;
+    CComboBox lineWidth;
+    int chosenWidth = -1;
     CToolBar toolBar;
     CStatusBar statusBar;
 };
@@ -355,6 +372,19 @@ TEST_F(Mdi, DialogBarControlsSendCommandsToTheFrame) {
     EXPECT_EQ(frame->outline.GetDlgItem(IDC_VIEW_MODE)->GetWindowTextString(), "Vertical Hints");
     frame->ShowControlBar(&frame->outline, FALSE, FALSE);
     EXPECT_FALSE(frame->outline.IsWindowVisible());
+}
+
+TEST_F(Mdi, ComboBoxOnAToolbarSendsItsChoiceToTheFrame) {
+    frame->AddLineWidthBox();
+    EXPECT_EQ(frame->toolBar.GetItemID(1), MainFrame::IDC_LINE_WIDTH);
+    EXPECT_EQ(frame->lineWidth.GetCount(), 4);
+    auto* combo = qobject_cast<QComboBox*>(frame->lineWidth.GetSafeWidget());
+    ASSERT_NE(combo, nullptr);
+    combo->setCurrentIndex(2);
+    emit combo->activated(2); // the user's pick
+    EXPECT_EQ(frame->chosenWidth, 2);
+    frame->lineWidth.SetCurSel(3); // a program's pick sends nothing
+    EXPECT_EQ(frame->chosenWidth, 2);
 }
 
 TEST_F(Mdi, AcceleratorsRunTheirCommands) {

@@ -77,6 +77,7 @@ public:
 
 class CComboBox : public CWnd {
 public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     int AddString(const char* text);
     int InsertString(int index, const char* text);
     int DeleteString(UINT index);
