@@ -2,6 +2,7 @@
 
 #include "byte_reader.h"
 #include "older_list.h"
+#include "stored_bytes.h"
 
 #include <limits>
 #include <string_view>
@@ -15,11 +16,6 @@ constexpr std::string_view kFromOldMarker = "FromOld";
 constexpr size_t kEntryHeader = 8;
 constexpr size_t kRecordHeader = 16;
 
-void putDword(std::vector<BYTE>& bytes, size_t value) {
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(BYTE(value >> shift));
-}
-
 void putDwordAt(std::vector<BYTE>& bytes, size_t offset, size_t value) {
     for (int i = 0; i < 4; ++i)
         bytes[offset + i] = BYTE(value >> (8 * i));
@@ -30,21 +26,18 @@ constexpr size_t kLimit = std::numeric_limits<ULONG>::max();
 // One certificate's entry without its marker.
 HRESULT writeEntry(const StoredCertificate& certificate, std::vector<BYTE>& bytes) {
     const size_t start = bytes.size();
-    putDword(bytes, 0);
-    putDword(bytes, certificate.fields.size());
+    appendDword(bytes, 0);
+    appendDword(bytes, certificate.fields.size());
     for (const StoredField& field : certificate.fields) {
         const size_t nameBytes = field.name.size() * 2;
         const size_t recordLength = kRecordHeader + nameBytes + field.value.size();
         if (nameBytes > kLimit || field.value.size() > kLimit || recordLength > kLimit)
             return E_OUTOFMEMORY;
-        putDword(bytes, recordLength);
-        putDword(bytes, nameBytes);
-        for (char16_t unit : field.name) {
-            bytes.push_back(BYTE(unit));
-            bytes.push_back(BYTE(unit >> 8));
-        }
-        putDword(bytes, field.type);
-        putDword(bytes, field.value.size());
+        appendDword(bytes, recordLength);
+        appendDword(bytes, nameBytes);
+        appendUtf16(bytes, field.name);
+        appendDword(bytes, field.type);
+        appendDword(bytes, field.value.size());
         bytes.insert(bytes.end(), field.value.begin(), field.value.end());
     }
     const size_t entryLength = bytes.size() - start;
@@ -52,13 +45,6 @@ HRESULT writeEntry(const StoredCertificate& certificate, std::vector<BYTE>& byte
         return E_OUTOFMEMORY;
     putDwordAt(bytes, start, entryLength);
     return S_OK;
-}
-
-std::u16string nameOf(std::span<const BYTE> bytes) {
-    std::u16string name(bytes.size() / 2, u'\0');
-    for (size_t i = 0; i < name.size(); ++i)
-        name[i] = char16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
-    return name;
 }
 
 // One field record, which must end exactly where its length says and stay inside its entry.
@@ -70,7 +56,7 @@ HRESULT readRecord(ByteReader& entry, StoredField& field) {
         !entry.readDword(valueLength) || !entry.take(valueLength, value) ||
         size_t(recordLength) != kRecordHeader + nameLength + valueLength)
         return E_UNEXPECTED;
-    field.name = nameOf(name);
+    field.name = utf16Text(name);
     if (field.name.find(u'\0') != std::u16string::npos)
         return E_UNEXPECTED;
     field.type = FIELD_TYPE(type);
@@ -127,7 +113,7 @@ ListReading readCurrent(std::span<const BYTE> bytes) {
 
 HRESULT writeList(std::span<const StoredCertificate> certificates, std::vector<BYTE>& bytes) {
     bytes.assign(kSignature.begin(), kSignature.end());
-    putDword(bytes, certificates.size());
+    appendDword(bytes, certificates.size());
     for (const StoredCertificate& certificate : certificates) {
         if (const HRESULT hr = writeEntry(certificate, bytes); FAILED(hr))
             return hr;

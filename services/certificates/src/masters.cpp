@@ -2,6 +2,7 @@
 
 #include "field_names.h"
 #include "list_format.h"
+#include "stored_bytes.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -27,10 +28,7 @@ bool hasId(const StoredCertificate& certificate, std::u16string_view id) {
     for (const StoredField& field : certificate.fields) {
         if (field.name != names::kCertificateId || field.type != FT_WCHAR)
             continue;
-        std::u16string text(field.value.size() / 2, u'\0');
-        for (size_t i = 0; i < text.size(); ++i)
-            text[i] = char16_t(field.value[2 * i] | field.value[2 * i + 1] << 8);
-        return text == id;
+        return utf16Text(field.value) == id;
     }
     return false;
 }

@@ -3,6 +3,7 @@
 #include "byte_reader.h"
 #include "corvane/base/text.h"
 #include "field_names.h"
+#include "stored_bytes.h"
 
 #include <string_view>
 
@@ -14,21 +15,14 @@ constexpr WORD kBigObjectTag = 0x7FFF;
 constexpr WORD kLongCount = 0xFFFF;
 constexpr std::string_view kClassName = "CCertificate";
 
-void putDword(std::vector<BYTE>& bytes, ULONG value) {
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(BYTE(value >> shift));
-}
-
 // An archived string: a byte length, or 0xFF and a WORD length, or 0xFFFF there and a DWORD length;
 // then the ANSI characters.
 bool readString(ByteReader& in, std::u16string& text) {
-    BYTE shortLength = 0;
     std::span<const BYTE> raw;
     if (!in.take(1, raw))
         return false;
-    shortLength = raw[0];
-    ULONG length = shortLength;
-    if (shortLength == 0xFF) {
+    ULONG length = raw[0];
+    if (length == 0xFF) {
         WORD wordLength = 0;
         if (!in.readWord(wordLength))
             return false;
@@ -43,17 +37,12 @@ bool readString(ByteReader& in, std::u16string& text) {
 }
 
 void addText(StoredCertificate& certificate, const WCHAR* name, const std::u16string& text) {
-    StoredField field{name, FT_WCHAR, {}};
-    for (char16_t unit : text) {
-        field.value.push_back(BYTE(unit));
-        field.value.push_back(BYTE(unit >> 8));
-    }
-    certificate.fields.push_back(std::move(field));
+    certificate.fields.push_back({name, FT_WCHAR, utf16Bytes(text)});
 }
 
 void addNumber(StoredCertificate& certificate, const WCHAR* name, ULONG number) {
     StoredField field{name, FT_DWORD, {}};
-    putDword(field.value, number);
+    appendDword(field.value, number);
     certificate.fields.push_back(std::move(field));
 }
 

@@ -3,6 +3,7 @@
 #include "corvane/base/text.h"
 #include "field_access.h"
 #include "field_names.h"
+#include "stored_bytes.h"
 #include "stored_certificate.h"
 
 #include <algorithm>
@@ -52,12 +53,7 @@ HRESULT buildSignedText(IFields* certificate, std::u16string& text) {
         return hr;
     text.clear();
     for (const StoredField& field : stored.fields) {
-        std::vector<BYTE> name;
-        for (char16_t unit : field.name) {
-            name.push_back(BYTE(unit));
-            name.push_back(BYTE(unit >> 8));
-        }
-        appendPiece(text, name);
+        appendPiece(text, utf16Bytes(field.name));
         if (isUnsignedField(field))
             continue;
         appendNumber(text, field.type);

@@ -1,8 +1,8 @@
 #include "stored_certificate.h"
 
-#include "corvane/services/common/wide_text.h"
 #include "field_access.h"
 #include "field_names.h"
+#include "stored_bytes.h"
 
 #include <limits>
 
@@ -10,33 +10,9 @@ namespace corvane::services {
 
 namespace {
 
-void appendDword(std::vector<BYTE>& bytes, ULONG value) {
-    for (int shift = 0; shift < 32; shift += 8)
-        bytes.push_back(BYTE(value >> shift));
-}
-
-void appendText(std::vector<BYTE>& bytes, const WCHAR* text) {
-    for (size_t i = 0, length = wideLength(text); i < length; ++i) {
-        bytes.push_back(BYTE(text[i]));
-        bytes.push_back(BYTE(text[i] >> 8));
-    }
-}
-
-ULONG dwordAt(std::span<const BYTE> bytes, size_t offset) {
-    return ULONG(bytes[offset]) | ULONG(bytes[offset + 1]) << 8 | ULONG(bytes[offset + 2]) << 16 |
-           ULONG(bytes[offset + 3]) << 24;
-}
-
-std::u16string textOf(std::span<const BYTE> bytes) {
-    std::u16string text(bytes.size() / 2, u'\0');
-    for (size_t i = 0; i < text.size(); ++i)
-        text[i] = char16_t(bytes[2 * i] | bytes[2 * i + 1] << 8);
-    return text;
-}
-
 // Stored text: whole UTF-16 units and no terminator inside (the field list would cut the text there).
 bool isStoredText(std::span<const BYTE> bytes) {
-    return bytes.size() % 2 == 0 && textOf(bytes).find(u'\0') == std::u16string::npos;
+    return bytes.size() % 2 == 0 && utf16Text(bytes).find(u'\0') == std::u16string::npos;
 }
 
 constexpr size_t kControlHeader = 32;
@@ -51,7 +27,7 @@ HRESULT encodeValue(const FIELD_MEDIUM& value, std::vector<BYTE>& bytes) {
     bytes.clear();
     switch (value.field_type) {
     case FT_WCHAR:
-        appendText(bytes, value.pwStringData);
+        appendUtf16(bytes, value.pwStringData ? std::u16string_view(value.pwStringData) : u"");
         return S_OK;
     case FT_DWORD:
         appendDword(bytes, value.dwNumber);
@@ -67,7 +43,7 @@ HRESULT encodeValue(const FIELD_MEDIUM& value, std::vector<BYTE>& bytes) {
               ULONG(control.rect.bottom), ULONG(control.uId), control.dwStyle, ULONG(control.type), ULONG(0)})
             appendDword(bytes, number);
         if (isTextControl(control.type))
-            appendText(bytes, control.controlText);
+            appendUtf16(bytes, control.controlText ? std::u16string_view(control.controlText) : u"");
         else if (control.type == FT_CEDITBITMAP && control.lpBuff)
             bytes.insert(bytes.end(), control.lpBuff, control.lpBuff + control.dwBuffSize);
         const size_t count = bytes.size() - kControlHeader;
@@ -138,7 +114,7 @@ HRESULT addStoredFields(IFields* certificate, const StoredCertificate& stored) {
         std::u16string text;
         switch (field.type) {
         case FT_WCHAR:
-            text = textOf(bytes);
+            text = utf16Text(bytes);
             medium.pwStringData = text.data();
             break;
         case FT_DWORD:
@@ -157,7 +133,7 @@ HRESULT addStoredFields(IFields* certificate, const StoredCertificate& stored) {
             control.type = FIELD_TYPE(dwordAt(bytes, 24));
             const auto payload = bytes.subspan(kControlHeader);
             if (isTextControl(control.type)) {
-                text = textOf(payload);
+                text = utf16Text(payload);
                 control.controlText = text.data();
             } else {
                 control.lpBuff = const_cast<BYTE*>(payload.data());

@@ -7,6 +7,7 @@
 #include "corvane/crypto/cryptoapi.h"
 #include "field_names.h"
 #include "list_format.h"
+#include "stored_bytes.h"
 
 #include <cstdio>
 #include <fcntl.h>
@@ -47,16 +48,13 @@ bool makeKeyPair(HCRYPTPROV provider, KeyPair& pair) {
 }
 
 StoredField text(const WCHAR* name, std::u16string_view value) {
-    StoredField field{name, FT_WCHAR, {}};
-    for (char16_t unit : value) {
-        field.value.push_back(BYTE(unit));
-        field.value.push_back(BYTE(unit >> 8));
-    }
-    return field;
+    return {name, FT_WCHAR, utf16Bytes(value)};
 }
 
 StoredField number(const WCHAR* name, ULONG value) {
-    return {name, FT_DWORD, {BYTE(value), BYTE(value >> 8), BYTE(value >> 16), BYTE(value >> 24)}};
+    StoredField field{name, FT_DWORD, {}};
+    appendDword(field.value, value);
+    return field;
 }
 
 StoredCertificate masterCertificate(std::u16string_view id, const std::vector<BYTE>& publicKey) {
