@@ -27,12 +27,13 @@ DWORD BuildSymbolFromOutline(const CTracedOutlineSet& outlines, const WorldTrans
     return 0;
 }
 
-bool BuildSymbolDocumentFont(ZarnSession& session, const CPntSymbolSet& symbols, const WorldTransform& transform,
-                             const CString& fontName) {
+bool BuildSymbolDocumentFont(ZarnSession& session, const CPntSymbolSet& symbols,
+                             const WorldTransform& transform, const CString& fontName) {
+    const FitParameters fit = InitFitParameters(transform.scaleX);
     ZarnFontDestroy(session.font);
     session.font = nullptr;
     session.currentSymbol = nullptr;
-    session.fit = InitFitParameters(transform.scaleX);
+    session.fit = fit;
 
     std::unique_ptr<CZarnFontBuilder, FontDeleter> font(ZarnFontCreate(&fontName));
     ZarnProgress& progress = GetZarnProgress();

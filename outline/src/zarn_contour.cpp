@@ -1,8 +1,9 @@
 // A point contour joined into segments: straight lines between neighbouring key points, quarter curves
 // between an extremum of one kind and one of the other, fitted cubics through runs of smooth points.
+#include "corvane/outline/zarn_contour.h"
+
 #include "corvane/outline/plane_geometry.h"
 #include "corvane/outline/point_symbol.h"
-#include "corvane/outline/zarn_contour.h"
 #include "zarn_geometry.h"
 
 #include <cmath>
@@ -108,10 +109,12 @@ void CZarnContour::ConvertStretch(const PntContour& points, SHORT c, SHORT e, co
         const ZarnPoint p0 = AsPoint(current_);
         const ZarnPoint p3 = AsPoint(pendingEnd_);
         if (end.kind == kHorizontalExtremum && keyKind == kVerticalExtremum)
-            AddSegment(MakeZarnSegment(kZarnCubic, p0, {float(x0), float(y0 + Rounded(kQuarterHandle * (y3 - y0)))},
+            AddSegment(MakeZarnSegment(kZarnCubic, p0,
+                                       {float(x0), float(y0 + Rounded(kQuarterHandle * (y3 - y0)))},
                                        {float(x3 - Rounded(kQuarterHandle * (x3 - x0))), float(y3)}, p3));
         else if (end.kind == kVerticalExtremum && keyKind == kHorizontalExtremum)
-            AddSegment(MakeZarnSegment(kZarnCubic, p0, {float(x0 + Rounded(kQuarterHandle * (x3 - x0))), float(y0)},
+            AddSegment(MakeZarnSegment(kZarnCubic, p0,
+                                       {float(x0 + Rounded(kQuarterHandle * (x3 - x0))), float(y0)},
                                        {float(x3), float(y3 - Rounded(kQuarterHandle * (y3 - y0)))}, p3));
         else
             AddSegment(MakeZarnSegment(kZarnLine, p0, p0, p3, p3));

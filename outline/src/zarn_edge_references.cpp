@@ -36,8 +36,9 @@ SHORT Nearest(const CZarnEdgeArray& edges, Side side, double c, double d) {
     return best;
 }
 
-// Where coordinate `c` (with `d` across) lies among the edges of one list.
-ZarnEdgePair Locate(const CZarnEdgeArray& edges, double c, double d) {
+} // namespace
+
+ZarnEdgePair LocateEdge(const CZarnEdgeArray& edges, double c, double d) {
     const SHORT n = edges.GetSize();
     if (n == 0 || c <= edges[0].position)
         return {0, 0, 0};
@@ -64,8 +65,6 @@ ZarnEdgePair Locate(const CZarnEdgeArray& edges, double c, double d) {
     return {i, j, float(ratio)};
 }
 
-} // namespace
-
 DWORD CZarnContour::BuildEdgeReferences(const CZarnEdgeArray& verticalEdges,
                                         const CZarnEdgeArray& horizontalEdges) {
     edgeRefs_.RemoveAll();
@@ -77,8 +76,8 @@ DWORD CZarnContour::BuildEdgeReferences(const CZarnEdgeArray& verticalEdges,
         for (int p = 0; p < 4; ++p) {
             if (segment.type == kZarnLine && (p == 1 || p == 2))
                 continue;
-            ref.points[p][0] = Locate(verticalEdges, points[p].x, points[p].y);
-            ref.points[p][1] = Locate(horizontalEdges, points[p].y, points[p].x);
+            ref.points[p][0] = LocateEdge(verticalEdges, points[p].x, points[p].y);
+            ref.points[p][1] = LocateEdge(horizontalEdges, points[p].y, points[p].x);
         }
         const SHORT before = edgeRefs_.GetSize();
         edgeRefs_.Add(ref);

@@ -33,23 +33,25 @@ DWORD CZarnFontBuilder::Build(const CPntSymbolSet& symbols, const corvane::FitPa
     moreOptions_[1] = head.moreOptions[1];
     SetParameters(fit, minStemWidth);
 
-    for (INT_PTR j = 0; j < symbols.GetCount(); ++j) {
-        const PntSymbol& points = *symbols.GetSymbol(j);
-        CZarnSymbolEntry* entry = nullptr;
-        for (INT_PTR i = 0; i < entries_.GetSize() && !entry; ++i)
-            if (std::strcmp(GetEntry(i)->GetName(), points.GetGroup()) == 0)
-                entry = GetEntry(i);
-        if (!entry) {
-            auto created = std::make_unique<CZarnSymbolEntry>(this);
-            created->SetCodeAndName(SHORT(entries_.GetSize()), points.GetGroup());
-            entries_.Add(created.get());
-            entry = created.release();
-        }
-        error_ = entry->AddSymbol(points, fit_);
-        if (error_ != 0)
+    for (INT_PTR j = 0; j < symbols.GetCount(); ++j)
+        if (AddPointSymbol(*symbols.GetSymbol(j)) != 0)
             return error_;
-    }
     return 0;
+}
+
+DWORD CZarnFontBuilder::AddPointSymbol(const PntSymbol& points) {
+    CZarnSymbolEntry* entry = nullptr;
+    for (INT_PTR i = 0; i < entries_.GetSize() && !entry; ++i)
+        if (std::strcmp(GetEntry(i)->GetName(), points.GetGroup()) == 0)
+            entry = GetEntry(i);
+    if (!entry) {
+        auto created = std::make_unique<CZarnSymbolEntry>(this);
+        created->SetCodeAndName(SHORT(entries_.GetSize()), points.GetGroup());
+        entries_.Add(created.get());
+        entry = created.release();
+    }
+    error_ = entry->AddSymbol(points, fit_);
+    return error_;
 }
 
 CZarnSymbolEntry* CZarnFontBuilder::GetEntry(INT_PTR index) const {

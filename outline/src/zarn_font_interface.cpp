@@ -1,8 +1,8 @@
 // The flat functions over the Zarn font model, and the build's guard: no exception leaves a build, and
 // every failed build is reported once.
+#include "corvane/mfc/exception.h"
 #include "corvane/outline/zarn_feedback.h"
 #include "corvane/outline/zarn_font.h"
-#include "corvane/mfc/exception.h"
 
 #include <new>
 #include <string>
@@ -40,8 +40,8 @@ CZarnFontBuilder* ZarnFontCreate(const CString* fontName) {
     }
 }
 
-DWORD ZarnFontBuild(CZarnFontBuilder* builder, const CPntSymbolSet* symbols, const corvane::FitParameters* fit,
-                    SHORT minStemWidth) {
+DWORD ZarnFontBuild(CZarnFontBuilder* builder, const CPntSymbolSet* symbols,
+                    const corvane::FitParameters* fit, SHORT minStemWidth) {
     DWORD code = 0;
     try {
         code = builder->Build(*symbols, *fit, minStemWidth);
@@ -60,9 +60,14 @@ DWORD ZarnFontBuild(CZarnFontBuilder* builder, const CPntSymbolSet* symbols, con
 
 LPCSTR ZarnFontErrorMessage(DWORD code) {
     static constexpr LPCSTR kMessages[] = {
-        "Initialization Error",          "Cannot Open Source ZarnFont File", "Cannot Open Target ZarnFont File",
-        "Cannot Open Dump ZarnFont File", "Cannot Allocate Memory",          "Unknown ZarnFont Symbol",
-        "Bad Data in ZarnFont Table",     "An Unhandled Exception in ZarnFont DLL",
+        "Initialization Error",
+        "Cannot Open Source ZarnFont File",
+        "Cannot Open Target ZarnFont File",
+        "Cannot Open Dump ZarnFont File",
+        "Cannot Allocate Memory",
+        "Unknown ZarnFont Symbol",
+        "Bad Data in ZarnFont Table",
+        "An Unhandled Exception in ZarnFont DLL",
     };
     return code >= 1 && code <= 8 ? kMessages[code - 1] : "";
 }
@@ -110,17 +115,15 @@ void ZarnFontGetSlotCounts(const CZarnFontBuilder* builder, SHORT* hint0, SHORT*
 }
 
 SHORT ZarnFontGetHintSlot(const CZarnFontBuilder* builder, int list, int index) {
-    return SlotValue(builder, index,
-                     [list](const CZarnSymbolEntry& entry) -> const CShortRecordArray& {
-                         return entry.GetHintSlots(list);
-                     });
+    return SlotValue(builder, index, [list](const CZarnSymbolEntry& entry) -> const CShortRecordArray& {
+        return entry.GetHintSlots(list);
+    });
 }
 
 SHORT ZarnFontGetGuideSlot(const CZarnFontBuilder* builder, int list, int index) {
-    return SlotValue(builder, index,
-                     [list](const CZarnSymbolEntry& entry) -> const CShortRecordArray& {
-                         return entry.GetGuideSlots(list);
-                     });
+    return SlotValue(builder, index, [list](const CZarnSymbolEntry& entry) -> const CShortRecordArray& {
+        return entry.GetGuideSlots(list);
+    });
 }
 
 SHORT ZarnSymbolGetNumber(const CZarnSymbol* symbol) {

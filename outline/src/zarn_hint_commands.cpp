@@ -222,6 +222,11 @@ void HintWriter::Interpolate(int b, int e, int p) {
 
 } // namespace
 
+DWORD WriteHintCommands(const CZarnEdgeArray& edges, const CZarnSymbolEntry* entry, int direction,
+                        CZarnHintArray& commands) {
+    return HintWriter(edges, entry, direction, commands).Write();
+}
+
 DWORD CZarnSymbol::BuildHintCommands(int direction) {
-    return HintWriter(edges_[direction], owner_, direction, hints_[direction]).Write();
+    return WriteHintCommands(edges_[direction], owner_, direction, hints_[direction]);
 }

@@ -25,8 +25,9 @@ struct ZarnSession {
 // new font named `fontName` with the rounded scale as the minimum stem width. On success the session holds
 // the font and, as its current symbol, the symbol numbered like the symbol count. On failure (after the
 // builder's own box) the session holds neither and nothing is left allocated. Closes the vectorisation
-// progress window either way.
-bool BuildSymbolDocumentFont(ZarnSession& session, const CPntSymbolSet& symbols, const WorldTransform& transform,
-                             const CString& fontName);
+// progress window either way. Memory running out while the profile is read throws std::bad_alloc before
+// anything has changed.
+bool BuildSymbolDocumentFont(ZarnSession& session, const CPntSymbolSet& symbols,
+                             const WorldTransform& transform, const CString& fontName);
 
 } // namespace corvane

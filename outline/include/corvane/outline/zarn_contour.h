@@ -29,6 +29,9 @@ ZarnSegment MakeZarnSegment(LONG type, ZarnPoint p0, ZarnPoint p1, ZarnPoint p2,
 // Stores the four points as they are; the type stays.
 void SetSegmentPoints(ZarnSegment& segment, ZarnPoint p0, ZarnPoint p1, ZarnPoint p2, ZarnPoint p3);
 
+// Where coordinate `c` (with `d` across) lies among the sorted edges of one axis.
+ZarnEdgePair LocateEdge(const CZarnEdgeArray& edges, double c, double d);
+
 class CZarnContour : public CObject, public ContourBuilder {
 public:
     CZarnContour() = default;

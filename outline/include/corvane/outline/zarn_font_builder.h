@@ -21,6 +21,8 @@ public:
     // Builds one symbol per point symbol, gathered into one entry per group name; 0 or the error code of
     // the failed step (also kept). Entries and symbols made before a failure stay.
     DWORD Build(const CPntSymbolSet& symbols, const corvane::FitParameters& fit, SHORT minStemWidth);
+    // Builds one symbol into the entry of its group, made when the group has none yet; 0 or the error code.
+    DWORD AddPointSymbol(const PntSymbol& points);
     void SetParameters(const corvane::FitParameters& fit, SHORT minStemWidth);
     virtual void ClearError() { error_ = 0; }
 

@@ -16,9 +16,9 @@ struct ZarnRect {
 };
 
 // Edge kinds (flags).
-inline constexpr LONG kZarnStemSideA = 1;   // lower side of a stem
-inline constexpr LONG kZarnStemSideB = 2;   // upper side of a stem
-inline constexpr LONG kZarnStraightEdge = 4; // straight run or corner parallel to an axis
+inline constexpr LONG kZarnStemSideA = 1;     // lower side of a stem
+inline constexpr LONG kZarnStemSideB = 2;     // upper side of a stem
+inline constexpr LONG kZarnStraightEdge = 4;  // straight run or corner parallel to an axis
 inline constexpr LONG kZarnExtremumEdge = 32; // end point on the contour's bounding box
 
 // Partner values in an edge list.
@@ -32,8 +32,8 @@ struct ZarnEdge {
     ZarnSegment* owner;  // the segment whose end point made the edge; null for an empty slot
     ZarnSegment* linked; // for a stem side, the segment that holds the other side
     SHORT index;         // place in the sorted edge list; 0 in a slot
-    SHORT partner;       // index of the other stem side in the edge list, or kZarnNoPartner/kZarnDisabledPartner
-    LONG kind;           // kZarn...Edge/StemSide flags; 0 empty
+    SHORT partner; // index of the other stem side in the edge list, or kZarnNoPartner/kZarnDisabledPartner
+    LONG kind;     // kZarn...Edge/StemSide flags; 0 empty
     SHORT rangeStart, rangeEnd; // extent along the edge
     SHORT position;             // coordinate across the edge
     SHORT reference;            // the making end point's coordinate along the edge
@@ -44,32 +44,32 @@ inline constexpr LONG kZarnLine = 0;
 inline constexpr LONG kZarnCubic = 1;
 
 struct ZarnSegment {
-    LONG type; // kZarnLine or kZarnCubic
+    LONG type;                // kZarnLine or kZarnCubic
     ZarnPoint P0, P1, P2, P3; // for a line P1 equals P0 and P2 equals P3
     double turn;              // signed turn at P3 towards the next segment, radians; positive turns left
     ZarnEdge slots[4];
 };
 
 struct ZarnStem {
-    ZarnSegment* segmentA; // holds side A in slot `direction`
-    ZarnSegment* segmentB; // holds side B in slot `direction + 2`
+    ZarnSegment* segmentA;      // holds side A in slot `direction`
+    ZarnSegment* segmentB;      // holds side B in slot `direction + 2`
     SHORT rangeStart, rangeEnd; // overlap of the two sides
     double ratio;               // 0 marks a removed stem
 };
 
 // Hint command kinds.
 enum ZarnHintKind : LONG {
-    kZarnAnchor = 0,            // anchor edge A
-    kZarnShiftUpSlot = 1,       // A at a hint slot width above B
-    kZarnShiftDownSlot = 2,     // A at a hint slot width below B
-    kZarnShiftUp = 3,           // A at its own distance above B
-    kZarnShiftDown = 4,         // A at its own distance below B
-    kZarnFollowBelow = 5,       // A follows reference 1, which lies below
-    kZarnFollowAbove = 6,       // A follows reference 1, which lies above
-    kZarnStemBetweenSlot = 7,   // stem A (lower) .. B (upper) between references 1 and 2, hint slot width
-    kZarnStemBetween = 8,       // the same at its own width
-    kZarnInterpolate = 9,       // A between references 1 and 2
-    kZarnAnchorToGuide = 10,    // the first or last edge at a guide slot value
+    kZarnAnchor = 0,          // anchor edge A
+    kZarnShiftUpSlot = 1,     // A at a hint slot width above B
+    kZarnShiftDownSlot = 2,   // A at a hint slot width below B
+    kZarnShiftUp = 3,         // A at its own distance above B
+    kZarnShiftDown = 4,       // A at its own distance below B
+    kZarnFollowBelow = 5,     // A follows reference 1, which lies below
+    kZarnFollowAbove = 6,     // A follows reference 1, which lies above
+    kZarnStemBetweenSlot = 7, // stem A (lower) .. B (upper) between references 1 and 2, hint slot width
+    kZarnStemBetween = 8,     // the same at its own width
+    kZarnInterpolate = 9,     // A between references 1 and 2
+    kZarnAnchorToGuide = 10,  // the first or last edge at a guide slot value
 };
 
 // Fields a kind does not use are 0. Edge and reference numbers index the direction's edge list.
@@ -80,7 +80,7 @@ struct ZarnHintCommand {
     SHORT reference1;
     SHORT reference2;
     SHORT unused1;
-    SHORT valueList;  // value list of the symbol's entry that valueIndex points into
+    SHORT valueList; // value list of the symbol's entry that valueIndex points into
     SHORT valueIndex;
     SHORT unused2;
 };
@@ -105,13 +105,13 @@ static_assert(sizeof(ZarnEdgeRef) == 68);
 // Thresholds of the edge and stem detection; the font builder sets the defaults with its caller's minimum
 // stem width.
 struct ZarnHintParameters {
-    double minStemRatio = 0.01;  // stems whose overlap ratio is below this are rejected
-    SHORT minEdgeLength = 1;     // an end whose larger extent is below this makes no edge
+    double minStemRatio = 0.01;   // stems whose overlap ratio is below this are rejected
+    SHORT minEdgeLength = 1;      // an end whose larger extent is below this makes no edge
     double slopeTolerance = 0.05; // largest cross/along ratio of a straight edge
-    SHORT edgeExtension = 40;    // half length of an extremum edge; extension of a straight edge
-    SHORT cornerReachLong = 90;  // reach of a corner edge on one side of the corner point
-    SHORT cornerReachShort = 35; // and on the other side
-    SHORT minStemWidth = 0;      // stems narrower than this are rejected
+    SHORT edgeExtension = 40;     // half length of an extremum edge; extension of a straight edge
+    SHORT cornerReachLong = 90;   // reach of a corner edge on one side of the corner point
+    SHORT cornerReachShort = 35;  // and on the other side
+    SHORT minStemWidth = 0;       // stems narrower than this are rejected
 };
 
 // Error codes of the model; the builder shows each with its message.

@@ -13,6 +13,11 @@ class PntSymbol;
 class CZarnStemArray : public CTypedRecordArray<ZarnStem, 8> {};
 class CZarnHintArray : public CTypedRecordArray<ZarnHintCommand, 8> {};
 
+// Appends the hint commands of one direction over its sorted edge list; value lookups go to `entry`'s
+// slot lists (with no entry every lookup finds nothing). 0, or kZarnCannotAllocate when the list is full.
+DWORD WriteHintCommands(const CZarnEdgeArray& edges, const CZarnSymbolEntry* entry, int direction,
+                        CZarnHintArray& commands);
+
 class CZarnSymbol : public CObject {
 public:
     CZarnSymbol() = default;

@@ -35,6 +35,9 @@ public:
     CZarnSymbol* GetSymbol(INT_PTR index) const;
     const CShortRecordArray& GetHintSlots(int list) const { return hintSlots_[list]; }
     const CShortRecordArray& GetGuideSlots(int list) const { return guideSlots_[list]; }
+    // The editor leaves the value lists empty; a font whose lists hold values fills them here.
+    CShortRecordArray& GetHintSlots(int list) { return hintSlots_[list]; }
+    CShortRecordArray& GetGuideSlots(int list) { return guideSlots_[list]; }
     DWORD GetLastError() const { return error_; }
 
 private:
