@@ -4,9 +4,11 @@
 
 #include "corvane/outline/plane_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <vector>
 
 namespace corvane {
 namespace {
@@ -72,13 +74,52 @@ PlanePoint Rounded(PlanePoint p) {
     return {RoundHalfAway(p.x), RoundHalfAway(p.y)};
 }
 
+// The two quadratic pieces of the cubic halves at t = 0.5, each with the control point that fits its half
+// best, (3 (c1 + c2) - c0 - c3) / 4.
+std::array<PlanePoint, 4> HalvesSplit(const std::array<PlanePoint, 4>& p) {
+    const PlanePoint mid = CubicAt(p, 0.5);
+    const auto fit = [](PlanePoint c0, PlanePoint c1, PlanePoint c2, PlanePoint c3) {
+        return PlanePoint{(3 * (c1.x + c2.x) - c0.x - c3.x) / 4, (3 * (c1.y + c2.y) - c0.y - c3.y) / 4};
+    };
+    const PlanePoint a1 = Along(p[0], p[1], 0.5), b = Along(p[1], p[2], 0.5), c2 = Along(p[2], p[3], 0.5);
+    const PlanePoint a2 = Along(a1, b, 0.5), c1 = Along(b, c2, 0.5);
+    return {fit(p[0], a1, a2, mid), mid, fit(mid, c1, c2, p[3]), p[3]};
+}
+
+PlanePoint QuadraticAt(PlanePoint a, PlanePoint b, PlanePoint c, double t) {
+    const double s = 1 - t;
+    return {s * s * a.x + 2 * s * t * b.x + t * t * c.x, s * s * a.y + 2 * s * t * b.y + t * t * c.y};
+}
+
+// Largest distance from points along the cubic to the two quadratic pieces (both sampled).
+double Deviation(const std::array<PlanePoint, 4>& cubic, const std::array<PlanePoint, 4>& q) {
+    constexpr int kSamples = 48;
+    std::vector<PlanePoint> pieces;
+    for (int i = 0; i <= kSamples; ++i) {
+        pieces.push_back(QuadraticAt(cubic[0], q[0], q[1], double(i) / kSamples));
+        pieces.push_back(QuadraticAt(q[1], q[2], q[3], double(i) / kSamples));
+    }
+    double largest = 0;
+    for (int i = 0; i <= kSamples / 2; ++i) {
+        const PlanePoint c = CubicAt(cubic, double(i) / (kSamples / 2));
+        double nearest = std::numeric_limits<double>::infinity();
+        for (const PlanePoint& q : pieces)
+            nearest = std::min(nearest, std::hypot(c.x - q.x, c.y - q.y));
+        largest = std::max(largest, nearest);
+    }
+    return largest;
+}
+
+std::array<PlanePoint, 4> RoundedAll(const std::array<PlanePoint, 4>& q) {
+    return {Rounded(q[0]), Rounded(q[1]), Rounded(q[2]), Rounded(q[3])};
+}
+
 } // namespace
 
 std::array<PlanePoint, 4> SplitCubicToQuadratics(PlanePoint p0, PlanePoint p1, PlanePoint p2, PlanePoint p3) {
     const std::array<PlanePoint, 4> cubic{p0, p1, p2, p3};
     double best = std::numeric_limits<double>::infinity();
-    // Without any crossing (handles on the chord) the classic midpoint split is used.
-    double bestT = 0.5, bestU = 0.75, bestV = 0.75;
+    double bestT = 0, bestU = 0, bestV = 0;
     // Accumulated as the sampling has always been done (80 values from 0.1).
     for (double t = 0.1; t < 0.9; t += 0.01) {
         const PlanePoint at = CubicAt(cubic, t);
@@ -99,8 +140,15 @@ std::array<PlanePoint, 4> SplitCubicToQuadratics(PlanePoint p0, PlanePoint p1, P
             bestV = *v;
         }
     }
-    return {Rounded(Along(p0, p1, bestU)), Rounded(CubicAt(cubic, bestT)), Rounded(Along(p3, p2, bestV)),
-            Rounded(p3)};
+    // The tangent split can land far off the curve (handles on the chord give no crossing at all; an
+    // S-shaped cubic gives crossings on the wrong side): the halves split replaces it when it is much
+    // closer (half the distance, and a font unit more).
+    const auto halves = RoundedAll(HalvesSplit(cubic));
+    if (best == std::numeric_limits<double>::infinity())
+        return halves;
+    const auto tangentSplit =
+        RoundedAll({Along(p0, p1, bestU), CubicAt(cubic, bestT), Along(p3, p2, bestV), p3});
+    return 2 * Deviation(cubic, halves) + 1 < Deviation(cubic, tangentSplit) ? halves : tangentSplit;
 }
 
 } // namespace corvane

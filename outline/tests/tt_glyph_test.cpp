@@ -25,7 +25,11 @@ TEST(CubicToQuadratic, KnownCurves) {
     // A symmetric arch: the tangent at its top meets both handle lines at three quarters.
     EXPECT_EQ(Pairs(SplitCubicToQuadratics({0, 0}, {0, 200}, {200, 200}, {200, 0})),
               (std::vector<std::pair<double, double>>{{0, 150}, {100, 150}, {200, 150}, {200, 0}}));
-    // Handles on the chord: no tangent crosses the handle lines, so the midpoint split is used.
+    // A tight bend: the best tangent split found lies 72 units off the curve, so each half of the cubic
+    // gets its best-fitting control point, (3 (c1 + c2) - c0 - c3) / 4, rounded half away from zero.
+    EXPECT_EQ(Pairs(SplitCubicToQuadratics({38, 32}, {189, 179}, {43, 183}, {36, 1})),
+              (std::vector<std::pair<double, double>>{{138, 144}, {96, 140}, {55, 136}, {36, 1}}));
+    // Handles on the chord: no tangent crosses the handle lines; the halves split again.
     EXPECT_EQ(Pairs(SplitCubicToQuadratics({0, 0}, {100, 0}, {200, 0}, {300, 0})),
               (std::vector<std::pair<double, double>>{{75, 0}, {150, 0}, {225, 0}, {300, 0}}));
 }

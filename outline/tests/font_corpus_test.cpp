@@ -1,0 +1,143 @@
+// Signature images end to end: trace, point symbol, Zarn font with its hints, TrueType font; the font as
+// FreeType, fontTools and FontForge read it, against the source bitmap.
+#include "corvane/bitmap/bmp_file.h"
+#include "corvane/outline/symbol_font_steps.h"
+#include "corvane/outline/tt_font.h"
+#include "corvane/signature_corpus/corpus.h"
+#include "font_fixtures.h"
+#include "font_readers.h"
+
+#include <gtest/gtest.h>
+
+#include FT_OUTLINE_H
+
+using namespace corvane;
+using namespace corvane::corpus;
+using namespace fixtures;
+
+namespace {
+
+struct Silent : VectorizeProgress, MessageSink {
+    void ProgressPreparing(int) override {}
+    void ProgressSettingContour(int) override {}
+    void ProgressStageAContour(int) override {}
+    void CloseVectorizeProgress() override {}
+    void ShowMessage(UINT, LPCSTR text) override { ADD_FAILURE() << text; }
+};
+
+struct CorpusFont {
+    WorldTransform transform;
+    std::filesystem::path path;
+};
+
+// The editor's steps from the image to the written font.
+CorpusFont WriteCorpusFont(const CMonoDib& image, const std::string& name) {
+    CorpusFont result;
+    Silent silent;
+    bool transformed = false;
+    const auto outlines = TraceForSymbolStage(image, silent, silent, result.transform, transformed);
+    if (!outlines || !transformed)
+        return result;
+    CPntSymbolSet symbols;
+    EXPECT_EQ(BuildSymbolFromOutline(*outlines, result.transform, symbols), 0u);
+    ZarnSession session;
+    if (!BuildSymbolDocumentFont(session, symbols, result.transform, CString(name.c_str())))
+        return result;
+    result.path = TempPath(name + ".ttf");
+    TT_font font;
+    EXPECT_EQ(TTFontBuild(&font, session.font, nullptr), 0);
+    EXPECT_EQ(TTFontWrite(&font, result.path.c_str()), 0);
+    ZarnFontDestroy(session.font);
+    return result;
+}
+
+// The glyph of `code`, unscaled, drawn over the source image's pixels through the world transform.
+Raster RenderAtSourceScale(FT_Face face, FT_ULong code, const WorldTransform& t, int width, int height) {
+    Raster raster{width, height, std::vector<uint8_t>(size_t(width) * height)};
+    if (FT_Load_Char(face, code, FT_LOAD_NO_SCALE) != 0)
+        return raster;
+    FT_Outline& outline = face->glyph->outline;
+    // Font units are twice the Zarn units, which are (pixel - origin) * scale; 26.6 output, rows upwards.
+    FT_Matrix matrix{FT_Fixed(65536.0 * 64 / (2 * t.scaleX)), 0, 0, FT_Fixed(-65536.0 * 64 / (2 * t.scaleY))};
+    FT_Outline_Transform(&outline, &matrix);
+    FT_Outline_Translate(&outline, FT_Pos(64 * t.originX), FT_Pos(64 * (height - t.originY)));
+    std::vector<uint8_t> gray(size_t(width) * height);
+    FT_Bitmap bitmap{};
+    bitmap.rows = unsigned(height);
+    bitmap.width = unsigned(width);
+    bitmap.pitch = width;
+    bitmap.buffer = gray.data();
+    bitmap.num_grays = 256;
+    bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+    FT_Outline_Get_Bitmap(face->glyph->library, &outline, &bitmap);
+    for (size_t i = 0; i < gray.size(); ++i)
+        raster.ink[i] = gray[i] >= 128;
+    return raster;
+}
+
+TEST(FontCorpus, SignatureFontsMatchTheirImagesAndEveryReaderAcceptsThem) {
+    const std::vector<std::filesystem::path> images = GenerateCorpus(TempPath("signature-corpus"));
+    ASSERT_FALSE(images.empty());
+    int fonts = 0;
+    std::printf("%-34s %7s %7s %8s %8s %6s %6s\n", "image", "IoU", "fitted", "shift35", "shift40", "forge",
+                "instr");
+    for (const std::filesystem::path& imagePath : images) {
+        CMonoDib image;
+        ASSERT_EQ(LoadBmpFile(imagePath, image), BmpStatus::Ok) << imagePath;
+        const Raster source = InkOf(image);
+        const CorpusFont font = WriteCorpusFont(image, imagePath.stem().string());
+        if (font.path.empty()) {
+            std::printf("%-34s no Zarn font\n", imagePath.filename().c_str());
+            continue;
+        }
+        ++fonts;
+
+        const std::vector<uint8_t> bytes = ReadFile(font.path);
+        const unsigned programLength = Be16(Table(bytes, "maxp"), 26);
+        // fontTools reads a glyph's instruction length as a signed number.
+        if (programLength <= 32767) {
+            const ReaderResult tools = FontTools(font.path, 5);
+            EXPECT_EQ(tools.exitCode, 0) << imagePath << "\n" << tools.output;
+        }
+        const unsigned flags = ValidationFlags(FontForgeValidation(font.path).output);
+        const double fitted =
+            IntersectionOverUnion(source, Rasterise(TraceAndFit(image).image, source.width, source.height));
+
+        double iou = 1;
+        double largestShift[2] = {};
+        for (int v = 0; v < 2; ++v) {
+            const int version = v == 0 ? 35 : 40;
+            for (int ppem : {12, 48}) {
+                const ReaderResult lint = Ftlint(font.path, ppem, version);
+                EXPECT_NE(lint.output.find("OK."), std::string::npos) << imagePath << "\n" << lint.output;
+            }
+            FreeTypeFace face(font.path, version);
+            ASSERT_TRUE(face.ok());
+            for (FT_ULong code : {0x20ul, 0x58ul}) {
+                const FT_UInt index = FT_Get_Char_Index(face.face(), code);
+                ASSERT_EQ(index, 4u);
+                if (v == 0)
+                    iou = std::min(iou, IntersectionOverUnion(
+                                            source, RenderAtSourceScale(face.face(), code, font.transform,
+                                                                        source.width, source.height)));
+                for (int ppem = 12; ppem <= 48; ++ppem) {
+                    const auto hinted = OutlinePoints(face.face(), index, ppem, true);
+                    const auto plain = OutlinePoints(face.face(), index, ppem, false);
+                    ASSERT_EQ(hinted.size(), plain.size());
+                    largestShift[v] = std::max(largestShift[v], LargestPointDistance(hinted, plain));
+                }
+            }
+        }
+        std::printf("%-34s %7.4f %7.4f %8.3f %8.3f %6x %6u\n", imagePath.filename().c_str(), iou, fitted,
+                    largestShift[0], largestShift[1], flags, programLength);
+        // The font loses at most a hundredth of the overlap the fitted curves have with the image, and
+        // overlaps as well as the fitted curves must (0.95) wherever they do.
+        EXPECT_GE(iou, std::min(0.95, fitted - 0.01)) << imagePath;
+        // Self-intersections and missing extrema come with the traced and fitted outline and the quadratic
+        // pieces, too many points is FontForge's PostScript limit; nothing else may be reported.
+        EXPECT_EQ(flags & ~(0x4u | kWrongDirection | 0x20u | 0x80u), 0u) << imagePath;
+    }
+    EXPECT_GE(fonts, 3);
+}
+
+} // namespace
