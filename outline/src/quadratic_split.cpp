@@ -8,7 +8,6 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <vector>
 
 namespace corvane {
 namespace {
@@ -93,21 +92,21 @@ PlanePoint QuadraticAt(PlanePoint a, PlanePoint b, PlanePoint c, double t) {
 
 // Largest distance from points along the cubic to the two quadratic pieces (both sampled).
 double Deviation(const std::array<PlanePoint, 4>& cubic, const std::array<PlanePoint, 4>& q) {
-    constexpr int kSamples = 48;
-    std::vector<PlanePoint> pieces;
+    constexpr int kSamples = 32;
+    std::array<PlanePoint, 2 * (kSamples + 1)> pieces;
     for (int i = 0; i <= kSamples; ++i) {
-        pieces.push_back(QuadraticAt(cubic[0], q[0], q[1], double(i) / kSamples));
-        pieces.push_back(QuadraticAt(q[1], q[2], q[3], double(i) / kSamples));
+        pieces[2 * i] = QuadraticAt(cubic[0], q[0], q[1], double(i) / kSamples);
+        pieces[2 * i + 1] = QuadraticAt(q[1], q[2], q[3], double(i) / kSamples);
     }
     double largest = 0;
     for (int i = 0; i <= kSamples / 2; ++i) {
         const PlanePoint c = CubicAt(cubic, double(i) / (kSamples / 2));
         double nearest = std::numeric_limits<double>::infinity();
-        for (const PlanePoint& q : pieces)
-            nearest = std::min(nearest, std::hypot(c.x - q.x, c.y - q.y));
+        for (const PlanePoint& p : pieces)
+            nearest = std::min(nearest, (c.x - p.x) * (c.x - p.x) + (c.y - p.y) * (c.y - p.y));
         largest = std::max(largest, nearest);
     }
-    return largest;
+    return std::sqrt(largest);
 }
 
 std::array<PlanePoint, 4> RoundedAll(const std::array<PlanePoint, 4>& q) {
@@ -143,12 +142,15 @@ std::array<PlanePoint, 4> SplitCubicToQuadratics(PlanePoint p0, PlanePoint p1, P
     // The tangent split can land far off the curve (handles on the chord give no crossing at all; an
     // S-shaped cubic gives crossings on the wrong side): the halves split replaces it when it is much
     // closer (half the distance, and a font unit more).
-    const auto halves = RoundedAll(HalvesSplit(cubic));
     if (best == std::numeric_limits<double>::infinity())
-        return halves;
+        return RoundedAll(HalvesSplit(cubic));
     const auto tangentSplit =
         RoundedAll({Along(p0, p1, bestU), CubicAt(cubic, bestT), Along(p3, p2, bestV), p3});
-    return 2 * Deviation(cubic, halves) + 1 < Deviation(cubic, tangentSplit) ? halves : tangentSplit;
+    const double tangentDeviation = Deviation(cubic, tangentSplit);
+    if (tangentDeviation <= 1)
+        return tangentSplit;
+    const auto halves = RoundedAll(HalvesSplit(cubic));
+    return 2 * Deviation(cubic, halves) + 1 < tangentDeviation ? halves : tangentSplit;
 }
 
 } // namespace corvane
