@@ -402,8 +402,7 @@ TEST_F(CertificateServices, NewListsHoldTheSuitesMasterAndSwitchBetweenTheBuiltI
     // Clearing leaves the master.
     ICertificate* master = nullptr;
     ASSERT_EQ(list->GetMemMaster(&master), S_OK);
-    master->AddRef(); // the list takes over this reference
-    ASSERT_EQ(list->AddCertificate(master), S_OK);
+    ASSERT_EQ(list->AddCertificate(master), S_OK); // the list's master, lent back to it as an entry
     ClearCertificateList(list);
     EXPECT_EQ(list->GetCertificatesCount(&count), S_OK);
     EXPECT_EQ(count, 0u);
