@@ -1,6 +1,8 @@
 // Writing the font for a new inkmark and saving it as a file: names, titles, temporary files.
 #include "corvane/outline/font_file.h"
+#include "corvane/outline/symbol_font_steps.h"
 #include "font_fixtures.h"
+#include "test_pictures.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -70,6 +72,58 @@ TEST(FontFile, SavingReplacesTheFileOnlyWhenTheFontIsComplete) {
     EXPECT_EQ(ReadFile(path), saved);
     EXPECT_EQ(SaveTrueTypeFont(PlainSymbolFont(), "x.ttf", "/nonexistent-folder/x.ttf", nullptr),
               kFontMissing);
+}
+
+} // namespace
+
+namespace {
+
+struct Silent : VectorizeProgress, MessageSink {
+    void ProgressPreparing(int) override {}
+    void ProgressSettingContour(int) override {}
+    void ProgressStageAContour(int) override {}
+    void CloseVectorizeProgress() override {}
+    void ShowMessage(UINT, LPCSTR text) override { ADD_FAILURE() << text; }
+};
+
+// The working Zarn font of a small traced ring.
+ZarnSession RingSession() {
+    corvane::testing::Picture ring(40, std::string(40, '.'));
+    for (int y = 8; y < 32; ++y)
+        for (int x = 8; x < 32; ++x)
+            if (y < 14 || y >= 26 || x < 14 || x >= 26)
+                ring[size_t(y)][size_t(x)] = '#';
+    Silent silent;
+    WorldTransform transform;
+    bool transformed = false;
+    const auto outlines =
+        TraceForSymbolStage(corvane::testing::ImageFrom(ring), silent, silent, transform, transformed);
+    ZarnSession session;
+    CPntSymbolSet symbols;
+    EXPECT_TRUE(outlines && transformed);
+    EXPECT_EQ(BuildSymbolFromOutline(*outlines, transform, symbols), 0u);
+    EXPECT_TRUE(BuildSymbolDocumentFont(session, symbols, transform, "ring"));
+    return session;
+}
+
+TEST(FontFile, TheWorkingZarnFontTakesTheFontsName) {
+    ZarnSession session = RingSession();
+    ASSERT_NE(session.font, nullptr);
+
+    const InkmarkFontFile inkmark = WriteInkmarkFont(session.font, nullptr);
+    ASSERT_EQ(inkmark.failure, "");
+    EXPECT_EQ(std::string(ZarnFontGetName(session.font)), inkmark.fontName)
+        << "the session shows the new name";
+    const std::vector<uint8_t> bytes = ReadFile(inkmark.path);
+    std::filesystem::remove(inkmark.path);
+    EXPECT_EQ(Be16(Table(bytes, "maxp"), 4), 5) << "glyph 0, three empty glyphs and the symbol";
+    EXPECT_GT(Table(bytes, "glyf").size(), 100u);
+
+    const auto path = TempPath("sign.ttf");
+    ASSERT_EQ(SaveTrueTypeFont(session.font, "sign.ttf", path.c_str(), nullptr), "");
+    EXPECT_EQ(std::string(ZarnFontGetName(session.font)), "sign");
+    EXPECT_EQ(Be16(Table(ReadFile(path), "maxp"), 4), 5);
+    ZarnFontDestroy(session.font);
 }
 
 } // namespace
