@@ -51,13 +51,17 @@ CString* CObjectState::Text(int state) {
     }
 }
 
+const CString* CObjectState::Text(int state) const {
+    return const_cast<CObjectState*>(this)->Text(state);
+}
+
 void CObjectState::SetStateText(int state, const CString& text) {
     if (CString* stored = Text(state))
         *stored = text;
 }
 
 CString CObjectState::GetStateText(int state) const {
-    const CString* stored = const_cast<CObjectState*>(this)->Text(state);
+    const CString* stored = Text(state);
     return stored ? *stored : CString();
 }
 

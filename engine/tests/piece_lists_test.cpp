@@ -85,7 +85,7 @@ Bytes EventRecord(WORD schema, const Bytes& rest) {
                    rest});
 }
 
-class ContextTest : public ::testing::Test {
+class PieceLists : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(SUCCEEDED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))); }
     void TearDown() override { CoUninitialize(); }
@@ -99,7 +99,7 @@ TEST(PieceSignatures, EmptyListIsTheTagAndAZeroCount) {
     EXPECT_EQ(Store(list).size(), 18u);
 }
 
-TEST_F(ContextTest, PieceSignaturesRoundTripWithTheCursorOnTheFirst) {
+TEST_F(PieceLists, PieceSignaturesRoundTripWithTheCursorOnTheFirst) {
     CSecurityContext context;
     CSignHashList list;
     list.SetErrorHolder(&context);
@@ -129,7 +129,7 @@ TEST_F(ContextTest, PieceSignaturesRoundTripWithTheCursorOnTheFirst) {
     EXPECT_EQ(HashBytes(read.GetCurrent()), Bytes{9});
 }
 
-TEST_F(ContextTest, DamagedPieceSignatureListsAreRefused) {
+TEST_F(PieceLists, DamagedPieceSignatureListsAreRefused) {
     const Bytes oneHash = Concat({{1, 0, 0xFF, 0xFF, 1, 0, 5, 0}, Ascii("CHash"), {1, 0, 0, 0, 7}});
     struct Case {
         const char* what;
@@ -210,7 +210,7 @@ TEST(SignIds, SortedWithoutDuplicates) {
     EXPECT_FALSE(zero.GetCurrentId(&id)); // identifier 0 names nothing
 }
 
-TEST_F(ContextTest, IdentifierListRecordSlotsRoundTrip) {
+TEST_F(PieceLists, IdentifierListRecordSlotsRoundTrip) {
     CSecurityContext context;
     CSignIDList list;
     list.SetErrorHolder(&context);
@@ -231,7 +231,7 @@ TEST_F(ContextTest, IdentifierListRecordSlotsRoundTrip) {
     CoTaskMemFree(slots[0].lpData);
 }
 
-TEST_F(ContextTest, IdentifierListOfAnotherClassIsRefused) {
+TEST_F(PieceLists, IdentifierListOfAnotherClassIsRefused) {
     CSecurityContext context;
     CSignIDList list;
     list.SetErrorHolder(&context);
@@ -339,7 +339,7 @@ TEST(SignEvents, TruncatedComputerNameIsTheEventsError) {
     EXPECT_EQ(list.GetCurrent()->GetComputerName(), "");
 }
 
-TEST_F(ContextTest, HistoryTravelsThroughItsNamedStream) {
+TEST_F(PieceLists, HistoryTravelsThroughItsNamedStream) {
     CSecurityContext context;
     corvane::ComPtr<IStorage> storage;
     ASSERT_EQ(

@@ -30,6 +30,7 @@ public:
 
 private:
     CString* Text(int state);
+    const CString* Text(int state) const;
 
     CString valid_;
     CString unsigned_;
