@@ -1,0 +1,37 @@
+// Test support for the keys part and its user data: a context whose Security object holds a key set, a
+// signer key pair from it, the signer key enciphered under a password as the keys part keeps it, and
+// records written to and read from memory.
+#pragma once
+
+#include "corvane/engine/part_records.h"
+#include "service_modules.h"
+
+#include <vector>
+
+namespace corvane::engine::testing {
+
+using Bytes = std::vector<BYTE>;
+
+class KeysTest : public ComTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    ISecurity* Security();
+    // The signer key enciphered under `password` by `context`'s Security object.
+    Bytes Encipher(const char* password, const Bytes& plain, CSecurityContext* in = nullptr);
+
+    std::unique_ptr<CSecurityContext> context;
+    Bytes privateKey; // PRIVATEKEYBLOB of the signer pair
+    Bytes publicKey;  // its PUBLICKEYBLOB
+};
+
+// The record of `part` written into an archive of the test's own; Load reads one back.
+Bytes Store(CObject& part);
+void Load(CObject& part, const Bytes& bytes);
+
+DWORD DwordAt(const Bytes& bytes, size_t offset);
+Bytes Ascii(const char* text);
+Bytes Concat(std::initializer_list<Bytes> parts);
+
+} // namespace corvane::engine::testing
