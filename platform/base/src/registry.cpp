@@ -3,6 +3,7 @@
 #include "registry_store.h"
 
 #include <cstring>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <unordered_map>
@@ -160,6 +161,47 @@ bool isHive(KeyId id) {
     return id <= corvane::registry::kLocalMachine;
 }
 
+enum class Transaction { Read, Write };
+
+// Runs `body(store, id)` inside one transaction on the key of a handle opened with `needed`, while that key
+// still exists.
+LONG onKey(HKEY key, REGSAM needed, Transaction transaction, const std::function<LONG(Store&, KeyId)>& body) {
+    OpenKey open;
+    if (const LONG error = usable(key, needed, open))
+        return error;
+    const auto work = [&]() -> LONG {
+        auto& store = Store::instance();
+        if (!store.exists(open.id))
+            return ERROR_KEY_DELETED;
+        return body(store, open.id);
+    };
+    return transaction == Transaction::Write ? Store::instance().write(work) : Store::instance().read(work);
+}
+
+// Runs `body(store, target, isStart)` inside one transaction on the existing key that `subKey` names below a
+// handle; when `subKey` names the handle's own key, the handle must have been opened with `neededForSelf`.
+LONG onSubKey(HKEY key, LPCSTR subKey, REGSAM neededForSelf, Transaction transaction,
+              const std::function<LONG(Store&, KeyId, bool)>& body) {
+    OpenKey start;
+    if (const LONG error = usable(key, 0, start))
+        return error;
+    const auto levels = splitPath(subKey);
+    if (!levels)
+        return ERROR_BAD_PATHNAME;
+    if (levels->empty() && (start.access & neededForSelf) != neededForSelf)
+        return ERROR_ACCESS_DENIED;
+    const auto work = [&]() -> LONG {
+        auto& store = Store::instance();
+        if (!store.exists(start.id))
+            return ERROR_KEY_DELETED;
+        const auto target = findKey(start.id, *levels);
+        if (!target)
+            return ERROR_FILE_NOT_FOUND;
+        return body(store, *target, levels->empty());
+    };
+    return transaction == Transaction::Write ? Store::instance().write(work) : Store::instance().read(work);
+}
+
 } // namespace
 
 LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access, LPSECURITY_ATTRIBUTES,
@@ -194,21 +236,10 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY result) 
     if (!result)
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
-    OpenKey start;
-    if (const LONG error = usable(key, 0, start))
-        return error;
-    const auto levels = splitPath(subKey);
-    if (!levels)
-        return ERROR_BAD_PATHNAME;
     KeyId id = 0;
-    const LONG error = Store::instance().read([&]() -> LONG {
-        if (!Store::instance().exists(start.id))
-            return ERROR_KEY_DELETED;
-        const auto found = findKey(start.id, *levels);
-        if (!found)
-            return ERROR_FILE_NOT_FOUND;
-        id = *found;
-        return ERROR_SUCCESS;
+    const LONG error = onSubKey(key, subKey, 0, Transaction::Read, [&](Store&, KeyId target, bool) {
+        id = target;
+        return LONG(ERROR_SUCCESS);
     });
     if (error != ERROR_SUCCESS)
         return error;
@@ -229,14 +260,8 @@ LONG RegCloseKey(HKEY key) {
 LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD size) {
     if (data && !size)
         return ERROR_INVALID_PARAMETER;
-    OpenKey open;
-    if (const LONG error = usable(key, KEY_QUERY_VALUE, open))
-        return error;
-    return Store::instance().read([&]() -> LONG {
-        auto& store = Store::instance();
-        if (!store.exists(open.id))
-            return ERROR_KEY_DELETED;
-        const auto value = store.value(open.id, nameOf(valueName));
+    return onKey(key, KEY_QUERY_VALUE, Transaction::Read, [&](Store& store, KeyId id) -> LONG {
+        const auto value = store.value(id, nameOf(valueName));
         if (!value)
             return ERROR_FILE_NOT_FOUND;
         if (type)
@@ -248,28 +273,16 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE 
 LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* data, DWORD size) {
     if (!data && size != 0)
         return ERROR_INVALID_PARAMETER;
-    OpenKey open;
-    if (const LONG error = usable(key, KEY_SET_VALUE, open))
-        return error;
     const std::string_view bytes(reinterpret_cast<const char*>(data), data ? size : 0);
-    return Store::instance().write([&]() -> LONG {
-        auto& store = Store::instance();
-        if (!store.exists(open.id))
-            return ERROR_KEY_DELETED;
-        store.setValue(open.id, nameOf(valueName), type, bytes);
+    return onKey(key, KEY_SET_VALUE, Transaction::Write, [&](Store& store, KeyId id) -> LONG {
+        store.setValue(id, nameOf(valueName), type, bytes);
         return ERROR_SUCCESS;
     });
 }
 
 LONG RegDeleteValueA(HKEY key, LPCSTR valueName) {
-    OpenKey open;
-    if (const LONG error = usable(key, KEY_SET_VALUE, open))
-        return error;
-    return Store::instance().write([&]() -> LONG {
-        auto& store = Store::instance();
-        if (!store.exists(open.id))
-            return ERROR_KEY_DELETED;
-        return store.deleteValue(open.id, nameOf(valueName)) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
+    return onKey(key, KEY_SET_VALUE, Transaction::Write, [&](Store& store, KeyId id) -> LONG {
+        return store.deleteValue(id, nameOf(valueName)) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
 }
 
@@ -298,71 +311,34 @@ LONG RegSetValueA(HKEY key, LPCSTR subKey, DWORD type, LPCSTR data, DWORD) {
 LONG RegQueryValueA(HKEY key, LPCSTR subKey, LPSTR data, LPLONG size) {
     if (data && !size)
         return ERROR_INVALID_PARAMETER;
-    OpenKey start;
-    if (const LONG error = usable(key, 0, start))
-        return error;
-    const auto levels = splitPath(subKey);
-    if (!levels)
-        return ERROR_BAD_PATHNAME;
-    if (levels->empty() && !(start.access & KEY_QUERY_VALUE))
-        return ERROR_ACCESS_DENIED;
-    return Store::instance().read([&]() -> LONG {
-        auto& store = Store::instance();
-        if (!store.exists(start.id))
-            return ERROR_KEY_DELETED;
-        const auto id = findKey(start.id, *levels);
-        if (!id)
-            return ERROR_FILE_NOT_FOUND;
-        const auto value = store.value(*id, "");
-        if (value && value->type != REG_SZ && value->type != REG_EXPAND_SZ)
-            return ERROR_INVALID_DATA;
-        const std::string text = value ? value->data : std::string(1, '\0');
-        DWORD bytes = size ? DWORD(*size) : 0;
-        const LONG error = copyOut(text, reinterpret_cast<LPBYTE>(data), size ? &bytes : nullptr);
-        if (size)
-            *size = LONG(bytes);
-        return error;
-    });
+    return onSubKey(
+        key, subKey, KEY_QUERY_VALUE, Transaction::Read, [&](Store& store, KeyId id, bool) -> LONG {
+            const auto value = store.value(id, "");
+            if (value && value->type != REG_SZ && value->type != REG_EXPAND_SZ)
+                return ERROR_INVALID_DATA;
+            const std::string text = value ? value->data : std::string(1, '\0');
+            DWORD bytes = size ? DWORD(*size) : 0;
+            const LONG error = copyOut(text, reinterpret_cast<LPBYTE>(data), size ? &bytes : nullptr);
+            if (size)
+                *size = LONG(bytes);
+            return error;
+        });
 }
 
 LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {
     if (!subKey)
         return ERROR_INVALID_PARAMETER;
-    OpenKey start;
-    if (const LONG error = usable(key, 0, start))
-        return error;
-    const auto levels = splitPath(subKey);
-    if (!levels)
-        return ERROR_BAD_PATHNAME;
-    return Store::instance().write([&]() -> LONG {
-        auto& store = Store::instance();
-        if (!store.exists(start.id))
-            return ERROR_KEY_DELETED;
-        const auto target = findKey(start.id, *levels);
-        if (!target)
-            return ERROR_FILE_NOT_FOUND;
-        if (isHive(*target) || store.hasChildren(*target))
+    return onSubKey(key, subKey, 0, Transaction::Write, [](Store& store, KeyId target, bool) -> LONG {
+        if (isHive(target) || store.hasChildren(target))
             return ERROR_ACCESS_DENIED;
-        store.deleteTree(*target, false);
+        store.deleteTree(target, false);
         return ERROR_SUCCESS;
     });
 }
 
 LONG RegDeleteTreeA(HKEY key, LPCSTR subKey) {
-    OpenKey start;
-    if (const LONG error = usable(key, 0, start))
-        return error;
-    const auto levels = splitPath(subKey);
-    if (!levels)
-        return ERROR_BAD_PATHNAME;
-    return Store::instance().write([&]() -> LONG {
-        auto& store = Store::instance();
-        if (!store.exists(start.id))
-            return ERROR_KEY_DELETED;
-        const auto target = findKey(start.id, *levels);
-        if (!target)
-            return ERROR_FILE_NOT_FOUND;
-        store.deleteTree(*target, levels->empty() || isHive(*target));
+    return onSubKey(key, subKey, 0, Transaction::Write, [](Store& store, KeyId target, bool isStart) -> LONG {
+        store.deleteTree(target, isStart || isHive(target));
         return ERROR_SUCCESS;
     });
 }
@@ -371,14 +347,8 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD,
                    LPDWORD classSize, PFILETIME lastWriteTime) {
     if (!name || !nameSize)
         return ERROR_INVALID_PARAMETER;
-    OpenKey open;
-    if (const LONG error = usable(key, KEY_ENUMERATE_SUB_KEYS, open))
-        return error;
-    return Store::instance().read([&]() -> LONG {
-        auto& store = Store::instance();
-        if (!store.exists(open.id))
-            return ERROR_KEY_DELETED;
-        const auto child = store.childAt(open.id, index);
+    return onKey(key, KEY_ENUMERATE_SUB_KEYS, Transaction::Read, [&](Store& store, KeyId id) -> LONG {
+        const auto child = store.childAt(id, index);
         if (!child)
             return ERROR_NO_MORE_ITEMS;
         if (const LONG error = copyName(child->second, name, nameSize))
@@ -397,14 +367,8 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameSize
                    LPBYTE data, LPDWORD dataSize) {
     if (!valueName || !valueNameSize || (data && !dataSize))
         return ERROR_INVALID_PARAMETER;
-    OpenKey open;
-    if (const LONG error = usable(key, KEY_QUERY_VALUE, open))
-        return error;
-    return Store::instance().read([&]() -> LONG {
-        auto& store = Store::instance();
-        if (!store.exists(open.id))
-            return ERROR_KEY_DELETED;
-        const auto value = store.valueAt(open.id, index);
+    return onKey(key, KEY_QUERY_VALUE, Transaction::Read, [&](Store& store, KeyId id) -> LONG {
+        const auto value = store.valueAt(id, index);
         if (!value)
             return ERROR_NO_MORE_ITEMS;
         if (const LONG error = copyName(value->name, valueName, valueNameSize))
