@@ -136,6 +136,34 @@ TEST(EngineSettings, EverySettingReadsZeroWhenFreshAndStoresItsValueWhereItBelon
     EXPECT_EQ(hint, 1) << "only the low byte of the stored 0x101";
 }
 
+TEST(EngineSettings, KeyOpenersCreateEveryLevel) {
+    struct Case {
+        BOOL (*open)(HKEY*);
+        const char* path;
+    };
+    const Case cases[] = {
+        {OpenProductRegistryKey, "Software\\Ostrel\\Corvane"},
+        {OpenTrustedCertificatesKey, "Software\\Ostrel\\Corvane\\Certificates\\Corvane"},
+        {OpenVbSettingsKey, "Software\\VB and VBA Program Settings"},
+        {OpenVbLastPathKey, "Software\\VB and VBA Program Settings\\Corvane Last Path"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, c.path)) << c.path;
+        HKEY key = nullptr;
+        ASSERT_TRUE(c.open(&key)) << c.path;
+        ASSERT_NE(key, nullptr);
+        ASSERT_EQ(RegSetValueExA(key, "probe", 0, REG_DWORD, Dword(5).data(), 4), ERROR_SUCCESS);
+        RegCloseKey(key);
+        EXPECT_EQ(Read(HKEY_CURRENT_USER, c.path, "probe").bytes, Dword(5)) << c.path;
+    }
+    HKEY key = reinterpret_cast<HKEY>(1);
+    ASSERT_TRUE(OpenProductRegistryKey(&key));
+    EXPECT_FALSE(ValueExists(key, "Missing"));
+    EXPECT_TRUE(CreateSubkeyById(&key, 61649));
+    RegCloseKey(key);
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, "Software\\Ostrel\\Corvane\\Imported System Certificate"));
+}
+
 TEST(EngineSettings, IssuerKeyPathClearsTheSystemCertificateFlag) {
     HKEY key = nullptr;
     ASSERT_EQ(
