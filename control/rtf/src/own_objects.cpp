@@ -1,21 +1,13 @@
 #include "own_objects.h"
 
+#include "corvane/base/hex.h"
+
 namespace corvane::rtf {
 
 namespace {
 
 bool isLineBreak(char c) {
     return c == '\r' || c == '\n';
-}
-
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 enum class PairResult { Match, Mismatch, EndOfText };
@@ -28,7 +20,7 @@ PairResult matchPair(std::string_view text, size_t& pos, BYTE byte) {
             ++pos;
         if (pos >= text.size())
             return PairResult::EndOfText;
-        const int nibble = hexValue(text[pos++]);
+        const int nibble = hexDigitValue(text[pos++]);
         if (nibble < 0)
             return PairResult::Mismatch;
         value = value * 16 + nibble;

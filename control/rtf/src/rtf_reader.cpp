@@ -1,5 +1,7 @@
 #include "rtf_reader.h"
 
+#include "corvane/base/hex.h"
+
 #include <limits>
 
 namespace corvane::rtf {
@@ -11,16 +13,6 @@ bool isLetter(BYTE c) {
 }
 bool isDigit(BYTE c) {
     return c >= '0' && c <= '9';
-}
-
-int hexValue(BYTE c) {
-    if (isDigit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 // Parameters beyond the 32-bit range are held at its ends rather than wrapping.
@@ -173,7 +165,7 @@ void RtfReader::applySpecial(SpecialKeyword which, int parameter, bool hasParame
 }
 
 ReadError RtfReader::hexDigit(BYTE c) {
-    const int value = hexValue(c);
+    const int value = hexDigitValue(c);
     if (value < 0)
         return ReadError::InvalidHex;
     hexValue_ = hexValue_ * 16 + value;

@@ -1,5 +1,7 @@
 #include "corvane/base/guid.h"
 
+#include "corvane/base/hex.h"
+
 #include <cstdio>
 
 namespace corvane {
@@ -14,21 +16,11 @@ std::string guidToString(const GUID& g) {
 
 namespace {
 
-int hexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Reads `digits` hex digits at `pos`; false if any is not a hex digit.
 bool readHex(std::string_view text, size_t pos, int digits, uint32_t& value) {
     value = 0;
     for (int i = 0; i < digits; ++i) {
-        const int v = hexValue(text[pos + i]);
+        const int v = hexDigitValue(text[pos + i]);
         if (v < 0)
             return false;
         value = (value << 4) | uint32_t(v);

@@ -2,6 +2,7 @@
 
 #include "corvane/base/files.h"
 #include "corvane/base/folders.h"
+#include "corvane/base/hex.h"
 #include "corvane/base/last_error.h"
 #include "corvane/base/text.h"
 
@@ -217,14 +218,8 @@ UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT fallback, LPCSTR file
     UINT number = 0;
     for (; *text; ++text) {
         const char c = *text;
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
+        const int digit = corvane::hexDigitValue(c);
+        if (digit < 0 || digit >= base)
             break;
         number = number * UINT(base) + UINT(digit);
     }
