@@ -5,6 +5,7 @@
 #include "storage_objects.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace corvane::storage;
 
@@ -19,9 +20,18 @@ HRESULT checkRootMode(DWORD mode, bool creating) {
     return S_OK;
 }
 
-HRESULT create(std::shared_ptr<Document> document, DWORD mode, IStorage** storage) {
-    if (HRESULT hr = document->save(); FAILED(hr))
+// A new document is written at once, so a name that cannot be created fails here. One that replaces an
+// existing file is written only at its first commit (or release in direct mode): until then the old file is
+// still there, so a save that fails half-way loses nothing.
+HRESULT create(std::shared_ptr<Document> document, DWORD mode, IStorage** storage,
+               bool replacesFile = false) {
+    if (replacesFile) {
+        if (::access(document->path.c_str(), W_OK) != 0)
+            return STG_E_ACCESSDENIED;
+        document->dirty = true;
+    } else if (HRESULT hr = document->save(); FAILED(hr)) {
         return hr;
+    }
     return openRootStorage(std::move(document), mode, storage);
 }
 
@@ -43,6 +53,7 @@ HRESULT StgCreateDocfile(LPCOLESTR name, DWORD mode, DWORD reserved, IStorage** 
         return hr;
     std::string path;
     bool deleteOnRelease = mode & STGM_DELETEONRELEASE;
+    bool replacesFile = false;
     if (!name) {
         if (HRESULT hr = createTemporaryFile(path); FAILED(hr))
             return hr;
@@ -52,10 +63,12 @@ HRESULT StgCreateDocfile(LPCOLESTR name, DWORD mode, DWORD reserved, IStorage** 
         struct stat existing;
         if (path.empty())
             return STG_E_INVALIDNAME;
-        if (!(mode & STGM_CREATE) && ::stat(path.c_str(), &existing) == 0)
+        replacesFile = ::stat(path.c_str(), &existing) == 0;
+        if (replacesFile && !(mode & STGM_CREATE))
             return STG_E_FILEALREADYEXISTS;
     }
-    return create(std::make_shared<Document>(path, deleteOnRelease, mode & STGM_TRANSACTED), mode, storage);
+    return create(std::make_shared<Document>(path, deleteOnRelease, mode & STGM_TRANSACTED), mode, storage,
+                  replacesFile);
 }
 
 HRESULT StgOpenStorage(LPCOLESTR name, IStorage* priority, DWORD mode, SNB, DWORD reserved,

@@ -190,6 +190,24 @@ TEST(CompoundFile, ReplacingAndDestroyingElementsOfAnOpenFileIsKeptOnRelease) {
     EXPECT_EQ(root->OpenStorage(u"Inner", nullptr, kOpenRead, nullptr, 0, inner.put()), STG_E_FILENOTFOUND);
 }
 
+TEST(CompoundFile, CreatingOverAFileKeepsTheOldOneUntilTheNewIsWritten) {
+    const Sample sample;
+    const auto path = tempPath("replaced.cfb");
+    sample.write(path);
+    const auto before = fs::file_size(utf8(path));
+    {
+        ComPtr<IStorage> root;
+        ASSERT_EQ(StgCreateDocfile(path.c_str(), kCreate, 0, root.put()), S_OK);
+        writeStream(root.get(), u"AmbrelStream", pattern(100, 3));
+        EXPECT_EQ(fs::file_size(utf8(path)), before); // nothing replaced yet
+    }
+    ComPtr<IStorage> root;
+    ASSERT_EQ(StgOpenStorage(path.c_str(), nullptr, kOpenRead, nullptr, 0, root.put()), S_OK);
+    EXPECT_EQ(readStream(root.get(), u"AmbrelStream"), pattern(100, 3));
+    ComPtr<IStorage> inner;
+    EXPECT_EQ(root->OpenStorage(u"Inner", nullptr, kOpenRead, nullptr, 0, inner.put()), STG_E_FILENOTFOUND);
+}
+
 TEST(CompoundFile, TransactedChangesNeedCommitAndRevertDropsThem) {
     const auto path = tempPath("transacted.cfb");
     ComPtr<IStorage> root;
