@@ -305,14 +305,16 @@ TEST(ZarnSymbolDocument, BuildsTheSessionFontAndItsCurrentSymbol) {
 
 TEST(ZarnSymbolDocument, FailedBuildLeavesNoFontAndOneBox) {
     TracedSymbol letter(kLetter);
-    TracedSymbol bars(Bars());
     ScopedZarnFeedback feedback;
     corvane::ZarnSession session;
     ASSERT_TRUE(corvane::BuildSymbolDocumentFont(session, letter.symbols, letter.transform, "first"));
-    EXPECT_FALSE(corvane::BuildSymbolDocumentFont(session, bars.symbols, bars.transform, "second"));
+    ThrowingProgress progress;
+    corvane::SetZarnFeedback(&progress, &feedback.boxes);
+    EXPECT_FALSE(corvane::BuildSymbolDocumentFont(session, letter.symbols, letter.transform, "second"));
     EXPECT_EQ(session.font, nullptr);
     EXPECT_EQ(session.currentSymbol, nullptr);
-    EXPECT_EQ(feedback.boxes.shown, std::vector<std::string>{"Cannot Allocate Memory\n"});
+    EXPECT_EQ(feedback.boxes.shown, std::vector<std::string>{"An Unhandled Exception in Zarn DLL\n"});
+    EXPECT_EQ(progress.closed, 1);
 }
 
 } // namespace
