@@ -2,6 +2,7 @@
 #include "corvane/engine/font_data.h"
 
 #include "corvane/engine/string_ids.h"
+#include "item_text.h"
 
 using namespace corvane::engine;
 
@@ -47,7 +48,7 @@ void CFontData::Serialize(CArchive& ar) {
         if (!ReadEncipheredItems(ar, context, kinds, items))
             return;
         // The part changes only once the whole record was read and deciphered.
-        faceName_ = items[0].AsText();
+        faceName_ = ItemText(items[0]);
         fontBytes_ = std::move(items[1].bytes);
     });
 }

@@ -1,6 +1,7 @@
 // The keys part: its record sequence, the private-key record, the signer's password over creation,
 // deciphering, signing and a change of password, and the key set carried to another Security object.
 #include "corvane/base/text.h"
+#include "corvane/com/storage.h"
 #include "corvane/engine/keys_part.h"
 #include "corvane/engine/string_ids.h"
 #include "keys_fixture.h"
@@ -114,8 +115,6 @@ TEST_F(KeysPart, FileHoldsTheClassHeaderAndTheFourPartsInOrder) {
     CSign read;
     read.SetErrorHolder(context.get());
     EXPECT_TRUE(read.LoadFromFile(path.c_str()));
-    ASSERT_TRUE(read.SerializeToStorage(nullptr, TRUE) == FALSE);
-    EXPECT_EQ(context->GetError(), int(ids::kCantOpenFile));
 }
 
 TEST_F(KeysPart, PrivateKeyRecordAndItsOptionalFlags) {
@@ -252,6 +251,36 @@ TEST_F(KeysPart, KeySetAndPartsTravelToAnotherSecurityObject) {
     index = 1;
     stranger.SerializeToBlob(slots.slots.data(), &index, 6, TRUE);
     EXPECT_FALSE(stranger.GetUserData(&info) && info.signerName == CString("Dana Signer"));
+}
+
+TEST_F(KeysPart, StorageHoldsTheKeysInNamedStreams) {
+    CSign sign;
+    MakeSigner(sign, "right");
+    sign.SetFlags(CSign::kKeyOnCard);
+    corvane::ComPtr<IStorage> storage;
+    ASSERT_EQ(
+        StgCreateDocfile(nullptr, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, storage.put()),
+        S_OK);
+    ASSERT_TRUE(sign.SaveAllToStorage(storage.get(), FALSE));
+    ASSERT_TRUE(sign.SerializeSignerKeyToStorage(storage.get(), FALSE));
+    for (const char16_t* name : {u"Cryptography keys", u"User data", u"Font data", u"Watermark data",
+                                 u"Object states data", u"User private key"}) {
+        corvane::ComPtr<IStream> stream;
+        EXPECT_EQ(storage->OpenStream(name, nullptr, STGM_READ | STGM_SHARE_EXCLUSIVE, 0, stream.put()),
+                  S_OK);
+    }
+
+    CSign read;
+    read.SetErrorHolder(context.get());
+    ASSERT_TRUE(read.SaveAllToStorage(storage.get(), TRUE));
+    ASSERT_TRUE(read.SerializeSignerKeyToStorage(storage.get(), TRUE));
+    EXPECT_EQ(read.GetFlags(), CSign::kKeyOnCard);
+    EXPECT_FALSE(read.IsIncomplete());
+    ExpectPassword(read, "right", true);
+    ExpectPassword(read, "wrong", false);
+
+    EXPECT_FALSE(read.SaveAllToStorage(nullptr, TRUE));
+    EXPECT_EQ(context->GetError(), int(ids::kCantOpenFile));
 }
 
 TEST_F(KeysPart, FailedLoadsLeaveThePartsUnchanged) {
