@@ -299,12 +299,12 @@ TEST_F(KeysPart, FailedLoadsLeaveThePartsUnchanged) {
         const char* what;
         DWORD capacity;
         size_t damagedSlot;
-        HRESULT result;
+        HRESULT result; // 0: whatever failure the Security object reports
         int error;
     };
     const Case cases[] = {
         {"array already full", 0, 6, E_OUTOFMEMORY, int(ids::kInvalidClassName)},
-        {"key set refused", 5, 0, S_OK, int(ids::kInvalidClassName)},
+        {"key set refused", 5, 0, 0, int(ids::kInvalidClassName)},
         {"user data cut short", 5, 1, E_FAIL, int(ids::kFileNotReadable)},
     };
     for (const Case& c : cases) {
@@ -319,13 +319,33 @@ TEST_F(KeysPart, FailedLoadsLeaveThePartsUnchanged) {
         }
         index = 0;
         const HRESULT hr = kept.SerializeToBlobs(copy.slots.data(), &index, c.capacity, TRUE);
-        if (c.result != S_OK)
-            EXPECT_EQ(hr, c.result) << c.what;
         EXPECT_TRUE(FAILED(hr)) << c.what;
+        if (c.result != 0)
+            EXPECT_EQ(hr, c.result) << c.what;
         EXPECT_EQ(context->GetError(), c.error) << c.what;
         EXPECT_EQ(kept.GetUserData()->GetMonikerName(), CString("kept.doc")) << c.what;
         EXPECT_EQ(kept.GetFontData()->GetName(), CString("Kept")) << c.what;
     }
+
+    // A file that fails in its font record keeps the user data read before it, and the font as it was.
+    const auto path = std::filesystem::path(std::getenv("TMPDIR")) / "keys.bin";
+    ASSERT_TRUE(sign.SaveToFile(path.c_str()));
+    const Bytes file = ReadFile(path);
+    const size_t fontAt = 11 + slots.slots[1].dwSize;
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(fontAt + 20));
+    EXPECT_FALSE(kept.LoadFromFile(path.c_str()));
+    EXPECT_EQ(context->GetError(), int(ids::kFileNotReadable));
+    EXPECT_EQ(kept.GetUserData()->GetMonikerName(), CString("report.doc"));
+    EXPECT_EQ(kept.GetFontData()->GetName(), CString("Kept"));
+
+    // A key that cannot be enciphered anew stays as it was.
+    CSecurityContext noKeySet;
+    sign.SetErrorHolder(&noKeySet);
+    const Bytes before(sign.GetEncipheredKey(), sign.GetEncipheredKey() + sign.GetEncipheredKeyLength());
+    EXPECT_FALSE(sign.ReencryptPrivateKey(privateKey.data(), DWORD(privateKey.size()), "new"));
+    EXPECT_EQ(Bytes(sign.GetEncipheredKey(), sign.GetEncipheredKey() + sign.GetEncipheredKeyLength()),
+              before);
 }
 
 class KeysWithoutServer : public ComTest {};
