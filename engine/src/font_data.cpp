@@ -2,7 +2,6 @@
 #include "corvane/engine/font_data.h"
 
 #include "corvane/engine/string_ids.h"
-#include "item_text.h"
 
 using namespace corvane::engine;
 
@@ -48,7 +47,7 @@ void CFontData::Serialize(CArchive& ar) {
         if (!ReadEncipheredItems(ar, context, kinds, items))
             return;
         // The part changes only once the whole record was read and deciphered.
-        faceName_ = ItemText(items[0]);
+        faceName_ = items[0].AsText();
         fontBytes_ = std::move(items[1].bytes);
     });
 }

@@ -133,6 +133,8 @@ PlainItem PlainItem::Bytes(const BYTE* data, DWORD size) {
 }
 
 CString PlainItem::AsText() const {
+    if (bytes.empty()) // an empty text has no bytes at all, not even its NUL
+        return CString();
     const auto* chars = reinterpret_cast<const char*>(bytes.data());
     return CString(std::string_view(chars, strnlen(chars, bytes.size())));
 }

@@ -4,7 +4,6 @@
 #include "corvane/com/memory.h"
 #include "corvane/engine/password_check.h"
 #include "corvane/engine/string_ids.h"
-#include "item_text.h"
 
 using namespace corvane::engine;
 
@@ -150,8 +149,8 @@ void CUserData::Load(CArchive& ar, CSecurityContext& context) {
         AfxThrowArchiveException(CArchiveException::endOfFile);
     const PlainItem moniker{PlainItem::Kind::Text, ReadByteRun(ar, monikerLength + 1)};
 
-    signerName_ = ItemText(texts[0]);
-    description_ = ItemText(texts[1]);
+    signerName_ = texts[0].AsText();
+    description_ = texts[1].AsText();
     publicKey_ = std::move(publicKey);
     passwordSignature_ = std::move(signature);
     created_ = created;

@@ -70,8 +70,9 @@ protected:
         DWORD length = 0;
         const BOOL deciphered = sign.DecryptPrivateKey(&key, &length, password);
         EXPECT_EQ(bool(deciphered), works) << password;
-        if (deciphered)
+        if (deciphered) {
             EXPECT_EQ(Bytes(key, key + length), privateKey);
+        }
         CoTaskMemFree(key);
 
         std::u16string wide = corvane::ansiToWide(password);
@@ -320,8 +321,9 @@ TEST_F(KeysPart, FailedLoadsLeaveThePartsUnchanged) {
         index = 0;
         const HRESULT hr = kept.SerializeToBlobs(copy.slots.data(), &index, c.capacity, TRUE);
         EXPECT_TRUE(FAILED(hr)) << c.what;
-        if (c.result != 0)
+        if (c.result != 0) {
             EXPECT_EQ(hr, c.result) << c.what;
+        }
         EXPECT_EQ(context->GetError(), c.error) << c.what;
         EXPECT_EQ(kept.GetUserData()->GetMonikerName(), CString("kept.doc")) << c.what;
         EXPECT_EQ(kept.GetFontData()->GetName(), CString("Kept")) << c.what;
