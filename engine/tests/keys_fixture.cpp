@@ -56,36 +56,9 @@ Bytes KeysTest::Encipher(const char* password, const Bytes& plain, CSecurityCont
     return TakeTask(output, outputLength);
 }
 
-Bytes Store(CObject& part) {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        part.Serialize(ar);
-        ar.Close();
-    }
-    return file.Data();
-}
-
-void Load(CObject& part, const Bytes& bytes) {
-    CMemFile file(bytes.data(), bytes.size());
-    CArchive ar(&file, CArchive::load);
-    part.Serialize(ar);
-}
-
 DWORD DwordAt(const Bytes& bytes, size_t offset) {
     return DWORD(bytes.at(offset)) | DWORD(bytes.at(offset + 1)) << 8 | DWORD(bytes.at(offset + 2)) << 16 |
            DWORD(bytes.at(offset + 3)) << 24;
-}
-
-Bytes Ascii(const char* text) {
-    return Bytes(text, text + std::strlen(text));
-}
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
 }
 
 } // namespace corvane::engine::testing

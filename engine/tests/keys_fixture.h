@@ -4,13 +4,12 @@
 #pragma once
 
 #include "corvane/engine/part_records.h"
+#include "record_bytes.h"
 #include "service_modules.h"
 
 #include <vector>
 
 namespace corvane::engine::testing {
-
-using Bytes = std::vector<BYTE>;
 
 class KeysTest : public ComTest {
 protected:
@@ -26,12 +25,6 @@ protected:
     Bytes publicKey;  // its PUBLICKEYBLOB
 };
 
-// The record of `part` written into an archive of the test's own; Load reads one back.
-Bytes Store(CObject& part);
-void Load(CObject& part, const Bytes& bytes);
-
 DWORD DwordAt(const Bytes& bytes, size_t offset);
-Bytes Ascii(const char* text);
-Bytes Concat(std::initializer_list<Bytes> parts);
 
 } // namespace corvane::engine::testing

@@ -5,6 +5,7 @@
 #include "corvane/engine/part_records.h"
 #include "corvane/engine/string_ids.h"
 #include "corvane/mfc/mem_file.h"
+#include "record_bytes.h"
 #include "service_modules.h"
 #include "test_records.h"
 
@@ -19,36 +20,6 @@ using namespace corvane::engine::testing;
 using corvane::ComPtr;
 
 namespace {
-
-using Bytes = std::vector<BYTE>;
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-Bytes Ascii(const char* text) {
-    return Bytes(text, text + std::strlen(text));
-}
-
-// The record of `part` written into an archive of the test's own.
-Bytes Store(CObject& part) {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        part.Serialize(ar);
-        ar.Close();
-    }
-    return file.Data();
-}
-
-void Load(CObject& part, const Bytes& bytes) {
-    CMemFile file(bytes.data(), bytes.size());
-    CArchive ar(&file, CArchive::load);
-    part.Serialize(ar);
-}
 
 CTestShape SampleShape(CSecurityContext& context) {
     CTestShape shape(&context);

@@ -8,42 +8,15 @@
 #include "corvane/engine/sign_ids.h"
 #include "corvane/engine/string_ids.h"
 #include "corvane/mfc/mem_file.h"
+#include "record_bytes.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
 
 using namespace corvane::engine;
+using namespace corvane::engine::testing;
 
 namespace {
-
-using Bytes = std::vector<BYTE>;
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-Bytes Ascii(const char* text) {
-    return Bytes(text, text + std::strlen(text));
-}
-
-Bytes Store(CObject& part) {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        part.Serialize(ar);
-        ar.Close();
-    }
-    return file.Data();
-}
-
-void Load(CObject& part, const Bytes& bytes) {
-    CMemFile file(bytes.data(), bytes.size());
-    CArchive ar(&file, CArchive::load);
-    part.Serialize(ar);
-}
 
 CHash* NewHash(const Bytes& bytes) {
     auto* hash = new CHash;

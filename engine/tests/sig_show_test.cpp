@@ -7,6 +7,7 @@
 #include "corvane/mfc/mem_file.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/dc.h"
+#include "record_bytes.h"
 #include "service_modules.h"
 
 #include <QImage>
@@ -24,36 +25,12 @@ using corvane::testing::ScriptedRunner;
 
 namespace {
 
-using Bytes = std::vector<BYTE>;
 using Words = std::vector<WORD>;
 
 constexpr char kTooManyPoints[] =
     "Inkmark is made of too many points, problems could appear while showing or printing.";
 constexpr char kSerializeError[] = "Problem reading or writing Inkmark data./n Please contact your system "
                                    "manager.\n  ( Serialize Inkmark Error) ";
-
-Bytes Concat(std::initializer_list<Bytes> parts) {
-    Bytes all;
-    for (const Bytes& part : parts)
-        all.insert(all.end(), part.begin(), part.end());
-    return all;
-}
-
-Bytes Store(CObject& part) {
-    CMemFile file;
-    {
-        CArchive ar(&file, CArchive::store);
-        part.Serialize(ar);
-        ar.Close();
-    }
-    return file.Data();
-}
-
-void Load(CObject& part, const Bytes& bytes) {
-    CMemFile file(bytes.data(), bytes.size());
-    CArchive ar(&file, CArchive::load);
-    part.Serialize(ar);
-}
 
 // A shape of its contours, each a list of points.
 CSigShow MakeShape(const std::vector<std::vector<POINT>>& contours, SHORT width, SHORT height) {
