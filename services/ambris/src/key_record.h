@@ -20,7 +20,7 @@ struct KeySetBlobs {
 std::vector<BYTE> writeKeyRecord(const KeySetBlobs& keys, DWORD flags);
 
 // Fills the parts named by `flags`. NTE_BAD_DATA when the class header names another class; NTE_NO_MEMORY
-// (the Part's "cannot be read") when a length is 0 or passes the end.
+// (the record's "cannot be read" result) when a length is 0 or passes the end.
 HRESULT readKeyRecord(std::span<const BYTE> record, DWORD flags, KeySetBlobs& keys);
 
 } // namespace corvane::services
