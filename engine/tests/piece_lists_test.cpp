@@ -10,6 +10,7 @@
 #include "corvane/mfc/mem_file.h"
 #include "record_bytes.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@ namespace {
 CHash* NewHash(const Bytes& bytes) {
     auto* hash = new CHash;
     auto* data = static_cast<BYTE*>(CoTaskMemAlloc(bytes.size()));
-    std::memcpy(data, bytes.data(), bytes.size());
+    std::copy(bytes.begin(), bytes.end(), data);
     hash->SetData(data, DWORD(bytes.size()));
     return hash;
 }
