@@ -2,6 +2,7 @@
 #include "corvane/com/object.h"
 #include "corvane/com/stream.h"
 #include "stream_copy.h"
+#include "stream_seek.h"
 
 #include <algorithm>
 #include <cstring>
@@ -69,25 +70,7 @@ public:
 
     HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* newPosition) override {
         std::lock_guard lock(shared_->mutex);
-        LONGLONG base = 0;
-        switch (origin) {
-        case STREAM_SEEK_SET:
-            break;
-        case STREAM_SEEK_CUR:
-            base = LONGLONG(position_);
-            break;
-        case STREAM_SEEK_END:
-            base = LONGLONG(GlobalSize(shared_->block));
-            break;
-        default:
-            return STG_E_INVALIDFUNCTION;
-        }
-        if (move.QuadPart < -base)
-            return STG_E_INVALIDFUNCTION;
-        position_ = ULONGLONG(base + move.QuadPart);
-        if (newPosition)
-            newPosition->QuadPart = position_;
-        return S_OK;
+        return seekStream(position_, GlobalSize(shared_->block), move, origin, newPosition);
     }
 
     HRESULT SetSize(ULARGE_INTEGER size) override {

@@ -2,6 +2,7 @@
 #include "corvane/com/object.h"
 #include "storage_objects.h"
 #include "stream_copy.h"
+#include "stream_seek.h"
 
 #include <algorithm>
 #include <cstring>
@@ -74,25 +75,7 @@ public:
         std::lock_guard lock(document_->mutex);
         if (HRESULT hr = usable(); FAILED(hr))
             return hr;
-        LONGLONG base = 0;
-        switch (origin) {
-        case STREAM_SEEK_SET:
-            break;
-        case STREAM_SEEK_CUR:
-            base = LONGLONG(position_);
-            break;
-        case STREAM_SEEK_END:
-            base = LONGLONG(element_->bytes.size());
-            break;
-        default:
-            return STG_E_INVALIDFUNCTION;
-        }
-        if (move.QuadPart < -base)
-            return STG_E_INVALIDFUNCTION;
-        position_ = ULONGLONG(base + move.QuadPart);
-        if (newPosition)
-            newPosition->QuadPart = position_;
-        return S_OK;
+        return seekStream(position_, element_->bytes.size(), move, origin, newPosition);
     }
 
     HRESULT SetSize(ULARGE_INTEGER size) override {
