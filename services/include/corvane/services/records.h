@@ -4,7 +4,7 @@
 
 #include "corvane/com/memory.h"
 #include "corvane/com/unknown.h"
-#include "corvane/ui/geometry.h"
+#include "corvane/base/geometry.h"
 
 struct IPropertyBag;
 struct IStream;

@@ -1,26 +1,9 @@
-// Points, sizes, rectangles and colours in the shapes the window and drawing calls take them.
+// Points, sizes, rectangles and colours with the helpers the window and drawing calls use.
 #pragma once
 
-#include "corvane/base/types.h"
+#include "corvane/base/geometry.h"
 
 #include <utility>
-
-struct POINT {
-    LONG x;
-    LONG y;
-};
-
-struct SIZE {
-    LONG cx;
-    LONG cy;
-};
-
-struct RECT {
-    LONG left;
-    LONG top;
-    LONG right;
-    LONG bottom;
-};
 
 class CPoint : public POINT {
 public:
