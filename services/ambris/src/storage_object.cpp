@@ -50,19 +50,25 @@ HRESULT openCompoundFile(LPCWSTR name, ComPtr<IStorage>& storage) {
     return StgOpenStorage(name, nullptr, kOpenFileMode, nullptr, 0, storage.put());
 }
 
+// The whole file that a name in the ANSI code page names.
+HRESULT readWholeFile(LPCWSTR name, std::vector<BYTE>& bytes) {
+    if (!name)
+        return E_POINTER;
+    std::string path;
+    ReadFile file;
+    HRESULT hr = ansiFilePath(name, path);
+    if (SUCCEEDED(hr))
+        hr = file.open(path);
+    if (SUCCEEDED(hr))
+        hr = file.readAll(bytes);
+    return hr;
+}
+
 HRESULT loadAll(const AMBRSTGMEDIUM& medium, TaskRecords& records, ULONG& count) {
     switch (medium.ambr_tymed) {
     case AMBR_TYMED_FLATFILE: {
-        if (!medium.lpszFileName)
-            return E_POINTER;
-        std::string path;
-        ReadFile file;
         std::vector<BYTE> packed;
-        HRESULT hr = ansiFilePath(medium.lpszFileName, path);
-        if (SUCCEEDED(hr))
-            hr = file.open(path);
-        if (SUCCEEDED(hr))
-            hr = file.readAll(packed);
+        HRESULT hr = readWholeFile(medium.lpszFileName, packed);
         return SUCCEEDED(hr) ? unpackRecords(packed, records, count) : hr;
     }
     case AMBR_TYMED_ISTORAGE:
@@ -92,16 +98,8 @@ HRESULT loadAll(const AMBRSTGMEDIUM& medium, TaskRecords& records, ULONG& count)
         return SUCCEEDED(hr) ? unpackRecords(packed, records, count) : hr;
     }
     case AMBR_TYMED_RAWFILE: {
-        if (!medium.lpszFileName)
-            return E_POINTER;
-        std::string path;
-        ReadFile file;
         std::vector<BYTE> bytes;
-        HRESULT hr = ansiFilePath(medium.lpszFileName, path);
-        if (SUCCEEDED(hr))
-            hr = file.open(path);
-        if (SUCCEEDED(hr))
-            hr = file.readAll(bytes);
+        HRESULT hr = readWholeFile(medium.lpszFileName, bytes);
         if (SUCCEEDED(hr))
             hr = records.allocate(1);
         if (SUCCEEDED(hr))
