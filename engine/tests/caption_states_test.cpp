@@ -86,22 +86,8 @@ TEST(ObjectStates, TextsAndFontRoundTripAndOtherStatesChangeNothing) {
     EXPECT_TRUE(SameFont(copy.GetLogFont(), read.GetLogFont()));
 }
 
-class CaptionSettings : public ComTest {
+class CaptionSettings : public SecuredContextTest {
 protected:
-    void SetUp() override {
-        ComTest::SetUp();
-        RegisterServiceModule("AmbrIS.dll");
-        context = std::make_unique<CSecurityContext>();
-        ISecurity* security = nullptr;
-        ASSERT_TRUE(context->GetSecurity(&security));
-        ASSERT_EQ(security->CreateData(ALL_SECURITY_DATA), S_OK);
-    }
-    void TearDown() override {
-        context.reset();
-        ComTest::TearDown();
-    }
-    std::unique_ptr<CSecurityContext> context;
-
     // Line 0 and 1 set apart from the defaults.
     static void Fill(CWatermark& captions) {
         CaptionLine& signer = captions.GetLine(0);

@@ -18,11 +18,9 @@ Bytes TakeTask(BYTE* block, ULONG length) {
 } // namespace
 
 void KeysTest::SetUp() {
-    ComTest::SetUp();
-    RegisterServiceModule("AmbrIS.dll");
-    context = std::make_unique<CSecurityContext>();
-    ASSERT_NE(Security(), nullptr);
-    ASSERT_EQ(Security()->CreateData(ALL_SECURITY_DATA), S_OK);
+    SecuredContextTest::SetUp();
+    if (HasFatalFailure())
+        return;
     BYTE* priv = nullptr;
     BYTE* pub = nullptr;
     ULONG privLength = 0;
@@ -30,17 +28,6 @@ void KeysTest::SetUp() {
     ASSERT_EQ(Security()->GenerateKeyPair(&priv, &privLength, &pub, &pubLength), S_OK);
     privateKey = TakeTask(priv, privLength);
     publicKey = TakeTask(pub, pubLength);
-}
-
-void KeysTest::TearDown() {
-    context.reset();
-    ComTest::TearDown();
-}
-
-ISecurity* KeysTest::Security() {
-    ISecurity* security = nullptr;
-    context->GetSecurity(&security);
-    return security;
 }
 
 Bytes KeysTest::Encipher(const char* password, const Bytes& plain, CSecurityContext* in) {

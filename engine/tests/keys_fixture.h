@@ -11,16 +11,12 @@
 
 namespace corvane::engine::testing {
 
-class KeysTest : public ComTest {
+class KeysTest : public SecuredContextTest {
 protected:
     void SetUp() override;
-    void TearDown() override;
-
-    ISecurity* Security();
     // The signer key enciphered under `password` by `context`'s Security object.
     Bytes Encipher(const char* password, const Bytes& plain, CSecurityContext* in = nullptr);
 
-    std::unique_ptr<CSecurityContext> context;
     Bytes privateKey; // PRIVATEKEYBLOB of the signer pair
     Bytes publicKey;  // its PUBLICKEYBLOB
 };

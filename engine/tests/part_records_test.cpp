@@ -304,22 +304,7 @@ TEST_F(PartRecords, RecordOfAnotherClassIsRefused) {
 }
 
 // Enciphered items need the Security object with a session key.
-class EncipheredItems : public ComTest {
-protected:
-    void SetUp() override {
-        ComTest::SetUp();
-        RegisterServiceModule("AmbrIS.dll");
-        context = std::make_unique<CSecurityContext>();
-        ISecurity* security = nullptr;
-        ASSERT_TRUE(context->GetSecurity(&security));
-        ASSERT_EQ(security->CreateData(ALL_SECURITY_DATA), S_OK);
-    }
-    void TearDown() override {
-        context.reset();
-        ComTest::TearDown();
-    }
-    std::unique_ptr<CSecurityContext> context;
-};
+class EncipheredItems : public SecuredContextTest {};
 
 TEST_F(EncipheredItems, RecordRoundTripsAndKeepsItsSecretsUnreadable) {
     CTestSecret secret(context.get());

@@ -26,4 +26,23 @@ void ComTest::TearDown() {
     CoUninitialize();
 }
 
+void SecuredContextTest::SetUp() {
+    ComTest::SetUp();
+    RegisterServiceModule("AmbrIS.dll");
+    context = std::make_unique<CSecurityContext>();
+    ASSERT_NE(Security(), nullptr);
+    ASSERT_EQ(Security()->CreateData(ALL_SECURITY_DATA), S_OK);
+}
+
+void SecuredContextTest::TearDown() {
+    context.reset();
+    ComTest::TearDown();
+}
+
+ISecurity* SecuredContextTest::Security() {
+    ISecurity* security = nullptr;
+    context->GetSecurity(&security);
+    return security;
+}
+
 } // namespace corvane::engine::testing

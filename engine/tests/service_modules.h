@@ -2,7 +2,10 @@
 // does, so the engine creates their objects by class id.
 #pragma once
 
+#include "corvane/engine/security_context.h"
+
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace corvane::engine::testing {
 
@@ -14,6 +17,16 @@ class ComTest : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
+};
+
+// An error-and-security context whose Security object holds a session key, so enciphered items work.
+class SecuredContextTest : public ComTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    ISecurity* Security();
+
+    std::unique_ptr<CSecurityContext> context;
 };
 
 } // namespace corvane::engine::testing
