@@ -11,11 +11,4 @@ inline void Wipe(void* bytes, size_t length) {
         explicit_bzero(bytes, length);
 }
 
-// A vector-like owner whose storage is wiped on every release.
-template <class Vector> void WipeAndClear(Vector& bytes) {
-    Wipe(bytes.data(), bytes.size());
-    bytes.clear();
-    bytes.shrink_to_fit();
-}
-
 } // namespace corvane::smartcard

@@ -1,9 +1,16 @@
 // Card types 3 and 4: Multiflex and Cryptoflex cards, driven through any reader's Data operation.
 #pragma once
 
+#include "corvane/smartcard/pin_copy.h"
 #include "corvane/smartcard/token_api.h"
 
-#include <vector>
+#include <array>
+
+namespace corvane::smartcard {
+struct CardAnswer;
+class CardChannel;
+class KeybookFile;
+} // namespace corvane::smartcard
 
 class KESTRIN32_API CSCTMultiflex : public CSmartcardTokenAPI {
 public:
@@ -36,21 +43,15 @@ public:
     void SetUnblockPIN(const unsigned char* pin, int length);
 
 private:
-    struct Answer;
-
-    Answer Exchange(const BYTE* command, unsigned short length, unsigned short expected);
-    Answer Select(WORD fileId);
-    Answer ReadBinary(int offset, int length);
-    Answer UpdateBinary(int offset, const BYTE* data, int length);
-    Answer Create(const BYTE (&command)[21]);
-    Answer PinCommand(BYTE cla, BYTE ins, const unsigned char* first, int firstLen,
-                      const unsigned char* second, int secondLen);
+    corvane::smartcard::CardChannel Iso();
+    corvane::smartcard::KeybookFile Keybook();
+    corvane::smartcard::CardAnswer Create(BYTE p1, int size, WORD id, BYTE type,
+                                          const std::array<BYTE, 4>& access,
+                                          const std::array<BYTE, 3>& tail = {});
     int ReplacePin(BYTE ins, const unsigned char* proof, int proofLen, const unsigned char* newPin,
                    int newLen);
-    int WriteKeybookHeader(BYTE marker, int length);
 
     int GotoRoot();
-    Answer GetResponse(BYTE length);
     void FindOstrelDirectory();
     int CreateOstrelDirectory(int size);
     int GotoOstrelDirectory();
@@ -59,8 +60,8 @@ private:
     int CreateFormatFile();
     int OpenFormatFile(int create);
 
-    std::vector<BYTE> m_pin;
-    std::vector<BYTE> m_unblockPin;
+    PinCopy m_pin;
+    PinCopy m_unblockPin;
     WORD m_directoryId = 0;
     int m_keybookCapacity = 0;
     int m_keybookLength = 0;
