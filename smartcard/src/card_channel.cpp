@@ -10,6 +10,24 @@
 
 namespace corvane::smartcard {
 
+int PinPairError(const unsigned char* proof, int proofLen, const unsigned char* newPin, int newLen) {
+    if (!newPin || newLen == 0)
+        return SCT_E_SECOND_PIN;
+    if (!proof || !IsPinLength(proofLen) || !IsPinLength(newLen))
+        return SCT_E_PIN_LENGTH;
+    return SCT_OK;
+}
+
+int NewKeyError(const unsigned char* pin, int pinLen, const unsigned char* unblockPin, int unblockLen) {
+    if (!pin || !IsPinLength(pinLen))
+        return SCT_E_PIN_LENGTH;
+    if (!unblockPin || unblockLen == 0)
+        return SCT_E_NO_UNBLOCK_PIN;
+    if (!IsPinLength(unblockLen))
+        return SCT_E_PIN_LENGTH;
+    return SCT_OK;
+}
+
 CardCommand::CardCommand(BYTE cla, BYTE ins, BYTE p1, BYTE p2) : m_bytes{cla, ins, p1, p2}, m_length(4) {}
 
 CardCommand::CardCommand(std::initializer_list<BYTE> bytes) {

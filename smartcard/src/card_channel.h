@@ -38,6 +38,13 @@ inline bool IsPinLength(int length) {
     return length >= 4 && length <= kPinFieldLength;
 }
 
+// The checks before a PIN replaces another (CHANGE or UNBLOCK): the second PIN missing gives -96, either
+// length outside 4 to 8 -93; 0 when both may be sent.
+int PinPairError(const unsigned char* proof, int proofLen, const unsigned char* newPin, int newLen);
+// The checks before a card holder PIN and its unblock PIN are created: -93 for the PIN's length, -83 for a
+// missing unblock PIN, -93 for its length; 0 when both may be sent.
+int NewKeyError(const unsigned char* pin, int pinLen, const unsigned char* unblockPin, int unblockLen);
+
 // A command APDU buffer that is wiped when it goes, since some carry PINs.
 class CardCommand {
 public:

@@ -273,10 +273,8 @@ int CSCTMultiflex::ReplacePin(BYTE ins, const unsigned char* proof, int proofLen
                               int newLen) {
     if (!m_reader)
         return SCT_E_NO_READER;
-    if (!newPin || newLen == 0)
-        return SCT_E_SECOND_PIN;
-    if (!proof || !IsPinLength(proofLen) || !IsPinLength(newLen))
-        return SCT_E_PIN_LENGTH;
+    if (const int error = PinPairError(proof, proofLen, newPin, newLen))
+        return error;
     CardCommand command(kClassProprietary, ins, 0x00, 0x01);
     command.Add(2 * kPinFieldLength).AddPin(proof, proofLen).AddPin(newPin, newLen);
     return PinResult(Iso().Send(command));
@@ -296,12 +294,8 @@ int CSCTMultiflex::CreateKey(const unsigned char* pin, int pinLen, const unsigne
                              int unblockLen) {
     if (!m_reader)
         return SCT_E_NO_READER;
-    if (!pin || !IsPinLength(pinLen))
-        return SCT_E_PIN_LENGTH;
-    if (!unblockPin || unblockLen == 0)
-        return SCT_E_NO_UNBLOCK_PIN;
-    if (!IsPinLength(unblockLen))
-        return SCT_E_PIN_LENGTH;
+    if (const int error = NewKeyError(pin, pinLen, unblockPin, unblockLen))
+        return error;
 
     const CardAnswer created =
         Create(0xFF, kPinFileLength, kPinFile, kTypeFile, {0x3F, 0xF4, 0xFF, 0x44}, {0xF1, 0xFF, 0x11});

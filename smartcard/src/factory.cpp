@@ -2,6 +2,7 @@
 #include "corvane/smartcard/factory.h"
 
 #include "corvane/smartcard/card_multiflex.h"
+#include "corvane/smartcard/card_payflex.h"
 #include "corvane/smartcard/reader_pcsc.h"
 #include "corvane/smartcard/results.h"
 #include "winscard.h"
@@ -28,6 +29,8 @@ CSmartcardTokenAPI* CreateSmartcardToken(long type, CSmartcardTerminalAPI* reade
     if (!reader)
         return nullptr;
     switch (type) {
+    case SC_CARD_PAYFLEX:
+        return new (std::nothrow) CSCTPayflex(reader);
     case SC_CARD_MULTIFLEX:
         return new (std::nothrow) CSCTMultiflex(reader);
     case SC_CARD_CRYPTOFLEX:
@@ -50,5 +53,5 @@ int IsReaderSupported(long id) {
 }
 
 int IsCardSupported(long type) {
-    return type == SC_CARD_MULTIFLEX || type == SC_CARD_CRYPTOFLEX ? 1 : 0;
+    return type >= SC_CARD_PAYFLEX && type <= SC_CARD_CRYPTOFLEX ? 1 : 0;
 }

@@ -1,10 +1,12 @@
 // The factory: which ids and types give objects, and that objects go back through it.
 #include "corvane/smartcard/card_multiflex.h"
+#include "corvane/smartcard/card_payflex.h"
 #include "corvane/smartcard/factory.h"
 #include "corvane/smartcard/reader_pcsc.h"
 #include "corvane/smartcard/results.h"
 
 #include <gtest/gtest.h>
+#include <typeinfo>
 
 namespace {
 
@@ -24,29 +26,36 @@ TEST(SmartcardFactory, ReaderIds) {
     DeleteSmartcardTerminal(nullptr);
 }
 
+template <class Card> bool IsExactly(CSmartcardTokenAPI* card) {
+    return card && typeid(*card) == typeid(Card);
+}
+
 TEST(SmartcardFactory, CardTypes) {
     CSCReaderPCSC reader;
-    EXPECT_EQ(CreateSmartcardToken(SC_CARD_MULTIFLEX, nullptr), nullptr);
-
-    CSmartcardTokenAPI* multiflex = CreateSmartcardToken(SC_CARD_MULTIFLEX, &reader);
-    ASSERT_NE(multiflex, nullptr);
-    EXPECT_NE(dynamic_cast<CSCTMultiflex*>(multiflex), nullptr);
-    EXPECT_EQ(dynamic_cast<CSCTCryptoflex*>(multiflex), nullptr);
-    EXPECT_EQ(multiflex->GetFlags(), 0x3FBu);
-    EXPECT_EQ(multiflex->GetMinPINLen(), 4);
-    EXPECT_EQ(multiflex->GetMaxPINLen(), 8);
-    DeleteSmartcardToken(multiflex);
-
-    CSmartcardTokenAPI* cryptoflex = CreateSmartcardToken(SC_CARD_CRYPTOFLEX, &reader);
-    ASSERT_NE(cryptoflex, nullptr);
-    EXPECT_NE(dynamic_cast<CSCTCryptoflex*>(cryptoflex), nullptr);
-    EXPECT_EQ(cryptoflex->GetFlags(), 0x3FBu);
-    DeleteSmartcardToken(cryptoflex);
-
-    EXPECT_EQ(IsCardSupported(SC_CARD_MULTIFLEX), 1);
-    EXPECT_EQ(IsCardSupported(SC_CARD_CRYPTOFLEX), 1);
-    // Type 1 is recognised but has no class; Payflex and Starcos are not built.
-    for (const long type : {0l, 1l, 2l, 5l, 6l}) {
+    struct Row {
+        long type;
+        bool (*isItsClass)(CSmartcardTokenAPI*);
+        unsigned long flags;
+    };
+    const Row rows[] = {
+        {SC_CARD_PAYFLEX, IsExactly<CSCTPayflex>, 0xFC},
+        {SC_CARD_MULTIFLEX, IsExactly<CSCTMultiflex>, 0x3FB},
+        {SC_CARD_CRYPTOFLEX, IsExactly<CSCTCryptoflex>, 0x3FB},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(IsCardSupported(row.type), 1) << row.type;
+        EXPECT_EQ(CreateSmartcardToken(row.type, nullptr), nullptr) << row.type;
+        CSmartcardTokenAPI* card = CreateSmartcardToken(row.type, &reader);
+        EXPECT_TRUE(row.isItsClass(card)) << row.type;
+        if (!card)
+            continue;
+        EXPECT_EQ(card->GetFlags(), row.flags) << row.type;
+        EXPECT_EQ(card->GetMinPINLen(), 4) << row.type;
+        EXPECT_EQ(card->GetMaxPINLen(), 8) << row.type;
+        DeleteSmartcardToken(card);
+    }
+    // Type 1 is recognised but has no class; Starcos is not built yet.
+    for (const long type : {0l, 1l, 5l, 6l, -1l}) {
         EXPECT_EQ(CreateSmartcardToken(type, &reader), nullptr) << type;
         EXPECT_EQ(IsCardSupported(type), 0) << type;
     }

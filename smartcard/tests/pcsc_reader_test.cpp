@@ -16,12 +16,14 @@
 namespace {
 
 using corvane::vcard::Bytes;
+using corvane::vcard::CardFamily;
 using corvane::vcard::CardModel;
 using corvane::vcard::PrivatePcscd;
 using corvane::vcard::VpcdLink;
 
 const Bytes kMultiflexAtr = {0x3B, 0x02, 0x14, 0x50};
 const Bytes kCryptoflexAtr = {0x3B, 0xE2, 0x00, 0x00, 0x40, 0x20, 0x49, 0x06};
+const Bytes kPayflexAtr = {0x3B, 0x23, 0x00, 0x01, 0x02, 0x03};
 constexpr std::array<uint8_t, 8> kSerial = {0x42, 0x17, 0x00, 0x99, 0xA5, 0x5A, 0x01, 0xFE};
 
 // What the engine learns when it reads the serial number.
@@ -30,6 +32,7 @@ struct EngineRead {
     int tries = 0;
     LONG readerId = 0;
     LONG type = 0;
+    unsigned long protocol = 0;
     bool cardObject = false;
     int serialLength = 0;
     Bytes serial;
@@ -52,6 +55,7 @@ EngineRead ReadSerialLikeTheEngine() {
         return read;
     read.readerId = reader->GetID();
     read.type = reader->IdentifyCard();
+    read.protocol = reader->GetProtocol();
     if (read.type != SC_E_NO_SMARTCARD && read.type != SC_E_UNKNOWN_CARD) {
         CSmartcardTokenAPI* card = CreateSmartcardToken(read.type, reader);
         read.cardObject = card != nullptr;
@@ -131,6 +135,35 @@ TEST_F(PcscReader, ReadsTheSerialNumberOfMultiflexAndCryptoflexCards) {
         EXPECT_EQ(read.serialLength, 8);
         EXPECT_EQ(read.serial, Bytes(kSerial.begin(), kSerial.end()));
         EXPECT_EQ(card.LogText(), kSerialExchanges);
+        RemoveCards(0);
+    }
+}
+
+TEST_F(PcscReader, ReadsTheSerialNumberOfAPayflexCard) {
+    StartPcscd(true);
+    const std::string serial = "42 17 00 99 A5 5A 01 FE 90 00\n";
+    struct {
+        const char* what;
+        Bytes atr;
+        CardFamily family;
+        LONG type;
+        unsigned long protocol;
+        std::string exchanges;
+    } const cards[] = {
+        {"Payflex", kPayflexAtr, CardFamily::Payflex, SC_CARD_PAYFLEX, 0,
+         "> 00 A4 00 00 02 3F 00\n< 90 00\n> 00 A4 00 00 02 00 02\n< 90 00\n> 00 B2 01 04 08\n< " + serial},
+    };
+    for (const auto& c : cards) {
+        CardModel card(c.atr, kSerial, 8192, c.family);
+        Insert(card, 0);
+        card.ClearLog();
+        const EngineRead read = ReadSerialLikeTheEngine();
+        EXPECT_EQ(read.init, 0) << c.what;
+        EXPECT_EQ(read.type, c.type) << c.what;
+        EXPECT_EQ(read.protocol, c.protocol) << c.what;
+        EXPECT_EQ(read.serialLength, 8) << c.what;
+        EXPECT_EQ(read.serial, Bytes(kSerial.begin(), kSerial.end())) << c.what;
+        EXPECT_EQ(card.LogText(), c.exchanges) << c.what;
         RemoveCards(0);
     }
 }
