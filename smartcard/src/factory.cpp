@@ -3,6 +3,7 @@
 
 #include "corvane/smartcard/card_multiflex.h"
 #include "corvane/smartcard/card_payflex.h"
+#include "corvane/smartcard/card_starcos.h"
 #include "corvane/smartcard/reader_pcsc.h"
 #include "corvane/smartcard/results.h"
 #include "winscard.h"
@@ -35,6 +36,8 @@ CSmartcardTokenAPI* CreateSmartcardToken(long type, CSmartcardTerminalAPI* reade
         return new (std::nothrow) CSCTMultiflex(reader);
     case SC_CARD_CRYPTOFLEX:
         return new (std::nothrow) CSCTCryptoflex(reader);
+    case SC_CARD_STARCOS:
+        return new (std::nothrow) CSCTStarcos(reader);
     default:
         return nullptr;
     }
@@ -53,5 +56,5 @@ int IsReaderSupported(long id) {
 }
 
 int IsCardSupported(long type) {
-    return type >= SC_CARD_PAYFLEX && type <= SC_CARD_CRYPTOFLEX ? 1 : 0;
+    return type >= SC_CARD_PAYFLEX && type <= SC_CARD_STARCOS ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 // The factory: which ids and types give objects, and that objects go back through it.
 #include "corvane/smartcard/card_multiflex.h"
 #include "corvane/smartcard/card_payflex.h"
+#include "corvane/smartcard/card_starcos.h"
 #include "corvane/smartcard/factory.h"
 #include "corvane/smartcard/reader_pcsc.h"
 #include "corvane/smartcard/results.h"
@@ -41,6 +42,7 @@ TEST(SmartcardFactory, CardTypes) {
         {SC_CARD_PAYFLEX, IsExactly<CSCTPayflex>, 0xFC},
         {SC_CARD_MULTIFLEX, IsExactly<CSCTMultiflex>, 0x3FB},
         {SC_CARD_CRYPTOFLEX, IsExactly<CSCTCryptoflex>, 0x3FB},
+        {SC_CARD_STARCOS, IsExactly<CSCTStarcos>, 0x1F3},
     };
     for (const Row& row : rows) {
         EXPECT_EQ(IsCardSupported(row.type), 1) << row.type;
@@ -54,8 +56,8 @@ TEST(SmartcardFactory, CardTypes) {
         EXPECT_EQ(card->GetMaxPINLen(), 8) << row.type;
         DeleteSmartcardToken(card);
     }
-    // Type 1 is recognised but has no class; Starcos is not built yet.
-    for (const long type : {0l, 1l, 5l, 6l, -1l}) {
+    // Type 1 is recognised but has no class.
+    for (const long type : {0l, 1l, 6l, -1l}) {
         EXPECT_EQ(CreateSmartcardToken(type, &reader), nullptr) << type;
         EXPECT_EQ(IsCardSupported(type), 0) << type;
     }

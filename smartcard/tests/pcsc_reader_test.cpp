@@ -24,6 +24,10 @@ using corvane::vcard::VpcdLink;
 const Bytes kMultiflexAtr = {0x3B, 0x02, 0x14, 0x50};
 const Bytes kCryptoflexAtr = {0x3B, 0xE2, 0x00, 0x00, 0x40, 0x20, 0x49, 0x06};
 const Bytes kPayflexAtr = {0x3B, 0x23, 0x00, 0x01, 0x02, 0x03};
+const Bytes kStarcosT0Atr = {0x3B, 0x9F, 0x96, 0x00, 'S', 'T',  'A',  'R',  'C', 'O',
+                             'S',  ' ',  'S',  '2',  '1', 0x10, 0x20, 0x30, 0x40};
+const Bytes kStarcosT1Atr = {0x3B, 0xDF, 0x96, 0x00, 0x81, 0x31, 0xFE, 0x45, 'S',  'T',  'A',  'R',
+                             'C',  'O',  'S',  ' ',  'S',  '2',  '1',  0x10, 0x20, 0x30, 0x40, 0x39};
 constexpr std::array<uint8_t, 8> kSerial = {0x42, 0x17, 0x00, 0x99, 0xA5, 0x5A, 0x01, 0xFE};
 
 // What the engine learns when it reads the serial number.
@@ -139,9 +143,10 @@ TEST_F(PcscReader, ReadsTheSerialNumberOfMultiflexAndCryptoflexCards) {
     }
 }
 
-TEST_F(PcscReader, ReadsTheSerialNumberOfAPayflexCard) {
+TEST_F(PcscReader, ReadsTheSerialNumberOfPayflexAndStarcosCards) {
     StartPcscd(true);
     const std::string serial = "42 17 00 99 A5 5A 01 FE 90 00\n";
+    const std::string starcos = "> 80 F6 00 00 08\n< " + serial;
     struct {
         const char* what;
         Bytes atr;
@@ -152,6 +157,8 @@ TEST_F(PcscReader, ReadsTheSerialNumberOfAPayflexCard) {
     } const cards[] = {
         {"Payflex", kPayflexAtr, CardFamily::Payflex, SC_CARD_PAYFLEX, 0,
          "> 00 A4 00 00 02 3F 00\n< 90 00\n> 00 A4 00 00 02 00 02\n< 90 00\n> 00 B2 01 04 08\n< " + serial},
+        {"Starcos under T=0", kStarcosT0Atr, CardFamily::Starcos, SC_CARD_STARCOS, 0, starcos},
+        {"Starcos under T=1", kStarcosT1Atr, CardFamily::Starcos, SC_CARD_STARCOS, 1, starcos},
     };
     for (const auto& c : cards) {
         CardModel card(c.atr, kSerial, 8192, c.family);
@@ -252,24 +259,56 @@ TEST_F(PcscReader, ResponseLengths) {
 
 TEST_F(PcscReader, KeybookThroughPcscd) {
     StartPcscd(true);
-    CardModel card(kMultiflexAtr, kSerial);
-    Insert(card, 0);
-    CSCReaderPCSC reader;
-    ASSERT_EQ(reader.Init(0), 0);
-    std::unique_ptr<CSmartcardTokenAPI, void (*)(CSmartcardTokenAPI*)> token(
-        CreateSmartcardToken(reader.IdentifyCard(), &reader), DeleteSmartcardToken);
-    ASSERT_TRUE(token);
     const unsigned char pin[] = {'1', '2', '3', '4'};
     const unsigned char unblock[] = {'8', '7', '6', '5', '4', '3', '2', '1'};
-    ASSERT_EQ(token->OstrelSetup(1000, pin, 4, unblock, 8), 0);
-    ASSERT_EQ(token->Verify(0, pin, 4), 0);
-    Bytes keybook(200);
-    for (size_t i = 0; i < keybook.size(); ++i)
-        keybook[i] = static_cast<uint8_t>(i * 7);
-    ASSERT_EQ(token->WriteKeybookData(keybook.data(), static_cast<int>(keybook.size()), nullptr), 0);
-    Bytes back(keybook.size());
-    ASSERT_EQ(token->ReadKeybookData(back.data(), static_cast<int>(back.size()), nullptr), 0);
-    EXPECT_EQ(back, keybook);
+    struct {
+        const char* what;
+        Bytes atr;
+        CardFamily family;
+        unsigned long protocol;
+        // Whether the set-up protects the keybook with the card holder PIN.
+        bool protectedKeybook;
+    } const cards[] = {
+        {"Multiflex", kMultiflexAtr, CardFamily::Multiflex, 0, true},
+        {"Starcos under T=1", kStarcosT1Atr, CardFamily::Starcos, 1, false},
+    };
+    for (const auto& c : cards) {
+        CardModel card(c.atr, kSerial, 8192, c.family);
+        Insert(card, 0);
+        CSCReaderPCSC reader;
+        ASSERT_EQ(reader.Init(0), 0) << c.what;
+        const LONG type = reader.IdentifyCard();
+        ASSERT_EQ(reader.GetProtocol(), c.protocol) << c.what;
+        std::unique_ptr<CSmartcardTokenAPI, void (*)(CSmartcardTokenAPI*)> token(
+            CreateSmartcardToken(type, &reader), DeleteSmartcardToken);
+        ASSERT_TRUE(token) << c.what;
+        ASSERT_EQ(token->OstrelSetup(1000, pin, 4, unblock, 8), 0) << c.what;
+        if (c.protectedKeybook) {
+            ASSERT_EQ(token->Verify(0, pin, 4), 0) << c.what;
+        }
+        Bytes keybook(200);
+        for (size_t i = 0; i < keybook.size(); ++i)
+            keybook[i] = static_cast<uint8_t>(i * 7);
+        ASSERT_EQ(token->WriteKeybookData(keybook.data(), static_cast<int>(keybook.size()), nullptr), 0)
+            << c.what;
+
+        // A later card object reads it back.
+        token.reset(CreateSmartcardToken(type, &reader));
+        card.ClearLog();
+        Bytes back(keybook.size());
+        ASSERT_EQ(token->ReadKeybookData(back.data(), static_cast<int>(back.size()), nullptr), 0) << c.what;
+        EXPECT_EQ(back, keybook) << c.what;
+        if (c.protocol == 1) {
+            // The keybook file's information comes with its selection, as a T=1 card sends it.
+            EXPECT_NE(card.LogText().find("> 00 A4 00 00 02 00 01\n"
+                                          "< 62 0E 00 00 03 48 00 01 00 00 00 00 00 00 00 00 90 00\n"),
+                      std::string::npos)
+                << card.LogText();
+        }
+        token.reset();
+        reader.Close();
+        RemoveCards(0);
+    }
 }
 
 } // namespace
