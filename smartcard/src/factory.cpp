@@ -4,7 +4,11 @@
 #include "corvane/smartcard/card_multiflex.h"
 #include "corvane/smartcard/card_payflex.h"
 #include "corvane/smartcard/card_starcos.h"
+#include "corvane/smartcard/reader_ase.h"
 #include "corvane/smartcard/reader_pcsc.h"
+#include "corvane/smartcard/reader_smartport.h"
+#include "corvane/smartcard/reader_smarty.h"
+#include "corvane/smartcard/reader_swapsmart.h"
 #include "corvane/smartcard/results.h"
 #include "winscard.h"
 
@@ -19,6 +23,16 @@ const bool g_pcscPresent = corvane::pcsc::IsAvailable();
 
 CSmartcardTerminalAPI* CreateSmartcardTerminal(long id, unsigned short port) {
     switch (id) {
+    case SC_READER_SWAPSMART_UNIT0:
+        return new (std::nothrow) CSCReaderSwapSmart(0);
+    case SC_READER_SWAPSMART_UNIT1:
+        return new (std::nothrow) CSCReaderSwapSmart(1);
+    case SC_READER_ASE:
+        return new (std::nothrow) CSCReaderAse(port);
+    case SC_READER_SMARTPORT:
+        return new (std::nothrow) CSCReaderSmartPort(port);
+    case SC_READER_SMARTY:
+        return new (std::nothrow) CSCReaderSmarty(port);
     case SC_READER_PCSC:
         return g_pcscPresent ? new (std::nothrow) CSCReaderPCSC(port) : nullptr;
     default:
@@ -52,7 +66,18 @@ void DeleteSmartcardToken(CSmartcardTokenAPI* card) {
 }
 
 int IsReaderSupported(long id) {
-    return id == SC_READER_PCSC && g_pcscPresent ? 1 : 0;
+    switch (id) {
+    case SC_READER_SWAPSMART_UNIT0:
+    case SC_READER_SWAPSMART_UNIT1:
+    case SC_READER_ASE:
+    case SC_READER_SMARTPORT:
+    case SC_READER_SMARTY:
+        return 1;
+    case SC_READER_PCSC:
+        return g_pcscPresent ? 1 : 0;
+    default:
+        return 0;
+    }
 }
 
 int IsCardSupported(long type) {

@@ -3,7 +3,11 @@
 #include "corvane/smartcard/card_payflex.h"
 #include "corvane/smartcard/card_starcos.h"
 #include "corvane/smartcard/factory.h"
+#include "corvane/smartcard/reader_ase.h"
 #include "corvane/smartcard/reader_pcsc.h"
+#include "corvane/smartcard/reader_smartport.h"
+#include "corvane/smartcard/reader_smarty.h"
+#include "corvane/smartcard/reader_swapsmart.h"
 #include "corvane/smartcard/results.h"
 
 #include <gtest/gtest.h>
@@ -11,8 +15,12 @@
 
 namespace {
 
+template <class Class> bool IsExactly(CSmartcardTerminalAPI* reader) {
+    return reader && typeid(*reader) == typeid(Class);
+}
+
 TEST(SmartcardFactory, ReaderIds) {
-    // This build has pcsc-lite, so the PC/SC reader is offered; the other reader families are not built.
+    // This build has pcsc-lite, so the PC/SC reader is offered.
     EXPECT_EQ(IsReaderSupported(SC_READER_PCSC), 1);
     CSmartcardTerminalAPI* reader = CreateSmartcardTerminal(SC_READER_PCSC, 0);
     ASSERT_NE(reader, nullptr);
@@ -20,15 +28,33 @@ TEST(SmartcardFactory, ReaderIds) {
     EXPECT_EQ(reader->GetID(), static_cast<LONG>(0xFFFF0009u)) << "not connected yet";
     DeleteSmartcardTerminal(reader);
 
-    for (const long id : {0l, 1l, 2l, 3l, 4l, 5l, 6l, 7l, 8l, 10l, -1l}) {
+    // The readers that drive a maker's library are made whether or not the library is there.
+    const std::pair<long, bool (*)(CSmartcardTerminalAPI*)> drivers[] = {
+        {SC_READER_SWAPSMART_UNIT0, IsExactly<CSCReaderSwapSmart>},
+        {SC_READER_SWAPSMART_UNIT1, IsExactly<CSCReaderSwapSmart>},
+        {SC_READER_ASE, IsExactly<CSCReaderAse>},
+        {SC_READER_SMARTPORT, IsExactly<CSCReaderSmartPort>},
+        {SC_READER_SMARTY, IsExactly<CSCReaderSmarty>},
+    };
+    for (const auto& [id, isItsClass] : drivers) {
+        EXPECT_EQ(IsReaderSupported(id), 1) << id;
+        reader = CreateSmartcardTerminal(id, 7);
+        EXPECT_TRUE(isItsClass(reader)) << id;
+        if (reader) {
+            EXPECT_EQ(reader->GetID(), id);
+        }
+        DeleteSmartcardTerminal(reader);
+    }
+
+    for (const long id : {0l, 6l, 10l, -1l}) {
         EXPECT_EQ(CreateSmartcardTerminal(id, 0), nullptr) << id;
         EXPECT_EQ(IsReaderSupported(id), 0) << id;
     }
     DeleteSmartcardTerminal(nullptr);
 }
 
-template <class Card> bool IsExactly(CSmartcardTokenAPI* card) {
-    return card && typeid(*card) == typeid(Card);
+template <class Class> bool IsExactly(CSmartcardTokenAPI* card) {
+    return card && typeid(*card) == typeid(Class);
 }
 
 TEST(SmartcardFactory, CardTypes) {
