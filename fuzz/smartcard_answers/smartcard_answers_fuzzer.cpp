@@ -1,7 +1,9 @@
-// Feeds arbitrary answers to the card class: the input is a sequence of answers, each a length byte and that
-// many bytes (a length byte of FF makes the reader fail that exchange). When the input runs out, every
-// exchange fails.
+// Feeds arbitrary answers to the card classes: the input is a sequence of answers, each a length byte and
+// that many bytes (a length byte of FF makes the reader fail that exchange). When the input runs out, every
+// exchange fails. Each card family, and Starcos under either protocol, plays the same input from its start.
 #include "corvane/smartcard/card_multiflex.h"
+#include "corvane/smartcard/card_payflex.h"
+#include "corvane/smartcard/card_starcos.h"
 #include "corvane/smartcard/terminal_api.h"
 
 #include <algorithm>
@@ -15,7 +17,10 @@ constexpr LONG kCommunicationError = static_cast<LONG>(0x80100013u);
 
 class ScriptedReader : public CSmartcardTerminalAPI {
 public:
-    ScriptedReader(const uint8_t* data, size_t size) : CSmartcardTerminalAPI(0), m_data(data), m_left(size) {}
+    ScriptedReader(const uint8_t* data, size_t size, unsigned long protocol)
+        : CSmartcardTerminalAPI(0), m_data(data), m_left(size) {
+        SetProtocol(protocol);
+    }
     LONG GetID() override { return 0; }
     LONG Init(unsigned short) override { return 0; }
     LONG Close() override { return 0; }
@@ -45,11 +50,8 @@ private:
     size_t m_left;
 };
 
-} // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    ScriptedReader reader(data, size);
-    CSCTMultiflex card(&reader);
+// Every operation of a card, in an order that reaches the deeper ones when the answers allow.
+void Exercise(CSmartcardTokenAPI& card) {
     const unsigned char pin[] = {'1', '2', '3', '4'};
     const unsigned char unblock[] = {'8', '7', '6', '5', '4', '3', '2', '1'};
     char serial[64];
@@ -58,6 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     card.GetSerial(serial, sizeof serial);
     card.GetCardFreeSpace();
     card.OstrelSetup(1000, pin, 4, unblock, 8);
+    card.CreateKey(pin, 4, unblock, 8);
     card.Verify(0, pin, 4);
     card.GetMaxKeybookSize();
     card.WriteKeybookData(keybook, 70, nullptr);
@@ -65,6 +68,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     card.WriteFormatData(format, 8);
     card.ReadFormatData(format, 8);
     card.ChangeKey(pin, 4, unblock, 8);
+    card.UnblockKey(unblock, 8, pin, 4);
     card.RemoveOstrelSetup();
+}
+
+template <class Card> void Play(const uint8_t* data, size_t size, unsigned long protocol) {
+    ScriptedReader reader(data, size, protocol);
+    Card card(&reader);
+    Exercise(card);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    Play<CSCTMultiflex>(data, size, 0);
+    Play<CSCTPayflex>(data, size, 0);
+    Play<CSCTStarcos>(data, size, 0);
+    Play<CSCTStarcos>(data, size, 1);
     return 0;
 }

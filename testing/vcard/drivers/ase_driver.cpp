@@ -70,11 +70,13 @@ FAKE_DRIVER_EXPORT int32_t ASECardPowerOff(int32_t card) {
     return static_cast<int32_t>(Script().Take("ASECardPowerOff", {card}).result);
 }
 
-// The data bytes of the answer go to the response; the count the driver reports may be scripted apart.
+// The data bytes of the answer, at most the header's Le of them, go to the response; the count the driver
+// reports may be scripted apart.
 FAKE_DRIVER_EXPORT int32_t ASET0CardRead(int32_t card, uint8_t* block, uint8_t* response, int32_t* count) {
     const DriverAnswer answer = Script().Take("ASET0CardRead", {card}, Bytes(block, block + kBlockLength));
+    const size_t le = block[6] == 0 ? 256 : block[6];
     const size_t data = FillBlock(answer, block);
-    std::copy_n(answer.bytes.begin(), data, response);
+    std::copy_n(answer.bytes.begin(), std::min(data, le), response);
     *count = static_cast<int32_t>(answer.length.value_or(static_cast<long long>(data)));
     return static_cast<int32_t>(answer.result);
 }
