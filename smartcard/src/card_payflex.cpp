@@ -27,6 +27,11 @@ bool FitsPinField(const unsigned char* pin, int length) {
     return length >= 0 && length <= kPinFieldLength && (pin || length == 0);
 }
 
+// READ RECORD 1 of the selected file: its 8 bytes and the status word.
+CardAnswer ReadFirstRecord(CardChannel card) {
+    return card.Send({kClass, 0xB2, 0x01, 0x04, 0x08}, kRecordAnswer);
+}
+
 } // namespace
 
 CSCTPayflex::CSCTPayflex(CSmartcardTerminalAPI* reader) : CSmartcardTokenAPI(reader) {}
@@ -90,7 +95,7 @@ int CSCTPayflex::GetSerial(char* buffer, int size) {
         return SCT_E_NO_ROOT;
     if (!Card().Select(kSerialFile).Is(kSwOk))
         return SCT_E_NOT_READ;
-    const CardAnswer serial = Card().Send({kClass, 0xB2, 0x01, 0x04, 0x08}, kRecordAnswer);
+    const CardAnswer serial = ReadFirstRecord(Card());
     if (!serial.Is(kSwOk) || serial.DataLength() < 8)
         return SCT_E_NOT_READ;
     std::memcpy(buffer, serial.bytes.data(), 8);
@@ -197,7 +202,7 @@ int CSCTPayflex::ReadFormatData(unsigned char* data, int length) {
     if (length != kFormatLength || !data)
         return SCT_E_NO_ROOM;
     std::memset(data, 0, kFormatLength);
-    const CardAnswer answer = Card().Send({kClass, 0xB2, 0x01, 0x04, 0x08}, kRecordAnswer);
+    const CardAnswer answer = ReadFirstRecord(Card());
     if (answer.Is(kSwOk) && answer.DataLength() >= kFormatLength) {
         std::memcpy(data, answer.bytes.data(), kFormatLength);
         return SCT_OK;
