@@ -69,6 +69,8 @@ void CSCReaderAse::InitCard() {
     const int32_t result = m_powerOn(m_reader, 3, 1, 2, &protocol, &card);
     if (result == 0)
         m_card = card;
+    // The driver writes the protocol field; its numbering (1 = T=0, 2 = T=1) becomes the field's own.
+    m_protocol = protocol;
     if (protocol == 2)
         m_protocol = 1;
     else if (protocol == 1)
