@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <mutex>
 #include <sqlite3.h>
+#include <thread>
 #include <unistd.h>
 
 namespace corvane::registry {
@@ -112,6 +113,35 @@ int64_t fileTimeNow() {
            std::chrono::duration_cast<std::chrono::nanoseconds>(since1970).count() / 100;
 }
 
+// Readies a connection: write-ahead logging (readers never wait for a writer, and a commit costs no sync
+// of its own; a commit survives any crash of the program, a power cut may lose the last ones, never the
+// file) and the tables. An SQLite result code.
+int setUp(sqlite3* db) {
+    for (const char* step : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=NORMAL", "BEGIN IMMEDIATE"}) {
+        if (const int code = sqlite3_exec(db, step, nullptr, nullptr, nullptr); code != SQLITE_OK)
+            return code;
+    }
+    int code = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+    if (code == SQLITE_OK)
+        code = sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    if (code != SQLITE_OK)
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    return code;
+}
+
+// Processes that meet on a database that does not exist yet all set it up at once. Switching the journal
+// needs the file to itself, and SQLite answers "busy" at once there instead of waiting, so the whole
+// set-up is tried again, a few milliseconds apart, until the busy timeout has passed.
+int setUpUnderBusyTimeout(sqlite3* db) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyTimeoutMs);
+    for (;;) {
+        const int code = setUp(db);
+        if ((code & 0xFF) != SQLITE_BUSY || std::chrono::steady_clock::now() >= deadline)
+            return code;
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
 std::mutex& storeMutex() {
     static auto* mutex = new std::mutex;
     return *mutex;
@@ -145,23 +175,10 @@ void Store::open() {
         sqlite3_close(db);
         throw DbError{win32Code(code)};
     }
-    try {
-        sqlite3_busy_timeout(db, kBusyTimeoutMs);
-        // Write-ahead logging: readers never wait for a writer, and a commit costs no sync of its own.
-        // A commit survives any crash of the program; a power cut may lose the last ones, never the file.
-        exec(db, "PRAGMA journal_mode=WAL");
-        exec(db, "PRAGMA synchronous=NORMAL");
-        exec(db, "BEGIN IMMEDIATE");
-        try {
-            exec(db, kSchema);
-            exec(db, "COMMIT");
-        } catch (const DbError&) {
-            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
-            throw;
-        }
-    } catch (const DbError&) {
+    sqlite3_busy_timeout(db, kBusyTimeoutMs);
+    if (const int ready = setUpUnderBusyTimeout(db); ready != SQLITE_OK) {
         sqlite3_close(db);
-        throw;
+        throw DbError{win32Code(ready)};
     }
     db_ = db;
     // Closing at exit folds the write-ahead log back into the database file.

@@ -1,31 +1,43 @@
 #include "corvane/base/registry_text.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <spawn.h>
+#include <sqlite3.h>
 #include <string>
 #include <sys/wait.h>
+#include <thread>
 #include <vector>
 
 extern char** environ;
 
 namespace {
 
-// Runs the tool with `args` and gives its exit status.
-int runTool(std::vector<std::string> args) {
+// Starts the tool with `args`; its process id, or -1.
+pid_t startTool(std::vector<std::string> args) {
     args.insert(args.begin(), CORVANE_REG_TOOL);
     std::vector<char*> argv;
     for (auto& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
     pid_t pid = 0;
-    if (posix_spawn(&pid, CORVANE_REG_TOOL, nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
+    return posix_spawn(&pid, CORVANE_REG_TOOL, nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+// Waits for a started tool and gives its exit status.
+int exitStatus(pid_t pid) {
     int status = 0;
-    waitpid(pid, &status, 0);
+    if (pid < 0 || waitpid(pid, &status, 0) != pid)
+        return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs the tool with `args` and gives its exit status.
+int runTool(std::vector<std::string> args) {
+    return exitStatus(startTool(std::move(args)));
 }
 
 std::string readFile(const std::string& path) {
@@ -147,21 +159,13 @@ TEST_F(CorvaneReg, TwoWritersAtOnceLoseNothing) {
         }
         const std::string file = tempPath(writer ? "w1.txt" : "w0.txt");
         std::ofstream(file) << text;
-        args[writer] = {CORVANE_REG_TOOL, "import", file};
+        args[writer] = {"import", file};
     }
     pid_t pids[2];
-    for (int writer = 0; writer < 2; ++writer) {
-        std::vector<char*> argv;
-        for (auto& arg : args[writer])
-            argv.push_back(arg.data());
-        argv.push_back(nullptr);
-        ASSERT_EQ(posix_spawn(&pids[writer], CORVANE_REG_TOOL, nullptr, nullptr, argv.data(), environ), 0);
-    }
-    for (const pid_t pid : pids) {
-        int status = 0;
-        waitpid(pid, &status, 0);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+    for (int writer = 0; writer < 2; ++writer)
+        pids[writer] = startTool(args[writer]);
+    for (const pid_t pid : pids)
+        ASSERT_EQ(exitStatus(pid), 0);
 
     std::string dump;
     ASSERT_EQ(corvane::exportRegistry(HKEY_CURRENT_USER, "Software\\Shared", dump), ERROR_SUCCESS);
@@ -173,6 +177,45 @@ TEST_F(CorvaneReg, TwoWritersAtOnceLoseNothing) {
     }
     EXPECT_EQ(keys, kKeys);
     EXPECT_EQ(values, 2 * kValues);
+}
+
+// Writers meeting on a database that does not exist yet: each creates it, switches it to its journal and
+// lays out its tables while the others do the same, and every value of every writer arrives.
+TEST_F(CorvaneReg, WritersRacingOnANewDatabaseLoseNothing) {
+    const std::string key = "HKCU\\Software\\Race";
+    // A writer that meets the new file while another process holds it in the middle of its own set-up
+    // waits for it, however briefly the switch of the journal would be refused.
+    {
+        const std::string database = tempPath("held.db");
+        sqlite3* other = nullptr;
+        ASSERT_EQ(sqlite3_open(database.c_str(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+        const pid_t writer = startTool({"--db", database, "set", key, "held", "dword", "1"});
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        EXPECT_EQ(exitStatus(writer), 0);
+        EXPECT_EQ(runTool({"--db", database, "get", key, "held"}), 0);
+    }
+    constexpr int kRounds = 20;
+    constexpr int kWriters = 4;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string database = tempPath(("race-" + std::to_string(round) + ".db").c_str());
+        pid_t pids[kWriters];
+        for (int writer = 0; writer < kWriters; ++writer)
+            pids[writer] = startTool({"--db", database, "set", key, "w" + std::to_string(writer), "dword",
+                                      std::to_string(writer)});
+        for (int writer = 0; writer < kWriters; ++writer)
+            EXPECT_EQ(exitStatus(pids[writer]), 0) << "round " << round << ", writer " << writer;
+        const std::string dumped = tempPath("race.txt");
+        ASSERT_EQ(runTool({"--db", database, "export", dumped, key}), 0) << "round " << round;
+        const std::string text = readFile(dumped);
+        for (int writer = 0; writer < kWriters; ++writer) {
+            const std::string line =
+                "\"w" + std::to_string(writer) + "\"=dword:0000000" + std::to_string(writer);
+            EXPECT_NE(text.find(line), std::string::npos) << "round " << round << ", writer " << writer;
+        }
+    }
 }
 
 } // namespace
