@@ -117,7 +117,9 @@ HRESULT CCertificate::checkValidity() {
 HRESULT CCertificate::readSignature(std::vector<BYTE>& signature) {
     if (const HRESULT hr = readBytes(fields_.get(), names::kHash, signature); FAILED(hr))
         return hr;
-    return signature.empty() || fromOld_ ? AMBR_E_CERT_UNSIGNED : S_OK;
+    if (signature.empty())
+        return AMBR_E_CERT_UNSIGNED;
+    return fromOld_ ? AMBR_E_BAD_SIGNATURE : S_OK;
 }
 
 HRESULT CCertificate::textToSign(std::u16string& text) {

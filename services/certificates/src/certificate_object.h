@@ -44,8 +44,9 @@ private:
     // The dates, and for the editor role the unsigned period (0x80300204).
     HRESULT checkValidity();
     HRESULT checkDates(DWORD now);
-    // The issuer's signature over this certificate: 0x80300205 when there is none (or only one over the
-    // older layout, which left the dates and the key unsigned).
+    // The issuer's signature over this certificate: 0x80300205 when there is none. One over the older
+    // layout, which left the dates and the key unsigned, proves nothing and is refused (0x80300203): a
+    // certificate that carries a signature is never taken for an unsigned one.
     HRESULT readSignature(std::vector<BYTE>& signature);
     // The signed text, refused (E_UNEXPECTED) for a certificate without its own key.
     HRESULT textToSign(std::u16string& text);

@@ -66,6 +66,8 @@ HRESULT CChainVerifier::checkChain(ISecurity* security, ICertificate** invalid) 
             *invalid = certificate;
             return hr;
         }
+        if (i == 1)
+            editorSignatureVerified_ = hr == S_OK;
         last = hr;
     }
     if (FAILED(last))
@@ -84,7 +86,7 @@ HRESULT CChainVerifier::checkTrust() {
     case TrustMatch::Same:
         return S_OK;
     case TrustMatch::SignedSinceRegistered:
-        return registerTrusted(editor);
+        return editorSignatureVerified_ ? registerTrusted(editor) : AMBR_E_NOT_TRUSTED_EDITOR;
     default:
         return AMBR_E_NOT_TRUSTED_EDITOR;
     }

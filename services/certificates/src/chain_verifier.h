@@ -22,6 +22,9 @@ private:
     HRESULT checkTrust();
 
     CCertList& list_;
+    // Whether the editor certificate's signature was checked against the root and held: only then may a
+    // signed form replace the unsigned one the user registered.
+    bool editorSignatureVerified_ = false;
 };
 
 } // namespace corvane::services

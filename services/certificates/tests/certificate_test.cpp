@@ -198,13 +198,19 @@ TEST_F(Certificate, ValidityDatesAndTheUnsignedEditorPeriod) {
     }
 }
 
-TEST_F(Certificate, CertificatesOfTheOlderLayoutCountAsUnsignedUntilSignedAgain) {
+// A signature over the older layout left the dates and the key unsigned: it is refused, never taken for
+// no signature at all; without one the certificate is unsigned as any other.
+TEST_F(Certificate, SignaturesOverTheOlderLayoutAreRefusedUntilSignedAgain) {
+    ComPtr<ICertificate> unsignedOlder = issued({}, false);
+    ASSERT_EQ(unsignedOlder->SetFromOld(1), S_OK);
+    EXPECT_EQ(verify(unsignedOlder.get()), AMBR_E_CERT_UNSIGNED);
+
     ComPtr<ICertificate> certificate = issued({});
     ASSERT_EQ(certificate->SetFromOld(1), S_OK);
     LONG fromOld = 0;
     EXPECT_EQ(certificate->GetFromOld(&fromOld), S_OK);
     EXPECT_EQ(fromOld, 1);
-    EXPECT_EQ(verify(certificate.get()), AMBR_E_CERT_UNSIGNED);
+    EXPECT_EQ(verify(certificate.get()), AMBR_E_BAD_SIGNATURE);
 
     ASSERT_EQ(signByIssuer(certificate.get()), S_OK);
     EXPECT_EQ(certificate->GetFromOld(&fromOld), S_OK);

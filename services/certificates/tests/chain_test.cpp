@@ -241,6 +241,30 @@ TEST_F(Chain, AnEditorRegisteredUnsignedIsReplacedByItsSignedForm) {
     EXPECT_EQ(invalid, editorCertificate);
 }
 
+// The user registered the editor certificate while it was unsigned. A copy of it marked as signed over
+// the older layout and carrying garbage for a signature is refused and registers nothing, so the editor
+// certificate that the master really signs is still taken for the registered one.
+TEST_F(Chain, AnOlderLayoutCopyWithAForgedSignatureIsRefusedAndRegistersNothing) {
+    ComPtr<IEnumCertificate> list = makeChain({.what = "unsigned editor", .editorSigned = false});
+    const std::vector<BYTE> registered = registryValue(kEditorKey, "Test editor");
+    ASSERT_FALSE(registered.empty());
+    ICertificate* editorCertificate = at(list.get(), 1);
+    const std::vector<BYTE> garbage(256, 0x5A);
+    setNumber(editorCertificate, u"CertHash length", ULONG(garbage.size()));
+    setBytes(editorCertificate, u"Certificate Hash", garbage);
+    ASSERT_EQ(editorCertificate->SetFromOld(1), S_OK);
+
+    ICertificate* invalid = nullptr;
+    EXPECT_EQ(editorCertificate->Verify(security_.get(), at(list.get(), 0), TRUE), AMBR_E_BAD_SIGNATURE);
+    EXPECT_EQ(list->Verify(security_.get(), FALSE, &invalid), AMBR_E_BAD_SIGNATURE);
+    EXPECT_EQ(invalid, editorCertificate);
+    EXPECT_EQ(registryValue(kEditorKey, "Test editor"), registered);
+
+    ASSERT_EQ(signWith(editorCertificate, master_), S_OK);
+    EXPECT_EQ(list->Verify(security_.get(), FALSE, &invalid), S_OK);
+    EXPECT_EQ(invalid, nullptr);
+}
+
 TEST_F(Chain, RegisteredCertificatesByIdAndIdsThatCannotNameAKey) {
     ComPtr<IEnumCertificate> list = makeChain({.what = "good chain"});
     char id[] = "EDITOR-1";
@@ -327,7 +351,7 @@ std::vector<BYTE> olderArchive(DWORD validFrom, DWORD validTo, const std::vector
     return bytes;
 }
 
-TEST_F(Chain, CertificatesOfTheOlderArchiveFormLoadAndCountAsUnsigned) {
+TEST_F(Chain, CertificatesOfTheOlderArchiveFormLoadAndTheirSignaturesAreRefused) {
     ComPtr<IEnumCertificate> list = newList();
     ASSERT_EQ(setListBytes(list.get(), olderArchive(now() - 60, now() + 3600, editorKeys_.publicKey)), S_OK);
     ICertificate* older = at(list.get(), 0);
@@ -335,9 +359,9 @@ TEST_F(Chain, CertificatesOfTheOlderArchiveFormLoadAndCountAsUnsigned) {
     EXPECT_EQ(older->GetFromOld(&fromOld), S_OK);
     EXPECT_EQ(fromOld, 1);
     EXPECT_EQ(bytesOf(older, u"Certificate Hash"), (std::vector<BYTE>{1, 2, 3, 4}));
-    // Its dates and key were never covered by a signature: it is refused as unsigned.
+    // Its dates and key were never covered by a signature: the signature proves nothing and is refused.
     EXPECT_EQ(older->Verify(security_.get(), masterCopy(master_.publicKey).get(), TRUE),
-              AMBR_E_CERT_UNSIGNED);
+              AMBR_E_BAD_SIGNATURE);
     const std::vector<BYTE> stored = listBytes(list.get());
     EXPECT_EQ(std::string(stored.begin(), stored.begin() + 5), "TABAK");
     EXPECT_EQ(std::string(stored.end() - 7, stored.end()), "FromOld");
