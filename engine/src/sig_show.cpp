@@ -54,13 +54,14 @@ LONG DeviceCoordinate(SHORT value, float scale, LONG offset) {
 }
 
 // How many points of a contour of `n` the pass skips: only points whose running word index is a
-// multiple of the step are kept.
+// multiple of the step are kept. A stored count is signed; one below 1 takes the smallest step.
 using StepRule = int (*)(int n);
+constexpr int kSmallestStep = 2;
 int FirstPassStep(int n) {
-    return std::max(2, int(std::sqrt(double(n))) / 5);
+    return n < 1 ? kSmallestStep : std::max(kSmallestStep, int(std::sqrt(double(n))) / 5);
 }
 int SecondPassStep(int n) {
-    return n <= 4 ? 2 : int(std::sqrt(double(n)));
+    return n <= 4 ? kSmallestStep : int(std::sqrt(double(n)));
 }
 
 struct Fit {

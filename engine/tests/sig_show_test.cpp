@@ -11,6 +11,7 @@
 #include "service_modules.h"
 
 #include <QImage>
+#include <cfenv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -178,14 +179,19 @@ TEST_F(SigShowDrawing, NothingToFitIntoDrawsNothing) {
     Drawn(tiny, 10, 10, {0, 0, 2000000000, 2000000000});
 }
 
+// Stored counts are signed: 0xFFFF and 0x8000 and above are below one and take the smallest step, without
+// any invalid arithmetic (a root of a negative number turned into an integer) on the way.
 TEST_F(SigShowDrawing, CountsBeyondThePointsStopAtTheLastPoint) {
     Words points = {0, 0, 100, 0, 100, 100};
-    Words counts = {3, 30000, 0xFFFF};
+    Words counts = {3, 0x8000, 30000, 0xFFFF, 0x8001};
     CSigShow shape;
-    shape.SetPoints(points, counts, 3, 100, 100);
+    shape.SetPoints(points, counts, 5, 100, 100);
     EXPECT_TRUE(points.empty());
     EXPECT_TRUE(counts.empty());
-    EXPECT_GT(BlackPixels(Drawn(shape, 100, 100, {0, 0, 100, 100})), 0);
+    std::feclearexcept(FE_ALL_EXCEPT);
+    const QImage image = Drawn(shape, 100, 100, {0, 0, 100, 100});
+    EXPECT_FALSE(std::fetestexcept(FE_INVALID));
+    EXPECT_GT(BlackPixels(image), 0);
 }
 
 class SigShowRecord : public ComTest {
