@@ -134,7 +134,7 @@ HRESULT refuseReadOnly(const std::string& path) {
     return S_OK;
 }
 
-HRESULT replaceFile(const std::string& name, std::span<const BYTE> bytes, NewFileAccess access) {
+HRESULT replaceFile(const std::string& name, std::span<const BYTE> bytes, FileAccess access) {
     const std::string path = linkTarget(name);
     struct stat existing;
     const bool exists = ::stat(path.c_str(), &existing) == 0;
@@ -143,13 +143,15 @@ HRESULT replaceFile(const std::string& name, std::span<const BYTE> bytes, NewFil
     if (path.empty())
         return storageError(ERROR_PATH_NOT_FOUND);
     std::string temporary;
-    // An old file's bits are set once the new one exists; until then only its owner may read it.
-    const mode_t mode = exists || access == NewFileAccess::OwnerOnly ? 0600 : 0666;
-    const int fd = createBeside(path, mode, temporary);
+    // The new file is its owner's alone until it has its final bits, which it takes before any byte is
+    // written: exactly 0600 for a private key, whatever the umask; an old file's own bits otherwise.
+    const bool ownerOnly = access == FileAccess::OwnerOnly;
+    const int fd = createBeside(path, exists || ownerOnly ? 0600 : 0666, temporary);
     if (fd < 0)
         return errnoError(errno, path, Direction::Writing);
-    bool done =
-        (!exists || ::fchmod(fd, existing.st_mode & 07777) == 0) && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    const bool finalBits =
+        ownerOnly ? ::fchmod(fd, 0600) == 0 : !exists || ::fchmod(fd, existing.st_mode & 07777) == 0;
+    bool done = finalBits && writeAll(fd, bytes) && ::fsync(fd) == 0;
     int error = errno;
     if (::close(fd) != 0 && done) {
         done = false;

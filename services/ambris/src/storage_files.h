@@ -20,12 +20,14 @@ std::string widePath(LPCWSTR name);
 // A file whose write bits are all clear counts as read-only, whoever runs the program.
 HRESULT refuseReadOnly(const std::string& path);
 
-// Who may read a file that a save creates; a file that is replaced keeps its own permission bits.
-enum class NewFileAccess { Shared, OwnerOnly };
+// Who may read a file that a save writes. A shared file keeps the permission bits of the file it replaces
+// (a new one takes the umask's); a file that holds a private key is its owner's alone (0600) after every
+// save, whatever the bits of the file it replaces.
+enum class FileAccess { Shared, OwnerOnly };
 
 // Writes `bytes` as the whole file at `path`. The old file stays as it was until the new one is complete;
 // a symbolic link stays and the file it names is replaced. A read-only file is refused.
-HRESULT replaceFile(const std::string& path, std::span<const BYTE> bytes, NewFileAccess access);
+HRESULT replaceFile(const std::string& path, std::span<const BYTE> bytes, FileAccess access);
 
 // A regular file open for reading.
 class ReadFile {

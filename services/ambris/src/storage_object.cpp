@@ -199,7 +199,7 @@ HRESULT compoundImage(const RAW_SIGNDATA* records, ULONG count, std::vector<BYTE
     return read == image.size() ? S_OK : E_UNEXPECTED;
 }
 
-HRESULT saveCompoundFile(LPCWSTR name, const RAW_SIGNDATA* records, ULONG count, NewFileAccess access) {
+HRESULT saveCompoundFile(LPCWSTR name, const RAW_SIGNDATA* records, ULONG count, FileAccess access) {
     if (!name)
         return E_POINTER;
     const std::string path = widePath(name);
@@ -221,7 +221,7 @@ HRESULT saveAll(const AMBRSTGMEDIUM& medium, const RAW_SIGNDATA* records, ULONG 
         HRESULT hr = packRecords(records, count, packed);
         if (SUCCEEDED(hr))
             hr = ansiFilePath(medium.lpszFileName, path);
-        return SUCCEEDED(hr) ? replaceFile(path, packed, NewFileAccess::Shared) : hr;
+        return SUCCEEDED(hr) ? replaceFile(path, packed, FileAccess::Shared) : hr;
     }
     case AMBR_TYMED_ISTORAGE:
         if (!medium.pstg)
@@ -236,10 +236,10 @@ HRESULT saveAll(const AMBRSTGMEDIUM& medium, const RAW_SIGNDATA* records, ULONG 
         return medium.pstm->Write(packed.data(), ULONG(packed.size()), nullptr);
     }
     case AMBR_TYMED_COMPFILE:
-        return saveCompoundFile(medium.lpszCompFileName, records, count, NewFileAccess::Shared);
+        return saveCompoundFile(medium.lpszCompFileName, records, count, FileAccess::Shared);
     case AMBR_TYMED_DMKFILE:
         // Its key record holds the exchange key pair.
-        return saveCompoundFile(medium.lpszSigFileName, records, count, NewFileAccess::OwnerOnly);
+        return saveCompoundFile(medium.lpszSigFileName, records, count, FileAccess::OwnerOnly);
     case AMBR_TYMED_PROPBAG: {
         if (!medium.pPropBag)
             return E_POINTER;
@@ -257,7 +257,7 @@ HRESULT saveAll(const AMBRSTGMEDIUM& medium, const RAW_SIGNDATA* records, ULONG 
         if (HRESULT hr = ansiFilePath(medium.lpszFileName, path); FAILED(hr))
             return hr;
         // A private-key file holds the issuer's key.
-        return replaceFile(path, {records[0].lpData, records[0].dwSize}, NewFileAccess::OwnerOnly);
+        return replaceFile(path, {records[0].lpData, records[0].dwSize}, FileAccess::OwnerOnly);
     }
     default:
         return STG_E_INVALIDPARAMETER;

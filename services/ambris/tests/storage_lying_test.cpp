@@ -218,25 +218,41 @@ TEST(SignatureStorageSavingFiles, AFailedSaveLeavesTheOldFileWhole) {
     }
 }
 
-TEST(SignatureStorageSavingFiles, KeyHoldingFilesArePrivateAndReplacedFilesKeepTheirMode) {
+// An inkmark file and a one-record file hold a private key: they are their owner's alone after every save,
+// also when the file they replace was readable by others. Other files keep the mode of the file they
+// replace.
+TEST(SignatureStorageSavingFiles, KeyHoldingFilesArePrivateAfterEverySave) {
     StorageClient client;
     const mode_t oldMask = ::umask(022);
     struct Case {
         ULONG tymed;
         unsigned created;
+        unsigned before;
+        unsigned replaced;
     };
-    for (const Case& c : {Case{AMBR_TYMED_DMKFILE, 0600}, Case{AMBR_TYMED_RAWFILE, 0600},
-                          Case{AMBR_TYMED_FLATFILE, 0644}, Case{AMBR_TYMED_COMPFILE, 0644}}) {
+    for (const Case& c :
+         {Case{AMBR_TYMED_DMKFILE, 0600, 0644, 0600}, Case{AMBR_TYMED_RAWFILE, 0600, 0644, 0600},
+          Case{AMBR_TYMED_FLATFILE, 0644, 0640, 0640}, Case{AMBR_TYMED_COMPFILE, 0644, 0640, 0640}}) {
         SCOPED_TRACE(c.tymed);
         const auto file = tempPath("mode-" + std::to_string(c.tymed));
         std::filesystem::remove(file);
         std::u16string name = widePath(file);
         ASSERT_EQ(client.save(namedMedium(c.tymed, name), {patterned(100, 1)}), S_OK);
         EXPECT_EQ(permissions(file), c.created);
-        ::chmod(file.c_str(), 0640);
+        ::chmod(file.c_str(), c.before);
         ASSERT_EQ(client.save(namedMedium(c.tymed, name), {patterned(200, 1)}), S_OK);
-        EXPECT_EQ(permissions(file), 0640u);
+        EXPECT_EQ(permissions(file), c.replaced);
     }
+    // Through a link the file it names is the one replaced.
+    const auto target = tempPath("mode-target");
+    const auto link = tempPath("mode-link");
+    std::filesystem::remove(link);
+    std::u16string targetName = widePath(target), linkName = widePath(link);
+    ASSERT_EQ(client.save(namedMedium(AMBR_TYMED_DMKFILE, targetName), {patterned(10, 1)}), S_OK);
+    ::chmod(target.c_str(), 0644);
+    std::filesystem::create_symlink(target, link);
+    ASSERT_EQ(client.save(namedMedium(AMBR_TYMED_DMKFILE, linkName), {patterned(20, 1)}), S_OK);
+    EXPECT_EQ(permissions(target), 0600u);
     ::umask(oldMask);
     // Nothing is left beside the saved files.
     for (const auto& entry : std::filesystem::directory_iterator(tempPath(""))) {
