@@ -20,6 +20,7 @@ using corvane::devices::applyDcb;
 using corvane::devices::comPortDevicePath;
 using corvane::devices::makeRawLine;
 using corvane::devices::readDcb;
+using corvane::devices::sameFraming;
 
 namespace {
 
@@ -157,8 +158,14 @@ BOOL ComPort::SetCommState(const DCB* dcb) {
         return Fail(ERROR_READ_FAULT);
     if (!applyDcb(*dcb, line))
         return Fail(ERROR_INVALID_PARAMETER);
-    if (tcsetattr(m_line->fd, TCSANOW, &line) != 0)
-        return Fail(ERROR_WRITE_FAULT);
+    if (tcsetattr(m_line->fd, TCSANOW, &line) != 0) {
+        // The C library says EINVAL when the device kept none of the changes, as a device without parity
+        // does when only the parity changes; the line is good when its rate and framing are as asked.
+        const int error = errno;
+        termios now{};
+        if (error != EINVAL || tcgetattr(m_line->fd, &now) != 0 || !sameFraming(line, now))
+            return Fail(ERROR_WRITE_FAULT);
+    }
     m_line->kept = *dcb;
     return TRUE;
 }

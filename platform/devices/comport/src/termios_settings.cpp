@@ -91,6 +91,15 @@ bool applyDcb(const DCB& dcb, termios& line) {
     return true;
 }
 
+bool sameFraming(const termios& asked, const termios& now) {
+    constexpr tcflag_t kFraming = CSIZE | CSTOPB;
+    constexpr tcflag_t kInput = INPCK | IXON | IXOFF;
+    return cfgetospeed(&asked) == cfgetospeed(&now) &&
+           (asked.c_cflag & kFraming) == (now.c_cflag & kFraming) &&
+           (asked.c_iflag & kInput) == (now.c_iflag & kInput) && asked.c_cc[VSTART] == now.c_cc[VSTART] &&
+           asked.c_cc[VSTOP] == now.c_cc[VSTOP];
+}
+
 void readDcb(const termios& line, DCB& dcb) {
     dcb.BaudRate = rateOfSpeed(cfgetospeed(&line));
     for (const WordLength& entry : kWordLengths) {

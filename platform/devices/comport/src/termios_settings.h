@@ -20,6 +20,10 @@ void makeRawLine(termios& line);
 // cannot carry one of them.
 bool applyDcb(const DCB& dcb, termios& line);
 
+// Whether `now` has the rate, word length, stop bits and input flags that `asked` asks for. Parity and
+// hardware flow control are left out: some devices (a pseudo-terminal) cannot carry them and drop them.
+bool sameFraming(const termios& asked, const termios& now);
+
 // The termios-backed fields of `dcb` as `line` has them; the other fields are left as they are.
 void readDcb(const termios& line, DCB& dcb);
 

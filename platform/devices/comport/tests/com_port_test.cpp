@@ -139,6 +139,22 @@ TEST_F(ComPortLine, RefusedSettingsChangeNothing) {
     EXPECT_TRUE(now.fOutxDsrFlow);
 }
 
+// A pseudo-terminal keeps no parity: asking for it alone changes nothing there, and is no failure.
+TEST_F(ComPortLine, ParityADeviceDrops) {
+    ComPort port;
+    ASSERT_TRUE(port.Open("COM2"));
+    DCB dcb;
+    ASSERT_TRUE(port.GetCommState(&dcb));
+    dcb.BaudRate = 9600;
+    ASSERT_TRUE(port.SetCommState(&dcb));
+    dcb.Parity = EVENPARITY;
+    EXPECT_TRUE(port.SetCommState(&dcb));
+    DCB now;
+    ASSERT_TRUE(port.GetCommState(&now));
+    EXPECT_EQ(now.Parity, NOPARITY);
+    EXPECT_EQ(now.BaudRate, 9600u);
+}
+
 TEST_F(ComPortLine, ReadsWhatArrivedAndWrites) {
     LinePeer peer(pty, nullptr);
     ComPort port;

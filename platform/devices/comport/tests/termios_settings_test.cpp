@@ -8,6 +8,7 @@ namespace {
 using corvane::devices::applyDcb;
 using corvane::devices::makeRawLine;
 using corvane::devices::readDcb;
+using corvane::devices::sameFraming;
 
 termios RawLine() {
     termios line{};
@@ -110,3 +111,22 @@ TEST(TermiosSettings, WhatTermiosCannotCarry) {
 }
 
 } // namespace
+
+TEST(TermiosSettings, SameFramingLeavesParityAndFlowOut) {
+    DCB dcb;
+    dcb.BaudRate = 9600;
+    termios asked = RawLine();
+    ASSERT_TRUE(applyDcb(dcb, asked));
+    termios now = asked;
+    now.c_cflag |= PARENB | PARODD | CMSPAR | CRTSCTS;
+    EXPECT_TRUE(sameFraming(asked, now));
+    const auto differs = [&](auto change) {
+        termios other = asked;
+        change(other);
+        return !sameFraming(asked, other);
+    };
+    EXPECT_TRUE(differs([](termios& t) { cfsetospeed(&t, B4800); }));
+    EXPECT_TRUE(differs([](termios& t) { t.c_cflag = (t.c_cflag & ~CSIZE) | CS7; }));
+    EXPECT_TRUE(differs([](termios& t) { t.c_cflag |= CSTOPB; }));
+    EXPECT_TRUE(differs([](termios& t) { t.c_iflag |= IXON; }));
+}

@@ -6,7 +6,8 @@
 // port's time-outs. termios cannot carry every setting of the device-control block: DTR/DSR handshaking and
 // the XON/XOFF limits are kept and reported only, the DTR and RTS control fields change no line (only
 // EscapeCommFunction does) unless they ask for RTS/CTS handshaking, and rates other than termios's standard
-// ones and 1.5 stop bits are refused. Modem lines, line-error counts and breaks that a device does not have
+// ones and 1.5 stop bits are refused. Parity and RTS/CTS that a device cannot carry are dropped by it (a
+// pseudo-terminal keeps no parity). Modem lines, line-error counts and breaks that a device does not have
 // (a pseudo-terminal has none) read as 0 and setting them is accepted.
 #pragma once
 
