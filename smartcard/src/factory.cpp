@@ -10,6 +10,7 @@
 #include "corvane/smartcard/reader_smarty.h"
 #include "corvane/smartcard/reader_swapsmart.h"
 #include "corvane/smartcard/results.h"
+#include "corvane/smartcard/serial/reader_reflex60.h"
 #include "winscard.h"
 
 #include <new>
@@ -33,6 +34,8 @@ CSmartcardTerminalAPI* CreateSmartcardTerminal(long id, unsigned short port) {
         return new (std::nothrow) CSCReaderSmartPort(port);
     case SC_READER_SMARTY:
         return new (std::nothrow) CSCReaderSmarty(port);
+    case SC_READER_REFLEX60:
+        return new (std::nothrow) CSCReaderReflex60(port);
     case SC_READER_PCSC:
         return g_pcscPresent ? new (std::nothrow) CSCReaderPCSC(port) : nullptr;
     default:
@@ -72,6 +75,7 @@ int IsReaderSupported(long id) {
     case SC_READER_ASE:
     case SC_READER_SMARTPORT:
     case SC_READER_SMARTY:
+    case SC_READER_REFLEX60:
         return 1;
     case SC_READER_PCSC:
         return g_pcscPresent ? 1 : 0;

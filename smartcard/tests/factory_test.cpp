@@ -9,6 +9,7 @@
 #include "corvane/smartcard/reader_smarty.h"
 #include "corvane/smartcard/reader_swapsmart.h"
 #include "corvane/smartcard/results.h"
+#include "corvane/smartcard/serial/reader_reflex60.h"
 
 #include <gtest/gtest.h>
 #include <typeinfo>
@@ -51,6 +52,22 @@ TEST(SmartcardFactory, ReaderIds) {
         EXPECT_EQ(IsReaderSupported(id), 0) << id;
     }
     DeleteSmartcardTerminal(nullptr);
+}
+
+// The serial reader is offered without looking for its port, which it opens only in Init.
+TEST(SmartcardFactory, SerialReaderIds) {
+    for (const long id : {SC_READER_REFLEX60}) {
+        EXPECT_EQ(IsReaderSupported(id), 1) << id;
+        CSmartcardTerminalAPI* reader = CreateSmartcardTerminal(id, 3);
+        ASSERT_NE(reader, nullptr) << id;
+        EXPECT_EQ(reader->GetID(), id);
+        EXPECT_EQ(reader->IsCardInserted(), 0) << id;
+        DeleteSmartcardTerminal(reader);
+    }
+    CSmartcardTerminalAPI* reflex = CreateSmartcardTerminal(SC_READER_REFLEX60, 0);
+    ASSERT_NE(dynamic_cast<CSCReaderReflex60*>(reflex), nullptr);
+    EXPECT_STREQ(dynamic_cast<CSCReaderReflex60*>(reflex)->GetDeviceName(), "Reflex 60 serial");
+    DeleteSmartcardTerminal(reflex);
 }
 
 template <class Class> bool IsExactly(CSmartcardTokenAPI* card) {

@@ -1,0 +1,29 @@
+// How long the serial readers wait, in milliseconds: the readers' own values unless a test sets short ones.
+#pragma once
+
+#include "corvane/base/types.h"
+
+namespace corvane::smartcard {
+
+struct Reflex60Timing {
+    DWORD settle = 100;    // draining stale packets before a command, and the pause after sending one
+    DWORD firstByte = 200; // a packet's first byte, and each parameter byte's acknowledgement
+    DWORD packet = 500;    // each wait inside a packet, the command's acknowledgement, the start-up packets
+    DWORD reset = 1000;    // the packets that answer a reset
+    DWORD longCommand = 30000; // the first byte of the answer to a long command
+    DWORD perByteWritten = 100;
+};
+
+struct Argus210Timing {
+    DWORD perByte = 5000; // each byte read or echoed
+    DWORD resetStep = 50; // each step of the reset pulse
+};
+
+const Reflex60Timing& reflex60Timing();
+const Argus210Timing& argus210Timing();
+
+// For tests: the waits of every reader from now on.
+void setReflex60TimingForTests(const Reflex60Timing& timing);
+void setArgus210TimingForTests(const Argus210Timing& timing);
+
+} // namespace corvane::smartcard
