@@ -10,6 +10,7 @@
 #include "corvane/smartcard/reader_smarty.h"
 #include "corvane/smartcard/reader_swapsmart.h"
 #include "corvane/smartcard/results.h"
+#include "corvane/smartcard/serial/reader_argus210.h"
 #include "corvane/smartcard/serial/reader_reflex60.h"
 #include "winscard.h"
 
@@ -34,6 +35,8 @@ CSmartcardTerminalAPI* CreateSmartcardTerminal(long id, unsigned short port) {
         return new (std::nothrow) CSCReaderSmartPort(port);
     case SC_READER_SMARTY:
         return new (std::nothrow) CSCReaderSmarty(port);
+    case SC_READER_ARGUS210:
+        return new (std::nothrow) CSCReaderArgus210(port);
     case SC_READER_REFLEX60:
         return new (std::nothrow) CSCReaderReflex60(port);
     case SC_READER_PCSC:
@@ -75,6 +78,7 @@ int IsReaderSupported(long id) {
     case SC_READER_ASE:
     case SC_READER_SMARTPORT:
     case SC_READER_SMARTY:
+    case SC_READER_ARGUS210:
     case SC_READER_REFLEX60:
         return 1;
     case SC_READER_PCSC:

@@ -9,6 +9,7 @@
 #include "corvane/smartcard/reader_smarty.h"
 #include "corvane/smartcard/reader_swapsmart.h"
 #include "corvane/smartcard/results.h"
+#include "corvane/smartcard/serial/reader_argus210.h"
 #include "corvane/smartcard/serial/reader_reflex60.h"
 
 #include <gtest/gtest.h>
@@ -54,9 +55,9 @@ TEST(SmartcardFactory, ReaderIds) {
     DeleteSmartcardTerminal(nullptr);
 }
 
-// The serial reader is offered without looking for its port, which it opens only in Init.
+// The serial readers are offered without looking for their port, which they open only in Init.
 TEST(SmartcardFactory, SerialReaderIds) {
-    for (const long id : {SC_READER_REFLEX60}) {
+    for (const long id : {SC_READER_ARGUS210, SC_READER_REFLEX60}) {
         EXPECT_EQ(IsReaderSupported(id), 1) << id;
         CSmartcardTerminalAPI* reader = CreateSmartcardTerminal(id, 3);
         ASSERT_NE(reader, nullptr) << id;
@@ -64,6 +65,9 @@ TEST(SmartcardFactory, SerialReaderIds) {
         EXPECT_EQ(reader->IsCardInserted(), 0) << id;
         DeleteSmartcardTerminal(reader);
     }
+    CSmartcardTerminalAPI* argus = CreateSmartcardTerminal(SC_READER_ARGUS210, 0);
+    EXPECT_NE(dynamic_cast<CSCReaderArgus210*>(argus), nullptr);
+    DeleteSmartcardTerminal(argus);
     CSmartcardTerminalAPI* reflex = CreateSmartcardTerminal(SC_READER_REFLEX60, 0);
     ASSERT_NE(dynamic_cast<CSCReaderReflex60*>(reflex), nullptr);
     EXPECT_STREQ(dynamic_cast<CSCReaderReflex60*>(reflex)->GetDeviceName(), "Reflex 60 serial");

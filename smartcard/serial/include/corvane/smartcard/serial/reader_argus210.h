@@ -1,0 +1,31 @@
+// Reader id 1: the Argus 210 serial reader, speaking T=0 or T=1 to the card through the reader's C interface.
+#pragma once
+
+#include "corvane/smartcard/terminal_api.h"
+
+class KESTRIN32_API CSCReaderArgus210 : public CSmartcardTerminalAPI {
+public:
+    // `port` is 1-based: the reader opens COM<port>.
+    explicit CSCReaderArgus210(unsigned short port = 0);
+    // Resets the card and closes the process's reader.
+    ~CSCReaderArgus210() override;
+    CSCReaderArgus210(const CSCReaderArgus210&) = default;
+    CSCReaderArgus210& operator=(const CSCReaderArgus210&) = default;
+
+    LONG GetID() override;
+    LONG Init(unsigned short port) override;
+    LONG Data(unsigned char* dad, unsigned char* sad, unsigned short lenc, unsigned char* command,
+              unsigned short* lenr, unsigned char* response) override;
+    LONG Close() override;
+    LONG IsCardInserted() override;
+    LONG IdentifyCard() override;
+
+    // A fresh answer-to-reset into the stored ATR.
+    void Reset();
+
+private:
+    void SendAll(const unsigned char* bytes, unsigned count);
+    unsigned short ReadAnswer(unsigned short size, unsigned char* response);
+
+    BYTE m_initAnswer[256];
+};

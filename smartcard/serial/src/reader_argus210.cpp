@@ -1,0 +1,121 @@
+#include "corvane/smartcard/serial/reader_argus210.h"
+
+#include "corvane/smartcard/results.h"
+#include "corvane/smartcard/serial/argus210.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr unsigned kHeaderLength = 5;
+// What Argus210_ReadByte leaves when no byte came.
+constexpr unsigned char kTimedOut = 0x9E;
+constexpr unsigned char kUnfilled = 0xAA;
+
+} // namespace
+
+CSCReaderArgus210::CSCReaderArgus210(unsigned short port) : CSmartcardTerminalAPI(port), m_initAnswer{} {}
+
+CSCReaderArgus210::~CSCReaderArgus210() {
+    Reset();
+    Argus210_Close();
+}
+
+LONG CSCReaderArgus210::GetID() {
+    return SC_READER_ARGUS210;
+}
+
+LONG CSCReaderArgus210::Init(unsigned short) {
+    if (Argus210_Open(m_port) != ARGUS210_OK)
+        return SC_E_READER_UNAVAILABLE;
+    unsigned char length = 0;
+    Argus210_SetLED(1);
+    Argus210_Reset(m_initAnswer, &length);
+    Argus210_SetLED(1);
+    return SC_READER_OK;
+}
+
+LONG CSCReaderArgus210::IsCardInserted() {
+    DWORD inserted = 0;
+    Argus210_isCardInserted(&inserted);
+    return LONG(inserted);
+}
+
+void CSCReaderArgus210::Reset() {
+    unsigned char length = 0;
+    Argus210_Reset(m_atr, &length);
+    m_atrLength = length;
+}
+
+LONG CSCReaderArgus210::IdentifyCard() {
+    if (!IsCardInserted())
+        return SC_E_NO_SMARTCARD;
+    Reset();
+    return CSmartcardTerminalAPI::IdentifyCard();
+}
+
+LONG CSCReaderArgus210::Close() {
+    return Argus210_Close() == ARGUS210_OK ? SC_READER_OK : SC_E_UNKNOWN_ERROR;
+}
+
+void CSCReaderArgus210::SendAll(const unsigned char* bytes, unsigned count) {
+    for (unsigned i = 0; i < count; ++i)
+        Argus210_WriteByte(bytes[i]);
+}
+
+// Up to `size` answer bytes, each within the per-byte time-out. After a long command the card may send
+// waiting bytes first, so then everything is read until the line goes quiet and the last `size` bytes kept.
+unsigned short CSCReaderArgus210::ReadAnswer(unsigned short size, unsigned char* response) {
+    std::memset(response, kUnfilled, size);
+    unsigned short kept = 0;
+    unsigned char byte = 0;
+    if (!IsNextLong()) {
+        while (kept < size && Argus210_ReadBuffer(&byte, 1) == ARGUS210_OK)
+            response[kept++] = byte;
+        return kept;
+    }
+    while (Argus210_ReadBuffer(&byte, 1) == ARGUS210_OK) {
+        if (kept == size)
+            std::memmove(response, response + 1, --kept);
+        response[kept++] = byte;
+    }
+    return kept;
+}
+
+LONG CSCReaderArgus210::Data(unsigned char* dad, unsigned char* sad, unsigned short lenc,
+                             unsigned char* command, unsigned short* lenr, unsigned char* response) {
+    if (!command)
+        lenc = 0;
+    Argus210_SetLED(1);
+    if (GetProtocol() == 1) {
+        SendAll(command, lenc);
+    } else {
+        const unsigned header = std::min<unsigned>(lenc, kHeaderLength);
+        SendAll(command, header);
+        unsigned char procedure = 0;
+        Argus210_ReadByte(&procedure);
+        if (lenc < 2 || procedure != command[1]) {
+            // The card answered with a status word at once.
+            unsigned short stored = 0;
+            if (*lenr != 0 && procedure != kTimedOut) {
+                response[stored++] = procedure;
+                if (*lenr > 1)
+                    Argus210_ReadByte(&response[stored++]);
+            }
+            *lenr = stored;
+            Argus210_SetLED(0);
+            return SC_E_COMM_ERROR;
+        }
+        SendAll(command + header, lenc - header);
+    }
+    if (*lenr != 0)
+        *lenr = ReadAnswer(*lenr, response);
+    if (dad)
+        *dad = 2;
+    if (sad)
+        *sad = 0;
+    ClearNextLong();
+    Argus210_SetLED(0);
+    return SC_READER_OK;
+}
