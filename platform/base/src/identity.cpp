@@ -19,8 +19,9 @@
 
 namespace {
 
-// The application id under which the machine id is hashed; changing it changes every product id.
-constexpr std::string_view kApplicationId = "corvane product id 5d1c2e07";
+// The keys under which the machine id is hashed; changing one changes every product id or station id.
+constexpr std::string_view kProductIdKey = "corvane product id 5d1c2e07";
+constexpr std::string_view kStationIdKey = "corvane station id 93b4f6a1";
 
 // Copies `text` with its NUL when it fits in *size characters.
 bool fitsIn(const std::string& text, LPSTR buffer, DWORD size) {
@@ -135,8 +136,9 @@ void makeKeptId(const std::string& path) {
     ::unlink(temp.c_str());
 }
 
-std::string productIdFrom(const std::string& machineId) {
-    const Sha256Digest digest = hmacSha256(machineId, kApplicationId);
+// "XXXXX-XXX-XXXXXXX-XXXXX" from the keyed hash of the machine id.
+std::string productIdShape(const std::string& machineId, std::string_view key) {
+    const Sha256Digest digest = hmacSha256(machineId, key);
     uint64_t high = 0, low = 0;
     for (int i = 0; i < 8; ++i) {
         high = high << 8 | digest[i];
@@ -150,6 +152,10 @@ std::string productIdFrom(const std::string& machineId) {
     return d.substr(0, 5) + "-" + d.substr(5, 3) + "-" + d.substr(8, 7) + "-" + d.substr(15, 5);
 }
 
+MachineIdentity identityOf(const std::string& machineId, int64_t installed) {
+    return {productIdShape(machineId, kProductIdKey), productIdShape(machineId, kStationIdKey), installed};
+}
+
 } // namespace
 
 std::optional<MachineIdentity> machineIdentity(const std::vector<std::string>& sources,
@@ -158,7 +164,7 @@ std::optional<MachineIdentity> machineIdentity(const std::vector<std::string>& s
         const auto id = readMachineId(source);
         const auto time = modified(source);
         if (id && time)
-            return MachineIdentity{productIdFrom(*id), *time};
+            return identityOf(*id, *time);
     }
     if (!readMachineId(keptIdFile))
         makeKeptId(keptIdFile);
@@ -166,7 +172,7 @@ std::optional<MachineIdentity> machineIdentity(const std::vector<std::string>& s
     const auto time = modified(keptIdFile);
     if (!id || !time)
         return std::nullopt;
-    return MachineIdentity{productIdFrom(*id), *time};
+    return identityOf(*id, *time);
 }
 
 std::optional<MachineIdentity> machineIdentity() {

@@ -63,11 +63,17 @@ TEST(MachineIdentity, AnApplicationHashOfTheMachineId) {
         << identity->productId;
     EXPECT_EQ(identity->installed, 1000000000);
     EXPECT_EQ(corvane::machineIdentity({first}, kept)->productId, identity->productId); // the same every time
+    // The station id has the same shape under its own key: neither the product id nor the machine id.
+    EXPECT_TRUE(std::regex_match(identity->stationId, std::regex(R"(\d{5}-\d{3}-\d{7}-\d{5})")))
+        << identity->stationId;
+    EXPECT_NE(identity->stationId, identity->productId);
+    EXPECT_EQ(corvane::machineIdentity({first}, kept)->stationId, identity->stationId);
 
     // A missing first source falls back to the second, which gives another id.
     const auto fallback = corvane::machineIdentity({tempFolder() + "/missing", second}, kept);
     ASSERT_TRUE(fallback);
     EXPECT_NE(fallback->productId, identity->productId);
+    EXPECT_NE(fallback->stationId, identity->stationId);
     EXPECT_EQ(fallback->installed, 2000000000);
     EXPECT_FALSE(std::ifstream(kept).good()); // nothing was made
 }

@@ -27,6 +27,9 @@ struct MachineIdentity {
     // "XXXXX-XXX-XXXXXXX-XXXXX" in decimal digits: a hash of the machine id made for this suite alone, so
     // the machine id itself never leaves the machine.
     std::string productId;
+    // The same shape from a second hash under its own key: names this computer in signing events without
+    // giving away its product id or its machine id.
+    std::string stationId;
     // When the source of the id was written (seconds since 1970): the installation date.
     int64_t installed = 0;
 };
