@@ -88,11 +88,39 @@ constexpr corvane::StringResource kEngineStrings[] = {
             "system maneger . "},
     {61661, "Excel Sign Option"},
     {61662, "Value"},
+    {61677, "Can not get eToken"},
+    {61680, "Can not get Windows product ID"},
+    {61681, "An error occured while retrieving the Processor Serial Number"},
+    {61682, "You can not use this signature without a valid token"},
+    {61683,
+     "This inkmark is token-protected.\nThis computer does not have the required Windows Product ID\n You "
+     "should either use this inkmark on an authorized Windows system, "},
+    {61684, "This inkmark is token-protected.\nThis computer does not have the required Intel Pentium III "
+            "Processor Serial Number\nYou should either use this inkmark on the specified computer, "},
+    {61685, "This inkmark is token-protected by smartcard which is not present in this computer.\nYou should "
+            "either insert an authorized smartcard into the reader, "},
+    {61686, "This inkmark is token-protected by  eToken which is not present in this computer.\nYou should "
+            "either connect an authorized eToken to the USB port, "},
+    {61687, "The smartcard reader is not present in the system"},
+    {61688, "Smartcard is not present in the reader. Please put a card to reader"},
+    {61689, "Can not read this card. Please put other card to reader"},
+    {61690, "Error with smartcard: Unknow Reason"},
     {61693, "Open text file"},
     {61694, "Save text file"},
     {61695, "Text files (*.txt)|*.txt|All Files (*.*)|*.*||"},
     {61696, "ID_File"},
     {61697, "FileID"},
+    {61708, "Processor Serial Number option is turned off. Unit to enable for this operation to succeed"},
+    {61709, "Processor Serial Number token is available only on computer with Pentium III processor"},
+    {61710,
+     "This inkmark is token-protected by Processor Serial Number.\nHowever, the Processor Serial Number is "
+     "currently turned off. \nYou should either turn it on, "},
+    {61711, "Getting Processor Serial Number failed ( Step 1)"},
+    {61712, "Getting Processor Serial Number failed ( Step 2)"},
+    {61729, "Can not get PSN-Demo token"},
+    {61731,
+     "This inkmark is token-protected.\nThis computer does not have the required Processor Serial Number "
+     "(Demo)\n You should either use this inkmark on an authorized Processor Serial Number (Demo), "},
     {61738, "X509 Certificate files (*.p7c)|*.p7c|All Files (*.*)|*.*||"},
     {61745, "This computer does not have the private key for the required certificate.\n You cannot use this "
             "inkmark to sign a document.\n Please sign the document on a computer that has access to the "

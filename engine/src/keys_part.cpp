@@ -3,6 +3,7 @@
 
 #include "corvane/com/memory.h"
 #include "corvane/engine/string_ids.h"
+#include "task_secret.h"
 
 #include <openssl/crypto.h>
 
@@ -44,17 +45,6 @@ bool IsPrivateKeyBlob(const BYTE* key, ULONG length) {
     return length == kHeader + bits / 8 * 2 + bits / 16 * 5;
 }
 
-// Task memory from the Security object, wiped and freed unless handed on.
-struct SecretBlock {
-    BYTE* bytes = nullptr;
-    ULONG length = 0;
-    ~SecretBlock() {
-        if (bytes)
-            OPENSSL_cleanse(bytes, length);
-        CoTaskMemFree(bytes);
-    }
-};
-
 } // namespace
 
 CSign::CSign() : userData_(std::make_unique<CUserData>()), fontData_(std::make_unique<CFontData>()) {}
@@ -85,7 +75,7 @@ BOOL CSign::CreateKeys(const CString& password, const BYTE* key, DWORD length, D
     OPENSSL_cleanse(initKey_.data(), initKey_.size());
     initKey_.clear();
     if (flags & kMakeInitKey) {
-        SecretBlock random;
+        TaskSecret random;
         if (FAILED(security->CreateRandomData(8, &random.bytes, &random.length)))
             return FALSE;
         initKey_.assign(random.bytes, random.bytes + random.length);
@@ -95,7 +85,7 @@ BOOL CSign::CreateKeys(const CString& password, const BYTE* key, DWORD length, D
     std::u16string wide = corvane::toWide(password);
     BYTE* input = const_cast<BYTE*>(key);
     ULONG inputLength = length;
-    SecretBlock enciphered;
+    TaskSecret enciphered;
     if (FAILED(security->EncryptData(wide.data(), initKey_.empty() ? nullptr : initKey_.data(),
                                      ULONG(initKey_.size()), 1, &input, &inputLength, &enciphered.bytes,
                                      &enciphered.length)))
@@ -111,13 +101,13 @@ BOOL CSign::DecryptPrivateKey(BYTE** key, DWORD* length, const CString& password
     std::u16string wide = corvane::toWide(password);
     BYTE* input = encipheredKey_.data();
     ULONG inputLength = ULONG(encipheredKey_.size());
-    SecretBlock plain;
+    TaskSecret plain;
     if (FAILED(security->DecryptData(wide.data(), nullptr, 0, 1, &input, &inputLength, &plain.bytes,
                                      &plain.length)) ||
         !IsPrivateKeyBlob(plain.bytes, plain.length))
         return FALSE;
-    *key = std::exchange(plain.bytes, nullptr);
     *length = plain.length;
+    *key = plain.Release();
     return TRUE;
 }
 
@@ -128,7 +118,7 @@ BOOL CSign::ReencryptPrivateKey(const BYTE* key, DWORD length, const CString& ne
     std::u16string wide = corvane::toWide(newPassword);
     BYTE* input = const_cast<BYTE*>(key);
     ULONG inputLength = length;
-    SecretBlock enciphered;
+    TaskSecret enciphered;
     if (FAILED(security->EncryptData(wide.data(), nullptr, 0, 1, &input, &inputLength, &enciphered.bytes,
                                      &enciphered.length)))
         return FALSE;

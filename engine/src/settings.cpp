@@ -2,6 +2,7 @@
 #include "corvane/engine/settings.h"
 
 #include "corvane/base/module.h"
+#include "corvane/devices/clientid.h"
 #include "corvane/engine/messages.h"
 #include "corvane/engine/string_ids.h"
 #include "corvane/engine/system_certificate.h"
@@ -35,6 +36,11 @@ BOOL DescendInto(KeyHolder& holder, const char* name) {
 } // namespace corvane::engine
 
 namespace {
+
+// The token readers' settings, beside the names of the string table.
+constexpr const char* kRegTokens = "Tokens";
+constexpr const char* kRegPsnDemoMask = "PSN-Demo Mask";
+constexpr const char* kRegETokenModule = "eToken Module";
 
 // Opens or creates each level below HKEY_CURRENT_USER in turn.
 BOOL OpenUserKeyPath(HKEY* out, std::initializer_list<UINT> levels) {
@@ -251,17 +257,33 @@ BOOL SetIdFilePath(CString path) {
     return WriteProductString(ids::kRegIdFile, ids::kRegFileId, path);
 }
 
-BOOL GetExcelSignOption(WORD* option) {
+BOOL GetExcelSignOption(short* option) {
     DWORD value = 0;
     if (!option || !ReadProductDword(&value, RegistryName(ids::kRegExcelSignOption),
                                      RegistryName(ids::kRegExcelSignValue)))
         return FALSE;
-    *option = WORD(value);
+    *option = short(WORD(value));
     return TRUE;
 }
 
-BOOL SetExcelSignOption(WORD option) {
-    return WriteProductDword(ids::kRegExcelSignOption, ids::kRegExcelSignValue, option);
+BOOL SetExcelSignOption(short option) {
+    return WriteProductDword(ids::kRegExcelSignOption, ids::kRegExcelSignValue, DWORD(LONG(option)));
+}
+
+BOOL GetPsnAccessKey(CString* key) {
+    return ReadProductString(key, kRegTokens, corvane::devices::kPsnAccessKeyValue);
+}
+
+BOOL GetPsnDemoMask(BYTE* mask) {
+    DWORD value = 0;
+    if (!mask || !ReadProductDword(&value, kRegTokens, kRegPsnDemoMask))
+        return FALSE;
+    *mask = BYTE(value);
+    return TRUE;
+}
+
+BOOL GetETokenModule(CString* name) {
+    return ReadProductString(name, kRegTokens, kRegETokenModule);
 }
 
 BOOL ReadVerifyOption() {

@@ -68,7 +68,7 @@ struct SettingCase {
 TEST(EngineSettings, EverySettingReadsZeroWhenFreshAndStoresItsValueWhereItBelongs) {
     DWORD dword = 99;
     BYTE hint = 99;
-    WORD option = 99;
+    short option = 99;
     CString text("untouched");
     BYTE* policy = nullptr;
     DWORD policySize = 0;
@@ -134,6 +134,49 @@ TEST(EngineSettings, EverySettingReadsZeroWhenFreshAndStoresItsValueWhereItBelon
         c.checkRead();
     }
     EXPECT_EQ(hint, 1) << "only the low byte of the stored 0x101";
+}
+
+TEST(EngineSettings, ExcelSignOptionIsASignedShort) {
+    ASSERT_TRUE(SetExcelSignOption(-1));
+    EXPECT_EQ(Read(HKEY_CURRENT_USER, "Software\\Ostrel\\Corvane\\Excel Sign Option", "Value").bytes,
+              Dword(0xFFFFFFFF))
+        << "stored sign-extended";
+    short option = 0;
+    ASSERT_TRUE(GetExcelSignOption(&option));
+    EXPECT_EQ(option, -1);
+
+    HKEY key = nullptr;
+    ASSERT_TRUE(OpenProductRegistryKey(&key));
+    ASSERT_TRUE(CreateSubkey(&key, "Excel Sign Option"));
+    ASSERT_EQ(RegSetValueExA(key, "Value", 0, REG_DWORD, Dword(0x00128001).data(), 4), ERROR_SUCCESS);
+    RegCloseKey(key);
+    ASSERT_TRUE(GetExcelSignOption(&option));
+    EXPECT_EQ(option, short(0x8001)) << "only the low 16 bits";
+}
+
+TEST(EngineSettings, TokenSettingsReadZeroUntilStored) {
+    CString text("stale");
+    BYTE mask = 99;
+    EXPECT_FALSE(GetPsnAccessKey(&text));
+    EXPECT_FALSE(GetETokenModule(&text));
+    EXPECT_FALSE(GetPsnDemoMask(&mask));
+    EXPECT_EQ(mask, 99);
+
+    HKEY key = nullptr;
+    ASSERT_TRUE(OpenProductRegistryKey(&key));
+    ASSERT_TRUE(CreateSubkey(&key, "Tokens"));
+    const std::vector<BYTE> accessKey = Sz("00112233445566778899");
+    const std::vector<BYTE> module = Sz("softhsm2");
+    RegSetValueExA(key, "PSN Access Key", 0, REG_SZ, accessKey.data(), DWORD(accessKey.size()));
+    RegSetValueExA(key, "eToken Module", 0, REG_SZ, module.data(), DWORD(module.size()));
+    RegSetValueExA(key, "PSN-Demo Mask", 0, REG_DWORD, Dword(0x1A7).data(), 4);
+    RegCloseKey(key);
+    ASSERT_TRUE(GetPsnAccessKey(&text));
+    EXPECT_EQ(text.str(), "00112233445566778899");
+    ASSERT_TRUE(GetETokenModule(&text));
+    EXPECT_EQ(text.str(), "softhsm2");
+    ASSERT_TRUE(GetPsnDemoMask(&mask));
+    EXPECT_EQ(mask, 0xA7) << "the low byte";
 }
 
 TEST(EngineSettings, KeyOpenersCreateEveryLevel) {

@@ -101,12 +101,13 @@ protected:
             items_.emplace_back(static_cast<Item*>(object.release()));
     }
 
-    // The record of the identifier and history lists: the items' object list (61452 when it cannot be
-    // written or read), then Validate; after loading the cursor rests on the last item.
-    void SerializeListRecord(CArchive& ar) {
+    // The items' object list with the holder's error cleared first; 0 with 61452 when it cannot be written
+    // or read.
+    BOOL SerializeItemList(CArchive& ar) {
         auto fail = [&] {
             if (holder_)
                 holder_->SetError(int(corvane::engine::ids::kInvalidClassName));
+            return FALSE;
         };
         if (holder_)
             holder_->ClearError();
@@ -119,6 +120,14 @@ protected:
         } catch (const std::bad_alloc&) {
             return fail();
         }
+        return TRUE;
+    }
+
+    // The record of the identifier and history lists: the items' object list, then Validate; after
+    // loading the cursor rests on the last item.
+    void SerializeListRecord(CArchive& ar) {
+        if (!SerializeItemList(ar))
+            return;
         Validate();
         if (ar.IsLoading() && (!holder_ || holder_->GetError() == 0))
             MoveLast();

@@ -46,8 +46,16 @@ BOOL GetIssuerPrivateKeyPath(CString* path);
 BOOL SetIssuerPrivateKeyPath(CString path);
 BOOL GetIdFilePath(CString* path);
 BOOL SetIdFilePath(CString path);
-BOOL GetExcelSignOption(WORD* option);
-BOOL SetExcelSignOption(WORD option);
+// The low 16 bits of the stored DWORD; the setter stores the value sign-extended.
+BOOL GetExcelSignOption(short* option);
+BOOL SetExcelSignOption(short option);
+// The token readers' settings under the product key's subkey "Tokens"; the readers apply the defaults.
+// "PSN Access Key": the key that the processor-serial-number library expects.
+BOOL GetPsnAccessKey(CString* key);
+// "PSN-Demo Mask": the low byte of the DWORD, which masks every byte of a demo value.
+BOOL GetPsnDemoMask(BYTE* mask);
+// "eToken Module": the one p11-kit module an eToken is looked for in (empty: every module).
+BOOL GetETokenModule(CString* name);
 // 1 only when ...\VB and VBA Program Settings\VerifySetting\Setting holds "VerifyOption" reading as 1.
 BOOL ReadVerifyOption();
 // Store: writes *path under the product key and the macros' key. Load: keeps the stored path only when it

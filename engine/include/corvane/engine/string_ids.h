@@ -33,6 +33,27 @@ inline constexpr UINT kCantSaveKeyToToken = 61660;
 inline constexpr UINT kNoPrivateKeyForCertificate = 61745;
 inline constexpr UINT kCantCreateSecurity = 61746;
 
+// Reasons a token reader or the machine check gives.
+inline constexpr UINT kCantGetEToken = 61677;
+inline constexpr UINT kCantGetProductId = 61680;
+inline constexpr UINT kPsnFailed = 61681;
+inline constexpr UINT kNoValidToken = 61682;
+inline constexpr UINT kProductIdMissing = 61683;
+inline constexpr UINT kPsnMissing = 61684;
+inline constexpr UINT kSmartcardMissing = 61685;
+inline constexpr UINT kETokenMissing = 61686;
+inline constexpr UINT kNoSmartcardReader = 61687;
+inline constexpr UINT kNoCardInReader = 61688;
+inline constexpr UINT kUnreadableCard = 61689;
+inline constexpr UINT kSmartcardUnknownError = 61690;
+inline constexpr UINT kPsnTurnedOffWhileAdding = 61708;
+inline constexpr UINT kPsnNeedsProcessor = 61709;
+inline constexpr UINT kPsnTurnedOff = 61710;
+inline constexpr UINT kPsnStep1 = 61711;
+inline constexpr UINT kPsnStep2 = 61712;
+inline constexpr UINT kCantGetPsnDemo = 61729;
+inline constexpr UINT kPsnDemoMissing = 61731;
+
 // Caption of every engine message box, and the help file.
 inline constexpr UINT kCaption = 61472;
 inline constexpr UINT kHelpFile = 61628;
