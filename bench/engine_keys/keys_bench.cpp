@@ -1,7 +1,6 @@
 // What a signer waits for when the keys part checks a password and deciphers the private key at log-in.
 // Both are dominated by a password derivation by design; each figure stands beside the derivation it
 // contains, measured in the same run, and its share of the whole is shown.
-#include "corvane/base/module.h"
 #include "corvane/com/runtime.h"
 #include "corvane/crypto/password_key.h"
 #include "corvane/engine/keys_part.h"
@@ -10,7 +9,6 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <openssl/evp.h>
 #include <string>
 
@@ -135,34 +133,4 @@ void DecipherKeyAtLogIn(benchmark::State& state) {
 BENCHMARK(CheckPassword)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(DecipherKeyAtLogIn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// A private home and registry for the run, with the Security object's server registered in it.
-void RegisterServer() {
-    const auto home =
-        std::filesystem::temp_directory_path() / ("corvane-keys-bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(home / "config/corvane");
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-    setenv("CORVANE_CONFIG_DIR", (home / "config/corvane").c_str(), 1);
-    setenv("CORVANE_REGISTRY", (home / "config/corvane/registry.db").c_str(), 1);
-    const std::string path = std::string(CORVANE_SERVICES_DIR) + "/AmbrIS.dll";
-    HMODULE module = LoadLibraryA(path.c_str());
-    auto registerServer =
-        module ? reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer")) : nullptr;
-    if (!registerServer || FAILED(registerServer()))
-        std::abort();
-}
-
 } // namespace
-
-int main(int argc, char** argv) {
-    RegisterServer();
-    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    CoUninitialize();
-    std::error_code ignored;
-    std::filesystem::remove_all(std::getenv("HOME"), ignored);
-    return 0;
-}

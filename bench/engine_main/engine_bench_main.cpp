@@ -1,0 +1,41 @@
+// Runs the benchmarks in a private home whose registry has the Security object's server registered.
+#include "corvane/base/module.h"
+#include "corvane/com/runtime.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+void RegisterServerInPrivateHome() {
+    const auto home = std::filesystem::temp_directory_path() / ("corvane-bench-" + std::to_string(getpid()));
+    std::filesystem::create_directories(home / "config/corvane");
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setenv("CORVANE_CONFIG_DIR", (home / "config/corvane").c_str(), 1);
+    setenv("CORVANE_REGISTRY", (home / "config/corvane/registry.db").c_str(), 1);
+    const std::string path = std::string(CORVANE_SERVICES_DIR) + "/AmbrIS.dll";
+    HMODULE module = LoadLibraryA(path.c_str());
+    auto registerServer =
+        module ? reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer")) : nullptr;
+    if (!registerServer || FAILED(registerServer()))
+        std::abort();
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    RegisterServerInPrivateHome();
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    CoUninitialize();
+    std::error_code ignored;
+    std::filesystem::remove_all(std::getenv("HOME"), ignored);
+    return 0;
+}
