@@ -36,7 +36,7 @@ template <class Length> BOOL ReadFake(DWORD type, BYTE** value, Length* length, 
     if (!token.value)
         return FALSE;
     *value = static_cast<BYTE*>(CoTaskMemAlloc(token.value->size() + 1));
-    std::memcpy(*value, token.value->data(), token.value->size());
+    std::copy(token.value->begin(), token.value->end(), *value);
     *length = Length(token.value->size());
     return TRUE;
 }
