@@ -30,7 +30,7 @@ template <class Run> double MeanSeconds(Run run) {
     return SecondsOf(start) / kRuns;
 }
 
-// The Security object's cipher-key derivation: PBKDF2-HMAC-SHA256 with the default iteration count over
+// The Security object's cipher-key derivation: PBKDF2-HMAC-SHA256 with the stored format's count over
 // a session secret and the password.
 void CipherDerivation() {
     const std::string input = "0123456789abcdef"
@@ -38,7 +38,7 @@ void CipherDerivation() {
     const BYTE salt[32] = {};
     BYTE key[16];
     PKCS5_PBKDF2_HMAC(input.data(), int(input.size()), salt, sizeof salt,
-                      int(corvane::crypto::kDefaultPasswordIterations), EVP_sha256(), sizeof key, key);
+                      corvane::crypto::kPasswordIterations, EVP_sha256(), sizeof key, key);
     benchmark::DoNotOptimize(key);
 }
 

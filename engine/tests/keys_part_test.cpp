@@ -1,5 +1,6 @@
 // The keys part: its record sequence, the private-key record, the signer's password over creation,
 // deciphering, signing and a change of password, and the key set carried to another Security object.
+#include "corvane/base/registry.h"
 #include "corvane/base/text.h"
 #include "corvane/com/storage.h"
 #include "corvane/engine/keys_part.h"
@@ -62,6 +63,21 @@ protected:
                                                     DWORD(publicKey.size())));
         const Bytes font = {0, 1, 0, 0, 42};
         sign.GetFontData()->SetFontData("Inkmark Dana", font.data(), DWORD(font.size()));
+    }
+
+    // The keys part's five records and its private-key record, as an inkmark file keeps them.
+    void StoreRecords(CSign& sign, Slots& slots) {
+        DWORD index = 0;
+        ASSERT_EQ(sign.SerializeToBlobs(slots.slots.data(), &index, 6, FALSE), S_OK);
+        ASSERT_EQ(sign.SerializeSignerKeyToBlob(slots.slots.data(), &index, 6, FALSE), S_OK);
+        ASSERT_EQ(index, 6u);
+    }
+    // The records read into `read`, a keys part of the context `in`.
+    void LoadRecords(CSign& read, CSecurityContext* in, Slots& slots) {
+        read.SetErrorHolder(in);
+        DWORD index = 0;
+        ASSERT_EQ(read.SerializeToBlobs(slots.slots.data(), &index, 6, TRUE), S_OK);
+        ASSERT_EQ(read.SerializeSignerKeyToBlob(slots.slots.data(), &index, 6, TRUE), S_OK);
     }
 
     // Deciphers, signs with the held key and checks the password; each must agree with `works`.
@@ -212,17 +228,11 @@ TEST_F(KeysPart, KeySetAndPartsTravelToAnotherSecurityObject) {
     sign.GetWatermark()->GetLine(0).text = "Signed by Dana";
     sign.GetObjectStates()->SetStateText(CObjectState::kValid, "fine");
     Slots slots(6);
-    DWORD index = 0;
-    ASSERT_EQ(sign.SerializeToBlobs(slots.slots.data(), &index, 6, FALSE), S_OK);
-    ASSERT_EQ(sign.SerializeSignerKeyToBlob(slots.slots.data(), &index, 6, FALSE), S_OK);
-    ASSERT_EQ(index, 6u);
+    ASSERT_NO_FATAL_FAILURE(StoreRecords(sign, slots));
 
     CSecurityContext other;
     CSign read;
-    read.SetErrorHolder(&other);
-    index = 0;
-    ASSERT_EQ(read.SerializeToBlobs(slots.slots.data(), &index, 6, TRUE), S_OK);
-    ASSERT_EQ(read.SerializeSignerKeyToBlob(slots.slots.data(), &index, 6, TRUE), S_OK);
+    ASSERT_NO_FATAL_FAILURE(LoadRecords(read, &other, slots));
     EXPECT_EQ(read.GetFlags(), CSign::kHasTokenList);
     EXPECT_FALSE(read.IsIncomplete());
     CUserInfo info;
@@ -249,9 +259,37 @@ TEST_F(KeysPart, KeySetAndPartsTravelToAnotherSecurityObject) {
     ASSERT_EQ(security->CreateData(ALL_SECURITY_DATA), S_OK);
     CUserData stranger;
     stranger.SetErrorHolder(&third);
-    index = 1;
+    DWORD index = 1;
     stranger.SerializeToBlob(slots.slots.data(), &index, 6, TRUE);
     EXPECT_FALSE(stranger.GetUserData(&info) && info.signerName == CString("Dana Signer"));
+}
+
+// An older build read the password iteration count from a registry value; whatever that value holds now,
+// keys made before still decipher and the password still checks, on a Security object that derives anew.
+TEST_F(KeysPart, OldIterationSettingChangesNothing) {
+    CSign sign;
+    MakeSigner(sign, "right");
+    Slots slots(6);
+    ASSERT_NO_FATAL_FAILURE(StoreRecords(sign, slots));
+    HKEY settings = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Ostrel\\Corvane\\Cryptography Provider", 0,
+                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &settings, nullptr),
+              ERROR_SUCCESS);
+    for (const DWORD iterations : {DWORD(1), DWORD(1000), DWORD(0x80000000), DWORD(0xFFFFFFFF)}) {
+        ASSERT_EQ(RegSetValueExA(settings, "Password Iterations", 0, REG_DWORD,
+                                 reinterpret_cast<const BYTE*>(&iterations), sizeof iterations),
+                  ERROR_SUCCESS);
+        CSecurityContext other;
+        CSign read;
+        ASSERT_NO_FATAL_FAILURE(LoadRecords(read, &other, slots));
+        BYTE* key = nullptr;
+        DWORD length = 0;
+        EXPECT_TRUE(read.DecryptPrivateKey(&key, &length, "right")) << iterations;
+        EXPECT_EQ(Bytes(key, key + length), privateKey) << iterations;
+        CoTaskMemFree(key);
+        EXPECT_TRUE(read.GetUserData()->CheckPassword("right")) << iterations;
+    }
+    RegCloseKey(settings);
 }
 
 TEST_F(KeysPart, StorageHoldsTheKeysInNamedStreams) {

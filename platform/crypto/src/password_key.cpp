@@ -25,7 +25,7 @@ BOOL derivePasswordKey(HCRYPTKEY sessionKey, std::string_view passwordUtf8, std:
     BYTE derived[kGeneratedRc4Bytes];
     const int ok =
         PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(input.data()), int(input.size()), salt.data(),
-                          int(salt.size()), int(passwordIterations()), EVP_sha256(), sizeof derived, derived);
+                          int(salt.size()), kPasswordIterations, EVP_sha256(), sizeof derived, derived);
     OPENSSL_cleanse(input.data(), input.size());
     auto rc4 = ok == 1 ? Rc4Key::create(derived) : nullptr;
     OPENSSL_cleanse(derived, sizeof derived);

@@ -1,6 +1,5 @@
 // RC4 session keys: their SIMPLEBLOB, their key stream and password-derived keys, each checked against
 // `openssl` (pkeyutl to unwrap, enc -rc4 from the legacy provider, kdf PBKDF2).
-#include "corvane/base/registry.h"
 #include "corvane/crypto/password_key.h"
 #include "crypto_fixture.h"
 #include "openssl_tool.h"
@@ -122,19 +121,7 @@ TEST(CryptoSessionKeys, EncipheringAndDecipheringRunTheSameStream) {
     CryptDestroyKey(session);
 }
 
-TEST(CryptoSessionKeys, PasswordKeyIsPbkdf2OfSecretAndPasswordWithTheConfiguredCount) {
-    HKEY settings = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Ostrel\\Corvane\\Cryptography Provider", 0,
-                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &settings, nullptr),
-              ERROR_SUCCESS);
-    EXPECT_EQ(corvane::crypto::passwordIterations(), corvane::crypto::kDefaultPasswordIterations);
-    const DWORD iterations = 1000;
-    ASSERT_EQ(RegSetValueExA(settings, "Password Iterations", 0, REG_DWORD,
-                             reinterpret_cast<const BYTE*>(&iterations), sizeof iterations),
-              ERROR_SUCCESS);
-    RegCloseKey(settings);
-    ASSERT_EQ(corvane::crypto::passwordIterations(), iterations);
-
+TEST(CryptoSessionKeys, PasswordKeyIsPbkdf2OfSecretAndPasswordWithTheFormatsCount) {
     TemporaryProvider prov;
     const HCRYPTKEY pair = exchangePair(prov.get());
     const std::vector<BYTE> secret = {0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17,
@@ -148,9 +135,10 @@ TEST(CryptoSessionKeys, PasswordKeyIsPbkdf2OfSecretAndPasswordWithTheConfiguredC
     auto passwordInput = secret;
     for (BYTE b : std::vector<BYTE>{'p', 0xC3, 0xA4, 's', 's'})
         passwordInput.push_back(b);
-    const auto expectedKey = fromHex(runOpenssl({"kdf", "-keylen", "16", "-kdfopt", "digest:SHA256",
-                                                 "-kdfopt", "hexpass:" + hex(passwordInput), "-kdfopt",
-                                                 "hexsalt:" + hex(salt), "-kdfopt", "iter:1000", "PBKDF2"}));
+    const auto expectedKey =
+        fromHex(runOpenssl({"kdf", "-keylen", "16", "-kdfopt", "digest:SHA256", "-kdfopt",
+                            "hexpass:" + hex(passwordInput), "-kdfopt", "hexsalt:" + hex(salt), "-kdfopt",
+                            "iter:" + std::to_string(corvane::crypto::kPasswordIterations), "PBKDF2"}));
     EXPECT_EQ(encrypt(derived, plain), opensslRc4(expectedKey, plain));
 
     HCRYPTKEY otherPassword = 0;

@@ -9,11 +9,9 @@
 
 namespace corvane::engine {
 
-// Part of the stored format: every machine must derive the same code, so no setting changes it.
-inline constexpr unsigned kPasswordCheckIterations = 200000;
-
-// PBKDF2-HMAC-SHA256 over the password's ANSI bytes, salted with the SHA-256 of the signer's public key
-// blob; 32 bytes. Empty when the derivation fails.
+// PBKDF2-HMAC-SHA256 with the stored format's iteration count (corvane/crypto/password_iterations.h) over
+// the password's ANSI bytes, salted with the SHA-256 of the signer's public key blob; 32 bytes. Empty when
+// the derivation fails.
 std::vector<BYTE> PasswordCheckCode(const CString& password, std::span<const BYTE> publicKey);
 
 } // namespace corvane::engine
