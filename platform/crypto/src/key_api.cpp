@@ -154,6 +154,22 @@ BOOL CryptDestroyKey(HCRYPTKEY key) {
     return Handles::instance().removeKey(key) ? TRUE : fail(NTE_BAD_KEY);
 }
 
+BOOL CryptDuplicateKey(HCRYPTKEY key, DWORD* reserved, DWORD flags, HCRYPTKEY* newKey) {
+    const auto object = Handles::instance().key(key);
+    if (!object)
+        return fail(NTE_BAD_KEY);
+    if (reserved || !newKey)
+        return fail(ERROR_INVALID_PARAMETER);
+    if (flags != 0)
+        return fail(NTE_BAD_FLAGS);
+    if (const auto* rsa = object->rsa())
+        return handOut(std::make_shared<Key>(Key{object->provider, *rsa}), newKey);
+    auto rc4 = object->rc4()->copy();
+    if (!rc4)
+        return fail(NTE_NO_MEMORY);
+    return handOut(std::make_shared<Key>(Key{object->provider, std::move(rc4)}), newKey);
+}
+
 BOOL CryptImportKey(HCRYPTPROV prov, const BYTE* data, DWORD dataLength, HCRYPTKEY wrapKey, DWORD flags,
                     HCRYPTKEY* key) {
     const auto provider = Handles::instance().provider(prov);

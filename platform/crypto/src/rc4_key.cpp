@@ -43,6 +43,17 @@ Rc4Key::~Rc4Key() {
     OPENSSL_cleanse(cipherKey_.data(), cipherKey_.size());
 }
 
+std::unique_ptr<Rc4Key> Rc4Key::copy() {
+    std::lock_guard lock(mutex_);
+    std::unique_ptr<Rc4Key> key(new Rc4Key);
+    key->secret_ = secret_;
+    key->cipherKey_ = cipherKey_;
+    key->stream_ = EVP_CIPHER_CTX_new();
+    if (!key->stream_ || EVP_CIPHER_CTX_copy(key->stream_, stream_) != 1)
+        return nullptr;
+    return key;
+}
+
 bool Rc4Key::restart() {
     return EVP_CipherInit_ex2(stream_, rc4Cipher(), nullptr, nullptr, 1, nullptr) == 1 &&
            EVP_CIPHER_CTX_set_key_length(stream_, int(cipherKey_.size())) == 1 &&

@@ -27,6 +27,8 @@ public:
 
     // The key's own bytes, as a SIMPLEBLOB carries them.
     std::span<const BYTE> secret() const { return secret_; }
+    // The same key with a stream of its own, standing where this one's stands; null when OpenSSL fails.
+    std::unique_ptr<Rc4Key> copy();
     // Runs the key stream over `data` in place; `final` restarts the stream afterwards.
     bool apply(std::span<BYTE> data, bool final);
 

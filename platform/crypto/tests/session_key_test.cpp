@@ -121,6 +121,36 @@ TEST(CryptoSessionKeys, EncipheringAndDecipheringRunTheSameStream) {
     CryptDestroyKey(session);
 }
 
+TEST(CryptoSessionKeys, DuplicateRunsAStreamOfItsOwnFromWhereTheOriginalStood) {
+    TemporaryProvider prov;
+    HCRYPTKEY session = 0;
+    ASSERT_TRUE(CryptGenKey(prov.get(), CALG_RC4, 0, &session));
+    const std::vector<BYTE> a(37, 1), b(1000, 2);
+    encrypt(session, a);
+    HCRYPTKEY copy = 0;
+    ASSERT_TRUE(CryptDuplicateKey(session, nullptr, 0, &copy));
+    const auto fromCopy = encrypt(copy, b);
+    EXPECT_EQ(encrypt(session, b), fromCopy) << "running the copy left the original where it stood";
+    EXPECT_NE(encrypt(copy, b), fromCopy);
+
+    // A key pair's copy is the same pair.
+    HCRYPTKEY pair = 0, pairCopy = 0;
+    ASSERT_TRUE(CryptGenKey(prov.get(), AT_SIGNATURE, CRYPT_EXPORTABLE, &pair));
+    ASSERT_TRUE(CryptDuplicateKey(pair, nullptr, 0, &pairCopy));
+    EXPECT_EQ(exportKey(pairCopy, 0, PRIVATEKEYBLOB), exportKey(pair, 0, PRIVATEKEYBLOB));
+
+    DWORD reserved = 0;
+    HCRYPTKEY none = 0;
+    EXPECT_FALSE(CryptDuplicateKey(session, &reserved, 0, &none));
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_INVALID_PARAMETER));
+    EXPECT_FALSE(CryptDuplicateKey(session, nullptr, 1, &none));
+    EXPECT_EQ(GetLastError(), DWORD(NTE_BAD_FLAGS));
+    EXPECT_FALSE(CryptDuplicateKey(0x7777, nullptr, 0, &none));
+    EXPECT_EQ(GetLastError(), DWORD(NTE_BAD_KEY));
+    for (auto k : {session, copy, pair, pairCopy})
+        CryptDestroyKey(k);
+}
+
 TEST(CryptoSessionKeys, PasswordKeyIsPbkdf2OfSecretAndPasswordWithTheFormatsCount) {
     TemporaryProvider prov;
     const HCRYPTKEY pair = exchangePair(prov.get());

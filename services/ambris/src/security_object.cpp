@@ -55,6 +55,16 @@ std::vector<BYTE> saltOf(const std::vector<BYTE>& sessionBlob) {
     return salt;
 }
 
+// What names a password key among the kept ones: the session key blob's length and bytes, then the
+// password's.
+std::vector<BYTE> passwordKeyId(const std::vector<BYTE>& sessionBlob, std::string_view passwordUtf8) {
+    const auto length = DWORD(sessionBlob.size());
+    std::vector<BYTE> id = {BYTE(length), BYTE(length >> 8), BYTE(length >> 16), BYTE(length >> 24)};
+    id.insert(id.end(), sessionBlob.begin(), sessionBlob.end());
+    id.insert(id.end(), passwordUtf8.begin(), passwordUtf8.end());
+    return id;
+}
+
 class HashHandle {
 public:
     ~HashHandle() {
@@ -91,7 +101,6 @@ HRESULT CSecurity::finalConstruct() {
 }
 
 CSecurity::~CSecurity() {
-    forgetPasswordKey();
     if (acquired_)
         CryptReleaseContext(hProv_, 0);
     // The temporary container goes, and with it every key imported into it.
@@ -184,48 +193,25 @@ HRESULT CSecurity::ensureExchangePair() {
     return mapped();
 }
 
-void CSecurity::forgetPasswordKey() {
-    if (passwordKey_)
-        CryptDestroyKey(passwordKey_);
-    passwordKey_ = 0;
-    OPENSSL_cleanse(passwordKeyPassword_.data(), passwordKeyPassword_.size());
-    passwordKeyPassword_.clear();
-    passwordKeySession_.clear();
-}
-
 HRESULT CSecurity::cipherKey(LPWSTR password, HCRYPTKEY& key) {
-    KeyHandle session;
-    const auto importSession = [&] {
-        return CryptImportKey(hProv_, keys_.sessionKey.data(), DWORD(keys_.sessionKey.size()), 0, 0,
-                              &session.handle);
+    const auto importSession = [this](HCRYPTKEY* session) {
+        return CryptImportKey(hProv_, keys_.sessionKey.data(), DWORD(keys_.sessionKey.size()), 0, 0, session);
     };
-    if (!hasText(password)) {
-        if (!importSession())
-            return mappedError();
-        key = std::exchange(session.handle, 0);
-        return S_OK;
-    }
+    if (!hasText(password))
+        return importSession(&key) ? S_OK : mappedError();
     std::string utf8 = wideToUtf8(password);
-    std::lock_guard lock(mutex_);
-    if (!passwordKey_ || utf8 != passwordKeyPassword_ || keys_.sessionKey != passwordKeySession_) {
-        forgetPasswordKey();
-        HCRYPTKEY derived = 0;
-        if (!importSession() ||
-            !crypto::derivePasswordKey(session.handle, utf8, saltOf(keys_.sessionKey), &derived)) {
-            OPENSSL_cleanse(utf8.data(), utf8.size());
-            return mappedError();
-        }
-        passwordKey_ = derived;
-        passwordKeyPassword_ = utf8;
-        passwordKeySession_ = keys_.sessionKey;
-    }
+    std::vector<BYTE> id = passwordKeyId(keys_.sessionKey, utf8);
+    const BOOL ok = passwordKeys_.take(
+        id,
+        [&](HCRYPTKEY* derived) {
+            KeyHandle session;
+            return importSession(&session.handle) &&
+                   crypto::derivePasswordKey(session.handle, utf8, saltOf(keys_.sessionKey), derived);
+        },
+        &key);
     OPENSSL_cleanse(utf8.data(), utf8.size());
-    // The kept key starts each call at the beginning of its stream.
-    DWORD none = 0;
-    if (!CryptEncrypt(passwordKey_, 0, TRUE, 0, nullptr, &none, 0))
-        return mappedError();
-    key = passwordKey_;
-    return S_OK;
+    OPENSSL_cleanse(id.data(), id.size());
+    return ok ? S_OK : mappedError();
 }
 
 HRESULT CSecurity::runCipher(Direction direction, LPWSTR password, BYTE* initKey, ULONG initKeyLength,
@@ -246,12 +232,9 @@ HRESULT CSecurity::runCipher(Direction direction, LPWSTR password, BYTE* initKey
             return hr;
     }
     // The init key only ever fed a hash that nothing read: it changes nothing, as callers expect.
-    HCRYPTKEY key = 0;
-    if (const HRESULT hr = cipherKey(password, key); FAILED(hr))
+    KeyHandle key;
+    if (const HRESULT hr = cipherKey(password, key.handle); FAILED(hr))
         return hr;
-    KeyHandle sessionOnly;
-    if (key != passwordKey_)
-        sessionOnly.handle = key;
     // One key stream runs through all buffers, in order.
     for (ULONG i = 0; i < count; ++i) {
         auto* buffer = static_cast<BYTE*>(CoTaskMemAlloc(inputLengths[i]));
@@ -262,8 +245,8 @@ HRESULT CSecurity::runCipher(Direction direction, LPWSTR password, BYTE* initKey
         outputLengths[i] = inputLengths[i];
         DWORD length = inputLengths[i];
         const BOOL ok = direction == Direction::Encipher
-                            ? CryptEncrypt(key, 0, FALSE, 0, buffer, &length, length)
-                            : CryptDecrypt(key, 0, FALSE, 0, buffer, &length);
+                            ? CryptEncrypt(key.handle, 0, FALSE, 0, buffer, &length, length)
+                            : CryptDecrypt(key.handle, 0, FALSE, 0, buffer, &length);
         if (!ok)
             return mappedError();
     }

@@ -6,6 +6,7 @@
 #include "corvane/crypto/cryptoapi.h"
 #include "corvane/services/common/free_threaded.h"
 #include "corvane/services/security.h"
+#include "kept_keys.h"
 #include "key_record.h"
 
 #include <mutex>
@@ -56,13 +57,13 @@ private:
     HRESULT importExchangePair();
     HRESULT runCipher(Direction direction, LPWSTR password, BYTE* initKey, ULONG initKeyLength, ULONG count,
                       BYTE** input, ULONG* inputLengths, BYTE** output, ULONG* outputLengths);
-    // The cipher key of a call: the session key, or the key derived from it and a non-empty password.
+    // The cipher key of a call, its own to destroy: the session key, or the key derived from it and a
+    // non-empty password.
     HRESULT cipherKey(LPWSTR password, HCRYPTKEY& key);
     HRESULT exportInto(HCRYPTKEY key, HCRYPTKEY wrapKey, DWORD blobType, std::vector<BYTE>& blob);
     HRESULT exportToTask(HCRYPTKEY key, DWORD blobType, BYTE** out, ULONG* length);
-    void forgetPasswordKey();
 
-    std::mutex mutex_; // guards making the container name, acquiring and the password key
+    std::mutex mutex_; // guards making the container name and acquiring
     HCRYPTPROV hProv_ = 0;
     bool acquired_ = false;
     DWORD lastError_ = 0;
@@ -71,10 +72,10 @@ private:
     DWORD providerType_ = PROV_RSA_FULL;
     KeySetBlobs keys_;
 
-    // The last password key, for the password and the session key blob it was derived from.
-    HCRYPTKEY passwordKey_ = 0;
-    std::string passwordKeyPassword_;
-    std::vector<BYTE> passwordKeySession_;
+    // Keys derived from the session key and a password, by session key blob and password: a few at once,
+    // as a change of password runs the old and the new one and free-threaded callers may each bring
+    // their own.
+    KeptKeys passwordKeys_{4};
 };
 
 } // namespace corvane::services

@@ -5,7 +5,7 @@
 #include "corvane/crypto/cryptoapi.h"
 #include "corvane/services/results.h"
 #include "program.h"
-#include "security_object.h"
+#include "security_fixture.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -17,17 +17,9 @@
 
 using namespace corvane;
 using namespace corvane::services;
-using corvane::services::testing::runProgram;
+using namespace corvane::services::testing;
 
 namespace {
-
-using Bytes = std::vector<BYTE>;
-
-Bytes takeTask(BYTE* bytes, ULONG length) {
-    Bytes copy(bytes, bytes + length);
-    CoTaskMemFree(bytes);
-    return copy;
-}
 
 std::filesystem::path tempFile(const std::string& name) {
     const char* tmp = std::getenv("TMPDIR");
@@ -54,57 +46,6 @@ std::string openssl(std::vector<std::string> args) {
     const auto result = runProgram(args);
     EXPECT_EQ(result.exitCode, 0) << "openssl " << args[1];
     return result.output;
-}
-
-class SecurityObject : public ::testing::Test {
-protected:
-    ComPtr<ISecurity> make() {
-        ComPtr<ISecurity> security;
-        EXPECT_EQ((makeObject<ISecurity, CSecurity>(security, &module)), S_OK);
-        return security;
-    }
-    void TearDown() override { EXPECT_EQ(module.count(), 0); }
-
-    // A Security object with a new key set, and the record of that set.
-    std::pair<ComPtr<ISecurity>, Bytes> withKeys() {
-        auto security = make();
-        EXPECT_EQ(security->CreateData(ALL_SECURITY_DATA), S_OK);
-        RAW_SIGNDATA record{};
-        EXPECT_EQ(security->GetData(ALL_SECURITY_DATA, &record), S_OK);
-        return {security, takeTask(record.lpData, record.dwSize)};
-    }
-    ComPtr<ISecurity> restored(const Bytes& record) {
-        auto security = make();
-        Bytes copy = record;
-        RAW_SIGNDATA data{ULONG(copy.size()), copy.data(), 0};
-        EXPECT_EQ(security->SetData(ALL_SECURITY_DATA, &data), S_OK);
-        return security;
-    }
-
-    ModuleLock module;
-};
-
-// Runs EncryptData or DecryptData over `buffers` in one call.
-std::vector<Bytes> cipher(ISecurity* security, bool encipher, std::vector<Bytes> buffers,
-                          const char16_t* password = nullptr, HRESULT expected = S_OK) {
-    std::vector<BYTE*> in, out(buffers.size());
-    std::vector<ULONG> inLengths, outLengths(buffers.size());
-    for (auto& b : buffers) {
-        in.push_back(b.data());
-        inLengths.push_back(ULONG(b.size()));
-    }
-    std::u16string pass = password ? password : u"";
-    LPWSTR passArg = password ? pass.data() : nullptr;
-    const HRESULT hr = encipher ? security->EncryptData(passArg, nullptr, 0, ULONG(buffers.size()), in.data(),
-                                                        inLengths.data(), out.data(), outLengths.data())
-                                : security->DecryptData(passArg, nullptr, 0, ULONG(buffers.size()), in.data(),
-                                                        inLengths.data(), out.data(), outLengths.data());
-    EXPECT_EQ(hr, expected);
-    std::vector<Bytes> result;
-    for (size_t i = 0; i < out.size(); ++i)
-        if (out[i])
-            result.push_back(takeTask(out[i], outLengths[i]));
-    return result;
 }
 
 TEST_F(SecurityObject, KeyRecordRoundTripsAndCarriesTheKeysToAnotherObject) {

@@ -85,14 +85,18 @@ BOOL CryptGenRandom(HCRYPTPROV prov, DWORD length, BYTE* buffer);
 BOOL CryptGenKey(HCRYPTPROV prov, ALG_ID alg, DWORD flags, HCRYPTKEY* key);
 BOOL CryptGetUserKey(HCRYPTPROV prov, DWORD keySpec, HCRYPTKEY* key);
 BOOL CryptDestroyKey(HCRYPTKEY key);
+// A new handle to a copy of `key` as it stands: a copied RC4 key runs its own stream on from where the
+// original's stood, so two threads each with a copy never share a stream. `reserved` must be null and
+// `flags` 0.
+BOOL CryptDuplicateKey(HCRYPTKEY key, DWORD* reserved, DWORD flags, HCRYPTKEY* newKey);
 
 // Imports a PUBLICKEYBLOB, a PRIVATEKEYBLOB (whose pair then becomes the container's pair of the blob's
 // algorithm) or a SIMPLEBLOB, unwrapped by `wrapKey` or, when that is 0, by the container's exchange pair.
 BOOL CryptImportKey(HCRYPTPROV prov, const BYTE* data, DWORD dataLength, HCRYPTKEY wrapKey, DWORD flags,
                     HCRYPTKEY* key);
-// With `data` null only the size is given; a buffer too small gives ERROR_MORE_DATA (a Win32 code, as the other argument errors) and the size. A
-// SIMPLEBLOB is wrapped by the RSA key `wrapKey`; key pairs are exported unwrapped (wrapKey 0), the private
-// half only from a key made or imported with CRYPT_EXPORTABLE.
+// With `data` null only the size is given; a buffer too small gives ERROR_MORE_DATA (a Win32 code, as the
+// other argument errors) and the size. A SIMPLEBLOB is wrapped by the RSA key `wrapKey`; key pairs are
+// exported unwrapped (wrapKey 0), the private half only from a key made or imported with CRYPT_EXPORTABLE.
 BOOL CryptExportKey(HCRYPTKEY key, HCRYPTKEY wrapKey, DWORD blobType, DWORD flags, BYTE* data, DWORD* length);
 
 // Hash objects (CALG_SHA1, CALG_MD5). A hash that gave its value or was signed takes no more data.
