@@ -1,6 +1,7 @@
 // Hash objects, and signatures checked against `openssl` both ways. The signed bytes are the hashed data
 // followed by the description's UTF-16LE characters (no terminator); the signature is PKCS#1 v1.5 with
 // SHA-1, stored little-endian.
+#include "corvane/crypto/key_signing.h"
 #include "crypto_fixture.h"
 #include "openssl_tool.h"
 
@@ -46,6 +47,29 @@ BOOL verify(HCRYPTPROV prov, HCRYPTKEY key, const std::vector<BYTE>& data, const
     return holds;
 }
 
+// The public half of `key` as "pub.blob" and "pub.pem" in the temp folder.
+void writePublicKey(HCRYPTKEY key) {
+    writeFile(tempFile("pub.blob"), exportKey(key, 0, PUBLICKEYBLOB));
+    runOpenssl(
+        {"rsa", "-pubin", "-inform", "MSBLOB", "-in", tempFile("pub.blob"), "-out", tempFile("pub.pem")});
+}
+
+// Whether openssl takes `signature` over `data` followed by `description`'s UTF-16LE characters, by the key
+// of writePublicKey.
+bool opensslVerifies(const std::vector<BYTE>& data, std::u16string_view description,
+                     const std::vector<BYTE>& signature) {
+    auto signedBytes = data;
+    for (const char16_t c : description) {
+        signedBytes.push_back(BYTE(c));
+        signedBytes.push_back(BYTE(c >> 8));
+    }
+    writeFile(tempFile("signed.bin"), signedBytes);
+    writeFile(tempFile("sig.bin"), reversed(signature));
+    return runOpenssl({"dgst", "-sha1", "-verify", tempFile("pub.pem"), "-signature", tempFile("sig.bin"),
+                       tempFile("signed.bin")})
+               .find("Verified OK") != std::string::npos;
+}
+
 TEST(CryptoHashes, KnownValuesAndNoDataAfterTheValue) {
     TemporaryProvider prov;
     struct Case {
@@ -73,32 +97,67 @@ TEST(CryptoSignatures, OpensslVerifiesOurSignatureOverDataAndDescription) {
     TemporaryProvider prov;
     HCRYPTKEY key = 0;
     ASSERT_TRUE(CryptGenKey(prov.get(), AT_SIGNATURE, CRYPT_EXPORTABLE, &key));
-    writeFile(tempFile("pub.blob"), exportKey(key, 0, PUBLICKEYBLOB));
-    runOpenssl(
-        {"rsa", "-pubin", "-inform", "MSBLOB", "-in", tempFile("pub.blob"), "-out", tempFile("pub.pem")});
+    writePublicKey(key);
 
     const auto data = bytesOf("sign code bytes");
     const char* description = "Caf\xE9 text"; // ANSI: 0xE9 is U+00E9
     const auto signature = sign(prov.get(), AT_SIGNATURE, data, description);
     ASSERT_EQ(signature.size(), 256u);
-
-    auto signedBytes = data;
-    for (const char16_t c : std::u16string(u"Caf\u00E9 text")) {
-        signedBytes.push_back(BYTE(c));
-        signedBytes.push_back(BYTE(c >> 8));
-    }
-    writeFile(tempFile("signed.bin"), signedBytes);
-    writeFile(tempFile("sig.bin"), reversed(signature));
-    EXPECT_NE(runOpenssl({"dgst", "-sha1", "-verify", tempFile("pub.pem"), "-signature", tempFile("sig.bin"),
-                          tempFile("signed.bin")})
-                  .find("Verified OK"),
-              std::string::npos);
+    EXPECT_TRUE(opensslVerifies(data, u"Caf\u00E9 text", signature));
 
     EXPECT_TRUE(verify(prov.get(), key, data, signature, description));
     EXPECT_FALSE(verify(prov.get(), key, data, signature, "Cafe text"));
     EXPECT_EQ(GetLastError(), DWORD(NTE_BAD_SIGNATURE));
     EXPECT_FALSE(verify(prov.get(), key, data, signature, nullptr));
     CryptDestroyKey(key);
+}
+
+// A wide description is hashed as the characters given, whatever the code page holds: a Cyrillic letter,
+// a character outside the basic plane and a lone surrogate each count as themselves. Signing with a key
+// handle uses that key, not the pair the container came to hold afterwards.
+TEST(CryptoSignatures, KeyHandleSignsWithTheWideDescriptionAsGiven) {
+    TemporaryProvider prov;
+    HCRYPTKEY key = 0;
+    ASSERT_TRUE(CryptGenKey(prov.get(), AT_SIGNATURE, CRYPT_EXPORTABLE, &key));
+    writePublicKey(key);
+    HCRYPTKEY later = 0;
+    ASSERT_TRUE(CryptGenKey(prov.get(), AT_SIGNATURE, 0, &later));
+
+    const auto data = bytesOf("sign code bytes");
+    const std::u16string description = u"\u0414\u043E \U0001F58B \xD800 \u20AC";
+    HCRYPTHASH hash = 0;
+    ASSERT_TRUE(CryptCreateHash(prov.get(), CALG_SHA1, 0, 0, &hash));
+    ASSERT_TRUE(CryptHashData(hash, data.data(), DWORD(data.size()), 0));
+    DWORD size = 0;
+    ASSERT_TRUE(corvane::crypto::signHashWithKey(hash, key, description.c_str(), nullptr, &size));
+    std::vector<BYTE> signature(size);
+    ASSERT_TRUE(corvane::crypto::signHashWithKey(hash, key, description.c_str(), signature.data(), &size));
+    CryptDestroyHash(hash);
+    EXPECT_TRUE(opensslVerifies(data, description, signature));
+
+    const auto verifyWide = [&](const std::u16string& text) {
+        HCRYPTHASH check = 0;
+        EXPECT_TRUE(CryptCreateHash(prov.get(), CALG_SHA1, 0, 0, &check));
+        EXPECT_TRUE(CryptHashData(check, data.data(), DWORD(data.size()), 0));
+        const BOOL holds =
+            CryptVerifySignatureW(check, signature.data(), DWORD(signature.size()), key, text.c_str(), 0);
+        CryptDestroyHash(check);
+        return holds;
+    };
+    EXPECT_TRUE(verifyWide(description));
+    auto otherLetter = description;
+    otherLetter[1] = u'\u0430';
+    EXPECT_FALSE(verifyWide(otherLetter));
+    EXPECT_EQ(GetLastError(), DWORD(NTE_BAD_SIGNATURE));
+
+    // A public key alone does not sign.
+    const HCRYPTKEY publicOnly = importKey(prov.get(), readFile(tempFile("pub.blob")));
+    ASSERT_TRUE(CryptCreateHash(prov.get(), CALG_SHA1, 0, 0, &hash));
+    EXPECT_FALSE(corvane::crypto::signHashWithKey(hash, publicOnly, nullptr, nullptr, &size));
+    EXPECT_EQ(GetLastError(), DWORD(NTE_NO_KEY));
+    CryptDestroyHash(hash);
+    for (auto k : {key, later, publicOnly})
+        CryptDestroyKey(k);
 }
 
 TEST(CryptoSignatures, OpensslSignatureOfAnyKeyLengthVerifiesHere) {

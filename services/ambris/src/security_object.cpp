@@ -4,6 +4,7 @@
 #include "corvane/base/text.h"
 #include "corvane/com/memory.h"
 #include "corvane/crypto/containers.h"
+#include "corvane/crypto/key_signing.h"
 #include "corvane/crypto/password_key.h"
 #include "corvane/services/results.h"
 #include "provider_settings.h"
@@ -395,7 +396,8 @@ HRESULT CSecurity::SignText(LPWSTR lpszPassword, LPWSTR lpszText, BYTE* lpPrivat
         lpPrivateKey = deciphered;
         dwPrivateKeyLen = decipheredLength;
     }
-    const std::string description = wideToAnsi(lpszText);
+    // The text is hashed as its own UTF-16 characters, so a letter the ANSI code page lacks counts as
+    // itself; for a text the code page holds these are the very bytes its ANSI form gave.
     KeyHandle key;
     HashHandle hash;
     if (!CryptImportKey(hProv_, lpPrivateKey, dwPrivateKeyLen, 0, 0, &key.handle) ||
@@ -403,13 +405,13 @@ HRESULT CSecurity::SignText(LPWSTR lpszPassword, LPWSTR lpszText, BYTE* lpPrivat
         !CryptHashData(hash.handle, lpSignCode, dwSignCodeLen, 0))
         return mappedError();
     DWORD size = 0;
-    if (!VantrelHashA(hash.handle, AT_SIGNATURE, description.c_str(), 0, nullptr, &size) &&
+    if (!crypto::signHashWithKey(hash.handle, key.handle, lpszText, nullptr, &size) &&
         GetLastError() != DWORD(NTE_BAD_LEN))
         return mappedError();
     auto* signature = static_cast<BYTE*>(CoTaskMemAlloc(size ? size : 1));
     if (!signature)
         return E_OUTOFMEMORY;
-    if (!VantrelHashA(hash.handle, AT_SIGNATURE, description.c_str(), 0, signature, &size)) {
+    if (!crypto::signHashWithKey(hash.handle, key.handle, lpszText, signature, &size)) {
         CoTaskMemFree(signature);
         return mappedError();
     }
@@ -425,13 +427,12 @@ HRESULT CSecurity::VerifyText(LPWSTR lpszText, BYTE* lpPublicKey, ULONG dwPublic
     if (!lpszText || !lpPublicKey || !lpSignCode || !pSignature || dwPublicKeyLen == 0 ||
         dwSignCodeLen == 0 || dwSignatureLen == 0)
         return AMBR_SEC_E_BAD_ARGUMENT;
-    const std::string description = wideToAnsi(lpszText);
     KeyHandle key;
     HashHandle hash;
     if (!CryptImportKey(hProv_, lpPublicKey, dwPublicKeyLen, 0, 0, &key.handle) ||
         !CryptCreateHash(hProv_, CALG_SHA1, 0, 0, &hash.handle) ||
         !CryptHashData(hash.handle, lpSignCode, dwSignCodeLen, 0) ||
-        !CryptVerifySignatureA(hash.handle, pSignature, dwSignatureLen, key.handle, description.c_str(), 0))
+        !CryptVerifySignatureW(hash.handle, pSignature, dwSignatureLen, key.handle, lpszText, 0))
         return mappedError();
     return S_OK;
 }

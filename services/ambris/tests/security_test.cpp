@@ -169,8 +169,8 @@ TEST_F(SecurityObject, SessionFlagReadsTheExchangeBlobOfAWholeRecord) {
     EXPECT_EQ(Bytes(mixed.end() - 276, mixed.end()), Bytes(record.begin() + 15, record.begin() + 15 + 276));
 }
 
-// SignText signs SHA-1 over the sign code followed by the text's UTF-16LE characters (the text passed
-// through the ANSI code page, no terminator); the signature is stored little-endian.
+// SignText signs SHA-1 over the sign code followed by the text's UTF-16LE characters (as given, no
+// terminator); the signature is stored little-endian.
 TEST_F(SecurityObject, SignaturesCheckAgainstOpensslBothWays) {
     auto security = make();
     BYTE *priv = nullptr, *pub = nullptr;

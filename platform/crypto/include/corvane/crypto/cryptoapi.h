@@ -114,6 +114,9 @@ BOOL VantrelHashA(HCRYPTHASH hash, DWORD keySpec, LPCSTR description, DWORD flag
 // The counterpart: NTE_BAD_SIGNATURE when the signature does not hold.
 BOOL CryptVerifySignatureA(HCRYPTHASH hash, const BYTE* signature, DWORD length, HCRYPTKEY publicKey,
                            LPCSTR description, DWORD flags);
+// The same with the description's own UTF-16 characters, hashed as given.
+BOOL CryptVerifySignatureW(HCRYPTHASH hash, const BYTE* signature, DWORD length, HCRYPTKEY publicKey,
+                           LPCWSTR description, DWORD flags);
 
 // RC4 in place; the key stream runs on from call to call until a call with `final` TRUE, after which it
 // starts again. A hash object given along takes the plain bytes.
