@@ -47,6 +47,15 @@ bool hasText(const WCHAR* text) {
     return text && *text;
 }
 
+// Whether every character of `password` has a byte in the ANSI code page, in which the engine carries
+// passwords: a key enciphered under any other password could never be opened from an inkmark.
+bool fitsCodePage(LPCWSTR password) {
+    bool lossy = false;
+    std::string ansi = wideToAnsi(password, &lossy);
+    OPENSSL_cleanse(ansi.data(), ansi.size());
+    return !lossy;
+}
+
 // The salt of a password key: a hash of the session key's stored blob, which travels with the key record.
 std::vector<BYTE> saltOf(const std::vector<BYTE>& sessionBlob) {
     std::vector<BYTE> salt(EVP_MAX_MD_SIZE);
@@ -200,6 +209,10 @@ HRESULT CSecurity::cipherKey(LPWSTR password, HCRYPTKEY& key) {
     };
     if (!hasText(password))
         return importSession(&key) ? S_OK : mappedError();
+    if (!fitsCodePage(password)) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return mappedError();
+    }
     std::string utf8 = wideToUtf8(password);
     std::vector<BYTE> id = passwordKeyId(keys_.sessionKey, utf8);
     const BOOL ok = passwordKeys_.take(

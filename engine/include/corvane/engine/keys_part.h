@@ -51,6 +51,10 @@ public:
     [[nodiscard]] BOOL DecryptPrivateKey(BYTE** key, DWORD* length, const CString& password);
     // Enciphers `key` under `newPassword`; on failure the earlier enciphered key stays.
     [[nodiscard]] BOOL ReencryptPrivateKey(const BYTE* key, DWORD length, const CString& newPassword);
+    // A wide password enters only through PasswordFromWide (password_text.h), never as a '?'-folded CString.
+    BOOL CreateKeys(LPCWSTR, const BYTE*, DWORD, DWORD) = delete;
+    BOOL DecryptPrivateKey(BYTE**, DWORD*, LPCWSTR) = delete;
+    BOOL ReencryptPrivateKey(const BYTE*, DWORD, LPCWSTR) = delete;
     void FreeKeyBuffers() { encipheredKey_.clear(); }
     // The private key as the part holds it, enciphered: what the user data's password signature is made with.
     const BYTE* GetEncipheredKey() const { return encipheredKey_.empty() ? nullptr : encipheredKey_.data(); }

@@ -13,5 +13,6 @@ namespace corvane::engine {
 // the password's ANSI bytes, salted with the SHA-256 of the signer's public key blob; 32 bytes. Empty when
 // the derivation fails.
 std::vector<BYTE> PasswordCheckCode(const CString& password, std::span<const BYTE> publicKey);
+std::vector<BYTE> PasswordCheckCode(LPCWSTR, std::span<const BYTE>) = delete;
 
 } // namespace corvane::engine

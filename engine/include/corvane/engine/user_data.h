@@ -46,6 +46,12 @@ public:
     BOOL PasswordSignatureFailed() const { return signatureFailed_; }
     // 1 when the stored signature verifies for `password`.
     BOOL CheckPassword(const CString& password);
+    // A wide password enters only through PasswordFromWide (password_text.h), never as a '?'-folded CString.
+    BOOL SetUserData(const CUserInfo&, LPCWSTR, const BYTE*, DWORD, const BYTE*, DWORD) = delete;
+    BOOL SetUserDataKeepKey(const CUserInfo&, LPCWSTR, const BYTE*, DWORD) = delete;
+    BOOL SetPassword(LPCWSTR, const BYTE*, DWORD, const BYTE*, DWORD) = delete;
+    BOOL SetPasswordSignature(LPCWSTR, const BYTE*, DWORD) = delete;
+    BOOL CheckPassword(LPCWSTR) = delete;
     // Nonzero when there is a signature; the pointer is the part's own buffer.
     BOOL GetPasswordSignature(BYTE** out, DWORD* length);
 
