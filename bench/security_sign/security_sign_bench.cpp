@@ -1,14 +1,18 @@
-// Signing and verifying a 32000-character piece through the Security object, beside OpenSSL's own
-// RSA-2048 signature and SHA-1 over the same bytes: the sign code followed by the text's UTF-16LE
-// characters, as SignText hashes them.
+// Signing and verifying text through the Security object, each beside OpenSSL doing the same with the same
+// RSA-2048 key over the same bytes in the same run: PKCS#1 v1.5 over the SHA-1 of the sign code followed by
+// the text's UTF-16LE characters, as SignText hashes them. A 32000-character piece is what the engine
+// signs at a time; a 1 MB text is signed and verified piece by piece, as the engine cuts it. The run ends
+// with the Security object's figures as ratios of OpenSSL's.
 #include "corvane/com/memory.h"
+#include "ratio_reporter.h"
 #include "security_object.h"
 
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>
 #include <openssl/evp.h>
-#include <openssl/rsa.h>
+#include <openssl/pem.h>
 #include <string>
 #include <vector>
 
@@ -16,97 +20,200 @@ using namespace corvane;
 
 namespace {
 
-struct Piece {
-    std::u16string text;
-    std::vector<BYTE> signCode;
-    std::vector<BYTE> hashed; // sign code, then the text's UTF-16LE characters
+constexpr size_t kPieceCharacters = 32000;
+constexpr size_t kLongTextCharacters = 1 << 20;
+
+using Bytes = std::vector<BYTE>;
+
+// A text of `characters` characters, and its pieces as the engine cuts them.
+struct Text {
+    std::vector<std::u16string> pieces;
+    std::vector<Bytes> hashed; // per piece: the sign code, then the piece's UTF-16LE characters
 };
 
-const Piece& piece() {
-    static const Piece made = [] {
-        Piece p;
-        const std::u16string words = u"Lorem ipsum dolor sit amet, consectetur adipiscing elit. ";
-        while (p.text.size() < 32000)
-            p.text += words;
-        p.text.resize(32000);
-        p.signCode.assign(20, 0x5A);
-        p.hashed = p.signCode;
-        for (char16_t c : p.text) {
-            p.hashed.push_back(BYTE(c));
-            p.hashed.push_back(BYTE(c >> 8));
-        }
-        return p;
-    }();
-    return made;
+const Bytes& signCode() {
+    static const Bytes code(20, 0x5A);
+    return code;
 }
 
-struct Fixture {
+Text makeText(size_t characters) {
+    const std::u16string words = u"Lorem ipsum dolor sit amet, consectetur adipiscing elit. ";
+    std::u16string whole;
+    while (whole.size() < characters)
+        whole += words;
+    whole.resize(characters);
+    Text text;
+    for (size_t at = 0; at < whole.size(); at += kPieceCharacters) {
+        const std::u16string piece = whole.substr(at, kPieceCharacters);
+        Bytes hashed = signCode();
+        for (char16_t c : piece) {
+            hashed.push_back(BYTE(c));
+            hashed.push_back(BYTE(c >> 8));
+        }
+        text.pieces.push_back(piece);
+        text.hashed.push_back(std::move(hashed));
+    }
+    return text;
+}
+
+const Text& onePiece() {
+    static const Text text = makeText(kPieceCharacters);
+    return text;
+}
+
+const Text& longText() {
+    static const Text text = makeText(kLongTextCharacters);
+    return text;
+}
+
+// A Security object, a signature key pair from it as blobs, and the same pair as OpenSSL keys.
+struct Signer {
     ModuleLock module;
     ComPtr<ISecurity> security;
-    std::vector<BYTE> privateKey, publicKey, signature;
-    EVP_PKEY* key = nullptr;
+    Bytes privateKey, publicKey;
+    EVP_PKEY* opensslPrivate = nullptr;
+    EVP_PKEY* opensslPublic = nullptr;
 
-    Fixture() {
+    Signer() {
         makeObject<ISecurity, services::CSecurity>(security, &module);
         BYTE *priv = nullptr, *pub = nullptr;
         ULONG privLength = 0, pubLength = 0;
-        security->GenerateKeyPair(&priv, &privLength, &pub, &pubLength);
+        if (FAILED(security->GenerateKeyPair(&priv, &privLength, &pub, &pubLength)))
+            std::abort();
         privateKey.assign(priv, priv + privLength);
         publicKey.assign(pub, pub + pubLength);
         CoTaskMemFree(priv);
         CoTaskMemFree(pub);
-        key = EVP_RSA_gen(2048);
+        const unsigned char* at = privateKey.data();
+        opensslPrivate = b2i_PrivateKey(&at, long(privateKey.size()));
+        at = publicKey.data();
+        opensslPublic = b2i_PublicKey(&at, long(publicKey.size()));
+        if (!opensslPrivate || !opensslPublic)
+            std::abort();
     }
 };
 
-Fixture& fixture() {
-    static Fixture made;
+Signer& signer() {
+    static Signer made;
     return made;
 }
 
-void SignText(benchmark::State& state) {
-    auto& f = fixture();
-    auto text = piece().text;
-    auto code = piece().signCode;
-    for (auto _ : state) {
+// The Security object's signatures of every piece; false when one fails.
+bool signPieces(const Text& text, std::vector<Bytes>& signatures) {
+    Signer& s = signer();
+    Bytes code = signCode();
+    signatures.clear();
+    for (const std::u16string& piece : text.pieces) {
         BYTE* signature = nullptr;
         ULONG length = 0;
-        f.security->SignText(nullptr, text.data(), f.privateKey.data(), ULONG(f.privateKey.size()),
-                             code.data(), ULONG(code.size()), &signature, &length);
-        f.signature.assign(signature, signature + length);
+        if (FAILED(s.security->SignText(nullptr, const_cast<char16_t*>(piece.c_str()), s.privateKey.data(),
+                                        ULONG(s.privateKey.size()), code.data(), ULONG(code.size()),
+                                        &signature, &length)))
+            return false;
+        signatures.emplace_back(signature, signature + length);
         CoTaskMemFree(signature);
     }
+    return true;
 }
 
-void VerifyText(benchmark::State& state) {
-    auto& f = fixture();
-    auto text = piece().text;
-    auto code = piece().signCode;
-    for (auto _ : state) {
-        const HRESULT hr =
-            f.security->VerifyText(text.data(), f.publicKey.data(), ULONG(f.publicKey.size()), code.data(),
-                                   ULONG(code.size()), f.signature.data(), ULONG(f.signature.size()));
-        if (hr != S_OK)
-            state.SkipWithError("signature did not verify");
+bool verifyPieces(const Text& text, const std::vector<Bytes>& signatures) {
+    Signer& s = signer();
+    Bytes code = signCode();
+    for (size_t i = 0; i < text.pieces.size(); ++i) {
+        if (s.security->VerifyText(const_cast<char16_t*>(text.pieces[i].c_str()), s.publicKey.data(),
+                                   ULONG(s.publicKey.size()), code.data(), ULONG(code.size()),
+                                   const_cast<BYTE*>(signatures[i].data()),
+                                   ULONG(signatures[i].size())) != S_OK)
+            return false;
     }
+    return true;
 }
 
-void OpensslSignRsa2048Sha1(benchmark::State& state) {
-    auto& f = fixture();
-    const auto& bytes = piece().hashed;
-    std::vector<unsigned char> signature(256);
-    for (auto _ : state) {
-        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+// OpenSSL's signatures of every piece's hashed bytes (big-endian, as OpenSSL keeps them).
+bool opensslSignPieces(const Text& text, std::vector<Bytes>& signatures) {
+    signatures.clear();
+    for (const Bytes& bytes : text.hashed) {
+        Bytes signature(EVP_PKEY_get_size(signer().opensslPrivate));
         size_t length = signature.size();
-        EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, f.key);
-        EVP_DigestSign(ctx, signature.data(), &length, bytes.data(), bytes.size());
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        const bool ok = EVP_DigestSignInit(ctx, nullptr, EVP_sha1(), nullptr, signer().opensslPrivate) == 1 &&
+                        EVP_DigestSign(ctx, signature.data(), &length, bytes.data(), bytes.size()) == 1;
         EVP_MD_CTX_free(ctx);
-        benchmark::DoNotOptimize(signature.data());
+        if (!ok)
+            return false;
+        signatures.push_back(std::move(signature));
+    }
+    return true;
+}
+
+bool opensslVerifyPieces(const Text& text, const std::vector<Bytes>& signatures) {
+    for (size_t i = 0; i < text.hashed.size(); ++i) {
+        EVP_MD_CTX* ctx = EVP_MD_CTX_new();
+        const bool ok =
+            EVP_DigestVerifyInit(ctx, nullptr, EVP_sha1(), nullptr, signer().opensslPublic) == 1 &&
+            EVP_DigestVerify(ctx, signatures[i].data(), signatures[i].size(), text.hashed[i].data(),
+                             text.hashed[i].size()) == 1;
+        EVP_MD_CTX_free(ctx);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+// Who signs and verifies: the Security object, or OpenSSL as the reference.
+struct Scheme {
+    const char* prefix;
+    bool (*sign)(const Text&, std::vector<Bytes>&);
+    bool (*verify)(const Text&, const std::vector<Bytes>&);
+};
+const Scheme kSecurity{"", signPieces, verifyPieces};
+const Scheme kOpenssl{"Openssl", opensslSignPieces, opensslVerifyPieces};
+
+// The benchmarks take the text they work on as a function, so each text is made only when it is run.
+using TextOf = const Text& (*)();
+
+void Sign(benchmark::State& state, const Scheme* scheme, TextOf textOf) {
+    const Text& text = textOf();
+    std::vector<Bytes> signatures;
+    for (auto _ : state)
+        if (!scheme->sign(text, signatures))
+            state.SkipWithError("a piece was not signed");
+    if (!scheme->verify(text, signatures))
+        state.SkipWithError("the signatures did not verify");
+}
+
+void Verify(benchmark::State& state, const Scheme* scheme, TextOf textOf) {
+    const Text& text = textOf();
+    std::vector<Bytes> signatures;
+    if (!scheme->sign(text, signatures))
+        state.SkipWithError("a piece was not signed");
+    for (auto _ : state)
+        if (!scheme->verify(text, signatures))
+            state.SkipWithError("a signature did not verify");
+}
+
+// Sign/Piece, OpensslSign/Piece, ... each figure registered right before its reference.
+void registerSigning() {
+    struct Case {
+        const char* name;
+        TextOf text;
+        benchmark::TimeUnit unit;
+    };
+    for (const Case& c : {Case{"Piece", onePiece, benchmark::kMicrosecond},
+                          Case{"Text1MB", longText, benchmark::kMillisecond}}) {
+        using Run = void (*)(benchmark::State&, const Scheme*, TextOf);
+        for (const auto& [operation, run] : {std::pair<const char*, Run>{"Sign", Sign}, {"Verify", Verify}}) {
+            for (const Scheme* scheme : {&kSecurity, &kOpenssl}) {
+                const std::string name = std::string(scheme->prefix) + operation + "/" + c.name;
+                benchmark::RegisterBenchmark(name.c_str(), run, scheme, c.text)->Unit(c.unit);
+            }
+        }
     }
 }
 
-void OpensslSha1(benchmark::State& state) {
-    const auto& bytes = piece().hashed;
+// The hashing alone, the part of every figure that no signature scheme saves.
+void OpensslSha1Piece(benchmark::State& state) {
+    const Bytes& bytes = onePiece().hashed[0];
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned length = 0;
     for (auto _ : state) {
@@ -118,10 +225,7 @@ void OpensslSha1(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(SignText)->Unit(benchmark::kMicrosecond);
-BENCHMARK(VerifyText)->Unit(benchmark::kMicrosecond);
-BENCHMARK(OpensslSignRsa2048Sha1)->Unit(benchmark::kMicrosecond);
-BENCHMARK(OpensslSha1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(OpensslSha1Piece)->Unit(benchmark::kMicrosecond);
 
 // The Security object reads and writes its provider settings: the run gets a registry of its own.
 int main(int argc, char** argv) {
@@ -132,8 +236,13 @@ int main(int argc, char** argv) {
     setenv("XDG_CONFIG_HOME", home.c_str(), 1);
     setenv("XDG_DATA_HOME", home.c_str(), 1);
     setenv("CORVANE_REGISTRY", (home + "/registry.db").c_str(), 1);
+    registerSigning();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter({{"Sign/Piece", "OpensslSign/Piece", 1.15},
+                            {"Verify/Piece", "OpensslVerify/Piece", 1.3},
+                            {"Sign/Text1MB", "OpensslSign/Text1MB", 1.15},
+                            {"Verify/Text1MB", "OpensslVerify/Text1MB", 1.3}});
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::filesystem::remove_all(home);
     return 0;
