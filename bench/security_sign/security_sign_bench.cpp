@@ -7,7 +7,6 @@
 #include "ratio_reporter.h"
 #include "security_object.h"
 
-#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <filesystem>

@@ -4,6 +4,7 @@
 #include "corvane/crypto/key_signing.h"
 #include "failure.h"
 #include "objects.h"
+#include "wide_length.h"
 
 #include <bit>
 #include <cstring>
@@ -30,7 +31,7 @@ HRESULT addDescription(Hash& hash, std::u16string_view description) {
 }
 
 std::u16string_view wideOf(LPCWSTR text) {
-    return text ? std::u16string_view(text) : std::u16string_view();
+    return text ? std::u16string_view(text, wideLength(text)) : std::u16string_view();
 }
 
 // An ANSI description as the wide characters the code page gives it.

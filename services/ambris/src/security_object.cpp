@@ -228,6 +228,15 @@ HRESULT CSecurity::cipherKey(LPWSTR password, HCRYPTKEY& key) {
     return ok ? S_OK : mappedError();
 }
 
+BOOL CSecurity::importedKey(KeptKeys& kept, std::span<const BYTE> blob, HCRYPTKEY& key) {
+    return kept.take(
+        blob,
+        [&](HCRYPTKEY* imported) {
+            return CryptImportKey(hProv_, blob.data(), DWORD(blob.size()), 0, 0, imported);
+        },
+        &key);
+}
+
 HRESULT CSecurity::runCipher(Direction direction, LPWSTR password, BYTE* initKey, ULONG initKeyLength,
                              ULONG count, BYTE** input, ULONG* inputLengths, BYTE** output,
                              ULONG* outputLengths) {
@@ -413,7 +422,7 @@ HRESULT CSecurity::SignText(LPWSTR lpszPassword, LPWSTR lpszText, BYTE* lpPrivat
     // itself; for a text the code page holds these are the very bytes its ANSI form gave.
     KeyHandle key;
     HashHandle hash;
-    if (!CryptImportKey(hProv_, lpPrivateKey, dwPrivateKeyLen, 0, 0, &key.handle) ||
+    if (!importedKey(privateKeys_, {lpPrivateKey, dwPrivateKeyLen}, key.handle) ||
         !CryptCreateHash(hProv_, CALG_SHA1, 0, 0, &hash.handle) ||
         !CryptHashData(hash.handle, lpSignCode, dwSignCodeLen, 0))
         return mappedError();
@@ -442,7 +451,7 @@ HRESULT CSecurity::VerifyText(LPWSTR lpszText, BYTE* lpPublicKey, ULONG dwPublic
         return AMBR_SEC_E_BAD_ARGUMENT;
     KeyHandle key;
     HashHandle hash;
-    if (!CryptImportKey(hProv_, lpPublicKey, dwPublicKeyLen, 0, 0, &key.handle) ||
+    if (!importedKey(publicKeys_, {lpPublicKey, dwPublicKeyLen}, key.handle) ||
         !CryptCreateHash(hProv_, CALG_SHA1, 0, 0, &hash.handle) ||
         !CryptHashData(hash.handle, lpSignCode, dwSignCodeLen, 0) ||
         !CryptVerifySignatureW(hash.handle, pSignature, dwSignatureLen, key.handle, lpszText, 0))

@@ -60,6 +60,9 @@ private:
     // The cipher key of a call, its own to destroy: the session key, or the key derived from it and a
     // non-empty password.
     HRESULT cipherKey(LPWSTR password, HCRYPTKEY& key);
+    // A key of the call's own for a key blob that SignText or VerifyText is given: the last one imported
+    // from the same bytes, or the blob imported now.
+    BOOL importedKey(KeptKeys& kept, std::span<const BYTE> blob, HCRYPTKEY& key);
     HRESULT exportInto(HCRYPTKEY key, HCRYPTKEY wrapKey, DWORD blobType, std::vector<BYTE>& blob);
     HRESULT exportToTask(HCRYPTKEY key, DWORD blobType, BYTE** out, ULONG* length);
 
@@ -76,6 +79,10 @@ private:
     // as a change of password runs the old and the new one and free-threaded callers may each bring
     // their own.
     KeptKeys passwordKeys_{4};
+    // The last private and public key that signing and verifying imported, by their blob bytes: a document
+    // is signed and verified piece by piece with one key.
+    KeptKeys privateKeys_{1};
+    KeptKeys publicKeys_{1};
 };
 
 } // namespace corvane::services
