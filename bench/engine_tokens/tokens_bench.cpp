@@ -3,7 +3,7 @@
 // inkmark's key set, so the check contains one password derivation. Each figure stands beside one bare
 // PBKDF2 derivation by OpenSSL, measured in the same run, and the derivation's share is shown.
 #include "corvane/com/memory.h"
-#include "corvane/crypto/password_key.h"
+#include "corvane/crypto/password_iterations.h"
 #include "corvane/engine/token_list.h"
 #include "corvane/engine/token_readers.h"
 
@@ -35,7 +35,7 @@ double BareDerivationSeconds() {
     const auto start = Clock::now();
     for (int i = 0; i < kRuns; ++i) {
         PKCS5_PBKDF2_HMAC(input.data(), int(input.size()), salt, sizeof salt,
-                          int(corvane::crypto::kDefaultPasswordIterations), EVP_sha256(), sizeof key, key);
+                          corvane::crypto::kPasswordIterations, EVP_sha256(), sizeof key, key);
         benchmark::DoNotOptimize(key);
     }
     return SecondsOf(start) / kRuns;
