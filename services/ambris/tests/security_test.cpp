@@ -94,7 +94,10 @@ TEST_F(SecurityObject, PasswordChangesTheCipherAndOnlyItDeciphers) {
 
 TEST_F(SecurityObject, ArgumentsAndMissingKeysAnswerWithTheirCodes) {
     auto empty = make();
-    auto [security, record] = withKeys();
+    // Plain variables, not bindings: the lambdas below capture them.
+    auto keyed = withKeys();
+    ComPtr<ISecurity>& security = keyed.first;
+    Bytes& record = keyed.second;
     Bytes data(8, 1);
     BYTE* in[] = {data.data()};
     ULONG inLength[] = {8}, zeroLength[] = {0};
@@ -226,7 +229,8 @@ TEST_F(SecurityObject, SignaturesCheckAgainstOpensslBothWays) {
 }
 
 TEST_F(SecurityObject, SigningWithAPasswordDeciphersTheKeyFirst) {
-    auto [security, record] = withKeys();
+    // A plain variable, not a binding: the lambda below captures it.
+    const ComPtr<ISecurity> security = withKeys().first;
     BYTE *priv = nullptr, *pub = nullptr;
     ULONG privLength = 0, pubLength = 0;
     ASSERT_EQ(security->GenerateKeyPair(&priv, &privLength, &pub, &pubLength), S_OK);
@@ -298,7 +302,10 @@ TEST_F(SecurityObject, ProviderSettingsAndTheTemporaryContainer) {
 // Objects are free-threaded: several threads each work with their own object at once, and a record made
 // on one thread serves an object of another.
 TEST_F(SecurityObject, ObjectsWorkOnSeveralThreadsAtOnce) {
-    auto [shared, record] = withKeys();
+    // Plain variables, not bindings: the lambdas below capture them.
+    auto keyed = withKeys();
+    ComPtr<ISecurity>& shared = keyed.first;
+    const Bytes& record = keyed.second;
     const Bytes plain(100, 'x');
     const auto enciphered = cipher(shared.get(), true, {plain});
     std::vector<std::thread> threads;
