@@ -1,5 +1,6 @@
 // An INI profile of any bytes: listing its sections and keys and reading every value never crashes, and
-// every listed name reads back as present (when the file holds no NUL, which would cut a listed name).
+// every listed name reads back as present, with the text the Windows-style reader gives (when the file
+// holds no NUL, which would cut a listed name).
 #include "corvane/base/profile.h"
 
 #include <algorithm>
@@ -46,11 +47,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const DWORD keyLength = GetPrivateProfileStringA(section.c_str(), nullptr, "", keys.data(),
                                                          DWORD(keys.size()), file.c_str());
         for (const auto& key : names(keys, keyLength)) {
-            char value[64];
-            if (namesAreWhole &&
-                GetPrivateProfileStringA(section.c_str(), key.c_str(), "\x01missing", value, sizeof value,
-                                         file.c_str()) == 8 &&
-                std::string(value) == "\x01missing")
+            const auto value = corvane::readProfileValue(section.c_str(), key.c_str(), file.c_str());
+            if (namesAreWhole && !value)
+                std::abort();
+            std::vector<char> text(size + 1);
+            const DWORD length = GetPrivateProfileStringA(section.c_str(), key.c_str(), "", text.data(),
+                                                          DWORD(text.size()), file.c_str());
+            if (value && std::string(text.data(), length) != *value)
                 std::abort();
             GetPrivateProfileIntA(section.c_str(), key.c_str(), -1, file.c_str());
         }

@@ -157,7 +157,11 @@ DWORD copyList(const std::vector<std::string>& names, LPSTR buffer, DWORD size) 
     return size - 2;
 }
 
-std::optional<std::string> lookUp(LPCSTR section, LPCSTR key, LPCSTR fileName) {
+} // namespace
+
+std::optional<std::string> corvane::readProfileValue(LPCSTR section, LPCSTR key, LPCSTR fileName) {
+    if (!section || !key || !fileName)
+        return std::nullopt;
     const Profile profile = Profile::read(profilePath(fileName));
     const auto range = profile.find(section);
     if (!range)
@@ -167,8 +171,6 @@ std::optional<std::string> lookUp(LPCSTR section, LPCSTR key, LPCSTR fileName) {
         return std::nullopt;
     return valueOf(profile.lines[*line]);
 }
-
-} // namespace
 
 DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR fallback, LPSTR buffer, DWORD size,
                                LPCSTR fileName) {
@@ -192,7 +194,7 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR fallback, LPST
         }
         return copyList(names, buffer, size);
     }
-    if (const auto value = lookUp(section, key, fileName))
+    if (const auto value = corvane::readProfileValue(section, key, fileName))
         return copyText(*value, buffer, size);
     std::string text = fallback ? fallback : "";
     text.erase(text.find_last_not_of(' ') + 1);
@@ -200,9 +202,7 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR fallback, LPST
 }
 
 UINT GetPrivateProfileIntA(LPCSTR section, LPCSTR key, INT fallback, LPCSTR fileName) {
-    if (!section || !key || !fileName)
-        return UINT(fallback);
-    const auto value = lookUp(section, key, fileName);
+    const auto value = corvane::readProfileValue(section, key, fileName);
     if (!value)
         return UINT(fallback);
     const char* text = value->c_str();

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <optional>
 
 namespace fs = std::filesystem;
 
@@ -75,6 +76,28 @@ TEST(Profile, ReadsValuesAsWindowsDoes) {
                             {"Word", 0},    {"Empty", 0},     {"Missing", 99}};
     for (const auto& c : ints)
         EXPECT_EQ(INT(GetPrivateProfileIntA("Settings", c.key, 99, "CorvaEd.INI")), c.expected) << c.key;
+}
+
+TEST(Profile, APresentValueNeverReadsAsMissing) {
+    // Whatever a value's text, even the caller's fallback, it reads as present; only a missing key or
+    // section reads as absent.
+    writeIni("[S]\n"
+             "fallback=fallback\n"
+             "sentinel=\x01missing\n"
+             "empty=\n"
+             "quotedEmpty=\"\"\n"
+             "blanks=   \n");
+    struct Case {
+        const char* key;
+        std::optional<std::string> expected;
+    };
+    const Case cases[] = {
+        {"fallback", "fallback"}, {"SENTINEL", "\x01missing"}, {"empty", ""}, {"quotedEmpty", ""},
+        {"blanks", ""},           {"absent", std::nullopt}};
+    for (const auto& c : cases)
+        EXPECT_EQ(corvane::readProfileValue("s", c.key, "CorvaEd.INI"), c.expected) << c.key;
+    EXPECT_EQ(corvane::readProfileValue("Nowhere", "fallback", "CorvaEd.INI"), std::nullopt);
+    EXPECT_EQ(corvane::readProfileValue("S", nullptr, "CorvaEd.INI"), std::nullopt);
 }
 
 TEST(Profile, ListsAndCutTexts) {
