@@ -125,14 +125,7 @@ BOOL CryptGetHashParam(HCRYPTHASH hash, DWORD param, BYTE* data, DWORD* length, 
     } else {
         return fail(NTE_BAD_TYPE);
     }
-    const DWORD room = *length;
-    *length = DWORD(value.size());
-    if (!data)
-        return TRUE;
-    if (room < value.size())
-        return fail(ERROR_MORE_DATA);
-    std::memcpy(data, value.data(), value.size());
-    return TRUE;
+    return copyOut(value, data, length);
 }
 
 BOOL CryptDestroyHash(HCRYPTHASH hash) {

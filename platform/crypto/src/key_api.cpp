@@ -28,19 +28,6 @@ BOOL handOut(std::shared_ptr<Key> key, HCRYPTKEY* out) {
     return TRUE;
 }
 
-// Copies `bytes` out as CryptoAPI's calls do: the size alone for a null buffer, ERROR_MORE_DATA when it is
-// too small.
-BOOL copyOut(const std::vector<BYTE>& bytes, BYTE* data, DWORD* length) {
-    const DWORD room = *length;
-    *length = DWORD(bytes.size());
-    if (!data)
-        return TRUE;
-    if (room < bytes.size())
-        return fail(ERROR_MORE_DATA);
-    std::memcpy(data, bytes.data(), bytes.size());
-    return TRUE;
-}
-
 BOOL importRsa(const std::shared_ptr<Provider>& provider, std::span<const BYTE> bytes, DWORD flags,
                HCRYPTKEY* out) {
     RsaBlob blob;

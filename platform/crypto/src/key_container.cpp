@@ -2,13 +2,14 @@
 
 #include "byte_reader.h"
 #include "corvane/crypto/containers.h"
+#include "data_folder.h"
+#include "file_bytes.h"
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <openssl/evp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -78,18 +79,6 @@ HRESULT writeWhole(const std::filesystem::path& file, const std::vector<BYTE>& b
         return NTE_FAIL;
     }
     return S_OK;
-}
-
-std::optional<std::vector<BYTE>> readWhole(const std::filesystem::path& file) {
-    std::error_code error;
-    const auto size = std::filesystem::file_size(file, error);
-    if (error || size > kMaxFileBytes)
-        return std::nullopt;
-    std::ifstream in(file, std::ios::binary);
-    std::vector<BYTE> bytes(size);
-    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size)))
-        return std::nullopt;
-    return bytes;
 }
 
 } // namespace
@@ -188,7 +177,7 @@ HRESULT ContainerStore::open(const std::string& name, std::shared_ptr<KeyContain
         return S_OK;
     }
     const auto file = fileOf(name);
-    const auto bytes = readWhole(file);
+    const auto bytes = readFileBytes(file, kMaxFileBytes);
     auto& shared = lasting_[name];
     if (auto alive = shared.lock()) {
         if (!bytes) {
@@ -272,12 +261,16 @@ std::string temporaryContainerName(std::string_view stem) {
     return name;
 }
 
-std::filesystem::path keyFolder() {
+std::filesystem::path dataFolder() {
     const char* data = std::getenv("XDG_DATA_HOME");
     if (data && *data)
-        return std::filesystem::path(data) / "corvane" / "keys";
+        return std::filesystem::path(data) / "corvane";
     const char* home = std::getenv("HOME");
-    return std::filesystem::path(home ? home : ".") / ".local" / "share" / "corvane" / "keys";
+    return std::filesystem::path(home ? home : ".") / ".local" / "share" / "corvane";
+}
+
+std::filesystem::path keyFolder() {
+    return dataFolder() / "keys";
 }
 
 } // namespace corvane::crypto

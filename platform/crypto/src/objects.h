@@ -2,6 +2,7 @@
 // are numbers from one counter, so a handle of one kind is never taken for another.
 #pragma once
 
+#include "cert_objects.h"
 #include "key_container.h"
 #include "rc4_key.h"
 
@@ -68,14 +69,20 @@ public:
     ULONG_PTR add(std::shared_ptr<Provider> object) { return insert(providers_, std::move(object)); }
     ULONG_PTR add(std::shared_ptr<Key> object) { return insert(keys_, std::move(object)); }
     ULONG_PTR add(std::shared_ptr<Hash> object) { return insert(hashes_, std::move(object)); }
+    ULONG_PTR add(std::shared_ptr<CertStore> object) { return insert(stores_, std::move(object)); }
+    ULONG_PTR add(std::shared_ptr<const CertContext> object) { return insert(contexts_, std::move(object)); }
 
     std::shared_ptr<Provider> provider(ULONG_PTR handle) { return find(providers_, handle); }
     std::shared_ptr<Key> key(ULONG_PTR handle) { return find(keys_, handle); }
     std::shared_ptr<Hash> hash(ULONG_PTR handle) { return find(hashes_, handle); }
+    std::shared_ptr<CertStore> store(ULONG_PTR handle) { return find(stores_, handle); }
+    std::shared_ptr<const CertContext> context(ULONG_PTR handle) { return find(contexts_, handle); }
 
     bool removeProvider(ULONG_PTR handle) { return erase(providers_, handle); }
     bool removeKey(ULONG_PTR handle) { return erase(keys_, handle); }
     bool removeHash(ULONG_PTR handle) { return erase(hashes_, handle); }
+    bool removeStore(ULONG_PTR handle) { return erase(stores_, handle); }
+    bool removeContext(ULONG_PTR handle) { return erase(contexts_, handle); }
 
 private:
     template <class T> using Table = std::unordered_map<ULONG_PTR, std::shared_ptr<T>>;
@@ -107,6 +114,8 @@ private:
     Table<Provider> providers_;
     Table<Key> keys_;
     Table<Hash> hashes_;
+    Table<CertStore> stores_;
+    Table<const CertContext> contexts_;
 };
 
 // The hash function of a CryptoAPI hash algorithm, or null.

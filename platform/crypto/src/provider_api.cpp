@@ -32,6 +32,14 @@ BOOL CryptAcquireContextA(HCRYPTPROV* prov, LPCSTR container, LPCSTR /*provider*
     *prov = 0;
     if (provType != PROV_RSA_FULL)
         return fail(NTE_BAD_PROV_TYPE);
+    if (flags == CRYPT_VERIFYCONTEXT) {
+        if (container && *container)
+            return fail(NTE_BAD_FLAGS);
+        auto provider = std::make_shared<Provider>();
+        provider->container = std::make_shared<KeyContainer>(std::string(), std::nullopt);
+        *prov = Handles::instance().add(std::move(provider));
+        return TRUE;
+    }
     if (flags & ~(CRYPT_NEWKEYSET | CRYPT_DELETEKEYSET) || flags == (CRYPT_NEWKEYSET | CRYPT_DELETEKEYSET))
         return fail(NTE_BAD_FLAGS);
     const std::string name = containerNameOf(container);

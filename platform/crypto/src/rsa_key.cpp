@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
+#include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/param_build.h>
 #include <openssl/rsa.h>
@@ -92,6 +93,16 @@ std::shared_ptr<const RsaKey> RsaKey::fromBlob(const RsaBlob& blob) {
         EVP_PKEY_fromdata(ctx.get(), &key, withPrivate ? EVP_PKEY_KEYPAIR : EVP_PKEY_PUBLIC_KEY,
                           params.get()) <= 0)
         return nullptr;
+    return std::shared_ptr<const RsaKey>(new RsaKey(key, withPrivate));
+}
+
+std::shared_ptr<const RsaKey> RsaKey::fromPkey(EVP_PKEY* key) {
+    if (!key || EVP_PKEY_get_base_id(key) != EVP_PKEY_RSA || !EVP_PKEY_up_ref(key))
+        return nullptr;
+    BIGNUM* privateExponent = nullptr;
+    const bool withPrivate = EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_RSA_D, &privateExponent) == 1;
+    BN_clear_free(privateExponent);
+    ERR_clear_error();
     return std::shared_ptr<const RsaKey>(new RsaKey(key, withPrivate));
 }
 

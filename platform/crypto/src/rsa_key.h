@@ -19,6 +19,9 @@ public:
     static std::shared_ptr<const RsaKey> generate();
     // The key of a parsed blob; null when the numbers do not make a key.
     static std::shared_ptr<const RsaKey> fromBlob(const RsaBlob& blob);
+    // The RSA key `key` holds (with a reference of its own), private when it has the private exponent;
+    // null for a key of another kind.
+    static std::shared_ptr<const RsaKey> fromPkey(evp_pkey_st* key);
 
     ~RsaKey();
     RsaKey(const RsaKey&) = delete;

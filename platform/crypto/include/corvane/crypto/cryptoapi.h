@@ -23,6 +23,8 @@ inline constexpr const char* MS_DEF_PROV_A = "Microsoft Base Cryptographic Provi
 // CryptAcquireContextA flags.
 inline constexpr DWORD CRYPT_NEWKEYSET = 0x8;
 inline constexpr DWORD CRYPT_DELETEKEYSET = 0x10;
+// A provider on no named container, for hashes and public keys; nothing of it is kept.
+inline constexpr DWORD CRYPT_VERIFYCONTEXT = 0xF0000000;
 
 // Key specs of a container's two key pairs.
 inline constexpr DWORD AT_KEYEXCHANGE = 1;
@@ -75,7 +77,8 @@ inline constexpr HRESULT NTE_FAIL = hresult(0x80090020);
 
 // Providers. A null container name is the user's default container. CRYPT_NEWKEYSET makes the container
 // (NTE_EXISTS when there is one), CRYPT_DELETEKEYSET removes it with its keys and hands out no provider,
-// flags 0 open an existing one (NTE_BAD_KEYSET when there is none).
+// flags 0 open an existing one (NTE_BAD_KEYSET when there is none), CRYPT_VERIFYCONTEXT (with no
+// container name) gives a provider of its own that no name reaches.
 BOOL CryptAcquireContextA(HCRYPTPROV* prov, LPCSTR container, LPCSTR provider, DWORD provType, DWORD flags);
 BOOL CryptReleaseContext(HCRYPTPROV prov, DWORD flags);
 BOOL CryptGenRandom(HCRYPTPROV prov, DWORD length, BYTE* buffer);
