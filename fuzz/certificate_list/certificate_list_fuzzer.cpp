@@ -73,9 +73,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<BYTE> written = listData(list.get());
     if (written.empty())
         return 0;
+    // An X509 list may fail to get its contexts back (its bytes name none, or too few certificates); what
+    // it stores must still be what it read.
     ComPtr<IEnumCertificate> copy = newList();
     RAW_SIGNDATA again{ULONG(written.size()), written.data(), 1};
-    if (FAILED(copy->SetData(&again)) || listData(copy.get()) != written)
+    copy->SetData(&again);
+    if (listData(copy.get()) != written)
         std::abort();
     return 0;
 }

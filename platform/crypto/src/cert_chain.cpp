@@ -93,4 +93,14 @@ IssuerChain walkIssuerChain(PCCERT_CONTEXT subject, std::span<const HCERTSTORE> 
     return chain;
 }
 
+IssuerChain walkSystemChain(PCCERT_CONTEXT subject, HCERTSTORE callerStore) {
+    HCERTSTORE authorities = CertOpenSystemStoreA(0, "CA");
+    HCERTSTORE roots = CertOpenSystemStoreA(0, "ROOT");
+    const HCERTSTORE stores[] = {callerStore, authorities, roots};
+    IssuerChain chain = walkIssuerChain(subject, stores, roots);
+    CertCloseStore(authorities, 0);
+    CertCloseStore(roots, 0);
+    return chain;
+}
+
 } // namespace corvane::crypto

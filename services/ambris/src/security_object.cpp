@@ -481,15 +481,4 @@ HRESULT CSecurity::CreateRandomData(ULONG dwDataCount, BYTE** ppData, ULONG* pdw
     return S_OK;
 }
 
-// The operations on system certificate contexts wait for the certificate stores of the crypto layer.
-HRESULT CSecurity::SignTextX509(BYTE*, LPWSTR, BYTE**, ULONG*) {
-    return E_NOTIMPL;
-}
-HRESULT CSecurity::VerifyX509(LPWSTR, BYTE*, BYTE*, ULONG) {
-    return E_NOTIMPL;
-}
-HRESULT CSecurity::VerifyX509ByIssuer(BYTE*) {
-    return E_NOTIMPL;
-}
-
 } // namespace corvane::services

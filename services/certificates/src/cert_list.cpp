@@ -3,11 +3,17 @@
 #include "certificate_object.h"
 #include "corvane/services/results.h"
 #include "masters.h"
-#include "x509_link.h"
-
-#include <set>
 
 namespace corvane::services {
+
+HRESULT captureCertificate(ICertificate* certificate, StoredCertificate& stored) {
+    if (const HRESULT hr = captureFields(certificate, stored); FAILED(hr))
+        return hr;
+    LONG fromOld = 0;
+    certificate->GetFromOld(&fromOld);
+    stored.fromOld = fromOld != 0;
+    return S_OK;
+}
 
 CCertList::~CCertList() {
     // A certificate that is both an entry and the master (a caller added the master it was lent) holds
@@ -19,6 +25,35 @@ CCertList::~CCertList() {
         owned.insert(master_);
     for (ICertificate* certificate : owned)
         certificate->Release();
+    freeContexts();
+    for (PCCERT_CONTEXT context : handedOut_)
+        CertFreeCertificateContext(context);
+}
+
+void CCertList::freeContexts() {
+    for (PCCERT_CONTEXT context : contexts_)
+        CertFreeCertificateContext(context);
+    contexts_.clear();
+}
+
+BYTE* CCertList::handOut(PCCERT_CONTEXT context) {
+    if (context)
+        handedOut_.insert(context);
+    return crypto::contextAsBytes(context);
+}
+
+void CCertList::giveBack(BYTE* context) {
+    const auto found = handedOut_.find(crypto::contextFromBytes(context));
+    if (found == handedOut_.end())
+        return;
+    CertFreeCertificateContext(*found);
+    handedOut_.erase(found);
+}
+
+CX509Stores* CCertList::stores() {
+    if (!stores_)
+        stores_ = CX509Stores::open();
+    return stores_.get();
 }
 
 ICertificate* CCertList::at(ULONG index) {
@@ -49,6 +84,7 @@ void CCertList::clear() {
     entries_.RemoveAll();
     retire(master_);
     master_ = nullptr;
+    freeContexts();
 }
 
 HRESULT CCertList::loadMaster(MASTER_TYPE type) {
@@ -75,8 +111,17 @@ HRESULT CCertList::createFrom(const StoredCertificate& stored, ComPtr<ICertifica
         return hr;
     if (const HRESULT hr = addStoredFields(certificate.get(), stored); FAILED(hr))
         return hr;
-    certificate->SetFromOld(stored.fromOld);
-    return x509::attachContext(certificate.get());
+    return certificate->SetFromOld(stored.fromOld);
+}
+
+HRESULT CCertList::appendFrom(const StoredCertificate& stored) {
+    ComPtr<ICertificate> certificate;
+    if (const HRESULT hr = createFrom(stored, certificate); FAILED(hr))
+        return hr;
+    if (const HRESULT hr = append(certificate.get()); FAILED(hr))
+        return hr;
+    certificate.detach();
+    return S_OK;
 }
 
 } // namespace corvane::services

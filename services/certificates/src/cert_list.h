@@ -8,10 +8,16 @@
 #include "corvane/services/certificates.h"
 #include "corvane/services/common/linked_list.h"
 #include "stored_certificate.h"
+#include "x509_stores.h"
 
+#include <memory>
+#include <set>
 #include <vector>
 
 namespace corvane::services {
+
+// The fields and the older-layout flag of `certificate` as they are stored.
+HRESULT captureCertificate(ICertificate* certificate, StoredCertificate& stored);
 
 class CCertList {
 public:
@@ -26,7 +32,7 @@ public:
     // Takes over the caller's reference; E_FAIL when the list is full.
     HRESULT append(ICertificate* certificate);
     HRESULT removeAt(ULONG index);
-    // Lets every entry and the master go.
+    // Lets every entry and the master go, and frees the contexts its certificates stand for.
     void clear();
 
     ICertificate* master() const { return master_; }
@@ -35,16 +41,32 @@ public:
 
     // A new, empty certificate of this server.
     HRESULT create(ComPtr<ICertificate>& certificate);
-    // A new certificate holding `stored`, with its older-layout flag and, for an X509 one, its context.
+    // A new certificate holding `stored`, with its older-layout flag.
     HRESULT createFrom(const StoredCertificate& stored, ComPtr<ICertificate>& certificate);
+    // Such a certificate appended to the list.
+    HRESULT appendFrom(const StoredCertificate& stored);
+
+    // A context one of the list's certificates stands for: the list frees it when it is emptied or goes.
+    void ownContext(PCCERT_CONTEXT context) { contexts_.push_back(context); }
+    // A context handed to a caller, who gives it back with giveBack (or leaves it to the list's end).
+    BYTE* handOut(PCCERT_CONTEXT context);
+    // Frees a context that the list handed out; anything else is left alone.
+    void giveBack(BYTE* context);
+    // The system stores, opened on first use; null when they cannot be opened.
+    CX509Stores* stores();
+    void dropStores() { stores_.reset(); }
 
 private:
     void retire(ICertificate* certificate);
+    void freeContexts();
 
     ModuleLock* module_;
     CLinkedList entries_;
     ICertificate* master_ = nullptr;
     std::vector<ICertificate*> retired_;
+    std::vector<PCCERT_CONTEXT> contexts_;
+    std::set<PCCERT_CONTEXT> handedOut_;
+    std::unique_ptr<CX509Stores> stores_;
 };
 
 } // namespace corvane::services

@@ -2,11 +2,13 @@
 
 #include "chain_verifier.h"
 #include "corvane/com/memory.h"
+#include "corvane/services/common/task_bytes.h"
 #include "corvane/services/results.h"
 #include "field_access.h"
 #include "list_format.h"
 #include "trust_registry.h"
 #include "x509_link.h"
+#include "x509_list.h"
 
 #include <cstring>
 
@@ -26,15 +28,6 @@ HRESULT handOutRecord(const std::vector<BYTE>& bytes, RAW_SIGNDATA** ppData) {
     std::memcpy(copy, bytes.data(), bytes.size());
     *record = {ULONG(bytes.size()), copy, 1};
     *ppData = record;
-    return S_OK;
-}
-
-HRESULT capture(ICertificate* certificate, StoredCertificate& stored) {
-    if (const HRESULT hr = captureFields(certificate, stored); FAILED(hr))
-        return hr;
-    LONG fromOld = 0;
-    certificate->GetFromOld(&fromOld);
-    stored.fromOld = fromOld != 0;
     return S_OK;
 }
 
@@ -66,9 +59,15 @@ HRESULT CEnumCertificate::GetData(RAW_SIGNDATA** ppData, ICertificate* pCertIn) 
     std::vector<StoredCertificate> stored(pCertIn ? 1 : list_.count());
     if (stored.empty())
         return E_UNEXPECTED;
-    for (ULONG i = 0; i < stored.size(); ++i) {
-        if (const HRESULT hr = capture(pCertIn ? pCertIn : list_.at(i), stored[i]); FAILED(hr))
+    CX509List x509(list_);
+    if (!pCertIn && x509.isX509List()) {
+        if (const HRESULT hr = x509.strippedCopy(stored); FAILED(hr))
             return hr;
+    } else {
+        for (ULONG i = 0; i < stored.size(); ++i) {
+            if (const HRESULT hr = captureCertificate(pCertIn ? pCertIn : list_.at(i), stored[i]); FAILED(hr))
+                return hr;
+        }
     }
     std::vector<BYTE> bytes;
     if (const HRESULT hr = writeList(stored, bytes); FAILED(hr))
@@ -81,14 +80,13 @@ HRESULT CEnumCertificate::SetData(RAW_SIGNDATA* pData) {
         return E_POINTER;
     const ListReading reading = readList({pData->lpData, pData->dwSize}, OlderForm::List);
     for (const StoredCertificate& stored : reading.certificates) {
-        ComPtr<ICertificate> certificate;
-        if (const HRESULT hr = list_.createFrom(stored, certificate); FAILED(hr))
+        if (const HRESULT hr = list_.appendFrom(stored); FAILED(hr))
             return hr;
-        if (const HRESULT hr = list_.append(certificate.get()); FAILED(hr))
-            return hr;
-        certificate.detach();
     }
-    return reading.result;
+    if (FAILED(reading.result))
+        return reading.result;
+    CX509List x509(list_);
+    return x509.isX509List() ? x509.rebuild() : S_OK;
 }
 
 HRESULT CEnumCertificate::GetCertificate(GS_CERT gsWhich, ICertificate* pCertThis,
@@ -175,9 +173,12 @@ HRESULT CEnumCertificate::GetCertificatesCount(ULONG* pdwCount) {
     return S_OK;
 }
 
-HRESULT CEnumCertificate::Verify(ISecurity* puSecurity, LONG, ICertificate** ppInvCert) {
+HRESULT CEnumCertificate::Verify(ISecurity* puSecurity, LONG bCheckTimeX509, ICertificate** ppInvCert) {
     if (!puSecurity || !ppInvCert)
         return E_POINTER;
+    CX509List x509(list_);
+    if (x509.isX509List())
+        return x509.verify(puSecurity, bCheckTimeX509, ppInvCert);
     return CChainVerifier(list_).verify(puSecurity, ppInvCert);
 }
 
@@ -239,45 +240,48 @@ HRESULT CEnumCertificate::LoadMemMaster(MASTER_TYPE masterType) {
 HRESULT CEnumCertificate::IsX509CertList(LONG* pbIsX509) {
     if (!pbIsX509)
         return E_POINTER;
-    ICertificate* first = list_.at(0);
-    if (!first)
+    if (list_.count() == 0)
         return AMBR_E_INDEX_OUT_OF_RANGE;
-    *pbIsX509 = x509::standsForX509(first) ? 1 : 0;
+    *pbIsX509 = CX509List(list_).standsForX509List() ? 1 : 0;
     return S_OK;
 }
 
-// System certificates are not available yet: the store object cannot be made, so every X509 operation
-// fails as it does then, and there is no context to release.
-HRESULT CEnumCertificate::ImportX509(BYTE*, ULONG) {
-    return E_FAIL;
+HRESULT CEnumCertificate::ImportX509(BYTE* pCertX509BinaryData, ULONG dwDataSize) {
+    if (!pCertX509BinaryData && dwDataSize)
+        return E_POINTER;
+    return CX509List(list_).importData({pCertX509BinaryData, dwDataSize});
 }
 
-HRESULT CEnumCertificate::ImportX509FromFile(LPWSTR, LONG) {
-    return E_FAIL;
+HRESULT CEnumCertificate::ImportX509FromFile(LPWSTR lpwFileName, LONG bMustPrk) {
+    return CX509List(list_).importFile(lpwFileName, bMustPrk != 0);
 }
 
-HRESULT CEnumCertificate::GetSysCertByIndex(ULONG, BYTE** syspCert) {
-    if (syspCert)
-        *syspCert = nullptr;
-    return E_FAIL;
+HRESULT CEnumCertificate::GetSysCertByIndex(ULONG dwIndex, BYTE** syspCert) {
+    if (!syspCert)
+        return E_POINTER;
+    return CX509List(list_).personalByIndex(dwIndex, syspCert);
 }
 
-HRESULT CEnumCertificate::GetX509BinaryData(BYTE*, BYTE** buffX509, ULONG* buffX509Size) {
-    if (buffX509)
-        *buffX509 = nullptr;
-    if (buffX509Size)
-        *buffX509Size = 0;
-    return E_FAIL;
-}
-
-HRESULT CEnumCertificate::ReleaseSysCert(BYTE*) {
+HRESULT CEnumCertificate::GetX509BinaryData(BYTE* pX509, BYTE** buffX509, ULONG* buffX509Size) {
+    if (!buffX509 || !buffX509Size)
+        return E_POINTER;
+    *buffX509 = nullptr;
+    *buffX509Size = 0;
+    const std::vector<BYTE> bytes = x509::exportX509Data(crypto::contextFromBytes(pX509));
+    if (bytes.empty() || FAILED(copyToTaskMemory(bytes, buffX509, buffX509Size)))
+        return E_FAIL;
     return S_OK;
 }
 
-HRESULT CEnumCertificate::VerifyGetX509Issuer(BYTE*, BYTE** issuerCert) {
-    if (issuerCert)
-        *issuerCert = nullptr;
-    return E_FAIL;
+HRESULT CEnumCertificate::ReleaseSysCert(BYTE* pSystemCert) {
+    list_.giveBack(pSystemCert);
+    return S_OK;
+}
+
+HRESULT CEnumCertificate::VerifyGetX509Issuer(BYTE* subjCert, BYTE** issuerCert) {
+    if (!issuerCert)
+        return E_POINTER;
+    return CX509List(list_).issuerOf(subjCert, issuerCert);
 }
 
 } // namespace corvane::services

@@ -28,5 +28,6 @@ inline constexpr const WCHAR* kHash = u"Certificate Hash";
 inline constexpr const WCHAR* kSignPolicy = u"Sign Policy";
 inline constexpr const WCHAR* kX509Pointer = u"X509 pointer";
 inline constexpr const WCHAR* kX509Buffer = u"X509 buffer";
+inline constexpr const WCHAR* kX509Signer = u"X509Signer";
 
 } // namespace corvane::services::names

@@ -106,7 +106,7 @@ HRESULT captureFields(IFields* certificate, StoredCertificate& stored) {
     return S_OK;
 }
 
-HRESULT addStoredFields(IFields* certificate, const StoredCertificate& stored) {
+HRESULT addStoredFields(IFields* certificate, const StoredCertificate& stored, bool replace) {
     for (const StoredField& field : stored.fields) {
         const std::span<const BYTE> bytes = field.value;
         FIELD_MEDIUM medium{};
@@ -144,7 +144,9 @@ HRESULT addStoredFields(IFields* certificate, const StoredCertificate& stored) {
         default:
             return E_OUTOFMEMORY;
         }
-        if (const HRESULT hr = certificate->AddField(const_cast<WCHAR*>(field.name.c_str()), &medium);
+        WCHAR* name = const_cast<WCHAR*>(field.name.c_str());
+        if (const HRESULT hr =
+                replace ? certificate->SetFieldByName(name, &medium) : certificate->AddField(name, &medium);
             FAILED(hr))
             return hr;
     }

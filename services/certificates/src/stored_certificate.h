@@ -36,7 +36,8 @@ void clearProcessHandles(StoredField& field);
 // The fields of `certificate` in index order. E_UNEXPECTED for a certificate without fields.
 HRESULT captureFields(IFields* certificate, StoredCertificate& stored);
 
-// Adds the stored fields (checked values) to `certificate` with AddField; its failure is returned.
-HRESULT addStoredFields(IFields* certificate, const StoredCertificate& stored);
+// Adds the stored fields (checked values) to `certificate` with AddField, or with `replace` gives its
+// fields of those names the stored values with SetFieldByName; the first failure is returned.
+HRESULT addStoredFields(IFields* certificate, const StoredCertificate& stored, bool replace = false);
 
 } // namespace corvane::services

@@ -1,12 +1,29 @@
 #include "x509_link.h"
 
+#include "corvane/services/results.h"
 #include "field_access.h"
 #include "field_names.h"
 
 namespace corvane::services::x509 {
 
-bool standsForX509(IFields*) {
-    return false;
+namespace {
+
+bool isLive(PCCERT_CONTEXT context) {
+    return crypto::certificateFacts(context).has_value();
+}
+
+} // namespace
+
+bool standsForX509(IFields* certificate) {
+    BYTE* context = nullptr;
+    if (SUCCEEDED(contextOf(certificate, &context)))
+        return true;
+    std::vector<BYTE> stored;
+    if (FAILED(readBytes(certificate, names::kX509Buffer, stored)) || stored.empty())
+        return false;
+    PCCERT_CONTEXT decoded = decodeX509Data(stored);
+    CertFreeCertificateContext(decoded);
+    return decoded != nullptr;
 }
 
 HRESULT contextOf(IFields* certificate, BYTE** context) {
@@ -14,15 +31,51 @@ HRESULT contextOf(IFields* certificate, BYTE** context) {
     ULONG handle = 0;
     if (const HRESULT hr = readNumber(certificate, names::kX509Pointer, handle); FAILED(hr))
         return hr;
-    return E_FAIL;
-}
-
-HRESULT attachContext(IFields*) {
+    const PCCERT_CONTEXT named = crypto::contextFromHandle(handle);
+    if (!handle || !isLive(named))
+        return E_FAIL;
+    *context = crypto::contextAsBytes(named);
     return S_OK;
 }
 
-HRESULT verifyAgainstIssuer(BYTE*, BYTE*) {
-    return E_FAIL;
+HRESULT verifyAgainstIssuer(BYTE* subject, BYTE* issuer) {
+    DWORD flags = CERT_STORE_SIGNATURE_FLAG | CERT_STORE_TIME_VALIDITY_FLAG | CERT_STORE_REVOCATION_FLAG;
+    if (!CertVerifySubjectCertificateContext(crypto::contextFromBytes(subject),
+                                             crypto::contextFromBytes(issuer), &flags))
+        return E_FAIL;
+    if (flags & CERT_STORE_SIGNATURE_FLAG)
+        return AMBR_E_ISSUER_SIGNATURE;
+    return flags & CERT_STORE_TIME_VALIDITY_FLAG ? AMBR_E_ISSUER_TIME : S_OK;
+}
+
+PCCERT_CONTEXT decodeX509Data(std::span<const BYTE> bytes, bool* fromStore) {
+    CRYPT_DATA_BLOB blob{DWORD(bytes.size()), const_cast<BYTE*>(bytes.data())};
+    HCERTSTORE store = CertOpenStore(CERT_STORE_PROV_SERIALIZED, X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, 0,
+                                     CERT_STORE_READONLY_FLAG, &blob);
+    if (fromStore)
+        *fromStore = store != nullptr;
+    if (!store)
+        return CertCreateCertificateContext(X509_ASN_ENCODING, bytes.data(), DWORD(bytes.size()));
+    PCCERT_CONTEXT first = CertEnumCertificatesInStore(store, nullptr);
+    CertCloseStore(store, 0);
+    return first;
+}
+
+std::vector<BYTE> exportX509Data(PCCERT_CONTEXT context) {
+    HCERTSTORE memory = CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr);
+    CRYPT_DATA_BLOB blob;
+    std::vector<BYTE> bytes;
+    if (CertAddCertificateContextToStore(memory, context, CERT_STORE_ADD_USE_EXISTING, nullptr) &&
+        CertSaveStore(memory, X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, CERT_STORE_SAVE_AS_STORE,
+                      CERT_STORE_SAVE_TO_MEMORY, &blob, 0)) {
+        bytes.resize(blob.cbData);
+        blob.pbData = bytes.data();
+        if (!CertSaveStore(memory, X509_ASN_ENCODING | PKCS_7_ASN_ENCODING, CERT_STORE_SAVE_AS_STORE,
+                           CERT_STORE_SAVE_TO_MEMORY, &blob, 0))
+            bytes.clear();
+    }
+    CertCloseStore(memory, 0);
+    return bytes;
 }
 
 } // namespace corvane::services::x509

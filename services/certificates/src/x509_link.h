@@ -1,11 +1,14 @@
-// The X509 side of certificates. A certificate stands for a system X509 certificate when it holds that
-// certificate's bytes ("X509 buffer") and they decode. The context made from them lives in a table of this
-// process, and the certificate's "X509 pointer" field holds its handle: written to stored data as 0,
-// never taken from it, and looked up on every use. Until system certificates are available nothing
-// decodes, so no certificate stands for one and every context lookup answers "not available".
+// The X509 side of certificates. A certificate stands for a system X509 certificate when its
+// "X509 pointer" names a live context, or when it holds that certificate's bytes ("X509 buffer") and they
+// decode. The pointer field holds a handle of the crypto layer's context table: written to stored data
+// as 0, never taken from it, and looked up on every use.
 #pragma once
 
+#include "corvane/crypto/certstore.h"
 #include "corvane/services/fields.h"
+
+#include <span>
+#include <vector>
 
 namespace corvane::services::x509 {
 
@@ -13,14 +16,18 @@ namespace corvane::services::x509 {
 bool standsForX509(IFields* certificate);
 
 // The context that `certificate` stands for. The field list's error when it has no "X509 pointer";
-// E_FAIL when its handle names no context.
+// E_FAIL when its handle names no live context.
 HRESULT contextOf(IFields* certificate, BYTE** context);
 
-// Gives a certificate read from stored data the handle of a context made from its X509 bytes (nothing for
-// a certificate without them).
-HRESULT attachContext(IFields* certificate);
-
-// Checks `subject` against its issuer's context: signature, then time validity (0x80300209, 0x80300208).
+// Checks `subject` against its issuer's context: signature, then the subject's dates (0x80300209,
+// 0x80300208); E_FAIL for a context that is not live.
 HRESULT verifyAgainstIssuer(BYTE* subject, BYTE* issuer);
+
+// A new context of its own for stored X509 bytes: the first certificate of a serialized store, or one
+// DER certificate; null when they are neither. `fromStore` tells which it was.
+PCCERT_CONTEXT decodeX509Data(std::span<const BYTE> bytes, bool* fromStore = nullptr);
+
+// The context as a serialized store holding it alone; empty when the context is not live.
+std::vector<BYTE> exportX509Data(PCCERT_CONTEXT context);
 
 } // namespace corvane::services::x509

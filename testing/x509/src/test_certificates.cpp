@@ -121,6 +121,8 @@ TestCertificate issue(const Spec& spec, Key subjectKey, const TestCertificate* i
     check(X509_set_version(certificate.get(), 2) == 1, "version");
     unsigned char serial[8];
     RAND_bytes(serial, sizeof serial);
+    for (int i = 0; spec.serial && i < 8; ++i)
+        serial[i] = (unsigned char)(spec.serial >> (56 - 8 * i));
     serial[0] &= 0x7F;
     BIGNUM* number = BN_bin2bn(serial, sizeof serial, nullptr);
     BN_to_ASN1_INTEGER(number, X509_get_serialNumber(certificate.get()));

@@ -37,4 +37,8 @@ struct IssuerChain {
 IssuerChain walkIssuerChain(PCCERT_CONTEXT subject, std::span<const HCERTSTORE> issuerStores,
                             HCERTSTORE anchors);
 
+// The walk through the user's stores as they are now: issuers from `callerStore` (when given), "CA" and
+// "ROOT", anchors in "ROOT".
+IssuerChain walkSystemChain(PCCERT_CONTEXT subject, HCERTSTORE callerStore = nullptr);
+
 } // namespace corvane::crypto

@@ -153,6 +153,12 @@ inline PCCERT_CONTEXT contextFromHandle(uint64_t handle) {
 inline DWORD handleOfContext(PCCERT_CONTEXT context) {
     return DWORD(reinterpret_cast<uintptr_t>(context));
 }
+inline BYTE* contextAsBytes(PCCERT_CONTEXT context) {
+    return reinterpret_cast<BYTE*>(reinterpret_cast<uintptr_t>(context));
+}
+inline PCCERT_CONTEXT contextFromBytes(const BYTE* pointer) {
+    return reinterpret_cast<PCCERT_CONTEXT>(reinterpret_cast<uintptr_t>(pointer));
+}
 
 // What the certificate of a context says beyond its names. Times are seconds since 1970, UTC.
 struct CertificateFacts {

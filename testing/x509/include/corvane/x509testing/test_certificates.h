@@ -30,6 +30,7 @@ struct Spec {
     int64_t notAfter = 0;  // 0: in a year
     bool ca = false;
     std::string digest = "SHA256";
+    uint64_t serial = 0; // 0: a random one
 };
 
 // A certification authority, or an end certificate, called `commonName`.
