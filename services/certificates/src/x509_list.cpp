@@ -71,6 +71,7 @@ HRESULT CX509List::finishImport() {
 }
 
 HRESULT CX509List::importData(std::span<const BYTE> data) {
+    list_.dropStores();
     CX509Stores* stores = list_.stores();
     if (!stores)
         return E_FAIL;
@@ -93,6 +94,7 @@ HRESULT CX509List::importData(std::span<const BYTE> data) {
 }
 
 HRESULT CX509List::importFile(const WCHAR* fileName, bool mustBePersonal) {
+    list_.dropStores();
     CX509Stores* stores = list_.stores();
     if (!stores || !fileName)
         return E_FAIL;
@@ -173,6 +175,7 @@ HRESULT CX509List::rebuild() {
     const bool lastIsX509 = x509Last();
     if (count < 2 || (!lastIsX509 && count < 3))
         return E_UNEXPECTED;
+    list_.dropStores();
     CX509Stores* stores = list_.stores();
     if (!stores)
         return E_FAIL;

@@ -3,7 +3,8 @@
 // X509 list is stored, its verification, role names, and the lookups a caller makes in the stores.
 //
 // An import succeeds only for a chain that ends at a self-signed certificate of "ROOT" (see the crypto
-// layer's walk); a failed import leaves the list empty.
+// layer's walk); a failed import leaves the list empty. Imports and rebuilds read the stores anew; the
+// lookups of a caller see them as the list first read them.
 #pragma once
 
 #include "cert_list.h"
