@@ -25,9 +25,7 @@ std::shared_ptr<CertStore> memoryStore(std::vector<CertificatePtr> certificates,
 std::filesystem::path fileNameOf(CertStoreProvider provider, const void* parameter) {
     if (provider == CERT_STORE_PROV_FILENAME_A)
         return fileSystemPath(static_cast<LPCSTR>(parameter));
-    std::string utf8 = wideToUtf8(static_cast<LPCWSTR>(parameter));
-    std::replace(utf8.begin(), utf8.end(), '\\', '/');
-    return utf8;
+    return wideToUtf8(static_cast<LPCWSTR>(parameter));
 }
 
 // The certificates a store provider reads, or the failure.

@@ -53,7 +53,8 @@ inline constexpr DWORD X509_ASN_ENCODING = 0x1;
 inline constexpr DWORD PKCS_7_ASN_ENCODING = 0x10000;
 
 // Store providers of CertOpenStore and their parameter: none (memory), a CRYPT_DATA_BLOB* (serialized),
-// a file name (a serialized store, a PKCS#7 message, PEM certificates or one DER certificate).
+// a file name (a serialized store, a PKCS#7 message, PEM certificates or one DER certificate): an ANSI
+// name as the suite carries file names, or a wide name of the file system's own.
 enum CertStoreProvider : ULONG_PTR {
     CERT_STORE_PROV_MEMORY = 2,
     CERT_STORE_PROV_SERIALIZED = 6,
