@@ -45,6 +45,36 @@ void appendNew(std::vector<EntryPtr>& entries, std::set<std::array<BYTE, 20>>& s
     }
 }
 
+// The certificates of a file, parsed again only when the file changes: opening a store costs a folder
+// listing and a look at each file.
+std::vector<CertificatePtr> fileCertificates(const std::filesystem::path& file, bool pemOnly) {
+    struct Cached {
+        std::filesystem::file_time_type written;
+        uintmax_t size = 0;
+        std::vector<CertificatePtr> certificates;
+    };
+    static std::mutex mutex;
+    static std::map<std::filesystem::path, Cached> cache;
+    std::error_code error;
+    const auto written = std::filesystem::last_write_time(file, error);
+    const auto size = error ? 0 : std::filesystem::file_size(file, error);
+    if (error)
+        return {};
+    {
+        std::lock_guard lock(mutex);
+        const auto found = cache.find(file);
+        if (found != cache.end() && found->second.written == written && found->second.size == size)
+            return found->second.certificates;
+    }
+    const auto bytes = readFileBytes(file, kMaxCertificateFileBytes);
+    std::vector<CertificatePtr> certificates;
+    if (bytes)
+        certificates = pemOnly ? readPemCertificates(*bytes) : readCertificateFile(*bytes);
+    std::lock_guard lock(mutex);
+    cache[file] = {written, size, certificates};
+    return certificates;
+}
+
 std::vector<EntryPtr> readFolder(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> files;
     std::error_code error;
@@ -56,35 +86,9 @@ std::vector<EntryPtr> readFolder(const std::filesystem::path& folder) {
               [](const auto& a, const auto& b) { return a.filename().string() < b.filename().string(); });
     std::vector<EntryPtr> entries;
     std::set<std::array<BYTE, 20>> seen;
-    for (const auto& file : files) {
-        if (const auto bytes = readFileBytes(file, kMaxCertificateFileBytes))
-            appendNew(entries, seen, readCertificateFile(*bytes), file, false);
-    }
+    for (const auto& file : files)
+        appendNew(entries, seen, fileCertificates(file, false), file, false);
     return entries;
-}
-
-// The bundle's certificates, read again only when the file changes.
-std::vector<CertificatePtr> bundleCertificates() {
-    struct Cached {
-        std::filesystem::path file;
-        std::filesystem::file_time_type written;
-        uintmax_t size = 0;
-        std::vector<CertificatePtr> certificates;
-    };
-    static std::mutex mutex;
-    static Cached cached;
-    const auto file = rootBundleFile();
-    std::error_code error;
-    const auto written = std::filesystem::last_write_time(file, error);
-    const auto size = error ? 0 : std::filesystem::file_size(file, error);
-    if (error)
-        return {};
-    std::lock_guard lock(mutex);
-    if (cached.file != file || cached.written != written || cached.size != size) {
-        const auto bytes = readFileBytes(file, kMaxCertificateFileBytes);
-        cached = {file, written, size, bytes ? readPemCertificates(*bytes) : std::vector<CertificatePtr>{}};
-    }
-    return cached.certificates;
 }
 
 std::string pemOf(const X509Certificate& certificate) {
@@ -119,7 +123,7 @@ std::shared_ptr<CertStore> openSystemStore(std::string_view name) {
         std::set<std::array<BYTE, 20>> seen;
         for (const auto& entry : entries)
             seen.insert(entry->certificate->thumbprint());
-        appendNew(entries, seen, bundleCertificates(), rootBundleFile(), true);
+        appendNew(entries, seen, fileCertificates(rootBundleFile(), true), rootBundleFile(), true);
     }
     return std::make_shared<CertStore>(std::move(entries), false, wanted, folder);
 }
