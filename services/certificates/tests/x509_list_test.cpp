@@ -1,7 +1,10 @@
 // X509 lists after the import: their stored form and its reading back, the system certificates a list
 // hands out, the exported bytes, and the verification of X509 lists with and without an own signer.
 #include "corvane/com/memory.h"
+#include "list_format.h"
 #include "x509_fixture.h"
+
+#include <algorithm>
 
 using namespace corvane;
 using namespace corvane::services;
@@ -67,11 +70,19 @@ TEST_F(X509Lists, StoredListsGetTheirContextsBackAndEarlierPointersStayHarmless)
 
     // The stored form: certificate 0 keeps nothing, certificate 1 its bytes, the last everything, and no
     // handle of this process.
-    ComPtr<IEnumCertificate> plain = newList();
-    plain->ClearAll();
-    {
-        ComPtr<IEnumCertificate> reader = newList();
-        ASSERT_EQ(setListBytes(reader.get(), stored), S_OK);
+    const ListReading reading = readList(stored, OlderForm::List);
+    ASSERT_EQ(reading.certificates.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        for (const StoredField& field : reading.certificates[i].fields) {
+            const bool empty =
+                std::all_of(field.value.begin(), field.value.end(), [](BYTE b) { return b == 0; });
+            const bool kept = i == 2 || (i == 1 && field.name == u"X509 buffer");
+            if (field.name == u"X509 pointer" || !kept) {
+                EXPECT_TRUE(empty) << i;
+            } else if (field.name == u"X509 buffer" || field.name == u"Display name") {
+                EXPECT_FALSE(empty) << i;
+            }
+        }
     }
     ASSERT_EQ(list->ClearAll(), S_OK);
     ASSERT_EQ(setListBytes(list.get(), stored), S_OK);
