@@ -22,6 +22,23 @@ The stores are folders in $XDG_DATA_HOME/corvane/certstores/; ROOT also trusts t
 $SSL_CERT_FILE, else the one OpenSSL is built with.
 )";
 
+// OpenSSL's legacy provider beside its default one, for as long as the object lives.
+class OldCiphers {
+public:
+    OldCiphers()
+        : legacy_(OSSL_PROVIDER_load(nullptr, "legacy")), standard_(OSSL_PROVIDER_load(nullptr, "default")) {}
+    ~OldCiphers() {
+        OSSL_PROVIDER_unload(standard_);
+        OSSL_PROVIDER_unload(legacy_);
+    }
+    OldCiphers(const OldCiphers&) = delete;
+    OldCiphers& operator=(const OldCiphers&) = delete;
+
+private:
+    OSSL_PROVIDER* legacy_;
+    OSSL_PROVIDER* standard_;
+};
+
 int usage() {
     std::fputs(kUsage, stderr);
     return 2;
@@ -53,8 +70,7 @@ int main(int argc, char** argv) {
     if (store != "MY")
         return corvane::certstore::importAuthorities(store, file);
     // PKCS#12 files written by older programs are enciphered with ciphers of OpenSSL's legacy provider.
-    OSSL_PROVIDER_load(nullptr, "legacy");
-    OSSL_PROVIDER_load(nullptr, "default");
+    const OldCiphers oldCiphers;
     return corvane::certstore::importPersonalFile(file, [&]() -> std::optional<std::string> {
         if (passwordFromStdin)
             return corvane::certstore::passwordFromStandardInput();
