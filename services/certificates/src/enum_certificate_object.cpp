@@ -83,10 +83,10 @@ HRESULT CEnumCertificate::SetData(RAW_SIGNDATA* pData) {
         if (const HRESULT hr = list_.appendFrom(stored); FAILED(hr))
             return hr;
     }
-    if (FAILED(reading.result))
-        return reading.result;
+    // The certificates read before an error stay in the list; as an X509 list they get their contexts.
     CX509List x509(list_);
-    return x509.isX509List() ? x509.rebuild() : S_OK;
+    const HRESULT rebuilt = x509.isX509List() ? x509.rebuild() : S_OK;
+    return FAILED(reading.result) ? reading.result : rebuilt;
 }
 
 HRESULT CEnumCertificate::GetCertificate(GS_CERT gsWhich, ICertificate* pCertThis,
