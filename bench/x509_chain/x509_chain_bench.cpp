@@ -12,7 +12,6 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
-#include <filesystem>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
 #include <string>
@@ -36,8 +35,9 @@ struct Fixture {
     std::vector<BYTE> signature;
     PCCERT_CONTEXT personal = nullptr;
 
+    // The run's private home (the benchmarks' main) holds the stores; the root bundle is empty.
     Fixture() {
-        CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        setenv("SSL_CERT_FILE", (std::string(std::getenv("HOME")) + "/no-bundle.pem").c_str(), 1);
         IClassFactory* factory = nullptr;
         DWORD cookie = 0;
         createObject<ClassFactory>(nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory),
@@ -156,20 +156,3 @@ BENCHMARK(SignTextX509)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OpensslSignRsa2048Sha1)->Unit(benchmark::kMicrosecond);
 BENCHMARK(VerifyX509)->Unit(benchmark::kMicrosecond);
 BENCHMARK(OpensslVerifyRsa2048Sha1)->Unit(benchmark::kMicrosecond);
-
-// The run gets stores, key containers and a registry of its own, and an empty root bundle.
-int main(int argc, char** argv) {
-    std::string home = (std::filesystem::temp_directory_path() / "corvane-bench-XXXXXX").string();
-    if (!mkdtemp(home.data()))
-        return 1;
-    setenv("HOME", home.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", home.c_str(), 1);
-    setenv("XDG_DATA_HOME", home.c_str(), 1);
-    setenv("CORVANE_REGISTRY", (home + "/registry.db").c_str(), 1);
-    setenv("SSL_CERT_FILE", (home + "/no-bundle.pem").c_str(), 1);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    std::filesystem::remove_all(home);
-    return 0;
-}
