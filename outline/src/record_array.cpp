@@ -1,5 +1,6 @@
 #include "corvane/outline/record_array.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -40,7 +41,7 @@ CRecordArray::~CRecordArray() {
     delete[] data_;
 }
 
-bool CRecordArray::GrowFor(SHORT index) {
+bool CRecordArray::GrowFor(SHORT index, int written) {
     if (index < capacity_)
         return true;
     if (growBy_ <= 0) // a read-only array
@@ -52,7 +53,8 @@ bool CRecordArray::GrowFor(SHORT index) {
     BYTE* block = new BYTE[std::size_t(newCapacity) * slot];
     if (count_ > 0)
         std::memcpy(block, data_, std::size_t(count_) * slot);
-    std::memset(block + std::size_t(count_) * slot, 0, std::size_t(newCapacity - count_) * slot);
+    const int clearFrom = std::max<int>(count_, std::min(written, newCapacity));
+    std::memset(block + std::size_t(clearFrom) * slot, 0, std::size_t(newCapacity - clearFrom) * slot);
     delete[] data_;
     data_ = block;
     capacity_ = SHORT(newCapacity);
@@ -76,6 +78,16 @@ SHORT CRecordArray::Add(const void* record) {
     const SHORT index = count_;
     SetAtGrow(index, record);
     return index;
+}
+
+int CRecordArray::AddRange(const void* records, int n) {
+    const int stored = std::min(n, GetMaxSize() - count_);
+    if (stored <= 0 || !GrowFor(SHORT(count_ + stored - 1), count_ + stored))
+        return 0;
+    std::memcpy(data_ + std::size_t(count_) * std::size_t(elementSize_), records,
+                std::size_t(stored) * std::size_t(elementSize_));
+    count_ = SHORT(count_ + stored);
+    return stored;
 }
 
 void CRecordArray::InsertAt(SHORT index, const void* record) {

@@ -2,6 +2,8 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <span>
+#include <vector>
 
 namespace {
 
@@ -76,6 +78,37 @@ TEST(RecordArray, SixteenBitLimitStoresNothing) {
         steps8.Add(Record{i, 0});
     EXPECT_EQ(steps8.Add(Record{1, 1}), 32760);
     EXPECT_EQ(steps8.GetSize(), 32760);
+}
+
+TEST(RecordArray, AddRangeEndsAsTheSameAddsWouldAndStopsAtTheLimit) {
+    std::vector<Record> many;
+    for (int i = 0; i < 32740; ++i)
+        many.push_back(Record{i, -i});
+    for (const int count : {0, 1, 31, 32, 33, 100, 32700, 32740}) {
+        for (const int before : {0, 3, 40}) {
+            Records one;
+            Records range;
+            Filled(one, before);
+            Filled(range, before);
+            for (int i = 0; i < count; ++i)
+                one.Add(many[std::size_t(i)]);
+            const int stored = range.AddRange(std::span(many.data(), std::size_t(count)));
+            SCOPED_TRACE(testing::Message() << count << " after " << before);
+            EXPECT_EQ(stored, range.GetSize() - before);
+            EXPECT_EQ(range.GetSize(), one.GetSize());
+            EXPECT_EQ(range.GetCapacity(), one.GetCapacity());
+            if (one.GetSize() > 0)
+                EXPECT_EQ(std::memcmp(range.GetAt(0), one.GetAt(0),
+                                      std::size_t(one.GetCapacity()) * std::size_t(one.GetElementSize())),
+                          0)
+                    << "records and the zero bytes behind them";
+        }
+    }
+    Records full;
+    EXPECT_EQ(full.AddRange(many), 32736);
+    EXPECT_EQ(full.AddRange(many), 0);
+    EXPECT_EQ(full.GetSize(), 32736);
+    EXPECT_EQ(CRecordArray(8, 0).AddRange(many.data(), 3), 0) << "an array without grow step stays empty";
 }
 
 TEST(RecordArray, InsertAtAFullArrayLosesNoRecord) {

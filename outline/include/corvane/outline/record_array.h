@@ -4,7 +4,10 @@
 
 #include "corvane/base/types.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstddef>
+#include <span>
 #include <type_traits>
 
 // Records are raw bytes: the array copies them with memmove and never constructs or destroys them. A
@@ -26,6 +29,8 @@ public:
     SHORT GetCapacity() const { return capacity_; }
     SHORT GetElementSize() const { return elementSize_; }
     SHORT GetGrowBy() const { return growBy_; }
+    // The largest count the grow step can reach: the largest multiple of it not above kMaxRecords.
+    int GetMaxSize() const { return growBy_ > 0 ? kMaxRecords / growBy_ * growBy_ : 0; }
 
     // The record at `index`, or null outside 0 .. count - 1. Valid until the block is replaced or freed.
     BYTE* GetAt(SHORT index) const {
@@ -38,6 +43,10 @@ public:
     void SetAtGrow(SHORT index, const void* record);
     // Appends a record; returns the index it was given (the same index when the limit refused it).
     SHORT Add(const void* record);
+    // Appends `n` records from `records`, which must not lie in this array: the array ends as n calls of
+    // Add would leave it, but the block grows once. Returns how many were stored, fewer than n only at the
+    // 16-bit limit.
+    int AddRange(const void* records, int n);
     // Moves the records from `index` on up one place and stores the record at `index`; at or past the
     // count the record is appended. A full array (at its 16-bit limit) stores nothing, so no record is lost.
     void InsertAt(SHORT index, const void* record);
@@ -48,8 +57,9 @@ public:
     void RotateLeft(SHORT n);
 
 private:
-    // Makes room for slot `index`; false at the 16-bit limit.
-    bool GrowFor(SHORT index);
+    // Makes room for slot `index`; false at the 16-bit limit. A new block holds zero bytes from the count
+    // on, except in the slots below `written`, which the caller fills.
+    bool GrowFor(SHORT index, int written = 0);
 
     BYTE* data_ = nullptr;
     SHORT count_ = 0;
@@ -70,6 +80,10 @@ public:
     // The record at a valid index.
     Record& operator[](SHORT index) const { return *GetAt(index); }
     SHORT Add(const Record& record) { return CRecordArray::Add(&record); }
+    int AddRange(std::span<const Record> records) {
+        static_assert(sizeof(Record) % 4 == 0, "the records lie in the span as in the array's slots");
+        return CRecordArray::AddRange(records.data(), int(std::min<std::size_t>(records.size(), INT_MAX)));
+    }
     void SetAtGrow(SHORT index, const Record& record) { CRecordArray::SetAtGrow(index, &record); }
     void InsertAt(SHORT index, const Record& record) { CRecordArray::InsertAt(index, &record); }
 };
