@@ -4,6 +4,7 @@
 #include "corvane/outline/plane_geometry.h"
 
 #include <cmath>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(PntContour, CObject)
 
@@ -55,6 +56,9 @@ bool PntContour::AddPoint(const ContourPoint& point) {
 DWORD PntContour::BuildFromOutline(const CTracedOutline& outline, double scaleX, double scaleY,
                                    double originX, double originY) {
     const COutlineRunArray& runs = outline.GetRuns();
+    // Collected first, so that the point array grows once.
+    std::vector<ContourPoint> keyPoints;
+    keyPoints.reserve(std::size_t(runs.GetSize()));
     for (SHORT i = 0; i < runs.GetSize(); ++i) {
         if (runs[i].keyKind == kNoKeyPoint)
             continue;
@@ -65,9 +69,10 @@ DWORD PntContour::BuildFromOutline(const CTracedOutline& outline, double scaleX,
         point.x = float((x - originX) * scaleX);
         point.y = float((y - originY) * scaleY);
         point.kind = runs[i].keyKind;
-        if (!AddPoint(point))
-            return kTraceNoMemory;
+        keyPoints.push_back(point);
     }
+    if (std::size_t(points_.AddRange(keyPoints)) != keyPoints.size())
+        return kTraceNoMemory;
     const SHORT count = points_.GetSize();
     if (count == 0)
         return 0;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 IMPLEMENT_DYNAMIC(CTracedOutline, CObject)
 
@@ -53,11 +54,14 @@ DWORD CTracedOutline::TraceBoundary(const corvane::InkGrid& ink, int y, int x) {
     OutlineRun open = OpenRun(startX, startY, cx, cy, direction);
     bounds_ = TraceRect{x, y, x, y};
 
-    const auto append = [this](OutlineRun& run) {
+    // The runs are collected here and stored once the walk is done, so a long outline grows its run array
+    // once rather than once for every grow step.
+    std::vector<OutlineRun> walked;
+    const std::size_t room = std::size_t(std::max(runs_.GetMaxSize() - runs_.GetSize(), 0));
+    const auto close = [&walked, room](OutlineRun& run) {
         run.length = RunLength(run);
-        const SHORT before = runs_.GetSize();
-        runs_.Add(run);
-        return runs_.GetSize() != before;
+        walked.push_back(run);
+        return walked.size() <= room;
     };
 
     for (;;) {
@@ -81,7 +85,7 @@ DWORD CTracedOutline::TraceBoundary(const corvane::InkGrid& ink, int y, int x) {
             open.x1 = nx;
             open.y1 = ny;
         } else {
-            if (!append(open))
+            if (!close(open))
                 return kTraceNoMemory;
             open = OpenRun(cx, cy, nx, ny, turned);
             direction = turned;
@@ -90,14 +94,15 @@ DWORD CTracedOutline::TraceBoundary(const corvane::InkGrid& ink, int y, int x) {
         cy = ny;
     }
 
-    OutlineRun* first = runs_.GetAt(0);
-    if (first && first->direction == open.direction) {
-        first->x0 = open.x0;
-        first->y0 = open.y0;
-        first->length = RunLength(*first);
-        return kTraceOk;
+    if (!walked.empty() && walked.front().direction == open.direction) {
+        OutlineRun& first = walked.front();
+        first.x0 = open.x0;
+        first.y0 = open.y0;
+        first.length = RunLength(first);
+    } else if (!close(open)) {
+        return kTraceNoMemory;
     }
-    return append(open) ? kTraceOk : kTraceNoMemory;
+    return std::size_t(runs_.AddRange(walked)) == walked.size() ? kTraceOk : kTraceNoMemory;
 }
 
 void CTracedOutline::RecomputeBounds() {

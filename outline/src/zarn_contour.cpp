@@ -6,6 +6,7 @@
 #include "corvane/outline/point_symbol.h"
 #include "zarn_geometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -55,6 +56,10 @@ CZarnContour::CZarnContour(const CZarnContour& other)
 bool CZarnContour::AddSegment(const ZarnSegment& segment) {
     if (error_ != 0)
         return false;
+    if (converting_) {
+        converted_.push_back(segment);
+        return true;
+    }
     const SHORT before = segments_.GetSize();
     segments_.Add(segment);
     if (segments_.GetSize() == before) {
@@ -83,13 +88,26 @@ DWORD CZarnContour::Init(CZarnSymbol* owner, const PntContour& points, const Zar
         current_[0] = Rounded(q[0].x);
         current_[1] = Rounded(q[0].y);
     }
-    SHORT c = 0;
-    while (c < n - 1 && error_ == 0) {
-        SHORT e = SHORT(c + 1);
-        while (q[e].kind == kSmoothPoint && e < n - 1)
-            ++e;
-        ConvertStretch(points, c, e, {q[c].x, q[c].y}, q[c].kind, fit);
-        c = e;
+    {
+        // Ends the collection also when the fit throws.
+        struct Converting {
+            CZarnContour& contour;
+            ~Converting() {
+                contour.converting_ = false;
+                contour.converted_ = {};
+            }
+        } converting{*this};
+        converting_ = true;
+        converted_.reserve(std::size_t(std::max<SHORT>(n, 0))); // a segment joins two or more points
+        for (SHORT c = 0; c < n - 1;) {
+            SHORT e = SHORT(c + 1);
+            while (q[e].kind == kSmoothPoint && e < n - 1)
+                ++e;
+            ConvertStretch(points, c, e, {q[c].x, q[c].y}, q[c].kind, fit);
+            c = e;
+        }
+        if (size_t(segments_.AddRange(converted_)) != converted_.size())
+            error_ = kZarnCannotAllocate;
     }
     ComputeTurns();
     ComputeBounds();

@@ -9,6 +9,8 @@
 #include "corvane/outline/record_array.h"
 #include "corvane/outline/zarn_records.h"
 
+#include <vector>
+
 class CZarnSymbol;
 class PntContour;
 
@@ -76,6 +78,10 @@ private:
 
     CZarnSymbol* owner_ = nullptr;
     CZarnSegmentArray segments_;
+    // While Init converts, the segments it makes; stored in the list at its end, so that a long contour
+    // grows the list once rather than once for every grow step.
+    std::vector<ZarnSegment> converted_;
+    bool converting_ = false;
     CZarnEdgeRefArray edgeRefs_;
     ZarnRect bounds_{0, 0, 0, 0};
     BYTE orientation_ = 0;
