@@ -1,5 +1,7 @@
 // Traces and fits 1-bit BMP images and runs potrace on each in the same run; one line per image with both
-// times, their ratio, the curve segments of both and how well each re-rasterised result covers the source.
+// times, their ratio, the curve segments of both and how well each re-rasterised result covers the source,
+// then the ratio of the whole set and the largest ratio of one image. An image that either side refuses is
+// reported and skipped; the program then ends with status 1 after the others.
 // Without arguments it renders the signature corpus into a temporary folder and measures that.
 #include "corvane/bitmap/bmp_file.h"
 #include "corvane/signature_corpus/corpus.h"
@@ -39,7 +41,7 @@ OurRun TimeOurs(const std::filesystem::path& path) {
         const auto start = std::chrono::steady_clock::now();
         CMonoDib image;
         if (corvane::LoadBmpFile(path, image) != corvane::BmpStatus::Ok)
-            throw std::runtime_error(path.string() + " is not a 1-bit BMP file");
+            throw std::runtime_error("not a 1-bit BMP file");
         OurVectors vectors = TraceAndFit(image);
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -59,6 +61,37 @@ PotraceVectors TimePotrace(const std::filesystem::path& path, const std::filesys
     return best;
 }
 
+struct Totals {
+    double ours = 0;
+    double theirs = 0;
+    double largestRatio = 0;
+    std::string largestImage;
+    int skipped = 0;
+};
+
+// Measures one image and prints its line; throws when either side cannot trace it.
+void Measure(const std::filesystem::path& path, const std::filesystem::path& work, Totals& totals) {
+    const OurRun ours = TimeOurs(path);
+    const PotraceVectors theirs = TimePotrace(path, work);
+    CMonoDib image;
+    corvane::LoadBmpFile(path, image);
+    const Raster source = InkOf(image);
+    const double ourIou =
+        IntersectionOverUnion(source, Rasterise(ours.vectors.image, source.width, source.height));
+    const double theirIou =
+        IntersectionOverUnion(source, Rasterise(theirs.image, source.width, source.height));
+    const double ratio = ours.seconds / theirs.seconds;
+    std::printf("%-36s %10.2f %10.2f %7.2f %8zu %8zu %8.4f %8.4f\n", path.filename().c_str(),
+                ours.seconds * 1e3, theirs.seconds * 1e3, ratio, ours.vectors.image.SegmentCount(),
+                theirs.image.SegmentCount(), ourIou, theirIou);
+    totals.ours += ours.seconds;
+    totals.theirs += theirs.seconds;
+    if (ratio > totals.largestRatio) {
+        totals.largestRatio = ratio;
+        totals.largestImage = path.filename().string();
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -69,28 +102,26 @@ int main(int argc, char** argv) {
             images = GenerateCorpus(work);
         std::printf("%-36s %10s %10s %7s %8s %8s %8s %8s\n", "image", "ours ms", "potrace ms", "ratio",
                     "segments", "potrace", "IoU", "potrace");
-        double ourTotal = 0;
-        double theirTotal = 0;
+        Totals totals;
         for (const std::filesystem::path& path : images) {
-            const OurRun ours = TimeOurs(path);
-            const PotraceVectors theirs = TimePotrace(path, work);
-            CMonoDib image;
-            corvane::LoadBmpFile(path, image);
-            const Raster source = InkOf(image);
-            const double ourIou =
-                IntersectionOverUnion(source, Rasterise(ours.vectors.image, source.width, source.height));
-            const double theirIou =
-                IntersectionOverUnion(source, Rasterise(theirs.image, source.width, source.height));
-            std::printf("%-36s %10.2f %10.2f %7.2f %8zu %8zu %8.4f %8.4f\n", path.filename().c_str(),
-                        ours.seconds * 1e3, theirs.seconds * 1e3, ours.seconds / theirs.seconds,
-                        ours.vectors.image.SegmentCount(), theirs.image.SegmentCount(), ourIou, theirIou);
-            ourTotal += ours.seconds;
-            theirTotal += theirs.seconds;
+            try {
+                Measure(path, work, totals);
+            } catch (const std::exception& e) {
+                std::printf("%-36s skipped: %s\n", path.filename().c_str(), e.what());
+                std::fflush(stdout);
+                ++totals.skipped;
+            }
         }
-        std::printf("%-36s %10.2f %10.2f %7.2f\n", "total", ourTotal * 1e3, theirTotal * 1e3,
-                    ourTotal / theirTotal);
+        if (totals.theirs > 0) {
+            std::printf("%-36s %10.2f %10.2f %7.2f\n", "total", totals.ours * 1e3, totals.theirs * 1e3,
+                        totals.ours / totals.theirs);
+            std::printf("%-36s %29.2f  %s\n", "largest ratio", totals.largestRatio,
+                        totals.largestImage.c_str());
+        }
+        if (totals.skipped)
+            std::printf("%d of %zu images skipped\n", totals.skipped, images.size());
         std::filesystem::remove_all(work);
-        return 0;
+        return totals.skipped ? 1 : 0;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "trace_bench: %s\n", e.what());
         return 1;
