@@ -2,9 +2,8 @@
 #include "corvane/outline/font_file.h"
 
 #include "corvane/base/files.h"
+#include "corvane/base/random.h"
 #include "corvane/base/text.h"
-#include "corvane/crypto/containers.h"
-#include "corvane/crypto/cryptoapi.h"
 #include "corvane/outline/tt_font.h"
 #include "corvane/outline/zarn_font_source.h"
 
@@ -88,16 +87,8 @@ InkmarkFontFile WriteNamedInkmarkFont(const FontSource& source, FontBuildFrame* 
 } // namespace
 
 std::string UniqueFontName() {
-    const std::string container = crypto::temporaryContainerName("font-name");
-    HCRYPTPROV provider = 0;
-    if (!CryptAcquireContextA(&provider, container.c_str(), nullptr, PROV_RSA_FULL, CRYPT_NEWKEYSET))
-        return {};
     BYTE random[16] = {};
-    const BOOL made = CryptGenRandom(provider, sizeof random, random);
-    CryptReleaseContext(provider, 0);
-    HCRYPTPROV gone = 0;
-    CryptAcquireContextA(&gone, container.c_str(), nullptr, PROV_RSA_FULL, CRYPT_DELETEKEYSET);
-    if (!made)
+    if (!systemRandom(random, sizeof random))
         return {};
     unsigned __int128 value = 0;
     for (BYTE b : random)

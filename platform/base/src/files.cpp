@@ -2,6 +2,7 @@
 
 #include "corvane/base/last_error.h"
 #include "corvane/base/module.h"
+#include "corvane/base/random.h"
 #include "corvane/base/text.h"
 
 #include <cerrno>
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -154,7 +154,7 @@ UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR tempFileNam
         return deliver(unique & 0xFFFF, nameFor(unique));
 
     uint16_t start = 0;
-    if (getrandom(&start, sizeof start, 0) != sizeof start)
+    if (!corvane::systemRandom(&start, sizeof start))
         start = uint16_t(getpid());
     for (UINT step = 0; step < 0xFFFF; ++step) {
         const UINT number = (start + step) % 0xFFFF + 1; // 1..0xFFFF: 0 means failure

@@ -2,6 +2,7 @@
 
 #include "corvane/base/folders.h"
 #include "corvane/base/last_error.h"
+#include "corvane/base/random.h"
 #include "corvane/base/text.h"
 #include "sha256.h"
 
@@ -12,7 +13,6 @@
 #include <fcntl.h>
 #include <fstream>
 #include <pwd.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -118,7 +118,7 @@ void makeKeptId(const std::string& path) {
     if (slash != std::string::npos && slash > 0)
         ensureFolder(path.substr(0, slash));
     uint8_t bytes[16];
-    if (getrandom(bytes, sizeof bytes, 0) != sizeof bytes)
+    if (!systemRandom(bytes, sizeof bytes))
         return;
     char hex[34];
     for (int i = 0; i < 16; ++i)

@@ -19,9 +19,9 @@ inline constexpr const char* kFontBuildFailure =
 inline constexpr const char* kFontMissing = "Missing or bad TrueType Font";
 inline constexpr const char* kFontWriteFailure = "Error writing TrueType file";
 
-// A font name that no other font shares: 128 random bits of the crypto layer as 39 decimal digits (digits
-// pass the family name's case rules unchanged and make a valid PostScript name). Empty when the crypto
-// layer gives no random bytes.
+// A font name that no other font shares: 128 random bits of the system as 39 decimal digits (digits pass
+// the family name's case rules unchanged and make a valid PostScript name). Empty when the system gives no
+// random bytes.
 std::string UniqueFontName();
 
 // The inkmark's title: "Ambrel of " and the font name with its first character in upper case.
