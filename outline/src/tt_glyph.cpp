@@ -22,39 +22,58 @@ bool FitsInt16(int64_t v) {
     return v >= INT16_MIN && v <= INT16_MAX;
 }
 
-// A Zarn coordinate in font units: truncated toward zero, doubled. Values far outside 16 bits are held
-// at a value that the range check refuses.
-int32_t ToFontUnits(float v) {
-    const double doubled = std::trunc(double(v)) * 2;
-    return int32_t(std::clamp(doubled, -1e9, 1e9));
+// A glyph coordinate from a value in font units; false for a value that is not a number or not finite,
+// which no glyph can hold. Values far outside 16 bits are held at a value that the range check refuses.
+bool ToGlyphCoordinate(double v, int32_t& coordinate) {
+    if (!std::isfinite(v))
+        return false;
+    coordinate = int32_t(std::clamp(v, -1e9, 1e9));
+    return true;
 }
 
-PlanePoint FontPoint(const SourcePoint& p) {
-    return {double(ToFontUnits(p.x)), double(ToFontUnits(p.y))};
+// A Zarn point in font units: each coordinate truncated toward zero and doubled.
+bool FontPoint(const SourcePoint& p, PlanePoint& point) {
+    int32_t x = 0, y = 0;
+    if (!ToGlyphCoordinate(std::trunc(double(p.x)) * 2, x) ||
+        !ToGlyphCoordinate(std::trunc(double(p.y)) * 2, y))
+        return false;
+    point = {double(x), double(y)};
+    return true;
 }
 
-void AddPoint(std::vector<GlyphPoint>& points, PlanePoint p, bool onCurve) {
-    points.push_back({int32_t(p.x), int32_t(p.y), onCurve, false});
+bool AddPoint(std::vector<GlyphPoint>& points, PlanePoint p, bool onCurve) {
+    GlyphPoint point{0, 0, onCurve, false};
+    if (!ToGlyphCoordinate(p.x, point.x) || !ToGlyphCoordinate(p.y, point.y))
+        return false;
+    points.push_back(point);
+    return true;
 }
 
 // The points of one contour: its start, then each segment's points; the last point, which repeats the
-// start, is dropped and the one before it ends the contour.
-void AddContour(std::vector<GlyphPoint>& points, const SourceContour& contour) {
-    AddPoint(points, FontPoint(contour.front().points[0]), true);
+// start, is dropped and the one before it ends the contour. False when a coordinate is not a finite number.
+bool AddContour(std::vector<GlyphPoint>& points, const SourceContour& contour) {
+    PlanePoint start;
+    if (!FontPoint(contour.front().points[0], start) || !AddPoint(points, start, true))
+        return false;
     for (const SourceSegment& segment : contour) {
         if (segment.type == SourceSegment::cubic) {
-            const auto q = SplitCubicToQuadratics(FontPoint(segment.points[0]), FontPoint(segment.points[1]),
-                                                  FontPoint(segment.points[2]), FontPoint(segment.points[3]));
-            AddPoint(points, q[0], false);
-            AddPoint(points, q[1], true);
-            AddPoint(points, q[2], false);
-            AddPoint(points, q[3], true);
+            PlanePoint p[4];
+            for (int i = 0; i < 4; ++i)
+                if (!FontPoint(segment.points[std::size_t(i)], p[i]))
+                    return false;
+            const auto q = SplitCubicToQuadratics(p[0], p[1], p[2], p[3]);
+            if (!AddPoint(points, q[0], false) || !AddPoint(points, q[1], true) ||
+                !AddPoint(points, q[2], false) || !AddPoint(points, q[3], true))
+                return false;
         } else {
-            AddPoint(points, FontPoint(segment.points[3]), true);
+            PlanePoint end;
+            if (!FontPoint(segment.points[3], end) || !AddPoint(points, end, true))
+                return false;
         }
     }
     points.pop_back();
     points.back().endOfContour = true;
+    return true;
 }
 
 // Whether every coordinate, every difference between neighbours and the bounding box fit the format's
@@ -115,7 +134,8 @@ int TT_glyph::BuildFromSymbol(const SourceSymbol& symbol, const std::vector<int1
         }
         if (contour.empty())
             continue;
-        AddContour(points, contour);
+        if (!AddContour(points, contour))
+            return TT_ERROR_BAD_TABLE_DATA;
         ++contourCount;
     }
     if (points.empty())

@@ -6,6 +6,7 @@
 #include "font_fixtures.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace corvane;
 using namespace fixtures;
@@ -178,6 +179,45 @@ TEST(SymbolGlyph, GlyphsBeyondSixteenBitFieldsAreRefused) {
         TT_glyph glyph;
         EXPECT_EQ(glyph.BuildFromSymbol(symbol, {}, nullptr), TT_ERROR_BAD_TABLE_DATA) << what;
     }
+}
+
+TEST(SymbolGlyph, CoordinatesThatAreNotFiniteNumbersAreRefused) {
+    // A square of two lines and a cubic; each case puts one value where a glyph point comes from.
+    const auto square = [] {
+        SourceContour contour = Polygon({{0, 0}, {0, 100}, {100, 100}, {100, 0}});
+        contour[1].type = SourceSegment::cubic;
+        contour[1].points = {SourcePoint{0, 100}, {30, 130}, {70, 130}, {100, 100}};
+        return contour;
+    };
+    const float values[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity()};
+    const std::pair<const char*, float SourcePoint::*> axes[] = {{"x", &SourcePoint::x},
+                                                                 {"y", &SourcePoint::y}};
+    const std::pair<const char*, std::pair<size_t, size_t>> places[] = {{"start", {0, 0}},
+                                                                        {"line end", {0, 3}},
+                                                                        {"cubic start", {1, 0}},
+                                                                        {"cubic handle", {1, 2}},
+                                                                        {"cubic end", {1, 3}}};
+    for (const float value : values) {
+        for (const auto& [axis, member] : axes) {
+            for (const auto& [place, at] : places) {
+                SourceContour contour = square();
+                contour[at.first].points[at.second].*member = value;
+                TT_glyph glyph;
+                EXPECT_EQ(glyph.BuildFromSymbol(SymbolOf({contour}), {}, nullptr), TT_ERROR_BAD_TABLE_DATA)
+                    << value << " as " << place << " " << axis;
+            }
+        }
+    }
+    SourceContour unused = square();
+    unused[0].points[1].x = std::numeric_limits<float>::quiet_NaN();
+    TT_glyph glyph;
+    EXPECT_EQ(glyph.BuildFromSymbol(SymbolOf({unused}), {}, nullptr), 0) << "a line's handles are not read";
+
+    SourceContour far = square();
+    far[1].points[1] = {3e38f, -3e38f};
+    EXPECT_EQ(TT_glyph().BuildFromSymbol(SymbolOf({far}), {}, nullptr), TT_ERROR_BAD_TABLE_DATA)
+        << "a handle far beyond 16 bits";
 }
 
 TEST(SymbolGlyph, GlyphDataBeyondShortOffsetsIsRefused) {
