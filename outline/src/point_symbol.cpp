@@ -4,7 +4,6 @@
 #include "corvane/outline/plane_geometry.h"
 
 #include <cmath>
-#include <vector>
 
 IMPLEMENT_DYNAMIC(PntContour, CObject)
 
@@ -56,9 +55,8 @@ bool PntContour::AddPoint(const ContourPoint& point) {
 DWORD PntContour::BuildFromOutline(const CTracedOutline& outline, double scaleX, double scaleY,
                                    double originX, double originY) {
     const COutlineRunArray& runs = outline.GetRuns();
-    // Collected first, so that the point array grows once.
-    std::vector<ContourPoint> keyPoints;
-    keyPoints.reserve(std::size_t(runs.GetSize()));
+    // Gathered first, so that the point array grows once.
+    CRecordGatherer keyPoints(points_);
     for (SHORT i = 0; i < runs.GetSize(); ++i) {
         if (runs[i].keyKind == kNoKeyPoint)
             continue;
@@ -69,10 +67,12 @@ DWORD PntContour::BuildFromOutline(const CTracedOutline& outline, double scaleX,
         point.x = float((x - originX) * scaleX);
         point.y = float((y - originY) * scaleY);
         point.kind = runs[i].keyKind;
-        keyPoints.push_back(point);
+        if (!keyPoints.Add(point)) {
+            keyPoints.Store();
+            return kTraceNoMemory;
+        }
     }
-    if (std::size_t(points_.AddRange(keyPoints)) != keyPoints.size())
-        return kTraceNoMemory;
+    keyPoints.Store();
     const SHORT count = points_.GetSize();
     if (count == 0)
         return 0;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <vector>
 
 IMPLEMENT_DYNAMIC(CTracedOutline, CObject)
 
@@ -54,14 +53,12 @@ DWORD CTracedOutline::TraceBoundary(const corvane::InkGrid& ink, int y, int x) {
     OutlineRun open = OpenRun(startX, startY, cx, cy, direction);
     bounds_ = TraceRect{x, y, x, y};
 
-    // The runs are collected here and stored once the walk is done, so a long outline grows its run array
-    // once rather than once for every grow step.
-    std::vector<OutlineRun> walked;
-    const std::size_t room = std::size_t(std::max(runs_.GetMaxSize() - runs_.GetSize(), 0));
-    const auto close = [&walked, room](OutlineRun& run) {
+    // The runs are stored once the walk is done, so a long outline grows its run array once rather than
+    // once for every grow step.
+    CRecordGatherer walked(runs_);
+    const auto close = [&walked](OutlineRun& run) {
         run.length = RunLength(run);
-        walked.push_back(run);
-        return walked.size() <= room;
+        return walked.Add(run);
     };
 
     for (;;) {
@@ -94,15 +91,17 @@ DWORD CTracedOutline::TraceBoundary(const corvane::InkGrid& ink, int y, int x) {
         cy = ny;
     }
 
-    if (!walked.empty() && walked.front().direction == open.direction) {
-        OutlineRun& first = walked.front();
+    std::vector<OutlineRun>& runs = walked.Gathered();
+    if (!runs.empty() && runs.front().direction == open.direction) {
+        OutlineRun& first = runs.front();
         first.x0 = open.x0;
         first.y0 = open.y0;
         first.length = RunLength(first);
     } else if (!close(open)) {
         return kTraceNoMemory;
     }
-    return std::size_t(runs_.AddRange(walked)) == walked.size() ? kTraceOk : kTraceNoMemory;
+    walked.Store();
+    return kTraceOk;
 }
 
 void CTracedOutline::RecomputeBounds() {

@@ -5,6 +5,7 @@
 #include "corvane/outline/plane_geometry.h"
 #include "corvane/outline/point_symbol.h"
 #include "zarn_geometry.h"
+#include "zarn_symbol_walk.h"
 
 #include <algorithm>
 #include <cmath>
@@ -56,13 +57,7 @@ CZarnContour::CZarnContour(const CZarnContour& other)
 bool CZarnContour::AddSegment(const ZarnSegment& segment) {
     if (error_ != 0)
         return false;
-    if (converting_) {
-        converted_.push_back(segment);
-        return true;
-    }
-    const SHORT before = segments_.GetSize();
-    segments_.Add(segment);
-    if (segments_.GetSize() == before) {
+    if (converted_ ? !converted_->Add(segment) : !zarn::Append(segments_, segment)) {
         error_ = kZarnCannotAllocate;
         return false;
     }
@@ -88,27 +83,24 @@ DWORD CZarnContour::Init(CZarnSymbol* owner, const PntContour& points, const Zar
         current_[0] = Rounded(q[0].x);
         current_[1] = Rounded(q[0].y);
     }
+    CRecordGatherer converted(segments_);
+    converted.Gathered().reserve(std::size_t(std::max<SHORT>(n, 0))); // a segment joins two points or more
     {
-        // Ends the collection also when the fit throws.
-        struct Converting {
+        struct Gathering { // also when the fit throws
             CZarnContour& contour;
-            ~Converting() {
-                contour.converting_ = false;
-                contour.converted_ = {};
-            }
-        } converting{*this};
-        converting_ = true;
-        converted_.reserve(std::size_t(std::max<SHORT>(n, 0))); // a segment joins two or more points
-        for (SHORT c = 0; c < n - 1;) {
+            ~Gathering() { contour.converted_ = nullptr; }
+        } gathering{*this};
+        converted_ = &converted;
+        SHORT c = 0;
+        while (c < n - 1 && error_ == 0) {
             SHORT e = SHORT(c + 1);
             while (q[e].kind == kSmoothPoint && e < n - 1)
                 ++e;
             ConvertStretch(points, c, e, {q[c].x, q[c].y}, q[c].kind, fit);
             c = e;
         }
-        if (size_t(segments_.AddRange(converted_)) != converted_.size())
-            error_ = kZarnCannotAllocate;
     }
+    converted.Store();
     ComputeTurns();
     ComputeBounds();
     ComputeOrientation();

@@ -51,14 +51,18 @@ void PairStemSides(CZarnEdgeArray& edges) {
 
 DWORD CZarnSymbol::BuildEdgeLists() {
     DWORD result = 0;
+    // Stored at the end, with one growth of each list.
+    CRecordGatherer<ZarnEdge, 8> gathered[2] = {CRecordGatherer(edges_[0]), CRecordGatherer(edges_[1])};
     zarn::ForEachSegment(*this, [&](ZarnSegment& s) {
         corvane::GetZarnProgress().ProgressStageG();
         for (int slot = 0; slot < 4 && result == 0; ++slot) {
             const ZarnEdge& edge = s.slots[slot];
-            if (edge.kind != 0 && edge.owner == &s && !zarn::Append(edges_[slot % 2], edge))
+            if (edge.kind != 0 && edge.owner == &s && !gathered[slot % 2].Add(edge))
                 result = kZarnCannotAllocate;
         }
     });
+    gathered[0].Store();
+    gathered[1].Store();
     if (result != 0)
         return result;
     const SHORT ranges[2][2] = {{SHORT(bounds_.bottom), SHORT(bounds_.top)},

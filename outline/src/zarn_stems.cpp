@@ -60,7 +60,7 @@ BOOL CZarnSymbol::TestStem(const ZarnHintParameters& parameters, ZarnStem& stem,
 }
 
 DWORD CZarnSymbol::FindStems(const ZarnHintParameters& parameters, int direction) {
-    CZarnStemArray& stems = stems_[direction];
+    CRecordGatherer stems(stems_[direction]); // stored at the end, with one growth of the list
     DWORD result = 0;
     zarn::ForEachSegment(*this, [&](ZarnSegment& s1) {
         corvane::GetZarnProgress().ProgressStageC();
@@ -72,10 +72,11 @@ DWORD CZarnSymbol::FindStems(const ZarnHintParameters& parameters, int direction
             ZarnStem stem{};
             if (!TestStem(parameters, stem, s1.slots[direction], s2.slots[direction + 2], &s1, &s2))
                 return;
-            if (!zarn::Append(stems, stem))
+            if (!stems.Add(stem))
                 result = kZarnCannotAllocate;
         });
     });
+    stems.Store();
     return result;
 }
 

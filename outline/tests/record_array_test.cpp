@@ -97,11 +97,12 @@ TEST(RecordArray, AddRangeEndsAsTheSameAddsWouldAndStopsAtTheLimit) {
             EXPECT_EQ(stored, range.GetSize() - before);
             EXPECT_EQ(range.GetSize(), one.GetSize());
             EXPECT_EQ(range.GetCapacity(), one.GetCapacity());
-            if (one.GetSize() > 0)
+            if (one.GetSize() > 0) {
                 EXPECT_EQ(std::memcmp(range.GetAt(0), one.GetAt(0),
                                       std::size_t(one.GetCapacity()) * std::size_t(one.GetElementSize())),
                           0)
                     << "records and the zero bytes behind them";
+            }
         }
     }
     Records full;
@@ -109,6 +110,22 @@ TEST(RecordArray, AddRangeEndsAsTheSameAddsWouldAndStopsAtTheLimit) {
     EXPECT_EQ(full.AddRange(many), 0);
     EXPECT_EQ(full.GetSize(), 32736);
     EXPECT_EQ(CRecordArray(8, 0).AddRange(many.data(), 3), 0) << "an array without grow step stays empty";
+}
+
+TEST(RecordArray, GathererRefusesWhereAddWouldAndStoresInOneStep) {
+    Records records;
+    Filled(records, 32730);
+    CRecordGatherer gathered(records);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(gathered.Add(Record{i, 0})) << i;
+    EXPECT_FALSE(gathered.Add(Record{6, 0})) << "the seventh would pass the limit of 32736";
+    EXPECT_EQ(records.GetSize(), 32730) << "nothing is stored before Store";
+    gathered.Gathered().front().b = 7;
+    gathered.Store();
+    EXPECT_EQ(records.GetSize(), 32736);
+    EXPECT_EQ(records[32730].b, 7);
+    EXPECT_EQ(records[32735].a, 5);
+    EXPECT_TRUE(gathered.Gathered().empty());
 }
 
 TEST(RecordArray, InsertAtAFullArrayLosesNoRecord) {

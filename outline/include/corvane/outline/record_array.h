@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <span>
 #include <type_traits>
+#include <vector>
 
 // Records are raw bytes: the array copies them with memmove and never constructs or destroys them. A
 // record's size is raised to the next multiple of 4. Allocation failures throw std::bad_alloc and leave
@@ -86,6 +87,31 @@ public:
     }
     void SetAtGrow(SHORT index, const Record& record) { CRecordArray::SetAtGrow(index, &record); }
     void InsertAt(SHORT index, const Record& record) { CRecordArray::InsertAt(index, &record); }
+};
+
+// Records gathered for a typed array and stored in it with one growth of its block, leaving it as the same
+// Adds would: Add refuses a record once the array and the records gathered reach the array's limit.
+template <class Record, SHORT GrowBy> class CRecordGatherer {
+public:
+    explicit CRecordGatherer(CTypedRecordArray<Record, GrowBy>& array) : array_(array) {}
+
+    bool Add(const Record& record) {
+        if (std::size_t(array_.GetSize()) + gathered_.size() >= std::size_t(array_.GetMaxSize()))
+            return false;
+        gathered_.push_back(record);
+        return true;
+    }
+    // The records gathered so far, which may still be changed.
+    std::vector<Record>& Gathered() { return gathered_; }
+    // Moves the gathered records into the array.
+    void Store() {
+        array_.AddRange(gathered_);
+        gathered_.clear();
+    }
+
+private:
+    CTypedRecordArray<Record, GrowBy>& array_;
+    std::vector<Record> gathered_;
 };
 
 // 16-bit values, each in a 4-byte slot whose first two bytes (little-endian) hold the value.

@@ -9,8 +9,6 @@
 #include "corvane/outline/record_array.h"
 #include "corvane/outline/zarn_records.h"
 
-#include <vector>
-
 class CZarnSymbol;
 class PntContour;
 
@@ -78,10 +76,9 @@ private:
 
     CZarnSymbol* owner_ = nullptr;
     CZarnSegmentArray segments_;
-    // While Init converts, the segments it makes; stored in the list at its end, so that a long contour
-    // grows the list once rather than once for every grow step.
-    std::vector<ZarnSegment> converted_;
-    bool converting_ = false;
+    // While Init converts: the segments made, stored in the list at its end, so that a long contour grows
+    // the list once rather than once for every grow step.
+    CRecordGatherer<ZarnSegment, 32>* converted_ = nullptr;
     CZarnEdgeRefArray edgeRefs_;
     ZarnRect bounds_{0, 0, 0, 0};
     BYTE orientation_ = 0;
