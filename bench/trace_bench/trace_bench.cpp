@@ -19,7 +19,8 @@ namespace {
 
 using namespace corvane::corpus;
 
-constexpr int kRepeats = 5;
+// Each side's best of this many runs, the two taking turns so that a busy machine slows both alike.
+constexpr int kRepeats = 9;
 
 std::filesystem::path TemporaryFolder() {
     const char* tmp = std::getenv("TMPDIR");
@@ -35,30 +36,26 @@ struct OurRun {
 };
 
 // Reading the file, tracing and fitting: what the editor does between a scan and its curves.
-OurRun TimeOurs(const std::filesystem::path& path) {
-    OurRun best{1e30, {}};
-    for (int i = 0; i < kRepeats; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        CMonoDib image;
-        if (corvane::LoadBmpFile(path, image) != corvane::BmpStatus::Ok)
-            throw std::runtime_error("not a 1-bit BMP file");
-        OurVectors vectors = TraceAndFit(image);
-        const double seconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (seconds < best.seconds)
-            best = {seconds, std::move(vectors)};
-    }
-    return best;
+OurRun RunOurs(const std::filesystem::path& path) {
+    const auto start = std::chrono::steady_clock::now();
+    CMonoDib image;
+    if (corvane::LoadBmpFile(path, image) != corvane::BmpStatus::Ok)
+        throw std::runtime_error("not a 1-bit BMP file");
+    OurVectors vectors = TraceAndFit(image);
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+            std::move(vectors)};
 }
 
-PotraceVectors TimePotrace(const std::filesystem::path& path, const std::filesystem::path& work) {
-    PotraceVectors best = RunPotrace(path, work);
-    for (int i = 1; i < kRepeats; ++i) {
-        PotraceVectors run = RunPotrace(path, work);
-        if (run.seconds < best.seconds)
-            best = std::move(run);
+void TimeBoth(const std::filesystem::path& path, const std::filesystem::path& work, OurRun& ours,
+              PotraceVectors& theirs) {
+    for (int i = 0; i < kRepeats; ++i) {
+        OurRun our = RunOurs(path);
+        if (i == 0 || our.seconds < ours.seconds)
+            ours = std::move(our);
+        PotraceVectors their = RunPotrace(path, work);
+        if (i == 0 || their.seconds < theirs.seconds)
+            theirs = std::move(their);
     }
-    return best;
 }
 
 struct Totals {
@@ -71,8 +68,9 @@ struct Totals {
 
 // Measures one image and prints its line; throws when either side cannot trace it.
 void Measure(const std::filesystem::path& path, const std::filesystem::path& work, Totals& totals) {
-    const OurRun ours = TimeOurs(path);
-    const PotraceVectors theirs = TimePotrace(path, work);
+    OurRun ours;
+    PotraceVectors theirs;
+    TimeBoth(path, work, ours, theirs);
     CMonoDib image;
     corvane::LoadBmpFile(path, image);
     const Raster source = InkOf(image);
