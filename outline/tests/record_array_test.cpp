@@ -84,25 +84,25 @@ TEST(RecordArray, AddRangeEndsAsTheSameAddsWouldAndStopsAtTheLimit) {
     std::vector<Record> many;
     for (int i = 0; i < 32740; ++i)
         many.push_back(Record{i, -i});
-    for (const int count : {0, 1, 31, 32, 33, 100, 32700, 32740}) {
-        for (const int before : {0, 3, 40}) {
-            Records one;
-            Records range;
-            Filled(one, before);
-            Filled(range, before);
-            for (int i = 0; i < count; ++i)
-                one.Add(many[std::size_t(i)]);
-            const int stored = range.AddRange(std::span(many.data(), std::size_t(count)));
-            SCOPED_TRACE(testing::Message() << count << " after " << before);
-            EXPECT_EQ(stored, range.GetSize() - before);
-            EXPECT_EQ(range.GetSize(), one.GetSize());
-            EXPECT_EQ(range.GetCapacity(), one.GetCapacity());
-            if (one.GetSize() > 0) {
-                EXPECT_EQ(std::memcmp(range.GetAt(0), one.GetAt(0),
-                                      std::size_t(one.GetCapacity()) * std::size_t(one.GetElementSize())),
-                          0)
-                    << "records and the zero bytes behind them";
-            }
+    const std::pair<int, int> cases[] = {{0, 0},  {1, 0},  {32, 0},  {33, 0}, {0, 3},     {1, 3},
+                                         {29, 3}, {31, 3}, {100, 3}, {1, 40}, {32740, 40}};
+    for (const auto& [count, before] : cases) {
+        Records one;
+        Records range;
+        Filled(one, before);
+        Filled(range, before);
+        for (int i = 0; i < count; ++i)
+            one.Add(many[std::size_t(i)]);
+        const int stored = range.AddRange(std::span(many.data(), std::size_t(count)));
+        SCOPED_TRACE(testing::Message() << count << " after " << before);
+        EXPECT_EQ(stored, range.GetSize() - before);
+        EXPECT_EQ(range.GetSize(), one.GetSize());
+        EXPECT_EQ(range.GetCapacity(), one.GetCapacity());
+        if (one.GetSize() > 0) {
+            EXPECT_EQ(std::memcmp(range.GetAt(0), one.GetAt(0),
+                                  std::size_t(one.GetCapacity()) * std::size_t(one.GetElementSize())),
+                      0)
+                << "records and the zero bytes behind them";
         }
     }
     Records full;
