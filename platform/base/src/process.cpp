@@ -107,6 +107,23 @@ std::optional<std::string> programAt(const std::string& path) {
     return std::nullopt;
 }
 
+// The first folder of PATH in which `found` finds the program `name`.
+template <class Find> std::optional<std::string> searchPath(const std::string& name, Find found) {
+    const char* path = std::getenv("PATH");
+    std::string_view rest(path ? path : "/usr/bin:/bin");
+    while (!rest.empty()) {
+        const size_t cut = rest.find(':');
+        const std::string folder(rest.substr(0, cut));
+        if (!folder.empty()) {
+            if (auto program = found(folder + "/" + name))
+                return program;
+        }
+        rest.remove_prefix(cut == std::string_view::npos ? rest.size() : cut + 1);
+    }
+    return std::nullopt;
+}
+
+// A Windows program name: the program's folder first, then PATH, each with the ".exe" variants.
 std::optional<std::string> findProgram(const std::string& name) {
     if (name.empty())
         return std::nullopt;
@@ -116,18 +133,19 @@ std::optional<std::string> findProgram(const std::string& name) {
         if (auto found = programAt(*folder + "/" + name))
             return found;
     }
-    const char* path = std::getenv("PATH");
-    std::string_view rest(path ? path : "/usr/bin:/bin");
-    while (!rest.empty()) {
-        const size_t cut = rest.find(':');
-        const std::string folder(rest.substr(0, cut));
-        if (!folder.empty()) {
-            if (auto found = programAt(folder + "/" + name))
-                return found;
-        }
-        rest.remove_prefix(cut == std::string_view::npos ? rest.size() : cut + 1);
-    }
-    return std::nullopt;
+    return searchPath(name, programAt);
+}
+
+// A program named by a path, or by a bare name looked for on PATH.
+std::optional<std::string> findOnPath(const std::string& name) {
+    const auto exactly = [](const std::string& path) {
+        return isProgram(path) ? std::optional(path) : std::nullopt;
+    };
+    if (name.empty())
+        return std::nullopt;
+    if (name.find('/') != std::string::npos)
+        return exactly(name);
+    return searchPath(name, exactly);
 }
 
 DWORD spawnError(int error) {
@@ -147,6 +165,38 @@ DWORD spawnError(int error) {
 BOOL failWith(DWORD error) {
     SetLastError(error);
     return FALSE;
+}
+
+// Starts `program` with `arguments` (its own name first) in `folder` when one is given; the child, or null
+// with the last error set.
+std::shared_ptr<Child> spawnChild(const std::string& program, std::vector<std::string> arguments,
+                                  const std::string* folder) {
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawnattr_init(&attributes);
+    if (folder)
+        posix_spawn_file_actions_addchdir_np(&actions, folder->c_str());
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (error != 0) {
+        SetLastError(spawnError(error));
+        return nullptr;
+    }
+    auto child = std::make_shared<Child>();
+    child->pid = pid;
+    return child;
 }
 
 } // namespace
@@ -169,40 +219,47 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
     const auto program = findProgram(name);
     if (!program)
         return failWith(ERROR_FILE_NOT_FOUND);
-
-    std::vector<char*> argv;
-    for (auto& argument : arguments)
-        argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawnattr_t attributes;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
-    std::string folder;
-    if (currentDirectory) {
+    std::optional<std::string> folder;
+    if (currentDirectory)
         folder = corvane::fileSystemPath(currentDirectory);
-        posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    }
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK);
-    pid_t pid = 0;
-    const int error = posix_spawn(&pid, program->c_str(), &actions, &attributes, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    posix_spawnattr_destroy(&attributes);
-    if (error != 0)
-        return failWith(spawnError(error));
-
-    auto child = std::make_shared<Child>();
-    child->pid = pid;
+    const auto child = spawnChild(*program, std::move(arguments), folder ? &*folder : nullptr);
+    if (!child)
+        return FALSE;
     processInformation->hProcess = children().add(child);
     processInformation->hThread = children().add(child);
-    processInformation->dwProcessId = DWORD(pid);
-    processInformation->dwThreadId = DWORD(pid);
+    processInformation->dwProcessId = DWORD(child->pid);
+    processInformation->dwThreadId = DWORD(child->pid);
     return TRUE;
 }
+
+namespace corvane {
+
+HANDLE startProgram(const std::string& program, const std::vector<std::string>& arguments) {
+    const auto path = findOnPath(program);
+    if (!path) {
+        SetLastError(ERROR_FILE_NOT_FOUND);
+        return nullptr;
+    }
+    std::vector<std::string> argv{program};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const auto child = spawnChild(*path, std::move(argv), nullptr);
+    return child ? children().add(child) : nullptr;
+}
+
+std::optional<DWORD> runProgram(const std::string& program, const std::vector<std::string>& arguments) {
+    HANDLE process = startProgram(program, arguments);
+    if (!process)
+        return std::nullopt;
+    DWORD code = 0;
+    const bool ended =
+        WaitForSingleObject(process, INFINITE) == WAIT_OBJECT_0 && GetExitCodeProcess(process, &code);
+    CloseHandle(process);
+    if (!ended)
+        return std::nullopt;
+    return code;
+}
+
+} // namespace corvane
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
     const auto child = children().find(handle);

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -97,6 +98,53 @@ TEST(Process, WaitWithTimeoutAndSignalledEnd) {
     EXPECT_TRUE(CloseHandle(info.hThread));
     EXPECT_FALSE(CloseHandle(info.hThread));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+// A script that writes each argument it receives on a line of its own into `record`.
+std::string recordingProgram(const std::string& folder, const std::string& record) {
+    const std::string path = folder + "/record-arguments";
+    std::ofstream(path) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" << record
+                        << "'\n";
+    fs::permissions(path, fs::perms::owner_all);
+    return path;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+TEST(Process, AnArgumentVectorReachesTheProgramElementByElement) {
+    const std::string folder = tempFolder();
+    const std::string record = folder + "/arguments.txt";
+    const std::string program = recordingProgram(folder, record);
+    // Blanks, quotes, shell characters, a leading '-' and backslashes stay inside their own element.
+    const std::vector<std::string> arguments = {"--subject", "a \"quoted\" $HOME; `id` & x", "-rf",
+                                                "C:\\no\\split", ""};
+    ASSERT_EQ(corvane::runProgram(program, arguments), 0u);
+    EXPECT_EQ(fileText(record), "--subject\na \"quoted\" $HOME; `id` & x\n-rf\nC:\\no\\split\n\n");
+}
+
+TEST(Process, AProgramByArgumentVectorIsFoundOnPathOrByItsPath) {
+    EXPECT_EQ(corvane::runProgram("false", {}), 1u); // a bare name is looked for on PATH
+    EXPECT_EQ(corvane::runProgram("sh", {"-c", "exit 9"}), 9u);
+
+    const std::string folder = tempFolder() + "/programs";
+    fs::create_directories(folder);
+    fs::copy_file("/bin/true", folder + "/only-here");
+    EXPECT_EQ(corvane::runProgram(folder + "/only-here", {}), 0u);
+    // Not on PATH, and no Windows suffix is tried.
+    EXPECT_EQ(corvane::runProgram("only-here", {}), std::nullopt);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(corvane::runProgram(folder + "/only-here.exe", {}), std::nullopt);
+    EXPECT_EQ(corvane::startProgram("", {}), nullptr);
+
+    // A folder of PATH ahead of the others wins.
+    const std::string path = std::getenv("PATH");
+    fs::copy_file("/bin/false", folder + "/true");
+    setenv("PATH", (folder + ":" + path).c_str(), 1);
+    EXPECT_EQ(corvane::runProgram("true", {}), 1u);
+    setenv("PATH", path.c_str(), 1);
 }
 
 } // namespace

@@ -1,10 +1,11 @@
-// Starting programs from a Windows command line: the line is split into arguments by the Windows rules and
-// the program is started directly with them (posix_spawn) — never through a shell.
+// Starting programs, always directly (posix_spawn), never through a shell: from a Windows command line,
+// split into arguments by the Windows rules, or from an argument vector.
 #pragma once
 
 #include "corvane/base/module.h"
 #include "corvane/base/types.h"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,17 @@ namespace corvane {
 //     literal '"'; backslashes elsewhere are plain characters;
 //   - "" alone is an empty argument.
 std::vector<std::string> splitCommandLine(std::string_view commandLine);
+
+// Starts `program` with `arguments` after its own name, each one element of the program's argument vector
+// as it stands (UTF-8, file-system paths included): no word is read by a shell. A name with a '/' is used
+// as it stands, a bare name is looked for on PATH. The child gets the parent's environment. Returns a
+// process handle for WaitForSingleObject, GetExitCodeProcess and CloseHandle; null when it cannot start
+// (GetLastError: ERROR_FILE_NOT_FOUND when there is no such program).
+HANDLE startProgram(const std::string& program, const std::vector<std::string>& arguments);
+
+// startProgram, then waits for the end: the exit status (128 + the signal number for a program a signal
+// ended), or nothing when it could not start (GetLastError tells why).
+std::optional<DWORD> runProgram(const std::string& program, const std::vector<std::string>& arguments);
 
 } // namespace corvane
 
