@@ -136,18 +136,6 @@ std::optional<std::string> findProgram(const std::string& name) {
     return searchPath(name, programAt);
 }
 
-// A program named by a path, or by a bare name looked for on PATH.
-std::optional<std::string> findOnPath(const std::string& name) {
-    const auto exactly = [](const std::string& path) {
-        return isProgram(path) ? std::optional(path) : std::nullopt;
-    };
-    if (name.empty())
-        return std::nullopt;
-    if (name.find('/') != std::string::npos)
-        return exactly(name);
-    return searchPath(name, exactly);
-}
-
 DWORD spawnError(int error) {
     switch (error) {
     case ENOENT:
@@ -234,8 +222,19 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
 
 namespace corvane {
 
+std::optional<std::string> findProgramOnPath(const std::string& program) {
+    const auto exactly = [](const std::string& path) {
+        return isProgram(path) ? std::optional(path) : std::nullopt;
+    };
+    if (program.empty())
+        return std::nullopt;
+    if (program.find('/') != std::string::npos)
+        return exactly(program);
+    return searchPath(program, exactly);
+}
+
 HANDLE startProgram(const std::string& program, const std::vector<std::string>& arguments) {
-    const auto path = findOnPath(program);
+    const auto path = findProgramOnPath(program);
     if (!path) {
         SetLastError(ERROR_FILE_NOT_FOUND);
         return nullptr;

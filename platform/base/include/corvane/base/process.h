@@ -29,6 +29,10 @@ std::vector<std::string> splitCommandLine(std::string_view commandLine);
 // (GetLastError: ERROR_FILE_NOT_FOUND when there is no such program).
 HANDLE startProgram(const std::string& program, const std::vector<std::string>& arguments);
 
+// Where startProgram would find `program`: the name itself when it has a '/', else the first executable
+// of that name in a folder of PATH; nothing when there is none.
+std::optional<std::string> findProgramOnPath(const std::string& program);
+
 // startProgram, then waits for the end: the exit status (128 + the signal number for a program a signal
 // ended), or nothing when it could not start (GetLastError tells why).
 std::optional<DWORD> runProgram(const std::string& program, const std::vector<std::string>& arguments);
