@@ -27,6 +27,8 @@ constexpr corvane::StringResource kEngineStrings[] = {
             "Certificates)"},
     {61457, "There is a problem with the certificate information \nPlease contact your system "
             "administrator.\n (Can't Create Certificate)"},
+    {61458, "There is a problem with a system.\nPlease contact your system administrator.\n (Registry "
+            "Operation Error)"},
     {61460, "There is a problem with the security component.\nPlease contact your system "
             "administrator.\n(Can't Generate Inkmark Keys)"},
     {61461, "The dialog box was canceled by user"},
@@ -51,10 +53,19 @@ constexpr corvane::StringResource kEngineStrings[] = {
     {61511, "Text of watermark that appears behind the Inkmark"},
     {61512, "Authorize the viewer of the Inkmark to suspend watermark"},
     {61539, "Status description which appears on the Inkmark"},
+    {61549, "Problem in sending mail.  Please contact your system administrator."},
     {61551, "Certificate files (*.crf)|*.crf|All Files (*.*)|*.*||"},
     {61552, "Save certificate to file"},
+    {61554, "Issuer's Corvane certificate data"},
+    {61558,
+     " To Ostrel Corvane administration - Attached please find a CRF file that has been created by this "
+     "Corvane user, representing a certificate issuer in this organization. Please sign it with the "
+     "Ostrel private key and return it to me by return email, so I can update my CRF file and have the "
+     "red message \"Issuer's Corvane certificate does not indicate reception by Ostrel\" removed"},
     {61560, "The certificate is not signed. \nPlease contact your system administrator."},
     {61562, "Open certificate file"},
+    {61563, "Registry has been updated successfully"},
+    {61568, "Issuer's Corvane certifcate is invalid. "},
     {61572, "Treat the certificate as always valid"},
     {61573, "Treat the certificate as valid only this time"},
     {61584, "Record of use"},
@@ -75,6 +86,17 @@ constexpr corvane::StringResource kEngineStrings[] = {
     {61634, "Display Font Only"},
     {61635, "There is a problem with the certificate information \nPlease contact your system "
             "administrator.\n (Can't Create Certificate list)"},
+    {61636, "Certificate index is invalid."},
+    {61637, "Public Key is invalid."},
+    {61638, "Certificate is not registerd."},
+    {61639, "Certificate is invalid."},
+    {61640, "Certificate is out of date."},
+    {61641, "Certificate is unsigned."},
+    {61642, "Certificate has not been initialized."},
+    {61643, "Revocation check failed."},
+    {61644, "Time validity fail."},
+    {61645, "Certificate signature is invalid."},
+    {61646, "Certificate issuer not found."},
     {61649, "Imported System Certificate"},
     {61650, "Is System Certificate"},
     {61652, "Could not load, or could not find system certificate in registry. Loading Corvane certificates "

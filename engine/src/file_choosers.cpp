@@ -1,10 +1,12 @@
 // The engine's file dialog and the choosers built on it.
 #include "corvane/engine/file_choosers.h"
 
+#include "corvane/engine/issuer_certificate.h"
 #include "corvane/engine/messages.h"
 #include "corvane/engine/security_context.h"
 #include "corvane/engine/service_objects.h"
 #include "corvane/engine/string_ids.h"
+#include "task_secret.h"
 
 #include <memory>
 #include <string>
@@ -15,8 +17,6 @@ namespace {
 
 constexpr DWORD kShowHelp = 0x10;
 constexpr DWORD kAllowMultiSelect = 0x200;
-
-CCryptFileDlg::IssuerKeyProof issuerKeyProof = nullptr;
 
 // Sets `id` as the context's error and shows it with the stop icon.
 BOOL Refuse(CSecurityContext& context, int id) {
@@ -30,10 +30,6 @@ BOOL Refuse(CSecurityContext& context, int id) {
 CCryptFileDlg::CCryptFileDlg(BOOL openFileDialog, const char* defaultExt, const char* fileName, DWORD flags,
                              const char* filter, CWnd* parent)
     : CFileDialog(openFileDialog, defaultExt, fileName, flags | kShowHelp, filter, parent) {}
-
-void CCryptFileDlg::SetIssuerKeyProof(IssuerKeyProof proof) {
-    issuerKeyProof = proof;
-}
 
 BOOL CCryptFileDlg::OnFileNameOK() {
     if (!checkFile)
@@ -53,8 +49,14 @@ BOOL CCryptFileDlg::OnFileNameOK() {
     if (FAILED(CreateCertificateList(&list)))
         return Refuse(*context, int(ids::kCantCreateCertificateList));
     const CString path(GetPathName());
-    // Without the issuer's proof a key file is never taken on trust.
-    const BOOL proved = !path.IsEmpty() && issuerKeyProof && issuerKeyProof(*context, list, path);
+    ISecurity* security = nullptr;
+    context->GetSecurity(&security);
+    CString id;
+    BYTE* key = nullptr;
+    DWORD keyLength = 0;
+    const BOOL proved =
+        !path.IsEmpty() && LoadIssuerKeyAndCertificate(path, list, security, &id, &key, &keyLength);
+    FreeTaskSecret(key, keyLength);
     list->Release();
     if (!proved)
         return Refuse(*context, int(path.IsEmpty() ? ids::kInkmarkFileNotFound : ids::kCantGetPrivateKey));

@@ -1,10 +1,10 @@
 // History entries and their list.
 #include "corvane/engine/sign_events.h"
 
-#include "corvane/base/identity.h"
 #include "corvane/base/strings.h"
 #include "corvane/engine/messages.h"
 #include "corvane/engine/string_ids.h"
+#include "corvane/engine/user_names.h"
 #include "scratch_context.h"
 
 #include <memory>
@@ -20,25 +20,6 @@ constexpr corvane::StringResource kActionStrings[] = {
     {kActionNames + 3, "Invalid"}, {kActionNames + 4, "Verified"},
 };
 const corvane::StringTable actionStrings(kActionStrings);
-
-CString Trimmed(const char* text) {
-    CString trimmed(text);
-    trimmed.TrimLeft();
-    trimmed.TrimRight();
-    return trimmed;
-}
-
-CString LoggedOnUser() {
-    char name[257] = {};
-    DWORD size = sizeof name;
-    return GetUserNameA(name, &size) ? Trimmed(name) : CString();
-}
-
-CString ThisComputer() {
-    char name[MAX_COMPUTERNAME_LENGTH + 1] = {};
-    DWORD size = sizeof name;
-    return GetComputerNameA(name, &size) ? Trimmed(name) : CString();
-}
 
 // A presence word: 0 or 1 is taken; anything else, or a record that ends, counts as 0 and is left unread
 // for what follows.
@@ -56,7 +37,8 @@ DWORD ReadPresence(CArchive& ar) {
 IMPLEMENT_SERIAL(CSignEvent, CObject, VERSIONABLE_SCHEMA | 2)
 
 CSignEvent::CSignEvent(DWORD code)
-    : time_(CTime::GetCurrentTime()), user_(LoggedOnUser()), computer_(ThisComputer()), code_(code) {}
+    : time_(CTime::GetCurrentTime()), user_(GetUserNameTrimmed()), computer_(GetComputerNameTrimmed()),
+      code_(code) {}
 
 CString CSignEvent::GetDateText() const {
     return time_.Format("%b %d,%Y,%H:%M");

@@ -4,7 +4,6 @@
 #pragma once
 
 #include "corvane/mfc/cstring.h"
-#include "corvane/services/certificates.h"
 #include "corvane/ui/common_dialogs.h"
 
 class CSecurityContext;
@@ -15,11 +14,6 @@ public:
                   const char* filter, CWnd* parent);
     void SetCheckFile(BOOL check) { checkFile = check; }
     void SetSecuritySession(CSecurityContext* context) { securityContext = context; }
-
-    // Loads the key file at `path` with the context's Security object and proves it against the
-    // registered issuer certificate; the issuer code installs it.
-    using IssuerKeyProof = BOOL (*)(CSecurityContext& context, IEnumCertificate* list, const CString& path);
-    static void SetIssuerKeyProof(IssuerKeyProof proof);
 
 protected:
     BOOL OnFileNameOK() override;

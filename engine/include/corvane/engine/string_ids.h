@@ -16,15 +16,20 @@ inline constexpr UINT kCantWriteData = 61453;
 inline constexpr UINT kCantDecryptData = 61454;
 inline constexpr UINT kCountOfCertificates = 61456;
 inline constexpr UINT kCantCreateCertificate = 61457;
+inline constexpr UINT kRegistryOperationError = 61458;
 inline constexpr UINT kCantGenerateKeys = 61460;
 inline constexpr UINT kDialogCanceled = 61461;
 inline constexpr UINT kInkmarkFileNotFound = 61487;
 inline constexpr UINT kCantGetPrivateKey = 61489;
 inline constexpr UINT kCantGetFontData = 61491;
 inline constexpr UINT kCantSignDocument = 61492;
+inline constexpr UINT kMailProblem = 61549;
 inline constexpr UINT kCertificateNotSigned = 61560;
+inline constexpr UINT kIssuerCertificateInvalid = 61568;
 inline constexpr UINT kCantSignCertificate = 61629;
 inline constexpr UINT kCantCreateCertificateList = 61635;
+// Texts of the certificate results 0x80300200..0x8030020A, in that order.
+inline constexpr UINT kFirstCertificateErrorText = 61636;
 inline constexpr UINT kSystemCertificateMissing = 61652;
 inline constexpr UINT kLoadingOwnCertificates = 61653;
 inline constexpr UINT kSignVerifyTextFailed = 61656;
@@ -57,6 +62,12 @@ inline constexpr UINT kPsnDemoMissing = 61731;
 // Caption of every engine message box, and the help file.
 inline constexpr UINT kCaption = 61472;
 inline constexpr UINT kHelpFile = 61628;
+
+// The issuer's certificate: the sheet's caption, the request mail's subject, and what taking a signed
+// certificate into use reports.
+inline constexpr UINT kIssuerSheetCaption = 61554;
+inline constexpr UINT kRequestMailSubject = 61558;
+inline constexpr UINT kRegistryUpdated = 61563;
 
 // Registry names.
 inline constexpr UINT kRegSoftware = 61596;

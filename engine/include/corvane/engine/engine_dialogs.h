@@ -1,0 +1,57 @@
+// The engine's door to its dialogs and sheets. They live in engine-ui, which the engine never includes:
+// the engine makes exactly the calls below, a program that links engine-ui installs its dialogs with
+// SetEngineDialogs, and tests install stand-ins run by the modal runner. The base class is what answers
+// while nothing is installed: every dialog as if the user had cancelled it.
+#pragma once
+
+#include "corvane/base/types.h"
+#include "corvane/engine/cert_info.h"
+#include "corvane/services/certificates.h"
+
+class CSecurityContext;
+class CWnd;
+
+// How the issuer-certificate command sets up the certificate sheet (CCertSheet with its CCertPage).
+struct CertSheetSetup {
+    UINT captionId = 0; // string id of the caption
+    CWnd* parent = nullptr;
+    UINT firstPage = 0;
+    BOOL editing = FALSE;  // EnableEditing
+    BOOL signMode = FALSE; // SetSignMode
+    // The page's SetCertificateContext: the chain (the built-in master), no signer X509 slot, mode 0 for a
+    // new certificate, and today's local time.
+    IEnumCertificate* list = nullptr;
+    IEnumCertificate** signerX509Slot = nullptr;
+    int pageMode = 0;
+    CTime today;
+    BOOL inCertSheet = FALSE; // the page's SetInCertSheet
+    CString certificateName;  // SetCertificateName
+};
+
+// What the sheet hands back when it closes.
+struct CertSheetResult {
+    BOOL accepted = FALSE; // IsAccepted: the sheet's save succeeded
+    CCertInfo info;        // GetCertificateInfo
+    CString certificateId;
+    CString crfPath;            // GetCrfPath: where the certificate request file goes
+    BOOL mailRequested = FALSE; // IsMailRequested: closed with "Send by E-Mail"
+};
+
+class CEngineDialogs {
+public:
+    virtual ~CEngineDialogs() = default;
+
+    // CCertStateDlg with `state` (0 invalid, 1 expired, 2 issuer not found, 3 unknown, 4 registry
+    // damaged) and the certificate: the trust choice, 1 "To trust always", 2 "To trust only this time",
+    // 0 no trust.
+    virtual int RunCertificateState(CWnd* parent, int state, ICertificate* certificate);
+    // CCannotSaveDlg with the start-up check's context (or none): IDOK to go on, IDCANCEL for Exit.
+    virtual INT_PTR RunCannotSave(CWnd* parent, CSecurityContext* context);
+    // CCertSheet set up as `setup` says, run modally and read back.
+    virtual CertSheetResult RunCertSheet(const CertSheetSetup& setup);
+};
+
+// The installed dialogs, or the cancelled ones.
+CEngineDialogs& EngineDialogs();
+// Installs `dialogs` (null: none); returns what it replaces. The caller keeps them alive while installed.
+CEngineDialogs* SetEngineDialogs(CEngineDialogs* dialogs);

@@ -1,0 +1,33 @@
+// The dialogs the engine reaches, and what answers while none are installed.
+#include "corvane/engine/engine_dialogs.h"
+
+#include "corvane/ui/window_constants.h"
+
+namespace {
+
+CEngineDialogs cancelledDialogs;
+CEngineDialogs* installed = nullptr;
+
+} // namespace
+
+int CEngineDialogs::RunCertificateState(CWnd*, int, ICertificate*) {
+    return 0;
+}
+
+INT_PTR CEngineDialogs::RunCannotSave(CWnd*, CSecurityContext*) {
+    return IDCANCEL;
+}
+
+CertSheetResult CEngineDialogs::RunCertSheet(const CertSheetSetup&) {
+    return {};
+}
+
+CEngineDialogs& EngineDialogs() {
+    return installed ? *installed : cancelledDialogs;
+}
+
+CEngineDialogs* SetEngineDialogs(CEngineDialogs* dialogs) {
+    CEngineDialogs* previous = installed;
+    installed = dialogs;
+    return previous;
+}

@@ -1,0 +1,60 @@
+// Trusted editor certificates in the registry: one subkey per "Certificate ID" under
+// ...\Corvane\Certificates\Corvane holding "Name" (the display name with its NUL) and, under the display
+// name, the certificate serialised alone in the list byte format.
+#include "corvane/engine/cert_fields.h"
+#include "corvane/engine/issuer_certificate.h"
+#include "corvane/engine/settings.h"
+#include "issuer_common.h"
+#include "registry_names.h"
+
+#include <string>
+
+using namespace corvane::engine;
+
+namespace {
+
+constexpr const char* kNameValue = "Name";
+
+bool WriteBinary(HKEY key, const char* name, const BYTE* bytes, DWORD size) {
+    return RegSetValueExA(key, name, 0, REG_BINARY, bytes, size) == ERROR_SUCCESS;
+}
+
+} // namespace
+
+BOOL RegisterIssuerCertificate(IEnumCertificate* list, ICertificate* cert) {
+    if (!list || !cert)
+        return FALSE;
+    TaskRecord serialised;
+    if (FAILED(list->GetData(&serialised.record, cert)) || !serialised.record)
+        return FALSE;
+    KeyHolder key;
+    if (!OpenTrustedCertificatesKey(key.put()))
+        return FALSE;
+    CString displayName, id;
+    if (!GetCertFieldString(cert, "Display name", &displayName) ||
+        !GetCertFieldString(cert, "Certificate ID", &id))
+        return FALSE;
+    // The id names exactly one key: an id holding a separator is refused by DescendInto.
+    if (!DescendInto(key, id))
+        return FALSE;
+    if (ValueExists(key.get(), displayName)) {
+        if (RegDeleteValueA(key.get(), displayName) != ERROR_SUCCESS)
+            return FALSE;
+        const LONG deleted = RegDeleteValueA(key.get(), kNameValue);
+        if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND)
+            return FALSE;
+    }
+    const std::string& name = displayName.str();
+    return WriteBinary(key.get(), kNameValue, reinterpret_cast<const BYTE*>(name.c_str()),
+                       DWORD(name.size() + 1)) &&
+           WriteBinary(key.get(), displayName, serialised.record->lpData, serialised.record->dwSize);
+}
+
+BOOL HasTrustedEditorCertificates() {
+    KeyHolder key;
+    if (!OpenTrustedCertificatesKey(key.put()))
+        return FALSE;
+    char name[256];
+    DWORD size = sizeof name;
+    return RegEnumKeyExA(key.get(), 0, name, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+}
