@@ -1,4 +1,4 @@
-// Runs the benchmarks in a private home whose registry has the Security object's server registered.
+// Runs the benchmarks in a private home whose registry has the three signature servers registered.
 #include "corvane/base/module.h"
 #include "corvane/com/runtime.h"
 
@@ -18,12 +18,14 @@ void RegisterServerInPrivateHome() {
     setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
     setenv("CORVANE_CONFIG_DIR", (home / "config/corvane").c_str(), 1);
     setenv("CORVANE_REGISTRY", (home / "config/corvane/registry.db").c_str(), 1);
-    const std::string path = std::string(CORVANE_SERVICES_DIR) + "/AmbrIS.dll";
-    HMODULE module = LoadLibraryA(path.c_str());
-    auto registerServer =
-        module ? reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer")) : nullptr;
-    if (!registerServer || FAILED(registerServer()))
-        std::abort();
+    for (const char* name : {"AmbrFields.dll", "AmbrCertificates.dll", "AmbrIS.dll"}) {
+        const std::string path = std::string(CORVANE_SERVICES_DIR) + "/" + name;
+        HMODULE module = LoadLibraryA(path.c_str());
+        auto registerServer =
+            module ? reinterpret_cast<HRESULT (*)()>(GetProcAddress(module, "DllRegisterServer")) : nullptr;
+        if (!registerServer || FAILED(registerServer()))
+            std::abort();
+    }
 }
 
 } // namespace
