@@ -147,6 +147,10 @@ TEST_F(IssuerCreation, ACancelledSheetShowsNothingAndChangesNothing) {
     EXPECT_FALSE(CreateIssuerCertificate(TRUE, FALSE, nullptr));
     EXPECT_TRUE(runner.MessageBoxes().empty());
     EXPECT_EQ(SystemCertificateFlag(), 1);
+    for (const auto& entry : fs::recursive_directory_iterator(std::getenv("TMPDIR"))) {
+        const std::string extension = entry.path().extension().string();
+        EXPECT_TRUE(extension != ".crf" && extension != ".prk") << entry.path();
+    }
     EXPECT_FALSE(HasTrustedEditorCertificates());
     CString path;
     EXPECT_FALSE(GetIssuerPrivateKeyPath(&path));

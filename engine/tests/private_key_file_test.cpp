@@ -126,12 +126,13 @@ TEST(PrivateKeyRecord, BothKeyFormsRead) {
     EXPECT_EQ(Packed(storedBlob), Concat({{0x01, 'K'}, Dword(5), Dword(5), stored}));
 }
 
-TEST(PrivateKeyRecord, DamagedRecordsFailAndKeepTheOldContents) {
-    struct Case {
-        const char* what;
-        Bytes record;
-    };
-    const Case cases[] = {
+struct DamagedRecord {
+    const char* what;
+    Bytes record;
+};
+
+std::vector<DamagedRecord> DamagedRecords() {
+    return {
         {"empty", {}},
         {"id longer than the record", {0x05, 'a', 'b'}},
         {"no length after the id", {0x01, 'K', 0x03, 0x00}},
@@ -147,7 +148,10 @@ TEST(PrivateKeyRecord, DamagedRecordsFailAndKeepTheOldContents) {
          Concat({{0xFF, 0xFE, 0xFF, 0xFF, 0xFF, 0xFF}, Dword(0x7FFFFFFF), Dword(3), {1, 2, 3}})},
         {"wide id, second marker", Concat({{0xFF, 0xFE, 0xFF, 0xFF, 0xFE, 0xFF}, Dword(3), {1, 2, 3}})},
     };
-    for (const Case& c : cases) {
+}
+
+TEST(PrivateKeyRecord, DamagedRecordsFailAndKeepTheOldContents) {
+    for (const DamagedRecord& c : DamagedRecords()) {
         SCOPED_TRACE(c.what);
         CPrivateKeyBlob blob;
         ASSERT_EQ(blob.SetKey(kKey.data(), DWORD(kKey.size()), "old", FALSE), S_OK);
@@ -204,14 +208,26 @@ TEST_F(PrivateKeyFileTest, SavedAndLoaded) {
     EXPECT_EQ(Bytes(static_cast<BYTE*>(key), static_cast<BYTE*>(key) + length), kKey);
     CoTaskMemFree(key);
 
-    // Nothing is written for an empty path or a missing key; nothing is read from a damaged or missing file.
+    // Nothing is written for an empty path or a missing key; nothing is read from a missing file.
     EXPECT_FALSE(SavePrivateKeyFile("", "id", kKey.data(), DWORD(kKey.size())));
     EXPECT_FALSE(SavePrivateKeyFile(CString(TempPath("nokey.prk").c_str()), "id", nullptr, 0));
     EXPECT_FALSE(fs::exists(TempPath("nokey.prk")));
     EXPECT_FALSE(LoadPrivateKeyFile("", &id, &key, &length));
     EXPECT_FALSE(LoadPrivateKeyFile(CString(TempPath("missing.prk").c_str()), &id, &key, &length));
-    WriteBytes(TempPath("zero.prk"), Concat({{0x01, 'K'}, Dword(0), {1, 2, 3}}));
-    EXPECT_FALSE(LoadPrivateKeyFile(CString(TempPath("zero.prk").c_str()), &id, &key, &length));
+}
+
+TEST_F(PrivateKeyFileTest, DamagedFilesDoNotLoad) {
+    for (const DamagedRecord& c : DamagedRecords()) {
+        SCOPED_TRACE(c.what);
+        const std::string path = TempPath("damaged.prk");
+        WriteBytes(path, c.record);
+        CString id = "kept";
+        void* key = nullptr;
+        DWORD length = 7;
+        EXPECT_FALSE(LoadPrivateKeyFile(CString(path.c_str()), &id, &key, &length));
+        EXPECT_EQ(key, nullptr);
+        EXPECT_EQ(id, "kept");
+    }
 }
 
 TEST_F(PrivateKeyFileTest, AKeyFileIsItsOwnersAloneOverAnOlderOne) {
