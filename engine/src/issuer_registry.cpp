@@ -54,7 +54,9 @@ BOOL HasTrustedEditorCertificates() {
     KeyHolder key;
     if (!OpenTrustedCertificatesKey(key.put()))
         return FALSE;
+    // A first subkey is enough, however long its name.
     char name[256];
     DWORD size = sizeof name;
-    return RegEnumKeyExA(key.get(), 0, name, &size, nullptr, nullptr, nullptr, nullptr) == ERROR_SUCCESS;
+    const LONG found = RegEnumKeyExA(key.get(), 0, name, &size, nullptr, nullptr, nullptr, nullptr);
+    return found == ERROR_SUCCESS || found == ERROR_MORE_DATA;
 }
