@@ -1,21 +1,14 @@
 // CArchive's buffer over its file, the little-endian values, counts and texts.
 #include "corvane/mfc/archive.h"
 
-#include "corvane/base/text.h"
+#include "corvane/mfc/archive_forms.h"
 #include "corvane/mfc/exception.h"
 #include "corvane/mfc/file.h"
 
 #include <algorithm>
 #include <cstring>
 
-namespace {
-
-constexpr BYTE kLongerText = 0xFF;
-constexpr WORD kWideText = 0xFFFE;
-constexpr WORD kLongestText = 0xFFFF;
-constexpr WORD kLongCount = 0xFFFF;
-
-} // namespace
+using namespace corvane::mfc;
 
 CArchive::CArchive(CFile* file, UINT mode, int bufferSize)
     : file_(file), loading_((mode & load) != 0), buffer_(size_t(std::max(bufferSize, 16))) {}
@@ -208,83 +201,32 @@ CArchive& CArchive::operator>>(CTime& time) {
     return *this;
 }
 
+void CArchive::WriteForm(const Form& form) {
+    Write(form.bytes, form.size);
+}
+
 void CArchive::WriteCount(DWORD count) {
-    if (count < kLongCount) {
-        *this << WORD(count);
-        return;
-    }
-    *this << kLongCount << count;
+    WriteForm(CountForm(count));
 }
 
 DWORD CArchive::ReadCount() {
-    WORD count;
-    *this >> count;
-    if (count != kLongCount)
-        return count;
-    DWORD longCount;
-    *this >> longCount;
-    return longCount;
+    return *ReadCountForm(TakeBytes());
 }
 
 CArchive& CArchive::operator<<(const CString& text) {
     const DWORD length = DWORD(text.GetLength());
-    if (length < kLongerText) {
-        *this << BYTE(length);
-    } else if (length < kWideText) {
-        *this << kLongerText << WORD(length);
-    } else {
-        *this << kLongerText << kLongestText << length;
-    }
+    WriteForm(TextLengthForm(length));
     Write(text.str().data(), length);
     return *this;
 }
 
-// One length prefix without the wide-text mark.
-DWORD CArchive::ReadTextLength() {
-    BYTE shortLength;
-    *this >> shortLength;
-    if (shortLength < kLongerText)
-        return shortLength;
-    WORD length;
-    *this >> length;
-    if (length < kLongestText)
-        return length;
-    DWORD longLength;
-    *this >> longLength;
-    return longLength;
-}
-
 CArchive& CArchive::operator>>(CString& text) {
-    BYTE shortLength;
-    *this >> shortLength;
-    DWORD length = shortLength;
-    bool wide = false;
-    if (shortLength == kLongerText) {
-        WORD wordLength;
-        *this >> wordLength;
-        length = wordLength;
-        if (wordLength == kWideText) {
-            wide = true;
-            length = ReadTextLength();
-        } else if (wordLength == kLongestText) {
-            *this >> length;
-        }
-    }
+    const std::optional<TextLength> length = ReadTextBytesForm(TakeBytes());
     // Nothing is allocated for a length that the rest of the record cannot hold.
-    const ULONGLONG bytes = ULONGLONG(length) * (wide ? 2 : 1);
-    if (bytes > GetRemaining() || bytes > UINT(-1))
+    if (!length || length->length > GetRemaining())
         Fail(CArchiveException::endOfFile);
-    if (!wide) {
-        std::string ansi(length, '\0');
-        Read(ansi.data(), length);
-        text = CString(std::string_view(ansi));
-        return *this;
-    }
-    std::u16string utf16(length, u'\0');
-    std::vector<BYTE> raw(static_cast<size_t>(bytes));
-    Read(raw.data(), UINT(bytes));
-    for (size_t i = 0; i < utf16.size(); ++i)
-        utf16[i] = char16_t(raw[2 * i] | raw[2 * i + 1] << 8);
-    text = CString(std::string_view(corvane::wideToAnsi(utf16)));
+    std::string bytes(length->length, '\0');
+    Read(bytes.data(), length->length);
+    text = CString(std::string_view(length->wide ? WideTextToAnsi(bytes) : bytes));
     return *this;
 }

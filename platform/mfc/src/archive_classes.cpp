@@ -1,18 +1,15 @@
 // CArchive's class headers and objects, numbered by the one counter that classes and objects share.
 #include "corvane/mfc/archive.h"
+#include "corvane/mfc/archive_forms.h"
 #include "corvane/mfc/exception.h"
 
 #include <algorithm>
 #include <string>
 #include <utility>
 
-namespace {
+using namespace corvane::mfc;
 
-constexpr WORD kNullTag = 0;
-constexpr WORD kNewClassTag = 0xFFFF;
-constexpr WORD kClassTag = 0x8000;
-constexpr WORD kBigTag = 0x7FFF;
-constexpr DWORD kBigClassTag = 0x80000000;
+namespace {
 
 // Puts back the schema of the enclosing payload when a nested object's payload has been read.
 class SchemaScope {
@@ -41,11 +38,7 @@ void CArchive::WriteClass(const CRuntimeClass* runtimeClass) {
         Fail(CArchiveException::badClass);
     const auto known = storedClasses_.find(runtimeClass);
     if (known != storedClasses_.end()) {
-        const DWORD number = known->second;
-        if (number < kBigTag)
-            *this << WORD(kClassTag | number);
-        else
-            *this << kBigTag << DWORD(kBigClassTag | number);
+        WriteForm(ClassReferenceForm(known->second));
         return;
     }
     const std::string_view name = runtimeClass->m_lpszClassName;
@@ -56,10 +49,9 @@ void CArchive::WriteClass(const CRuntimeClass* runtimeClass) {
 
 const CRuntimeClass* CArchive::ReadClassHeader(const CRuntimeClass* requested, UINT& schema) {
     RequireLoading();
-    WORD tag;
-    *this >> tag;
+    const ClassTag tag = *ReadClassTagForm(TakeBytes());
     const CRuntimeClass* runtimeClass = nullptr;
-    if (tag == kNewClassTag) {
+    if (tag.isNew) {
         WORD storedSchema;
         WORD nameLength;
         *this >> storedSchema >> nameLength;
@@ -75,15 +67,10 @@ const CRuntimeClass* CArchive::ReadClassHeader(const CRuntimeClass* requested, U
         schema = storedSchema;
         loadedClasses_.push_back({nextNumber_++, runtimeClass, storedSchema});
     } else {
-        DWORD number;
-        if (tag == kBigTag)
-            *this >> number;
-        else
-            number = DWORD(tag & kClassTag) << 16 | (tag & ~kClassTag);
         // The absent object and references to objects are no class.
-        if (!(number & kBigClassTag))
+        if (!tag.isClass)
             Fail(CArchiveException::badIndex);
-        number &= ~kBigClassTag;
+        const DWORD number = tag.number;
         const auto found = std::lower_bound(loadedClasses_.begin(), loadedClasses_.end(), number,
                                             [](const LoadedClass& c, DWORD n) { return c.number < n; });
         if (found == loadedClasses_.end() || found->number != number)

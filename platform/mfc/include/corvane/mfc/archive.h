@@ -26,6 +26,10 @@
 
 class CFile;
 
+namespace corvane::mfc {
+struct Form;
+}
+
 class CArchive {
 public:
     enum Mode : UINT { store = 0, load = 1 };
@@ -127,7 +131,14 @@ private:
     // Makes at least `count` unread bytes sit in the buffer; false when the file ends first.
     bool FillBuffer(size_t count);
     void WriteBuffer();
-    DWORD ReadTextLength();
+    void WriteForm(const corvane::mfc::Form& form);
+    // What the form decoders take bytes through: Read, which throws at the end of the record.
+    auto TakeBytes() {
+        return [this](void* into, UINT count) {
+            Read(into, count);
+            return true;
+        };
+    }
     const CRuntimeClass* ReadClassHeader(const CRuntimeClass* requested, UINT& schema);
 
     CFile* file_;
