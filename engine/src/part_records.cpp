@@ -10,22 +10,13 @@ namespace corvane::engine {
 
 namespace {
 
+using corvane::TaskBlocks;
+
 // Makes sure `bytes` more bytes are there before anything is allocated for them.
 void RequireRemaining(CArchive& ar, ULONGLONG bytes) {
     if (bytes > ar.GetRemaining())
         AfxThrowArchiveException(CArchiveException::endOfFile);
 }
-
-// Task-memory blocks handed out by the Security object, freed together.
-struct TaskBlocks {
-    std::vector<BYTE*> blocks;
-    std::vector<ULONG> sizes;
-    explicit TaskBlocks(size_t count) : blocks(count, nullptr), sizes(count, 0) {}
-    ~TaskBlocks() {
-        for (BYTE* block : blocks)
-            CoTaskMemFree(block);
-    }
-};
 
 // The items that reach the cipher: empty byte items carry nothing and are left out of the call.
 std::vector<size_t> CipheredItems(std::span<const PlainItem> items) {

@@ -4,12 +4,32 @@
 
 #include "corvane/base/types.h"
 
+#include <vector>
+
 using SIZE_T = size_t;
 
 // The task allocator: any module may free what another allocated. Free and Realloc accept null.
 LPVOID CoTaskMemAlloc(SIZE_T size);
 LPVOID CoTaskMemRealloc(LPVOID block, SIZE_T size);
 void CoTaskMemFree(LPVOID block);
+
+namespace corvane {
+
+// Output slots for a call that hands out `count` task-memory blocks with their sizes (a cipher call over
+// several buffers); whatever the call left in them is freed with the slots.
+struct TaskBlocks {
+    std::vector<BYTE*> blocks;
+    std::vector<ULONG> sizes;
+    explicit TaskBlocks(size_t count) : blocks(count, nullptr), sizes(count, 0) {}
+    TaskBlocks(const TaskBlocks&) = delete;
+    TaskBlocks& operator=(const TaskBlocks&) = delete;
+    ~TaskBlocks() {
+        for (BYTE* block : blocks)
+            CoTaskMemFree(block);
+    }
+};
+
+} // namespace corvane
 
 // Global memory. A fixed block's handle is its address; a moveable block's handle is a token whose
 // address GlobalLock gives. Every call checks the handle: an unknown one gives null, 0 or failure
