@@ -107,8 +107,8 @@ std::vector<std::unique_ptr<CObject>> ReadObjectList(CArchive& ar, const CRuntim
     const DWORD count = ar.ReadCount();
     // Every item takes at least its two-byte class header.
     RequireRemaining(ar, ULONGLONG(count) * 2);
+    // Memory grows with the items actually read, never with the count alone.
     std::vector<std::unique_ptr<CObject>> items;
-    items.reserve(count);
     for (DWORD i = 0; i < count; ++i)
         items.push_back(ar.ReadObject(itemClass));
     return items;

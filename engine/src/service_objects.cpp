@@ -6,6 +6,7 @@
 #include "corvane/com/runtime.h"
 #include "corvane/engine/cert_fields.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -16,8 +17,6 @@ namespace {
 ISignatureStorage* cachedStorage = nullptr;
 LONG storageUseCount = 0;
 
-constexpr DWORD kOneRecordFile = 128;
-
 // Runs `call` with a one-record-file medium on the shared storage object.
 template <class Call> BOOL WithOneRecordFile(const CString& path, Call call) {
     ISignatureStorage* storage = nullptr;
@@ -25,7 +24,7 @@ template <class Call> BOOL WithOneRecordFile(const CString& path, Call call) {
         return FALSE;
     std::u16string wide = corvane::ansiToWide(path.str());
     AMBRSTGMEDIUM medium{};
-    medium.ambr_tymed = kOneRecordFile;
+    medium.ambr_tymed = AMBR_TYMED_RAWFILE;
     medium.lpszFileName = wide.data();
     const BOOL ok = call(storage, medium);
     ReleaseSignatureStorage();
@@ -159,7 +158,11 @@ HRESULT StreamToBlob(IStream* stream, void** data, RAW_SIGNDATA* record, HGLOBAL
         return E_INVALIDARG;
     if (const HRESULT hr = GetHGlobalFromStream(stream, mem); FAILED(hr))
         return hr;
-    const SIZE_T size = GlobalSize(*mem);
+    // The record is what was written, which ends at the stream's position: a block may hold more than that.
+    ULARGE_INTEGER end{};
+    if (const HRESULT hr = stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_CUR, &end); FAILED(hr))
+        return hr;
+    const SIZE_T size = SIZE_T(std::min<ULONGLONG>(end.QuadPart, GlobalSize(*mem)));
     record->dwSize = ULONG(size);
     if (size == 0)
         return E_OUTOFMEMORY;

@@ -232,6 +232,28 @@ TEST(MemoryStreams, RecordBytesRoundTripThroughAStream) {
     GlobalFree(grown);
 }
 
+TEST(MemoryStreams, RecordHoldsOnlyTheBytesWrittenNeverTheRestOfItsBlock) {
+    // A block larger than what is written: its tail must not reach the record, where a reader would take
+    // it for optional fields.
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 64);
+    std::memset(GlobalLock(block), 0xEE, 64);
+    GlobalUnlock(block);
+    IStream* stream = nullptr;
+    ASSERT_EQ(CreateStreamOnHGlobal(block, FALSE, &stream), S_OK);
+    const BYTE data[] = {1, 2, 3};
+    ULONG written = 0;
+    stream->Write(data, 3, &written);
+    void* copy = nullptr;
+    RAW_SIGNDATA record{};
+    HGLOBAL behind = nullptr;
+    ASSERT_EQ(StreamToBlob(stream, &copy, &record, &behind), S_OK);
+    EXPECT_EQ(record.dwSize, 3u);
+    EXPECT_EQ(std::memcmp(copy, data, 3), 0);
+    CoTaskMemFree(copy);
+    stream->Release();
+    GlobalFree(block);
+}
+
 TEST(MemoryStreams, EmptyInputIsRefused) {
     HGLOBAL block = nullptr;
     IStream* stream = nullptr;

@@ -8,19 +8,6 @@
 
 namespace corvane::services {
 
-// The medium values of AMBRSTGMEDIUM::ambr_tymed.
-enum : ULONG {
-    AMBR_TYMED_FLATFILE = 2,
-    AMBR_TYMED_ISTORAGE = 4,
-    AMBR_TYMED_ISTREAM = 8,
-    AMBR_TYMED_COMPFILE = 16,
-    AMBR_TYMED_PROPBAG = 32,
-    AMBR_TYMED_DMKFILE = 64,
-    AMBR_TYMED_RAWFILE = 128,
-    AMBR_TYMED_ISTORAGE_EMBEDDED = 256,
-    AMBR_TYMED_PCSC = 1024,
-};
-
 // LoadDataSingle: fewer bytes than the wanted body's length, and an index not below the count.
 inline constexpr HRESULT AMBR_STG_E_BODY_SHORT = hresult(0x80200200);
 inline constexpr HRESULT AMBR_STG_E_INDEX_PAST_END = hresult(0x80200201);

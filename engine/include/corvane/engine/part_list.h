@@ -32,6 +32,12 @@ public:
         items_.clear();
         cursor_.reset();
     }
+    // Takes over the other list's items and cursor; the other list is left empty.
+    void TakeItemsFrom(CPartList& other) {
+        items_ = std::move(other.items_);
+        cursor_ = other.cursor_;
+        other.RemoveAll();
+    }
 
     // 1 with the cursor on the first (last) item; 0 with no cursor when the list is empty.
     BOOL MoveFirst() { return MoveTo(0); }

@@ -39,8 +39,8 @@ BOOL SaveOneRecordFile(CString path, RAW_SIGNDATA* record);
 // bytes (handed out in *mem). Storing: *mem is null and the stream grows its own block. The block outlives
 // the stream: the caller releases the stream, then frees the block.
 HRESULT BlobToStream(BOOL load, const void* data, DWORD len, HGLOBAL* mem, IStream** out);
-// The whole block behind the stream, copied into new task memory (*data) with its size in record->dwSize;
-// the block itself goes to *mem.
+// The bytes written into the stream's block, up to the stream's position (never the rest of the block),
+// copied into new task memory (*data) with their size in record->dwSize; the block itself goes to *mem.
 HRESULT StreamToBlob(IStream* stream, void** data, RAW_SIGNDATA* record, HGLOBAL* mem);
 // A part's named stream: opened for reading, or created (opened when it exists) for writing.
 BOOL OpenPartStream(IStorage* storage, CString name, BOOL forReading, IStream** out);

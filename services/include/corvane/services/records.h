@@ -37,6 +37,20 @@ struct RAW_SIGNDATA {
     ULONG dwStorageFlags;
 };
 
+// The medium values of AMBRSTGMEDIUM::ambr_tymed. No storage object handles AMBR_TYMED_PCSC (a private-key
+// record on a smart card).
+enum : ULONG {
+    AMBR_TYMED_FLATFILE = 2,
+    AMBR_TYMED_ISTORAGE = 4,
+    AMBR_TYMED_ISTREAM = 8,
+    AMBR_TYMED_COMPFILE = 16,
+    AMBR_TYMED_PROPBAG = 32,
+    AMBR_TYMED_DMKFILE = 64,
+    AMBR_TYMED_RAWFILE = 128,
+    AMBR_TYMED_ISTORAGE_EMBEDDED = 256,
+    AMBR_TYMED_PCSC = 1024,
+};
+
 // A medium of the signature storage object; `ambr_tymed` says which member is meant.
 struct AMBRSTGMEDIUM {
     ULONG ambr_tymed;

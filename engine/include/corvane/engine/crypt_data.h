@@ -1,0 +1,167 @@
+// CCryptData: one inkmark in memory with all of its parts, its certificate chain, the signature state of
+// the document it is embedded in, and the error-and-security context through which every operation reports
+// its failure. It leaves memory as the inkmark file (an ordered array of records that the storage object
+// packs into one stream "AmbrelStream") or as the embedded state of a document (the object's own record,
+// the same parts without the private key and token list, and the document's identifier list).
+#pragma once
+
+#include "corvane/engine/keys_part.h"
+#include "corvane/engine/piece_signatures.h"
+#include "corvane/engine/sig_show.h"
+#include "corvane/engine/sign_events.h"
+#include "corvane/engine/sign_ids.h"
+#include "corvane/services/certificates.h"
+#include "corvane/services/signature.h"
+
+#include <memory>
+
+class CWnd;
+
+class CCryptData : public CObject {
+    DECLARE_SERIAL(CCryptData)
+public:
+    // Takes the shared storage object and a certificate list holding the suite's master; a failure leaves
+    // the member null and shows later in the operations that need it.
+    CCryptData();
+    CCryptData(const CCryptData&) = delete;
+    CCryptData& operator=(const CCryptData&) = delete;
+    ~CCryptData() override;
+
+    // The object's record: the whole-text signature, the key location, the signer's notes, the reserved
+    // word, the piece signatures (only without a whole-text signature), the marker 1 and the station id. A
+    // record that ends before the marker keeps the station id. Loading replaces nothing unless the whole
+    // record was read. Errors: 61452 (another class), 61453 (not written), 61450 (not read).
+    void Serialize(CArchive& ar) override;
+
+    // ---- the inkmark file and the embedded state (records from *index on; `capacity` slots)
+
+    // Writes the whole inkmark file; 1 when the last storage call succeeded. A key kept on a smart card is
+    // left out of the file and then written to the card, which fails with 61660 (no storage handles it).
+    BOOL SaveToFile(CString path);
+    // Reads an inkmark file after a trial load into temporary parts (which shows message 61450 over
+    // `messageParent`, or system-modal without one, when it fails). With `dropKeyAndTokens` the private key
+    // and token bindings are dropped after the load, for LoadPrivateKey to read again at log-in. A failure
+    // leaves the object as it was, with 61450 as its error.
+    BOOL Open(const char* path, BOOL dropKeyAndTokens, CWnd* messageParent);
+    // The signer's private-key record from the file `location`, or from the smart card for exactly "PCSC"
+    // (61659: no storage handles cards), and the token list from the inkmark file when there is one. The
+    // key stays enciphered.
+    BOOL LoadPrivateKey(CString location);
+    BOOL SerializeInkmarkRecords(RAW_SIGNDATA* records, DWORD* index, DWORD capacity, BOOL loading);
+    // The records both forms share: the keys part's five, the signer's chain, an X509 signer's list, the
+    // history and the drawing.
+    HRESULT SerializeParts(RAW_SIGNDATA* records, DWORD* index, DWORD capacity, BOOL loading);
+    // The embedded state after the caller's own records: the object's record, the shared parts and, when a
+    // slot is left, the identifier list.
+    HRESULT SerializeToBlobs(RAW_SIGNDATA* records, DWORD* index, DWORD capacity, BOOL loading);
+    // The trial load of a file's records; the object is not changed.
+    BOOL LoadRecords(RAW_SIGNDATA* records, DWORD* index, DWORD capacity, CWnd* messageParent);
+
+    // ---- accessors
+
+    CSign* GetSign() { return sign_.get(); }
+    CSigShow* GetSigShow() { return &drawing_; }
+    CSignEventList* GetEventList() { return &events_; }
+    CSignHashList* GetPieceSignatures() { return &pieceSignatures_; }
+    CSignIDList* GetSignIdList() { return &signIds_; }
+    // Borrowed: the object keeps its reference. The X509 slot may be linked or unlinked by its user.
+    IEnumCertificate* GetCertificateList() const { return certificates_; }
+    IEnumCertificate** GetX509CertificateSlot() { return &x509Certificates_; }
+    CSecurityContext* GetContext() const { return context_.get(); }
+
+    CWatermark* GetWatermark() { return sign_->GetWatermark(); }
+    void SetWatermark(const CWatermark* watermark);
+    CObjectState* GetObjectState() { return sign_->GetObjectStates(); }
+    void SetObjectState(const CObjectState* states);
+    CaptionLine* GetCaptionLine(int index) { return &sign_->GetWatermark()->GetLine(index); }
+    int GetCaptionLineCount() const { return CWatermark::kLineCount; }
+    // 1 with the face name copied and the font data's own bytes (not copied); 0 without a whole font.
+    BOOL GetFontData(CFontInfo* out);
+    // 0 when the signer name is empty.
+    BOOL GetUserData(CUserInfo* out);
+    // Stores the five values and makes the password signature with the (enciphered) private key.
+    BOOL SetUserData(const CUserInfo& info, const CString& password, const BYTE* privateKey, DWORD length);
+    CString GetMonikerName() { return sign_->GetUserData()->GetMonikerName(); }
+    void SetMonikerName(const CString& name) { sign_->GetUserData()->SetMonikerName(name); }
+    BOOL CheckPassword(const CString& password) { return sign_->GetUserData()->CheckPassword(password); }
+    CString GetKeyLocation() const { return keyLocation_; }
+    CString GetFileName() const { return fileName_; }
+    BOOL IsKeyOnCard() const { return keyOnCard_; }
+    void SetKeyOnCard(BOOL onCard) { keyOnCard_ = onCard; }
+
+    BOOL IsVerificationDone() const { return verificationDone_; }
+    BOOL IsVerified() const { return verified_; }
+    BOOL IsChainValid() const { return chainValid_; }
+    BOOL IsCertificateInTime() const { return certificatesInTime_; }
+    BOOL GetTokenCheckResult() const { return tokenCheckResult_; }
+    // 0 without a certificate list; else what the list's IsX509CertList stores.
+    BOOL IsX509CertList() const;
+    BOOL IsX509Signer() const { return sign_->IsX509Signer(); }
+    void SetModified() { modified_ = TRUE; }
+    void ClearModified() { modified_ = FALSE; }
+    BOOL IsModified() const { return modified_; }
+    void SetMailRequest(BOOL request) { mailRequest_ = request; }
+    BOOL GetMailRequest() const { return mailRequest_; }
+    // The signed flag, which is cleared by the call.
+    BOOL TakeSignedFlag();
+    void SetEditorMode(BOOL mode) { editorMode_ = mode; }
+    BOOL GetEditorMode() const { return editorMode_; }
+    DWORD GetShowOption() const { return drawing_.GetShowOption(); }
+    // Borrowed: certificate 1 of the chain.
+    BOOL GetIssuerCertificate(ICertificate** out) const;
+    // The sign policy of the signer's certificate that applies to the signer.
+    BOOL GetSignPolicy(CString* out) const;
+
+    int GetLastError() const { return context_->GetError(); }
+    void ShowLastError(CWnd* parent) const;
+
+    BOOL HasSignIDs() const { return signIds_.IsNotEmpty(); }
+    // Adds in ascending order; an identifier already there leaves the list as it was and answers 1.
+    BOOL AddSignID(DWORD id);
+    BOOL GetLastSignID(DWORD* out);
+    BOOL GetSignIDAt(int index, DWORD* out) { return signIds_.GetIdAt(index, out); }
+    // Font data, user data, and a piece signature or a whole-text signature.
+    BOOL HasSignature() const;
+
+    const CString& GetSignerNotes() const { return signerNotes_; }
+    void SetSignerNotes(const CString& notes) { signerNotes_ = notes; }
+    const CString& GetStationId() const { return stationId_; }
+    DWORD GetReserved() const { return reserved_; }
+    DWORD GetSignatureLength() const { return signatureLength_; }
+    const BYTE* GetSignature() const { return signature_; }
+
+private:
+    // Loads the file's records from slot 0 into the given parts (the object's own, or the trial's).
+    struct Parts;
+    BOOL SerializeInkmarkRecords(Parts& parts, RAW_SIGNDATA* records, DWORD* index, DWORD capacity,
+                                 BOOL loading);
+    HRESULT SerializeParts(Parts& parts, RAW_SIGNDATA* records, DWORD* index, DWORD capacity, BOOL loading);
+    Parts OwnParts();
+
+    BOOL mailRequest_ = FALSE;
+    BOOL signedFlag_ = FALSE;
+    BOOL modified_ = FALSE;
+    BOOL chainValid_ = FALSE;
+    BOOL certificatesInTime_ = FALSE;
+    BOOL tokenCheckResult_ = FALSE;
+    BOOL editorMode_ = FALSE;
+    BOOL verified_ = FALSE;
+    BOOL verificationDone_ = FALSE;
+    std::unique_ptr<CSign> sign_;
+    IEnumCertificate* certificates_ = nullptr;
+    IEnumCertificate* x509Certificates_ = nullptr;
+    CSigShow drawing_;
+    CSignEventList events_;
+    CSignHashList pieceSignatures_;
+    CSignIDList signIds_;
+    DWORD signatureLength_ = 0;
+    BYTE* signature_ = nullptr; // task memory
+    CString signerNotes_;
+    CString stationId_;
+    CString keyLocation_;
+    CString fileName_;
+    ISignatureStorage* storage_ = nullptr;
+    std::unique_ptr<CSecurityContext> context_;
+    DWORD reserved_ = 0;
+    BOOL keyOnCard_ = FALSE;
+};

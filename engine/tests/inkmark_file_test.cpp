@@ -1,0 +1,255 @@
+// The inkmark file: its records in order and count for every configuration, read independently by
+// python3-olefile; save, open and save again; the key dropped at open and read again at log-in; and the
+// trial load that refuses a file before the object takes anything from it.
+#include "corvane/engine/service_objects.h"
+#include "corvane/engine/string_ids.h"
+#include "corvane/testing/scripted_runner.h"
+#include "inkmark_fixture.h"
+#include "program.h"
+
+#include <gtest/gtest.h>
+#include <sstream>
+#include <unistd.h>
+
+using namespace corvane::engine;
+using namespace corvane::engine::testing;
+using corvane::services::testing::runProgram;
+using corvane::testing::ScriptedRunner;
+
+namespace {
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+// Lists the file's streams, then what each record of the packed array starts with: its class name, the
+// private-key tag, the certificate list's "TABAK", or for a list its count and first item's class.
+constexpr const char* kReader = R"(
+import struct, sys, olefile
+ole = olefile.OleFileIO(sys.argv[1])
+print("streams", ",".join("/".join(entry) for entry in ole.listdir(streams=True, storages=True)))
+data = ole.openstream("AmbrelStream").read()
+count, = struct.unpack_from("<I", data, 0)
+offset = 4 + 4 * count
+def header(body, at):
+    tag, schema, length = struct.unpack_from("<HHH", body, at)
+    assert tag == 0xFFFF, "new-class header"
+    return body[at + 6:at + 6 + length].decode("ascii")
+for entry in struct.unpack_from("<%dI" % count, data, 4):
+    size, = struct.unpack_from("<I", data, offset)
+    body = data[offset + 4:offset + 4 + size]
+    offset += entry
+    if body[:2] == b"\xff\xff":
+        print(header(body, 0))
+    elif body[:5] == b"TABAK":
+        print("TABAK")
+    elif body[:11] == b"\x0aPRIVATEKEY":
+        print("PRIVATEKEY")
+    else:
+        items, = struct.unpack_from("<H", body, 0)
+        print("list", items, header(body, 2))
+assert offset == len(data), "trailing bytes"
+)";
+
+struct FileCase {
+    InkmarkConfig config;
+    size_t count;
+};
+
+const FileCase kFileCases[] = {
+    {{"plain"}, 9},
+    {{"X509 signer", true}, 10},
+    {{"key on card", false, true}, 8},
+};
+
+std::string ExpectedListing(const InkmarkConfig& config) {
+    std::string listing = "streams AmbrelStream\n";
+    if (!config.keyOnCard)
+        listing += "PRIVATEKEY\n";
+    listing += "CSign\nCUserData\nCFontData\nCWatermark\nCObjectState\nTABAK\n";
+    if (config.x509Signer)
+        listing += "TABAK\n";
+    listing += "list 1 CSignEvent\nCSigShow\n";
+    return listing;
+}
+
+// The embedded state of `ink`: every part's record, and the object's own.
+std::vector<Bytes> StateRecords(CCryptData& ink) {
+    std::vector<RAW_SIGNDATA> slots(12, RAW_SIGNDATA{});
+    DWORD index = 0;
+    EXPECT_EQ(ink.SerializeToBlobs(slots.data(), &index, DWORD(slots.size()), FALSE), S_OK);
+    std::vector<Bytes> records;
+    for (RAW_SIGNDATA& slot : slots) {
+        if (slot.lpData)
+            records.emplace_back(slot.lpData, slot.lpData + slot.dwSize);
+        CoTaskMemFree(slot.lpData);
+    }
+    return records;
+}
+
+class InkmarkFile : public InkmarkTest {};
+
+TEST_F(InkmarkFile, RecordsStandInOrderAndOlefileReadsThem) {
+    ASSERT_EQ(runProgram({kPython, "-c", "import olefile"}).exitCode, 0)
+        << kPython << " with python3-olefile is needed";
+    for (const FileCase& c : kFileCases) {
+        SCOPED_TRACE(c.config.name);
+        CCryptData ink;
+        Fill(ink, c.config);
+        const auto path = TempPath(std::string(c.config.name) + ".dmk");
+        SaveAs(ink, c.config, path);
+        EXPECT_EQ(LoadFileRecords(path).size(), c.count);
+        const auto result = runProgram({kPython, "-c", kReader, path.string()});
+        ASSERT_EQ(result.exitCode, 0) << result.output;
+        EXPECT_EQ(result.output, ExpectedListing(c.config));
+    }
+}
+
+TEST_F(InkmarkFile, SaveOpenSaveGivesTheSameBytesAndEveryPart) {
+    for (const FileCase& c : kFileCases) {
+        SCOPED_TRACE(c.config.name);
+        CCryptData ink;
+        Fill(ink, c.config);
+        const auto first = TempPath("first.dmk");
+        SaveAs(ink, c.config, first);
+
+        CCryptData opened;
+        ASSERT_TRUE(opened.Open(first.c_str(), FALSE, nullptr)) << opened.GetLastError();
+        EXPECT_EQ(opened.GetFileName(), first.c_str());
+        EXPECT_EQ(opened.GetKeyLocation(), c.config.keyOnCard ? "PCSC" : first.c_str());
+        EXPECT_EQ(opened.IsKeyOnCard(), c.config.keyOnCard);
+        EXPECT_EQ(opened.IsX509Signer(), c.config.x509Signer);
+        EXPECT_EQ(opened.GetSign()->GetEncipheredKeyLength(),
+                  c.config.keyOnCard ? 0u : ink.GetSign()->GetEncipheredKeyLength());
+        EXPECT_TRUE(opened.CheckPassword(kSignerPassword));
+        CUserInfo user;
+        ASSERT_TRUE(opened.GetUserData(&user));
+        EXPECT_EQ(user.signerName, "Dana Signer");
+        // Every part, its key set included, is the saved one (the object's own record aside).
+        std::vector<Bytes> saved = StateRecords(ink);
+        std::vector<Bytes> read = StateRecords(opened);
+        ASSERT_EQ(read.size(), saved.size());
+        for (size_t i = 1; i < saved.size(); ++i)
+            EXPECT_EQ(read[i], saved[i]) << "record " << i;
+
+        const auto second = TempPath("second.dmk");
+        SaveAs(opened, c.config, second);
+        EXPECT_EQ(ReadFile(second), ReadFile(first));
+    }
+}
+
+TEST_F(InkmarkFile, KeyDroppedAtOpenIsReadAgainAtLogIn) {
+    CCryptData ink;
+    Fill(ink, {"plain"});
+    const auto path = TempPath("login.dmk");
+    SaveAs(ink, {"plain"}, path);
+    const Bytes key(ink.GetSign()->GetEncipheredKey(),
+                    ink.GetSign()->GetEncipheredKey() + ink.GetSign()->GetEncipheredKeyLength());
+
+    CCryptData opened;
+    ASSERT_TRUE(opened.Open(path.c_str(), TRUE, nullptr));
+    EXPECT_EQ(opened.GetSign()->GetEncipheredKey(), nullptr);
+    ASSERT_TRUE(opened.LoadPrivateKey(opened.GetKeyLocation()));
+    EXPECT_EQ(Bytes(opened.GetSign()->GetEncipheredKey(),
+                    opened.GetSign()->GetEncipheredKey() + opened.GetSign()->GetEncipheredKeyLength()),
+              key);
+    BYTE* plain = nullptr;
+    DWORD length = 0;
+    ASSERT_TRUE(opened.GetSign()->DecryptPrivateKey(&plain, &length, kSignerPassword));
+    EXPECT_EQ(Bytes(plain, plain + length), signerPrivateKey);
+    CoTaskMemFree(plain);
+}
+
+TEST_F(InkmarkFile, OnlyTheExactNamePcscMeansTheCard) {
+    CCryptData ink;
+    Fill(ink, {"plain"});
+    const auto folder = TempPath("card-name");
+    std::filesystem::create_directories(folder);
+    SaveAs(ink, {"plain"}, folder / "pcsc");
+    const auto here = std::filesystem::current_path();
+    std::filesystem::current_path(folder);
+    CCryptData opened;
+    EXPECT_TRUE(opened.LoadPrivateKey("pcsc")) << opened.GetLastError();
+    EXPECT_FALSE(opened.LoadPrivateKey("PCSC"));
+    EXPECT_EQ(opened.GetLastError(), 61659) << "no storage keeps a key on a card";
+    std::filesystem::current_path(here);
+    EXPECT_FALSE(opened.LoadPrivateKey((folder / "missing.dmk").c_str()));
+    EXPECT_EQ(opened.GetLastError(), 61451);
+}
+
+TEST_F(InkmarkFile, AForeignFirstRecordMeansTheKeyIsOnTheCard) {
+    CCryptData ink;
+    Fill(ink, {"plain"});
+    const auto path = TempPath("foreign.dmk");
+    SaveAs(ink, {"plain"}, path);
+    std::vector<Bytes> records = LoadFileRecords(path);
+    records.erase(records.begin());
+    SaveFileRecords(path, records);
+
+    CCryptData opened;
+    ASSERT_TRUE(opened.Open(path.c_str(), FALSE, nullptr)) << opened.GetLastError();
+    EXPECT_EQ(opened.GetKeyLocation(), "PCSC");
+    EXPECT_TRUE(opened.IsKeyOnCard());
+    EXPECT_TRUE(opened.GetSign()->GetFlags() & CSign::kKeyOnCard);
+}
+
+struct BrokenCase {
+    const char* name;
+    void (*breakRecords)(std::vector<Bytes>& records);
+};
+
+TEST_F(InkmarkFile, TrialLoadRefusesABrokenFileAndTheObjectKeepsEverything) {
+    CCryptData ink;
+    Fill(ink, {"plain"});
+    const auto good = TempPath("good.dmk");
+    SaveAs(ink, {"plain"}, good);
+    const std::vector<Bytes> records = LoadFileRecords(good);
+
+    const BrokenCase cases[] = {
+        {"records end before the drawing", [](std::vector<Bytes>& r) { r.pop_back(); }},
+        {"a chain of two certificates",
+         [](std::vector<Bytes>& r) {
+             IEnumCertificate* two = nullptr;
+             ASSERT_EQ(CreateCertificateList(&two), S_OK);
+             AddCertificates(two, 2);
+             RAW_SIGNDATA* data = nullptr;
+             ASSERT_EQ(two->GetData(&data, nullptr), S_OK);
+             r[6].assign(data->lpData, data->lpData + data->dwSize);
+             CoTaskMemFree(data->lpData);
+             CoTaskMemFree(data);
+             two->Release();
+         }},
+        {"a record of another class in the middle", [](std::vector<Bytes>& r) { std::swap(r[2], r[3]); }},
+    };
+    CCryptData opened;
+    ASSERT_TRUE(opened.Open(good.c_str(), FALSE, nullptr));
+    const std::vector<Bytes> before = StateRecords(opened);
+    for (const BrokenCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Bytes> broken = records;
+        c.breakRecords(broken);
+        const auto path = TempPath("broken.dmk");
+        SaveFileRecords(path, broken);
+        ScriptedRunner runner;
+        runner.ExpectMessageBox([](const corvane::ui::MessageBoxRequest& request) {
+            EXPECT_EQ(request.text,
+                      "Problem reading of Inkmark data.\nPlease contact your system administrator.\n "
+                      "(File is not readable)");
+            EXPECT_TRUE(request.type & MB_ICONSTOP);
+            EXPECT_TRUE(request.type & MB_SYSTEMMODAL);
+            return IDOK;
+        });
+        EXPECT_FALSE(opened.Open(path.c_str(), TRUE, nullptr));
+        EXPECT_EQ(opened.GetLastError(), 61450);
+        EXPECT_TRUE(runner.Done());
+        EXPECT_EQ(runner.MessageBoxes().size(), 1u);
+        EXPECT_EQ(opened.GetFileName(), good.c_str());
+        EXPECT_EQ(opened.GetKeyLocation(), good.c_str());
+        EXPECT_EQ(StateRecords(opened), before);
+    }
+    // A file that cannot be read at all shows nothing; the caller shows the error.
+    ScriptedRunner quiet;
+    EXPECT_FALSE(opened.Open(TempPath("missing.dmk").c_str(), FALSE, nullptr));
+    EXPECT_EQ(opened.GetLastError(), 61450);
+    EXPECT_TRUE(quiet.MessageBoxes().empty());
+}
+
+} // namespace
