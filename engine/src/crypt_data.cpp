@@ -19,6 +19,7 @@ CCryptData::CCryptData() {
     events_.SetErrorHolder(context_.get());
     drawing_.SetErrorHolder(context_.get());
     pieceSignatures_.SetErrorHolder(context_.get());
+    tokens_.SetSecurityContext(context_.get());
     signIds_.SetErrorHolder(context_.get());
     if (FAILED(GetSignatureStorage(&storage_)))
         storage_ = nullptr;
@@ -156,6 +157,16 @@ BOOL CCryptData::GetSignPolicy(CString* out) const {
 
 void CCryptData::ShowLastError(CWnd* parent) const {
     ShowContextError(context_->GetError(), parent);
+}
+
+BOOL CCryptData::GetTokenList(CCardNumberList* out, BOOL decipher, const char* password) {
+    if (!out)
+        return FALSE;
+    if (!decipher) {
+        out->Copy(tokens_);
+        return TRUE;
+    }
+    return tokens_.IsEmpty() || tokens_.DecryptTo(out, password);
 }
 
 BOOL CCryptData::AddSignID(DWORD id) {

@@ -106,10 +106,11 @@ struct CCryptData::Parts {
     IEnumCertificate*& x509Certificates;
     CSignEventList& events;
     CSigShow& drawing;
+    CCardNumberList& tokens;
 };
 
 CCryptData::Parts CCryptData::OwnParts() {
-    return {*context_, *sign_, certificates_, x509Certificates_, events_, drawing_};
+    return {*context_, *sign_, certificates_, x509Certificates_, events_, drawing_, tokens_};
 }
 
 HRESULT CCryptData::SerializeParts(RAW_SIGNDATA* records, DWORD* index, DWORD capacity, BOOL loading) {
@@ -179,6 +180,13 @@ BOOL CCryptData::SerializeInkmarkRecords(Parts& parts, RAW_SIGNDATA* records, DW
     }
     if (FAILED(SerializeParts(parts, records, index, capacity, loading)) || parts.context.GetError() != 0)
         return FALSE;
+    if (*index >= capacity)
+        return TRUE;
+    if (FAILED(parts.tokens.SerializeToBlob(records, index, capacity, loading)))
+        return FALSE;
+    // A token list read from the file is written again by the next save.
+    if (loading)
+        sign.SetFlags(sign.GetFlags() | CSign::kHasTokenList);
     return TRUE;
 }
 
@@ -234,8 +242,10 @@ BOOL CCryptData::Open(const char* path, BOOL dropKeyAndTokens, CWnd* messagePare
         SerializeInkmarkRecords(records.get(), &index, records.count(), TRUE);
     if (context_->GetError() != 0)
         return FALSE;
-    if (dropKeyAndTokens)
+    if (dropKeyAndTokens) {
         sign_->FreeKeyBuffers();
+        tokens_.DeleteAll();
+    }
     keyOnCard_ = (sign_->GetFlags() & CSign::kKeyOnCard) != 0;
     keyLocation_ = keyOnCard_ ? CString(kCardLocation) : file;
     fileName_ = file;
@@ -249,16 +259,18 @@ BOOL CCryptData::LoadRecords(RAW_SIGNDATA* records, DWORD* index, DWORD capacity
     CSign sign;
     CSignEventList events;
     CSigShow drawing;
+    CCardNumberList tokens;
     sign.SetErrorHolder(&trial);
     events.SetErrorHolder(&trial);
     drawing.SetErrorHolder(&trial);
+    tokens.SetSecurityContext(&trial);
     IEnumCertificate* chain = nullptr;
     IEnumCertificate* x509 = nullptr;
     BOOL ok = FALSE;
     if (FAILED(CreateCertificateList(&chain)) || FAILED(CreateCertificateList(&x509))) {
         trial.SetError(int(ids::kCantCreateCertificateList));
     } else if (records && index) {
-        Parts parts{trial, sign, chain, x509, events, drawing};
+        Parts parts{trial, sign, chain, x509, events, drawing, tokens};
         ok = SerializeInkmarkRecords(parts, records, index, capacity, TRUE) && trial.GetError() == 0;
         // A chain holds the master, the issuer and the signer; an X509 signer's list an issuer and the
         // signer.
@@ -290,6 +302,26 @@ BOOL CCryptData::LoadPrivateKey(CString location) {
         return FALSE;
     }
     DWORD index = 0;
-    return SUCCEEDED(sign_->SerializeSignerKeyToBlob(record.get(), &index, 1, TRUE)) &&
-           context_->GetError() == 0;
+    if (FAILED(sign_->SerializeSignerKeyToBlob(record.get(), &index, 1, TRUE)) || context_->GetError() != 0)
+        return FALSE;
+    const DWORD flags = sign_->GetFlags();
+    if (!(flags & CSign::kHasTokenList))
+        return TRUE;
+    // The token list is the file's last record: after the nine, an X509 signer's list, less the key record
+    // of a key kept on the card.
+    DWORD tokenIndex = kBaseRecordCount + (IsX509Signer() ? 1 : 0);
+    CString file = location;
+    if (flags & CSign::kKeyOnCard) {
+        file = fileName_;
+        --tokenIndex;
+    }
+    RecordArray tokens;
+    if (FAILED(storage_->LoadDataSingle(Medium(AMBR_TYMED_DMKFILE, file).get(), tokens.put(), tokenIndex)) ||
+        !tokens.get()) {
+        context_->SetError(int(ids::kCantOpenFile));
+        return FALSE;
+    }
+    *tokens.putCount() = 1;
+    index = 0;
+    return SUCCEEDED(tokens_.SerializeToBlob(tokens.get(), &index, 1, TRUE));
 }

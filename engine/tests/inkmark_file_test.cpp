@@ -55,9 +55,12 @@ struct FileCase {
 };
 
 const FileCase kFileCases[] = {
-    {{"plain"}, 9},
-    {{"X509 signer", true}, 10},
-    {{"key on card", false, true}, 8},
+    {{.name = "plain"}, 9},
+    {{.name = "with tokens", .tokens = true}, 10},
+    {{.name = "X509 signer", .x509Signer = true}, 10},
+    {{.name = "X509 with tokens", .tokens = true, .x509Signer = true}, 11},
+    {{.name = "key on card", .keyOnCard = true}, 8},
+    {{.name = "X509 with tokens, key on card", .tokens = true, .x509Signer = true, .keyOnCard = true}, 10},
 };
 
 std::string ExpectedListing(const InkmarkConfig& config) {
@@ -68,6 +71,8 @@ std::string ExpectedListing(const InkmarkConfig& config) {
     if (config.x509Signer)
         listing += "TABAK\n";
     listing += "list 1 CSignEvent\nCSigShow\n";
+    if (config.tokens)
+        listing += "list 2 CCardNumber\n";
     return listing;
 }
 
@@ -96,7 +101,11 @@ TEST_F(InkmarkFile, RecordsStandInOrderAndOlefileReadsThem) {
         Fill(ink, c.config);
         const auto path = TempPath(std::string(c.config.name) + ".dmk");
         SaveAs(ink, c.config, path);
-        EXPECT_EQ(LoadFileRecords(path).size(), c.count);
+        const std::vector<Bytes> records = LoadFileRecords(path);
+        EXPECT_EQ(records.size(), c.count);
+        // The token list is last: after the nine, an X509 signer's list, less a key kept on the card.
+        const size_t tokenIndex = 9 + (c.config.x509Signer ? 1 : 0) - (c.config.keyOnCard ? 1 : 0);
+        EXPECT_EQ(records.size() > tokenIndex, c.config.tokens);
         const auto result = runProgram({kPython, "-c", kReader, path.string()});
         ASSERT_EQ(result.exitCode, 0) << result.output;
         EXPECT_EQ(result.output, ExpectedListing(c.config));
@@ -120,6 +129,9 @@ TEST_F(InkmarkFile, SaveOpenSaveGivesTheSameBytesAndEveryPart) {
         EXPECT_EQ(opened.GetSign()->GetEncipheredKeyLength(),
                   c.config.keyOnCard ? 0u : ink.GetSign()->GetEncipheredKeyLength());
         EXPECT_TRUE(opened.CheckPassword(kSignerPassword));
+        EXPECT_EQ(opened.GetTokens()->GetCount(), c.config.tokens ? 2 : 0);
+        EXPECT_EQ(opened.GetTokenTypes(),
+                  c.config.tokens ? DWORD(TOKEN_SMARTCARD | TOKEN_PROCESSOR_SERIAL) : 0u);
         CUserInfo user;
         ASSERT_TRUE(opened.GetUserData(&user));
         EXPECT_EQ(user.signerName, "Dana Signer");
@@ -136,21 +148,61 @@ TEST_F(InkmarkFile, SaveOpenSaveGivesTheSameBytesAndEveryPart) {
     }
 }
 
-TEST_F(InkmarkFile, KeyDroppedAtOpenIsReadAgainAtLogIn) {
+TEST_F(InkmarkFile, KeyAndTokensDroppedAtOpenAreReadAgainAtLogIn) {
+    const InkmarkConfig config{.name = "with tokens", .tokens = true};
     CCryptData ink;
-    Fill(ink, {"plain"});
+    Fill(ink, config);
     const auto path = TempPath("login.dmk");
-    SaveAs(ink, {"plain"}, path);
+    SaveAs(ink, config, path);
     const Bytes key(ink.GetSign()->GetEncipheredKey(),
                     ink.GetSign()->GetEncipheredKey() + ink.GetSign()->GetEncipheredKeyLength());
 
     CCryptData opened;
     ASSERT_TRUE(opened.Open(path.c_str(), TRUE, nullptr));
     EXPECT_EQ(opened.GetSign()->GetEncipheredKey(), nullptr);
-    ASSERT_TRUE(opened.LoadPrivateKey(opened.GetKeyLocation()));
+    EXPECT_TRUE(opened.GetTokens()->IsEmpty());
+    ASSERT_TRUE(opened.LoadPrivateKey(opened.GetKeyLocation())) << opened.GetLastError();
+    CCardNumberList bindings;
+    ASSERT_TRUE(opened.GetTokenList(&bindings, TRUE, kSignerPassword));
+    CCardNumberList expected;
+    AddPlainBindings(expected);
+    ASSERT_EQ(bindings.GetCount(), expected.GetCount());
+    for (BOOL more = expected.MoveFirst(); more; more = expected.MoveNext()) {
+        BYTE* value = nullptr;
+        const int length = expected.GetCurrent()->GetSerial(&value);
+        EXPECT_TRUE(bindings.Find(expected.GetCurrent()->GetType(), value, length, nullptr));
+    }
     EXPECT_EQ(Bytes(opened.GetSign()->GetEncipheredKey(),
                     opened.GetSign()->GetEncipheredKey() + opened.GetSign()->GetEncipheredKeyLength()),
               key);
+    BYTE* plain = nullptr;
+    DWORD length = 0;
+    ASSERT_TRUE(opened.GetSign()->DecryptPrivateKey(&plain, &length, kSignerPassword));
+    EXPECT_EQ(Bytes(plain, plain + length), signerPrivateKey);
+    CoTaskMemFree(plain);
+}
+
+TEST_F(InkmarkFile, OpensWithItsPasswordUnderAnotherRegistry) {
+    const auto path = TempPath("travels.dmk");
+    {
+        CCryptData ink;
+        Fill(ink, {.name = "plain"});
+        SaveAs(ink, {.name = "plain"}, path);
+    }
+    // Another machine: a registry and data folder of its own, where the servers are registered anew.
+    const auto elsewhere = TempPath("elsewhere");
+    std::filesystem::create_directories(elsewhere);
+    setenv("CORVANE_REGISTRY", (elsewhere / "registry.db").c_str(), 1);
+    setenv("XDG_DATA_HOME", (elsewhere / "data").c_str(), 1);
+    RegisterServiceModule("AmbrIS.dll");
+    RegisterServiceModule("AmbrFields.dll");
+    RegisterServiceModule("AmbrCertificates.dll");
+
+    CCryptData opened;
+    ASSERT_TRUE(opened.Open(path.c_str(), TRUE, nullptr)) << opened.GetLastError();
+    ASSERT_TRUE(opened.LoadPrivateKey(opened.GetKeyLocation()));
+    EXPECT_TRUE(opened.CheckPassword(kSignerPassword));
+    EXPECT_FALSE(opened.CheckPassword("Secret 2"));
     BYTE* plain = nullptr;
     DWORD length = 0;
     ASSERT_TRUE(opened.GetSign()->DecryptPrivateKey(&plain, &length, kSignerPassword));
@@ -189,6 +241,24 @@ TEST_F(InkmarkFile, AForeignFirstRecordMeansTheKeyIsOnTheCard) {
     EXPECT_EQ(opened.GetKeyLocation(), "PCSC");
     EXPECT_TRUE(opened.IsKeyOnCard());
     EXPECT_TRUE(opened.GetSign()->GetFlags() & CSign::kKeyOnCard);
+}
+
+TEST_F(InkmarkFile, AKeyOnTheCardKeepsItsTokenListThroughOpenSaveOpen) {
+    const InkmarkConfig config{.name = "key on card", .tokens = true, .keyOnCard = true};
+    CCryptData ink;
+    Fill(ink, config);
+    const auto path = TempPath("card.dmk");
+    SaveAs(ink, config, path);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        CCryptData opened;
+        ASSERT_TRUE(opened.Open(path.c_str(), FALSE, nullptr)) << opened.GetLastError();
+        // The file holds no flag word (it stands in the key record); what was read sets it.
+        EXPECT_EQ(opened.GetSign()->GetFlags(), CSign::kKeyOnCard | CSign::kHasTokenList);
+        EXPECT_EQ(opened.GetTokens()->GetCount(), 2);
+        SaveAs(opened, config, path);
+        EXPECT_EQ(LoadFileRecords(path).size(), 9u);
+    }
 }
 
 struct BrokenCase {

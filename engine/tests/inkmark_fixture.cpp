@@ -56,7 +56,29 @@ void InkmarkTest::Fill(CCryptData& ink, const InkmarkConfig& config, size_t font
         ASSERT_EQ(CreateCertificateList(x509), S_OK);
         AddCertificates(*x509, 2);
     }
+    if (config.tokens) {
+        CCardNumberList plain;
+        AddPlainBindings(plain);
+        ASSERT_TRUE(ink.GetTokens()->EncryptTo(&plain, kSignerPassword));
+        sign.SetFlags(sign.GetFlags() | CSign::kHasTokenList);
+    }
     ink.SetKeyOnCard(config.keyOnCard);
+}
+
+void AddPlainBindings(CCardNumberList& list) {
+    const struct {
+        DWORD type;
+        Bytes value;
+        const char* description;
+    } bindings[] = {{TOKEN_SMARTCARD, {0x12, 0x34, 0x56, 0x78}, "card"},
+                    {TOKEN_PROCESSOR_SERIAL, {1, 2, 3, 4, 5, 6, 7, 8}, "desk"}};
+    for (const auto& b : bindings) {
+        auto* value = static_cast<BYTE*>(CoTaskMemAlloc(b.value.size()));
+        std::copy(b.value.begin(), b.value.end(), value);
+        auto* binding = new CCardNumber;
+        binding->Set(value, int(b.value.size()), b.description, b.type, 0);
+        ASSERT_TRUE(list.Add(binding));
+    }
 }
 
 void InkmarkTest::SaveAs(CCryptData& ink, const InkmarkConfig& config, const std::filesystem::path& path) {

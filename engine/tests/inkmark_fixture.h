@@ -18,6 +18,7 @@ inline constexpr const char* kSignerPassword = "Secret 1";
 
 struct InkmarkConfig {
     const char* name;
+    bool tokens = false;
     bool x509Signer = false;
     bool keyOnCard = false;
 };
@@ -38,6 +39,9 @@ protected:
 
 std::filesystem::path TempPath(const std::string& name);
 Bytes ReadFile(const std::filesystem::path& path);
+
+// Two bindings (a smart card and a processor serial number) with plain values.
+void AddPlainBindings(CCardNumberList& list);
 
 // A new certificate holding one text field, owned by the caller.
 ICertificate* NewCertificate(const char16_t* displayName);

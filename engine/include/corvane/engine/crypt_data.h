@@ -10,6 +10,7 @@
 #include "corvane/engine/sig_show.h"
 #include "corvane/engine/sign_events.h"
 #include "corvane/engine/sign_ids.h"
+#include "corvane/engine/token_list.h"
 #include "corvane/services/certificates.h"
 #include "corvane/services/signature.h"
 
@@ -64,6 +65,7 @@ public:
     CSignEventList* GetEventList() { return &events_; }
     CSignHashList* GetPieceSignatures() { return &pieceSignatures_; }
     CSignIDList* GetSignIdList() { return &signIds_; }
+    CCardNumberList* GetTokens() { return &tokens_; }
     // Borrowed: the object keeps its reference. The X509 slot may be linked or unlinked by its user.
     IEnumCertificate* GetCertificateList() const { return certificates_; }
     IEnumCertificate** GetX509CertificateSlot() { return &x509Certificates_; }
@@ -115,6 +117,13 @@ public:
     int GetLastError() const { return context_->GetError(); }
     void ShowLastError(CWnd* parent) const;
 
+    // The OR of the bindings' types.
+    DWORD GetTokenTypes() const { return tokens_.GetTypes(); }
+    void ClearTokenList() { tokens_.DeleteAll(); }
+    // A plain copy of the bindings, or (with `decipher`) their values deciphered under `password` (1 for an
+    // empty list, `out` untouched).
+    BOOL GetTokenList(CCardNumberList* out, BOOL decipher, const char* password);
+
     BOOL HasSignIDs() const { return signIds_.IsNotEmpty(); }
     // Adds in ascending order; an identifier already there leaves the list as it was and answers 1.
     BOOL AddSignID(DWORD id);
@@ -153,6 +162,7 @@ private:
     CSigShow drawing_;
     CSignEventList events_;
     CSignHashList pieceSignatures_;
+    CCardNumberList tokens_;
     CSignIDList signIds_;
     DWORD signatureLength_ = 0;
     BYTE* signature_ = nullptr; // task memory
