@@ -76,12 +76,12 @@ void CSignHashList::Serialize(CArchive& ar) {
         if (ar.IsStoring()) {
             ar << CString(kListTag) << DWORD(items_.size());
             if (!items_.empty()) {
-                SerializeItems(ar);
+                StoreItems(ar);
                 Validate();
             }
             return;
         }
-        RemoveAll();
+        // The list changes only when the whole record was read.
         CString tag;
         DWORD number = 0;
         ar >> tag;
@@ -90,15 +90,14 @@ void CSignHashList::Serialize(CArchive& ar) {
             return;
         }
         ar >> number;
-        if (number != 0) {
-            SerializeItems(ar);
-            // The signatures read stay, even when their count disagrees.
-            if (items_.size() != number) {
-                (*context).SetError(int(ids::kFileNotReadable));
-                return;
-            }
+        std::vector<std::unique_ptr<CHash>> read;
+        if (number != 0)
+            read = ReadItems(ar);
+        if (read.size() != number) {
+            (*context).SetError(int(ids::kFileNotReadable));
+            return;
         }
-        Validate();
+        ReplaceItems(read);
     });
     MoveFirst();
 }

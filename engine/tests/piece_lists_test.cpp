@@ -103,35 +103,37 @@ TEST_F(PieceLists, PieceSignaturesRoundTripWithTheCursorOnTheFirst) {
     EXPECT_EQ(HashBytes(read.GetCurrent()), Bytes{9});
 }
 
-TEST_F(PieceLists, DamagedPieceSignatureListsAreRefused) {
+TEST_F(PieceLists, DamagedPieceSignatureListsAreRefusedAndTheListKeepsItsSignatures) {
     const Bytes oneHash = Concat({{1, 0, 0xFF, 0xFF, 1, 0, 5, 0}, Ascii("CHash"), {1, 0, 0, 0, 7}});
     struct Case {
         const char* what;
         Bytes record;
-        size_t keptSignatures;
     };
     const Case cases[] = {
-        {"another tag", Concat({{0x0D}, Ascii("CSignHashLisT"), {0, 0, 0, 0}}), 0},
-        {"count disagrees with the number", Concat({{0x0D}, Ascii("CSignHashList"), {2, 0, 0, 0}, oneHash}),
-         1},
-        {"signature longer than the record",
-         Concat({{0x0D},
-                 Ascii("CSignHashList"),
-                 {1, 0, 0, 0},
-                 {1, 0, 0xFF, 0xFF, 1, 0, 5, 0},
-                 Ascii("CHash"),
-                 {0xFF, 0xFF, 0xFF, 0x7F, 1}}),
-         1},
-        {"truncated number", Concat({{0x0D}, Ascii("CSignHashList"), {1, 0}}), 0},
+        {"another tag", Concat({{0x0D}, Ascii("CSignHashLisT"), {0, 0, 0, 0}})},
+        {"count disagrees with the number", Concat({{0x0D}, Ascii("CSignHashList"), {2, 0, 0, 0}, oneHash})},
+        {"signature longer than the record", Concat({{0x0D},
+                                                     Ascii("CSignHashList"),
+                                                     {1, 0, 0, 0},
+                                                     {1, 0, 0xFF, 0xFF, 1, 0, 5, 0},
+                                                     Ascii("CHash"),
+                                                     {0xFF, 0xFF, 0xFF, 0x7F, 1}})},
+        {"truncated number", Concat({{0x0D}, Ascii("CSignHashList"), {1, 0}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         CSecurityContext context;
         CSignHashList list;
         list.SetErrorHolder(&context);
+        BYTE* kept = static_cast<BYTE*>(CoTaskMemAlloc(1));
+        kept[0] = 9;
+        auto* hash = new CHash;
+        hash->SetData(kept, 1);
+        list.Add(hash);
         Load(list, c.record);
         EXPECT_EQ(context.GetError(), int(ids::kFileNotReadable));
-        EXPECT_EQ(list.GetCount(), c.keptSignatures);
+        ASSERT_EQ(list.GetCount(), 1u);
+        EXPECT_EQ(HashBytes(list.GetCurrent()), Bytes{9});
     }
 }
 
@@ -302,15 +304,16 @@ TEST(SignEvents, OlderAndShortenedLayoutsAndPresenceWords) {
     }
 }
 
-TEST(SignEvents, TruncatedComputerNameIsTheEventsError) {
+TEST(SignEvents, TruncatedComputerNameIsTheEventsErrorAndTheListStaysAsItWas) {
     CSecurityContext context;
     CSignEventList list;
     list.SetErrorHolder(&context);
+    list.AddEventWithTokens(CTime(77), CSignEvent::kUpdated, "kept");
     Load(list, EventRecord(2, Concat({{1, 0, 0, 0}, {0x05}, Ascii("PC")})));
-    EXPECT_EQ(context.GetError(), int(ids::kFileNotReadable)); // passed on by Validate
+    EXPECT_EQ(context.GetError(), int(ids::kFileNotReadable)); // the event's own error
     ASSERT_EQ(list.GetCount(), 1u);
     list.MoveFirst();
-    EXPECT_EQ(list.GetCurrent()->GetComputerName(), "");
+    EXPECT_EQ(list.GetCurrent()->GetTokenText(), "kept");
 }
 
 TEST_F(PieceLists, HistoryTravelsThroughItsNamedStream) {

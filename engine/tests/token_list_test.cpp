@@ -90,7 +90,7 @@ TEST(TokenList, RecordsThatEndAmongTheOptionsLoadTheirDefaults) {
     }
 }
 
-TEST(TokenList, DamagedRecordsLeaveTheirErrorAndNoBindings) {
+TEST(TokenList, DamagedRecordsLeaveTheirErrorAndTheBindingsAsTheyWere) {
     const Bytes header = {0x01, 0x00, 0xFF, 0xFF, 0x01, 0x00, 0x0B, 0x00};
     struct Case {
         const char* name;
@@ -118,9 +118,10 @@ TEST(TokenList, DamagedRecordsLeaveTheirErrorAndNoBindings) {
         list.Add(NewBinding(TOKEN_ETOKEN, {1, 2, 3, 4}));
         Load(list, c.record);
         EXPECT_EQ(context.GetError(), c.error) << c.name;
-        if (c.error == int(ids::kInvalidClassName)) {
-            EXPECT_TRUE(list.IsEmpty()) << c.name;
-        }
+        // A list that is not read whole keeps its bindings.
+        ASSERT_EQ(list.GetCount(), 1) << c.name;
+        list.MoveFirst();
+        EXPECT_EQ(list.GetCurrent()->GetType(), DWORD(TOKEN_ETOKEN)) << c.name;
     }
 }
 

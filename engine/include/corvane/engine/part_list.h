@@ -94,21 +94,37 @@ protected:
         cursor_ = items_.size() - 1;
         return TRUE;
     }
-    // Storing: the items in object form. Loading: the items read are appended.
-    void SerializeItems(CArchive& ar) {
-        if (ar.IsStoring()) {
-            std::vector<CObject*> objects;
-            for (const auto& item : items_)
-                objects.push_back(item.get());
-            corvane::engine::WriteObjectList(ar, objects);
-            return;
-        }
+    // The items in object form.
+    void StoreItems(CArchive& ar) {
+        std::vector<CObject*> objects;
+        for (const auto& item : items_)
+            objects.push_back(item.get());
+        corvane::engine::WriteObjectList(ar, objects);
+    }
+    // The items of an object list, read without touching the list.
+    std::vector<std::unique_ptr<Item>> ReadItems(CArchive& ar) {
+        std::vector<std::unique_ptr<Item>> read;
         for (auto& object : corvane::engine::ReadObjectList(ar, Item::GetThisClass()))
-            items_.emplace_back(static_cast<Item*>(object.release()));
+            read.emplace_back(static_cast<Item*>(object.release()));
+        return read;
+    }
+    // The items read take the list's place (no cursor), unless one reports an error of its own: that error
+    // goes to the holder, 0, and the list stays as it was.
+    BOOL ReplaceItems(std::vector<std::unique_ptr<Item>>& read) {
+        for (const auto& item : read) {
+            if (const DWORD error = item->GetError()) {
+                if (holder_)
+                    holder_->SetError(int(error));
+                return FALSE;
+            }
+        }
+        items_ = std::move(read);
+        cursor_.reset();
+        return TRUE;
     }
 
     // The items' object list with the holder's error cleared first; 0 with 61452 when it cannot be written
-    // or read.
+    // or read, or with an item's own error. A list that is not read whole stays as it was.
     BOOL SerializeItemList(CArchive& ar) {
         auto fail = [&] {
             if (holder_)
@@ -118,15 +134,17 @@ protected:
         if (holder_)
             holder_->ClearError();
         try {
-            if (ar.IsLoading())
-                RemoveAll();
-            SerializeItems(ar);
+            if (ar.IsStoring()) {
+                StoreItems(ar);
+                return TRUE;
+            }
+            std::vector<std::unique_ptr<Item>> read = ReadItems(ar);
+            return ReplaceItems(read);
         } catch (const CException&) {
             return fail();
         } catch (const std::bad_alloc&) {
             return fail();
         }
-        return TRUE;
     }
 
     // The record of the identifier and history lists: the items' object list, then Validate; after
