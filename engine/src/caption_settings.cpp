@@ -77,7 +77,9 @@ void CWatermark::Serialize(CArchive& ar) {
             }
             return;
         }
-        if (!LoadLine(ar, *context, lines_[0]))
+        // The lines change only once the whole record was read.
+        CaptionLine read[kLineCount] = {lines_[0], lines_[1]};
+        if (!LoadLine(ar, *context, read[0]))
             return;
         // Older records end after line 0; a count of 0 or below reads no further line.
         DWORD stored = 0;
@@ -88,8 +90,10 @@ void CWatermark::Serialize(CArchive& ar) {
             (*context).SetError(int(ids::kFileNotReadable));
             return;
         }
-        if (further == 1)
-            LoadLine(ar, *context, lines_[1]);
+        if (further == 1 && !LoadLine(ar, *context, read[1]))
+            return;
+        lines_[0] = read[0];
+        lines_[1] = read[1];
     });
 }
 

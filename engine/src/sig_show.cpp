@@ -190,12 +190,18 @@ void CSigShow::Serialize(CArchive& ar) {
             WriteWordArray(ar, points_);
             ar << contourCount_ << WORD(width_) << WORD(height_);
         } else {
-            ReadWordArray(ar, contourCounts_);
-            ReadWordArray(ar, points_);
+            // The shape changes only once all of it was read.
+            std::vector<WORD> counts;
+            std::vector<WORD> points;
+            DWORD contourCount = 0;
             WORD width = 0, height = 0;
-            ar >> contourCount_ >> width;
+            ReadWordArray(ar, counts);
+            ReadWordArray(ar, points);
+            ar >> contourCount >> width >> height;
+            contourCounts_ = std::move(counts);
+            points_ = std::move(points);
+            contourCount_ = contourCount;
             width_ = SHORT(width);
-            ar >> height;
             height_ = SHORT(height);
         }
     } catch (const CException& failure) {

@@ -189,9 +189,11 @@ TEST_F(CaptionSettings, LineCountRules) {
         CaptionLine untouched = read.GetLine(1);
         untouched.text = "kept";
         read.GetLine(1) = untouched;
+        const CaptionLine before = read.GetLine(0);
         Load(read, LineZeroThen(written, c.tail));
         EXPECT_EQ(context->GetError(), c.error);
-        ExpectSameLine(read.GetLine(0), written.GetLine(0)); // line 0 was replaced in every case
+        // Line 0 is replaced only when the whole record was read.
+        ExpectSameLine(read.GetLine(0), c.error ? before : written.GetLine(0));
         ExpectSameLine(read.GetLine(1), untouched);
     }
 }

@@ -248,7 +248,8 @@ TEST_F(SigShowRecord, DamagedRecordsGiveTheirErrors) {
     read.SetErrorHolder(&context);
     Load(read, Bytes(stored.begin(), stored.begin() + 24)); // cut inside the points
     EXPECT_EQ(context.GetError(), int(ids::kSerializeInkmarkError));
-    EXPECT_EQ(read.GetContourCounts(), shape.GetContourCounts()); // the fields read so far stay
+    // The shape changes only when all of it was read.
+    EXPECT_TRUE(read.GetContourCounts().empty());
     EXPECT_TRUE(read.GetPoints().empty());
 
     // A count that cannot be there is refused before anything is allocated.
