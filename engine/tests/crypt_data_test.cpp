@@ -2,6 +2,7 @@
 // small accessors, and the sign policy that the signer's certificate carries.
 #include "corvane/engine/sign_policy.h"
 #include "corvane/engine/string_ids.h"
+#include "hash_items.h"
 #include "inkmark_fixture.h"
 
 #include <gtest/gtest.h>
@@ -21,14 +22,6 @@ Bytes Text(const char* text) {
 
 Bytes Header(const char* name) {
     return Concat({{0xFF, 0xFF, 1, 0, BYTE(std::strlen(name)), 0}, Ascii(name)});
-}
-
-CHash* NewHash(const Bytes& signature) {
-    auto* data = static_cast<BYTE*>(CoTaskMemAlloc(signature.size()));
-    std::copy(signature.begin(), signature.end(), data);
-    auto* hash = new CHash;
-    hash->SetData(data, DWORD(signature.size()));
-    return hash;
 }
 
 // The object's record, alone in a slot.

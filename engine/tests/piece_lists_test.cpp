@@ -8,6 +8,7 @@
 #include "corvane/engine/sign_ids.h"
 #include "corvane/engine/string_ids.h"
 #include "corvane/mfc/mem_file.h"
+#include "hash_items.h"
 #include "record_bytes.h"
 
 #include <algorithm>
@@ -18,20 +19,6 @@ using namespace corvane::engine;
 using namespace corvane::engine::testing;
 
 namespace {
-
-CHash* NewHash(const Bytes& bytes) {
-    auto* hash = new CHash;
-    auto* data = static_cast<BYTE*>(CoTaskMemAlloc(bytes.size()));
-    std::copy(bytes.begin(), bytes.end(), data);
-    hash->SetData(data, DWORD(bytes.size()));
-    return hash;
-}
-
-Bytes HashBytes(const CHash* hash) {
-    BYTE* data = nullptr;
-    const DWORD length = hash->GetData(&data);
-    return Bytes(data, data + length);
-}
 
 CSignID* NewId(DWORD id) {
     auto* item = new CSignID;

@@ -4,6 +4,7 @@
 // each reader its error while the part it read into keeps its values.
 #include "corvane/base/text.h"
 #include "corvane/engine/crypt_data.h"
+#include "hash_items.h"
 #include "keys_fixture.h"
 #include "signature_records.h"
 
@@ -117,20 +118,6 @@ void ExpectSameFont(const FIELD_FONT& field, const LOGFONT& engine) {
     EXPECT_EQ(field.lfItalic, engine.lfItalic);
     EXPECT_EQ(field.lfPitchAndFamily, engine.lfPitchAndFamily);
     EXPECT_EQ(corvane::wideToAnsi(field.lfFaceName), engine.lfFaceName);
-}
-
-CHash* NewHash(const Bytes& signature) {
-    auto* data = static_cast<BYTE*>(CoTaskMemAlloc(signature.size()));
-    std::copy(signature.begin(), signature.end(), data);
-    auto* hash = new CHash;
-    hash->SetData(data, DWORD(signature.size()));
-    return hash;
-}
-
-Bytes HashOf(const CHash* hash) {
-    BYTE* data = nullptr;
-    const DWORD length = hash->GetData(&data);
-    return Bytes(data, data + length);
 }
 
 svc::CHash* NewServiceHash(Bytes signature) {
@@ -368,7 +355,7 @@ TEST_F(RecordCross, InkmarkObjectRecordReadsAcross) {
         EXPECT_EQ(back.GetSignatureLength(), whole ? 3u : 0u);
         EXPECT_EQ(back.GetPieceSignatures()->GetCount(), whole ? 0u : 1u);
         if (!whole) {
-            EXPECT_EQ(HashOf(back.GetPieceSignatures()->GetCurrent()), Bytes{6});
+            EXPECT_EQ(HashBytes(back.GetPieceSignatures()->GetCurrent()), Bytes{6});
         }
         EXPECT_EQ(EngineStore(back, *context), serviceBytes);
     }
