@@ -184,7 +184,7 @@ TEST_F(InkmarkObject, Accessors) {
     Fill(ink, {.name = "plain"});
     ASSERT_TRUE(ink.GetFontData(&font));
     EXPECT_EQ(font.faceName, "Inkmark Dana");
-    EXPECT_EQ(font.fontLength, 3000u);
+    EXPECT_EQ(font.fontLength, 600u);
     EXPECT_FALSE(ink.HasSignature()) << "no piece signature yet";
     ASSERT_TRUE(ink.GetUserData(&user));
     EXPECT_EQ(user.description, "for contracts");

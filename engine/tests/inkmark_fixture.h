@@ -28,7 +28,7 @@ protected:
     void SetUp() override;
 
     // `ink` as a complete inkmark of `config`, with a font of `fontBytes` bytes.
-    void Fill(CCryptData& ink, const InkmarkConfig& config, size_t fontBytes = 3000);
+    void Fill(CCryptData& ink, const InkmarkConfig& config, size_t fontBytes = 600);
     // A file of `ink` at `path`, saved as the configuration asks (a key on the card ends the save in 61660
     // after the file is written).
     void SaveAs(CCryptData& ink, const InkmarkConfig& config, const std::filesystem::path& path);
