@@ -58,18 +58,24 @@ HRESULT CSignEvent::Save(CMemBuffer& buffer) const {
 }
 
 HRESULT CSignEvent::Load(CMemBuffer& buffer, WORD schema) {
-    CSignEvent read(0);
-    read.userName.clear();
-    if (!ReadPackedString(buffer, &read.userName) || !buffer.ReadDword(&read.time) ||
-        !buffer.ReadDword(&read.eventCode))
+    std::string user;
+    DWORD readTime = 0;
+    DWORD code = 0;
+    std::string computer;
+    std::string token;
+    if (!ReadPackedString(buffer, &user) || !buffer.ReadDword(&readTime) || !buffer.ReadDword(&code))
         return E_OUTOFMEMORY;
     if (schema >= kSchema && ReadPresence(buffer) == 1) {
-        if (!ReadPackedString(buffer, &read.computerName))
+        if (!ReadPackedString(buffer, &computer))
             return E_OUTOFMEMORY;
-        if (ReadPresence(buffer) == 1 && !ReadPackedString(buffer, &read.tokenText))
+        if (ReadPresence(buffer) == 1 && !ReadPackedString(buffer, &token))
             return E_OUTOFMEMORY;
     }
-    *this = std::move(read);
+    userName = std::move(user);
+    time = readTime;
+    eventCode = code;
+    computerName = std::move(computer);
+    tokenText = std::move(token);
     return S_OK;
 }
 
