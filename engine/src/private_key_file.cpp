@@ -102,7 +102,7 @@ HRESULT CPrivateKeyBlob::Unpack(const RAW_SIGNDATA* in) {
     DWORD stored = 0;
     bool valid = buffer.ReadDword(&plain) && plain != 0;
     // Four bytes beyond a first-form key mean a stored length comes first.
-    if (valid && buffer.Remaining() >= ULONGLONG(plain) + 4)
+    if (valid && buffer.GetRemaining() >= ULONGLONG(plain) + 4)
         valid = buffer.ReadDword(&stored) && stored != 0;
     const DWORD keyLength = stored ? stored : plain;
     BYTE* key = nullptr;
