@@ -65,8 +65,7 @@ void WholeRoad(benchmark::State& state, const std::filesystem::path& path, doubl
     for (auto _ : state) {
         Prepared prepared;
         if (!Prepare(image, prepared) || !BuildFont(prepared, state)) {
-            state.SkipWithError(
-                "the symbol could not be built (too many stem candidates for a record array)");
+            state.SkipWithError("the symbol could not be built");
             return;
         }
     }
@@ -82,8 +81,7 @@ void ZarnBuildOnly(benchmark::State& state, const std::filesystem::path& path) {
     }
     for (auto _ : state) {
         if (!BuildFont(prepared, state)) {
-            state.SkipWithError(
-                "the symbol could not be built (too many stem candidates for a record array)");
+            state.SkipWithError("the symbol could not be built");
             return;
         }
     }

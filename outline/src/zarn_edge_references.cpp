@@ -9,28 +9,44 @@ namespace {
 
 enum class Side { kBelow, kAbove };
 
-// The edge nearest to coordinate `c` on one side of it, with the distance across the edge's range counted
-// double; 0 when no edge lies on that side.
+// Distance from (c, d) to `edge`, with the distance across the edge's range counted double.
+double Distance(const ZarnEdge& edge, double c, double d) {
+    double outside = 0;
+    if (d < edge.rangeStart)
+        outside = edge.rangeStart - d;
+    else if (d > edge.rangeEnd)
+        outside = d - edge.rangeEnd;
+    return std::fabs(c - edge.position) + 2 * outside;
+}
+
+// The edge nearest to coordinate `c` on one side of it (the first in the list of equally near ones); 0 when
+// no edge lies on that side. The list is sorted by position, so the edges of one side are one end of it,
+// searched from `c` outwards until the position alone lies farther than the nearest found.
 SHORT Nearest(const CZarnEdgeArray& edges, Side side, double c, double d) {
+    SHORT first = 0;
+    SHORT end = edges.GetSize();
+    while (first < end) {
+        const SHORT middle = SHORT(first + (end - first) / 2);
+        const bool before = side == Side::kBelow ? edges[middle].position <= c : edges[middle].position < c;
+        if (before)
+            first = SHORT(middle + 1);
+        else
+            end = middle;
+    }
     SHORT best = 0;
     double bestDistance = 0;
     bool found = false;
-    for (SHORT i = 0; i < edges.GetSize(); ++i) {
-        const ZarnEdge& edge = edges[i];
-        if ((side == Side::kBelow && edge.position > c) || (side == Side::kAbove && edge.position < c))
-            continue;
-        double outside = 0;
-        if (d < edge.rangeStart)
-            outside = edge.rangeStart - d;
-        else if (d > edge.rangeEnd)
-            outside = d - edge.rangeEnd;
-        const double distance = std::fabs(c - edge.position) + 2 * outside;
-        if (!found || distance < bestDistance) {
+    const int step = side == Side::kBelow ? -1 : 1;
+    for (int i = side == Side::kBelow ? first - 1 : first; i >= 0 && i < edges.GetSize(); i += step) {
+        const ZarnEdge& edge = edges[SHORT(i)];
+        if (found && std::fabs(c - edge.position) > bestDistance)
+            break;
+        const double distance = Distance(edge, c, d);
+        // Going down the list, an equally near edge lies earlier in it and takes the place.
+        if (!found || distance < bestDistance || (step < 0 && distance == bestDistance)) {
             found = true;
-            best = i;
+            best = SHORT(i);
             bestDistance = distance;
-            if (distance == 0)
-                break;
         }
     }
     return best;

@@ -2,10 +2,14 @@
 // overlapping pairs stay and mark their edges as the two sides of a stem.
 #include "corvane/outline/zarn_feedback.h"
 #include "corvane/outline/zarn_symbol.h"
+#include "zarn_stem_choice.h"
 #include "zarn_symbol_walk.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -17,6 +21,14 @@ void Unlink(ZarnEdge& slot, int otherSlot) {
         slot.linked->slots[otherSlot].linked = nullptr;
     slot.linked = nullptr;
 }
+
+// A side-B edge of the stem search, with its segment's place in the symbol.
+struct SideB {
+    SHORT position;
+    SHORT rangeStart, rangeEnd;
+    std::uint32_t order;
+    ZarnSegment* segment;
+};
 
 bool RangesOverlap(const ZarnStem& stem, const ZarnEdge& edge) {
     return stem.rangeStart < edge.rangeEnd && edge.rangeStart < stem.rangeEnd;
@@ -59,25 +71,43 @@ BOOL CZarnSymbol::TestStem(const ZarnHintParameters& parameters, ZarnStem& stem,
     return stem.ratio > 0;
 }
 
-DWORD CZarnSymbol::FindStems(const ZarnHintParameters& parameters, int direction) {
-    CRecordGatherer stems(stems_[direction]); // stored at the end, with one growth of the list
-    DWORD result = 0;
+void CZarnSymbol::FindStems(const ZarnHintParameters& parameters, int direction,
+                            ZarnStemCandidates& candidates) {
+    // TestStem takes widths from the minimum stem width up to four times the overlap of the two sides,
+    // which lies within side A's range; so each side A meets only the side-B edges whose positions lie in
+    // that window, and takes the stems it finds in segment order.
+    std::vector<SideB> sidesB;
+    std::uint32_t order = 0;
+    zarn::ForEachSegment(*this, [&](ZarnSegment& s) {
+        if (s.slots[direction + 2].kind != 0)
+            sidesB.push_back({s.slots[direction + 2].position, s.slots[direction + 2].rangeStart,
+                              s.slots[direction + 2].rangeEnd, order, &s});
+        ++order;
+    });
+    std::stable_sort(sidesB.begin(), sidesB.end(),
+                     [](const SideB& x, const SideB& y) { return x.position < y.position; });
+    std::vector<std::pair<std::uint32_t, ZarnStem>> found;
     zarn::ForEachSegment(*this, [&](ZarnSegment& s1) {
         corvane::GetZarnProgress().ProgressStageC();
-        if (s1.slots[direction].kind == 0 || result != 0)
+        const ZarnEdge& sideA = s1.slots[direction];
+        if (sideA.kind == 0)
             return;
-        zarn::ForEachSegment(*this, [&](ZarnSegment& s2) {
-            if (s2.slots[direction + 2].kind == 0 || result != 0)
-                return;
+        const LONG lowest = sideA.position + LONG(parameters.minStemWidth);
+        const LONG highest = sideA.position + 4 * (LONG(sideA.rangeEnd) - sideA.rangeStart);
+        found.clear();
+        auto b = std::lower_bound(sidesB.begin(), sidesB.end(), lowest,
+                                  [](const SideB& x, LONG position) { return x.position < position; });
+        for (; b != sidesB.end() && b->position <= highest; ++b) {
+            if (!(sideA.rangeEnd > b->rangeStart && sideA.rangeStart < b->rangeEnd))
+                continue; // the ranges do not meet: no stem
             ZarnStem stem{};
-            if (!TestStem(parameters, stem, s1.slots[direction], s2.slots[direction + 2], &s1, &s2))
-                return;
-            if (!stems.Add(stem))
-                result = kZarnCannotAllocate;
-        });
+            if (TestStem(parameters, stem, sideA, b->segment->slots[direction + 2], &s1, b->segment))
+                found.emplace_back(b->order, stem);
+        }
+        std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
+        for (const auto& [segmentOrder, stem] : found)
+            candidates.push_back(stem);
     });
-    stems.Store();
-    return result;
 }
 
 bool CZarnSymbol::StemsOverlap(int direction, const ZarnStem& i, const ZarnStem& j) {
@@ -87,21 +117,24 @@ bool CZarnSymbol::StemsOverlap(int direction, const ZarnStem& i, const ZarnStem&
            i.segmentB->slots[direction + 2].position >= j.segmentA->slots[direction].position;
 }
 
-void CZarnSymbol::RemoveOverlappingStems(int direction, CZarnStemArray& stems) {
-    const SHORT n = stems.GetSize();
-    for (SHORT i = 0; i < n; ++i) {
-        corvane::GetZarnProgress().ProgressStageDE(i * 100 / n, direction);
-        ZarnStem& first = stems[i];
-        for (SHORT j = SHORT(i + 1); j < n && first.ratio != 0; ++j) {
-            ZarnStem& second = stems[j];
-            if (second.ratio == 0)
-                continue;
-            if (StemsOverlap(direction, first, second) || first.segmentA == second.segmentA ||
-                first.segmentB == second.segmentB)
-                (first.ratio < second.ratio ? first : second).ratio = 0;
-        }
-    }
+void CZarnSymbol::RemoveOverlappingStems(int direction, ZarnStemCandidates& candidates) {
+    const long long n = static_cast<long long>(candidates.size());
+    zarn::ChooseStems(direction, candidates, [&](std::size_t i) {
+        corvane::GetZarnProgress().ProgressStageDE(int(static_cast<long long>(i) * 100 / n), direction);
+    });
     corvane::GetZarnProgress().ProgressStageDE(100, direction);
+}
+
+DWORD CZarnSymbol::KeepStems(int direction, const ZarnStemCandidates& candidates) {
+    CRecordGatherer kept(stems_[direction]); // stored at the end, with one growth of the list
+    DWORD result = 0;
+    for (const ZarnStem& stem : candidates)
+        if (stem.ratio != 0 && !kept.Add(stem)) {
+            result = kZarnCannotAllocate;
+            break;
+        }
+    kept.Store();
+    return result;
 }
 
 void CZarnSymbol::MarkStemEdges(int direction, const CZarnStemArray& stems) {

@@ -5,6 +5,7 @@
 #include "corvane/outline/zarn_feedback.h"
 #include "corvane/outline/zarn_font_builder.h"
 #include "corvane/outline/zarn_symbol_entry.h"
+#include "zarn_stem_choice.h"
 
 #include <algorithm>
 #include <memory>
@@ -70,11 +71,14 @@ DWORD CZarnSymbol::Build(CZarnSymbolEntry* owner, const PntSymbol& points, const
 }
 
 DWORD CZarnSymbol::AnalyseHints(const ZarnHintParameters& parameters) {
+    ZarnStemCandidates candidates[2];
     for (int direction = 0; direction < 2; ++direction)
-        if (const DWORD result = FindStems(parameters, direction))
+        FindStems(parameters, direction, candidates[direction]);
+    for (int direction = 0; direction < 2; ++direction)
+        RemoveOverlappingStems(direction, candidates[direction]);
+    for (int direction = 0; direction < 2; ++direction)
+        if (const DWORD result = KeepStems(direction, candidates[direction]))
             return result;
-    for (int direction = 0; direction < 2; ++direction)
-        RemoveOverlappingStems(direction, stems_[direction]);
     for (int direction = 0; direction < 2; ++direction)
         MarkStemEdges(direction, stems_[direction]);
     if (const DWORD result = BuildEdgeLists())

@@ -42,6 +42,27 @@ TEST(SymbolStage, FitParametersReadTheProfileEachTime) {
     EXPECT_FLOAT_EQ(corvane::InitFitParameters(2.0).fitTolerance, 2.0f);
 }
 
+TEST(SymbolStage, SettingsThatAreNotPositiveNumbersReadAsTheirDefaults) {
+    struct Case {
+        const char* stored;
+        int fitCurve;
+        SHORT factor;
+    };
+    const Case cases[] = {
+        {"7", 7, 7}, {"0", 3, 5}, {"-2", 3, 5}, {"many", 3, 5}, {"", 3, 5}, {"65536", 65536, 5},
+    };
+    for (const Case& c : cases) {
+        for (const char* key : {"m_FitCurve", "m_nFactor"})
+            ASSERT_TRUE(WritePrivateProfileStringA(corvane::kPathParameterSection, key, c.stored,
+                                                   corvane::kEditorProfile));
+        const corvane::PathParameters read = corvane::ReadPathParameters();
+        EXPECT_EQ(read.fitCurve, c.fitCurve) << c.stored;
+        EXPECT_EQ(read.ratioFactor, c.factor) << c.stored;
+        EXPECT_FLOAT_EQ(corvane::InitFitParameters(2.0).fitTolerance, float(4.0 * c.fitCurve / 10))
+            << c.stored;
+    }
+}
+
 TEST(SymbolStage, EmptyImageShowsTheEmptyBitmapMessage) {
     RecordingProgress progress;
     RecordingMessages messages;

@@ -2,6 +2,8 @@
 #include "zarn_test_support.h"
 
 #include <gtest/gtest.h>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -129,12 +131,12 @@ TEST(ZarnStems, OfStemsSharingASideTheBetterRatioStays) {
         bool firstStays;
     };
     for (const Case& c : {Case{2.0, 3.0, false}, Case{3.0, 2.0, true}, Case{2.0, 2.0, true}}) {
-        CZarnStemArray stems;
-        stems.Add({&segments[0], &segments[1], 0, 100, c.first});
-        stems.Add({&segments[0], &segments[3], 200, 300, c.second}); // same side A, ranges apart
-        stems.Add({&segments[2], &segments[3], 0, 100, 1.0});        // same side B as the second
-        CZarnSymbol symbol;
-        symbol.RemoveOverlappingStems(0, stems);
+        ZarnStemCandidates stems{
+            {&segments[0], &segments[1], 0, 100, c.first},
+            {&segments[0], &segments[3], 200, 300, c.second}, // same side A, ranges apart
+            {&segments[2], &segments[3], 0, 100, 1.0},        // same side B as the second
+        };
+        CZarnSymbol::RemoveOverlappingStems(0, stems);
         EXPECT_EQ(stems[0].ratio != 0, c.firstStays);
         EXPECT_EQ(stems[1].ratio != 0, !c.firstStays);
         // The third shares side B with the second: it goes when the second stays, and stays otherwise.
@@ -153,6 +155,60 @@ TEST(ZarnStems, OverlapNeedsRangesAndPositionsToMeet) {
     EXPECT_FALSE(CZarnSymbol::StemsOverlap(1, first, {&a2, &b2, 101, 150, 1}));
     a2.slots[1].position = 41;
     EXPECT_FALSE(CZarnSymbol::StemsOverlap(1, first, {&a2, &b2, 50, 150, 1}));
+}
+
+// The choice rule as written: each candidate in order against every later one, quadratic in the list.
+void ChooseByTheRule(int direction, ZarnStemCandidates& stems) {
+    for (std::size_t i = 0; i < stems.size(); ++i)
+        for (std::size_t j = i + 1; j < stems.size() && stems[i].ratio != 0; ++j)
+            if (stems[j].ratio != 0 &&
+                (CZarnSymbol::StemsOverlap(direction, stems[i], stems[j]) ||
+                 stems[i].segmentA == stems[j].segmentA || stems[i].segmentB == stems[j].segmentB))
+                (stems[i].ratio < stems[j].ratio ? stems[i] : stems[j]).ratio = 0;
+}
+
+TEST(ZarnStems, ChoiceAmongManyCandidatesFollowsTheRule) {
+    std::mt19937 random(7);
+    const auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    for (int round = 0; round < 60; ++round) {
+        const int direction = round % 2;
+        std::vector<ZarnSegment> segments(std::size_t(pick(2, 40)));
+        for (ZarnSegment& s : segments) {
+            s.slots[direction].position = SHORT(pick(-50, 400));
+            s.slots[direction + 2].position = SHORT(pick(-50, 400)); // some stems have negative widths
+        }
+        ZarnStemCandidates candidates(std::size_t(pick(0, 700)));
+        for (ZarnStem& stem : candidates) {
+            stem.segmentA = &segments[std::size_t(pick(0, int(segments.size()) - 1))];
+            stem.segmentB = &segments[std::size_t(pick(0, int(segments.size()) - 1))];
+            stem.rangeStart = SHORT(pick(-100, 900));
+            stem.rangeEnd = SHORT(stem.rangeStart + pick(-20, 150));
+            stem.ratio = pick(0, 9) == 0 ? 0.0 : pick(1, 6) * 0.5; // removed ones and many equal ratios
+        }
+        ZarnStemCandidates expected = candidates;
+        ChooseByTheRule(direction, expected);
+        CZarnSymbol::RemoveOverlappingStems(direction, candidates);
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+            ASSERT_EQ(candidates[i].ratio, expected[i].ratio) << "round " << round << " candidate " << i;
+    }
+}
+
+TEST(ZarnStems, OnlyKeptStemsAreStoredAndOnlyTheyCanOverflow) {
+    ZarnSegment a{}, b{};
+    ZarnStemCandidates candidates(CRecordArray::kMaxRecords + 100, ZarnStem{&a, &b, 0, 10, 0});
+    for (std::size_t i = 0; i < candidates.size(); i += 2)
+        candidates[i].ratio = 1; // half of them kept
+    CZarnSymbol symbol;
+    ASSERT_EQ(symbol.KeepStems(0, candidates), 0u);
+    EXPECT_EQ(symbol.GetStems(0).GetSize(), SHORT((candidates.size() + 1) / 2));
+    EXPECT_EQ(symbol.GetStems(1).GetSize(), 0);
+
+    for (ZarnStem& stem : candidates)
+        stem.ratio = 1;
+    symbol.ClearHints();
+    EXPECT_EQ(symbol.KeepStems(1, candidates), kZarnCannotAllocate);
 }
 
 // A symbol of one contour whose segment slots are set by hand.
@@ -182,6 +238,47 @@ public:
 private:
     CZarnContour* contour_;
 };
+
+TEST(ZarnStems, SearchFindsWhatTestingEveryPairFinds) {
+    std::mt19937 random(11);
+    const auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    for (int round = 0; round < 40; ++round) {
+        const SHORT count = SHORT(pick(3, 120));
+        HandMadeSymbol made(count);
+        const int direction = round % 2;
+        for (SHORT i = 0; i < count; ++i)
+            for (const int slot : {direction, direction + 2})
+                if (pick(0, 3) != 0) {
+                    const SHORT start = SHORT(pick(-200, 600));
+                    made.SetSlot(i, slot, SHORT(pick(-300, 300)), kZarnStraightEdge, nullptr, start,
+                                 SHORT(start + pick(-30, 250))); // some ranges run backwards
+                    made.Segment(i).slots[slot].reference = SHORT(start + pick(-20, 200));
+                }
+        ZarnHintParameters parameters;
+        parameters.minStemWidth = SHORT(pick(-5, 40));
+        ZarnStemCandidates expected;
+        for (SHORT i = 0; i < count; ++i)
+            for (SHORT j = 0; j < count; ++j) {
+                ZarnSegment& a = made.Segment(i);
+                ZarnSegment& b = made.Segment(j);
+                ZarnStem stem{};
+                if (a.slots[direction].kind != 0 && b.slots[direction + 2].kind != 0 &&
+                    CZarnSymbol::TestStem(parameters, stem, a.slots[direction], b.slots[direction + 2], &a,
+                                          &b))
+                    expected.push_back(stem);
+            }
+        ZarnStemCandidates found;
+        made.symbol.FindStems(parameters, direction, found);
+        ASSERT_EQ(found.size(), expected.size()) << "round " << round;
+        for (std::size_t k = 0; k < found.size(); ++k) {
+            EXPECT_EQ(found[k].segmentA, expected[k].segmentA) << "round " << round << " stem " << k;
+            EXPECT_EQ(found[k].segmentB, expected[k].segmentB) << "round " << round << " stem " << k;
+            EXPECT_EQ(found[k].ratio, expected[k].ratio) << "round " << round << " stem " << k;
+        }
+    }
+}
 
 TEST(ZarnEdgeLists, SortedByPositionWithStemSidesPaired) {
     HandMadeSymbol made(5);

@@ -4,6 +4,7 @@
 #include "test_pictures.h"
 #include "zarn_test_support.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -273,15 +274,57 @@ TEST(ZarnFont, StageAReportsEachContourThenAHundred) {
     EXPECT_EQ(feedback.progress.stageA, std::vector<int>{100});
 }
 
-TEST(ZarnFont, TooManyStemsFailTheBuildWithOneBox) {
+TEST(ZarnFont, MoreStemCandidatesThanAStemListHoldsStillBuild) {
     TracedSymbol traced(Bars());
     ScopedZarnFeedback feedback;
     const Font font = NewFont();
-    EXPECT_EQ(ZarnFontBuild(font.get(), &traced.symbols, &traced.fit, 1), kZarnCannotAllocate);
-    EXPECT_EQ(feedback.boxes.shown, std::vector<std::string>{"Cannot Allocate Memory\n"});
-    EXPECT_EQ(ZarnFontGetSymbolCount(font.get()), 0); // the failed symbol is not kept
-    EXPECT_EQ(font->GetEntry(0)->GetLastError(), kZarnCannotAllocate);
-    EXPECT_EQ(feedback.progress.closed, 1);
+    ASSERT_EQ(ZarnFontBuild(font.get(), &traced.symbols, &traced.fit, 1), 0u);
+    EXPECT_TRUE(feedback.boxes.shown.empty());
+    CZarnSymbol* symbol = ZarnFontFindSymbol(font.get(), 1);
+    ASSERT_NE(symbol, nullptr);
+    // Stems across single bars and gaps stay; the pairs across several bars were only candidates.
+    EXPECT_GE(symbol->GetStems(0).GetSize(), 500);
+    EXPECT_LE(symbol->GetStems(0).GetSize(), 1000);
+    EXPECT_GT(ZarnSymbolGetHintCount(symbol, 0), 0);
+}
+
+// Ordinary pictures with a great many edges build symbol 'A' with hints of both directions.
+void ExpectSymbolWithHints(const Picture& picture) {
+    TracedSymbol traced(picture);
+    ScopedZarnFeedback feedback;
+    const Font font = NewFont();
+    EXPECT_EQ(ZarnFontBuild(font.get(), &traced.symbols, &traced.fit,
+                            SHORT(RoundHalfAway(traced.transform.scaleX))),
+              0u);
+    EXPECT_TRUE(feedback.boxes.shown.empty());
+    const CZarnSymbol* symbol = ZarnFontFindSymbol(font.get(), 1);
+    ASSERT_NE(symbol, nullptr);
+    EXPECT_GT(ZarnSymbolGetHintCount(symbol, 0), 0);
+    EXPECT_GT(ZarnSymbolGetHintCount(symbol, 1), 0);
+}
+
+TEST(ZarnFont, FortyEightRingsBuild) {
+    Picture rings(600, std::string(600, '.'));
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 600; ++x) {
+            const double r = std::hypot(x - 299.5, y - 299.5);
+            if (r < 300 && int(r / 6.25) % 2 == 0)
+                rings[std::size_t(y)][std::size_t(x)] = '#';
+        }
+    ExpectSymbolWithHints(rings);
+}
+
+TEST(ZarnFont, NoiseBuilds) {
+    ExpectSymbolWithHints(corvane::testing::RandomPicture(1, 400, 300, 50));
+}
+
+TEST(ZarnFont, TwoPixelCheckerboardBuilds) {
+    Picture checkerboard(300, std::string(400, '.'));
+    for (int y = 1; y < 299; ++y)
+        for (int x = 1; x < 399; ++x)
+            if ((x / 2 + y / 2) % 2)
+                checkerboard[std::size_t(y)][std::size_t(x)] = '#';
+    ExpectSymbolWithHints(checkerboard);
 }
 
 TEST(ZarnSymbolDocument, BuildsTheSessionFontAndItsCurrentSymbol) {

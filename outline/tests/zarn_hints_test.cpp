@@ -2,7 +2,9 @@
 #include "corvane/outline/zarn_symbol_entry.h"
 #include "zarn_test_support.h"
 
+#include <cmath>
 #include <gtest/gtest.h>
+#include <random>
 
 namespace {
 
@@ -91,6 +93,51 @@ TEST(ZarnHintCommands, EmptyListMakesNone) {
     CZarnHintArray commands;
     EXPECT_EQ(WriteHintCommands(edges, nullptr, 1, commands), 0u);
     EXPECT_EQ(commands.GetSize(), 0);
+}
+
+// The nearest edge on one side by looking at every edge: the first of the nearest in list order.
+SHORT NearestByEveryEdge(const CZarnEdgeArray& edges, bool below, double c, double d) {
+    SHORT best = 0;
+    double bestDistance = -1;
+    for (SHORT i = 0; i < edges.GetSize(); ++i) {
+        const ZarnEdge& e = edges[i];
+        if (below ? e.position > c : e.position < c)
+            continue;
+        const double outside = d < e.rangeStart ? e.rangeStart - d : d > e.rangeEnd ? d - e.rangeEnd : 0;
+        const double distance = std::fabs(c - e.position) + 2 * outside;
+        if (bestDistance < 0 || distance < bestDistance) {
+            best = i;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+TEST(ZarnEdgeReferences, NearestEdgesAreThoseOfAFullSearch) {
+    std::mt19937 random(5);
+    const auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(random);
+    };
+    for (int round = 0; round < 200; ++round) {
+        std::vector<ZarnEdge> made;
+        SHORT position = SHORT(pick(-100, 0));
+        for (int i = pick(2, 60); i > 0; --i) {
+            position = SHORT(position + pick(0, 3) * pick(0, 8)); // many equal positions
+            const SHORT start = SHORT(pick(-50, 300));
+            made.push_back(ListEdge(SHORT(made.size()), position, E, -1, start, SHORT(start + pick(0, 200))));
+        }
+        CZarnEdgeArray edges;
+        FillEdgeList(edges, made);
+        for (int probe = 0; probe < 20; ++probe) {
+            const double c = pick(-120, 250) + pick(0, 3) * 0.25;
+            const double d = pick(-100, 500);
+            const ZarnEdgePair pair = LocateEdge(edges, c, d);
+            if (pair.lower == pair.upper)
+                continue; // at or outside the ends, or on an edge
+            EXPECT_EQ(pair.lower, NearestByEveryEdge(edges, true, c, d)) << round << ' ' << c << ' ' << d;
+            EXPECT_EQ(pair.upper, NearestByEveryEdge(edges, false, c, d)) << round << ' ' << c << ' ' << d;
+        }
+    }
 }
 
 TEST(ZarnEdgeReferences, PointsAreLocatedBetweenEdges) {

@@ -18,7 +18,7 @@ struct PathParameters {
 };
 
 // Reads the keys with the tracer's and fitter's own defaults ("m_bIgnor" 0, "m_nFactor" 5,
-// "m_FitCurve" 3).
+// "m_FitCurve" 3); a factor or fit-curve value that is not a positive number reads as its default.
 PathParameters ReadPathParameters();
 
 } // namespace corvane

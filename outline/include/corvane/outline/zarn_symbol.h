@@ -6,12 +6,16 @@
 #include "corvane/outline/zarn_contour.h"
 
 #include <memory>
+#include <vector>
 
 class CZarnSymbolEntry;
 class PntSymbol;
 
 class CZarnStemArray : public CTypedRecordArray<ZarnStem, 8> {};
 class CZarnHintArray : public CTypedRecordArray<ZarnHintCommand, 8> {};
+// The stems the search finds, before the choice among them: a working list that is never stored, so it is
+// as long as the search needs.
+using ZarnStemCandidates = std::vector<ZarnStem>;
 
 // Appends the hint commands of one direction over its sorted edge list; value lookups go to `entry`'s
 // slot lists (with no entry every lookup finds nothing). 0, or kZarnCannotAllocate when the list is full.
@@ -35,11 +39,15 @@ public:
     void ComputeBounds();
 
     // The hint analysis steps, in the order the build runs them.
-    DWORD FindStems(const ZarnHintParameters& parameters, int direction);
+    void FindStems(const ZarnHintParameters& parameters, int direction, ZarnStemCandidates& candidates);
     static BOOL TestStem(const ZarnHintParameters& parameters, ZarnStem& stem, const ZarnEdge& sideA,
                          const ZarnEdge& sideB, ZarnSegment* segmentA, ZarnSegment* segmentB);
-    void RemoveOverlappingStems(int direction, CZarnStemArray& stems);
+    // Gives ratio 0 to every candidate that loses to an overlapping one or one sharing a side.
+    static void RemoveOverlappingStems(int direction, ZarnStemCandidates& candidates);
     static bool StemsOverlap(int direction, const ZarnStem& i, const ZarnStem& j);
+    // Stores the candidates still kept as the stems of `direction`; kZarnCannotAllocate when they do not
+    // fit the stem list.
+    DWORD KeepStems(int direction, const ZarnStemCandidates& candidates);
     void MarkStemEdges(int direction, const CZarnStemArray& stems);
     DWORD BuildEdgeLists();
     DWORD BuildHintCommands(int direction);
