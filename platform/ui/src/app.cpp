@@ -10,6 +10,7 @@
 #include "corvane/ui/frame.h"
 #include "corvane/ui/help.h"
 #include "corvane/ui/message_box.h"
+#include "corvane/ui/modal_runner.h"
 #include "corvane/ui/view.h"
 #include "qt_bridge.h"
 
@@ -222,6 +223,14 @@ void CWinApp::OnFileOpen() {
                        m_pMainWnd);
     if (dialog.DoModal() == IDOK)
         OpenDocumentFile(dialog.GetPathName().c_str());
+}
+
+void CWinApp::OnFilePrintSetup() {
+    corvane::ui::PrintSetupRequest request{m_printerName, m_printLandscape, m_pMainWnd};
+    if (!corvane::ui::CurrentModalRunner().PrintSetup(request))
+        return;
+    m_printerName = request.printer;
+    m_printLandscape = request.landscape;
 }
 
 void CWinApp::OnAppExit() {

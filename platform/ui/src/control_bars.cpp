@@ -9,8 +9,12 @@
 
 #include <QAction>
 #include <QDockWidget>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QImage>
 #include <QLabel>
 #include <QMainWindow>
+#include <QPixmap>
 #include <QStatusBar>
 #include <QToolBar>
 #include <map>
@@ -67,13 +71,34 @@ BOOL CToolBar::LoadToolBar(UINT id) {
     if (found == toolBars().end())
         return FALSE;
     m_buttonSize = found->second.buttonSize;
-    return SetButtons(found->second.buttons.data(), int(found->second.buttons.size()));
+    const std::vector<UINT>& ids = found->second.buttons;
+    m_buttons.clear();
+    int cell = 0;
+    for (const UINT button : ids)
+        m_buttons.push_back(button == ID_SEPARATOR ? Button{button, TBBS_SEPARATOR, 8, nullptr, nullptr}
+                                                   : Button{button, TBBS_BUTTON, cell++, nullptr, nullptr});
+    m_cells = cell;
+    m_picture.reset();
+    if (!corvane::ui::FindBitmapResource(id).empty() && !LoadBitmap(id))
+        return FALSE;
+    Rebuild();
+    return TRUE;
+}
+
+BOOL CToolBar::LoadBitmap(UINT id) {
+    CBitmap bitmap;
+    if (!bitmap.LoadBitmap(id) || m_cells == 0)
+        return FALSE;
+    m_picture = std::make_unique<QImage>(*bitmap.Image());
+    SetIcons();
+    return TRUE;
 }
 
 BOOL CToolBar::SetButtons(const UINT* ids, int count) {
     m_buttons.clear();
     for (int i = 0; i < count; ++i)
-        m_buttons.push_back({ids[i], ids[i] == ID_SEPARATOR ? TBBS_SEPARATOR : TBBS_BUTTON, 8, nullptr});
+        m_buttons.push_back({ids[i], ids[i] == ID_SEPARATOR ? TBBS_SEPARATOR : TBBS_BUTTON,
+                             ids[i] == ID_SEPARATOR ? 8 : -1, nullptr, nullptr});
     Rebuild();
     return TRUE;
 }
@@ -82,13 +107,24 @@ void CToolBar::Rebuild() {
     auto* bar = qobject_cast<QToolBar*>(GetSafeWidget());
     if (!bar)
         return;
+    // Controls placed over separators outlive the rooms they sit in.
+    std::vector<QWidget*> placed;
+    for (const Button& button : m_buttons)
+        if (button.room)
+            for (QWidget* control : button.room->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                control->setParent(bar);
+                placed.push_back(control);
+            }
     bar->clear();
     for (Button& button : m_buttons) {
+        button.room = nullptr;
         if (button.style & TBBS_SEPARATOR) {
             // A separator of a given width keeps room for a control placed over it.
-            auto* room = new QWidget(bar);
-            room->setFixedSize(button.width, m_buttonSize.cy);
-            button.action = bar->addWidget(room);
+            button.room = new QWidget(bar);
+            button.room->setFixedSize(button.image, m_buttonSize.cy);
+            auto* layout = new QHBoxLayout(button.room);
+            layout->setContentsMargins(0, 0, 0, 0);
+            button.action = bar->addWidget(button.room);
             continue;
         }
         button.action = bar->addAction(tipText(button.id));
@@ -101,20 +137,46 @@ void CToolBar::Rebuild() {
         if (QWidget* made = bar->widgetForAction(button.action))
             made->setMinimumSize(m_buttonSize.cx, m_buttonSize.cy);
     }
+    SetIcons();
+    for (QWidget* control : placed)
+        PlaceControl(control);
 }
 
-void CToolBar::SetButtonInfo(int index, UINT id, UINT style, int width) {
+void CToolBar::SetIcons() {
+    auto* bar = qobject_cast<QToolBar*>(GetSafeWidget());
+    const int cellWidth = m_picture && m_cells ? m_picture->width() / m_cells : 0;
+    if (!bar || !cellWidth)
+        return;
+    bar->setIconSize(QSize(cellWidth, m_picture->height()));
+    for (const Button& button : m_buttons)
+        if (button.action && !(button.style & TBBS_SEPARATOR) && button.image >= 0 && button.image < m_cells)
+            button.action->setIcon(QIcon(QPixmap::fromImage(
+                m_picture->copy(button.image * cellWidth, 0, cellWidth, m_picture->height()))));
+}
+
+void CToolBar::PlaceControl(QWidget* control) {
+    const int id = widgetId(control);
+    for (const Button& button : m_buttons)
+        if (button.room && (button.style & TBBS_SEPARATOR) && int(button.id) == id) {
+            control->setParent(button.room);
+            button.room->layout()->addWidget(control);
+            control->show();
+            return;
+        }
+}
+
+void CToolBar::SetButtonInfo(int index, UINT id, UINT style, int image) {
     if (index < 0 || index >= GetCount())
         return;
-    m_buttons[size_t(index)] = Button{id, style, width, nullptr};
+    m_buttons[size_t(index)] = Button{id, style, image, nullptr, nullptr};
     Rebuild();
 }
 
-void CToolBar::GetButtonInfo(int index, UINT& id, UINT& style, int& width) const {
+void CToolBar::GetButtonInfo(int index, UINT& id, UINT& style, int& image) const {
     const Button& button = m_buttons.at(size_t(index));
     id = button.id;
     style = button.style;
-    width = button.width;
+    image = button.image;
 }
 
 UINT CToolBar::GetItemID(int index) const {

@@ -1,6 +1,7 @@
 #include "corvane/ui/controls.h"
 
 #include "control_factory.h"
+#include "corvane/ui/control_bars.h"
 #include "qt_bridge.h"
 
 #include <QCheckBox>
@@ -72,6 +73,8 @@ BOOL AfxCreateControl(CWnd& control, ControlKind kind, const char* text, DWORD s
         return FALSE;
     widget->setGeometry(toQRect(rect));
     control.Attach(widget);
+    if (auto* toolBar = dynamic_cast<CToolBar*>(parent))
+        toolBar->PlaceControl(widget);
     if (style & WS_VISIBLE)
         widget->show();
     return TRUE;

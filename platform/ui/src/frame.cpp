@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDockWidget>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -223,17 +224,31 @@ CDocument* CFrameWnd::GetActiveDocument() {
 
 void CFrameWnd::DockControlBar(CControlBar* bar, UINT dockBarId, LPCRECT) {
     auto* window = qobject_cast<QMainWindow*>(GetSafeWidget());
-    auto* toolBar = bar ? qobject_cast<QToolBar*>(bar->GetSafeWidget()) : nullptr;
-    if (!window || !toolBar)
+    QWidget* widget = bar ? bar->GetSafeWidget() : nullptr;
+    if (!window || !widget)
         return;
+    // The dock rectangle is only a hint of where the user last left the bar; the side decides.
     const DWORD align = bar->GetBarStyle() & CBRS_ALIGN_ANY;
-    const Qt::ToolBarArea area = dockBarId == AFX_IDW_DOCKBAR_LEFT || (!dockBarId && align == CBRS_ALIGN_LEFT)
-                                     ? Qt::LeftToolBarArea
-                                 : !dockBarId && align == CBRS_ALIGN_RIGHT  ? Qt::RightToolBarArea
-                                 : !dockBarId && align == CBRS_ALIGN_BOTTOM ? Qt::BottomToolBarArea
-                                                                            : Qt::TopToolBarArea;
-    window->addToolBar(area, toolBar);
-    toolBar->show();
+    const bool left = dockBarId == AFX_IDW_DOCKBAR_LEFT || (!dockBarId && align == CBRS_ALIGN_LEFT);
+    const bool right = !dockBarId && align == CBRS_ALIGN_RIGHT;
+    const bool bottom = !dockBarId && align == CBRS_ALIGN_BOTTOM;
+    if (auto* toolBar = qobject_cast<QToolBar*>(widget)) {
+        window->addToolBar(left     ? Qt::LeftToolBarArea
+                           : right  ? Qt::RightToolBarArea
+                           : bottom ? Qt::BottomToolBarArea
+                                    : Qt::TopToolBarArea,
+                           toolBar);
+        toolBar->setOrientation(left || right ? Qt::Vertical : Qt::Horizontal);
+    } else if (auto* dock = qobject_cast<QDockWidget*>(widget)) {
+        dock->setFloating(false);
+        window->addDockWidget(right    ? Qt::RightDockWidgetArea
+                              : bottom ? Qt::BottomDockWidgetArea
+                              : left   ? Qt::LeftDockWidgetArea
+                                       : Qt::TopDockWidgetArea,
+                              dock);
+    } else
+        return;
+    widget->show();
 }
 
 void CFrameWnd::ShowControlBar(CControlBar* bar, BOOL show, BOOL) {
@@ -260,10 +275,34 @@ BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
     return TRUE;
 }
 
+CControlBar* CFrameWnd::GetControlBar(UINT id) const {
+    if (m_statusBar && m_statusBar->GetSafeWidget() && UINT(m_statusBar->GetDlgCtrlID()) == id)
+        return m_statusBar;
+    for (CControlBar* bar : m_bars)
+        if (bar->GetSafeWidget() && UINT(bar->GetDlgCtrlID()) == id)
+            return bar;
+    return nullptr;
+}
+
+BOOL CFrameWnd::OnBarCheck(UINT id, CCmdUI* cmdUI) {
+    CControlBar* bar = GetControlBar(id == ID_VIEW_TOOLBAR ? AFX_IDW_TOOLBAR : AFX_IDW_STATUS_BAR);
+    if (!bar)
+        return FALSE;
+    if (cmdUI && !cmdUI->m_bProbe)
+        cmdUI->SetCheck(bar->IsWindowVisible() ? 1 : 0);
+    else if (!cmdUI) {
+        ShowControlBar(bar, !bar->IsWindowVisible(), FALSE);
+        RecalcLayout();
+    }
+    return TRUE;
+}
+
 BOOL CFrameWnd::OnCmdMsg(UINT id, UINT code, CCmdUI* cmdUI) {
     if (m_pActiveView && m_pActiveView->OnCmdMsg(id, code, cmdUI))
         return TRUE;
     if (CWnd::OnCmdMsg(id, code, cmdUI))
+        return TRUE;
+    if (code == 0 && (id == ID_VIEW_TOOLBAR || id == ID_VIEW_STATUS_BAR) && OnBarCheck(id, cmdUI))
         return TRUE;
     const bool topLevel = GetSafeWidget() && GetSafeWidget()->isWindow();
     return topLevel && AfxGetApp() && AfxGetApp()->OnCmdMsg(id, code, cmdUI);
@@ -453,6 +492,12 @@ BOOL CMDIChildWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent) {
     sub->setAttribute(Qt::WA_DeleteOnClose, false);
     m_mdiFrame->GetMdiArea()->addSubWindow(sub);
     return TRUE;
+}
+
+BOOL CMDIChildWnd::PreTranslateMessage(MSG*) {
+    // A child's accelerators are translated by its MDI frame (its table before the frame's own), after the
+    // frame has seen the key: the frame may route keys elsewhere first.
+    return FALSE;
 }
 
 void CMDIChildWnd::MDIActivate() {

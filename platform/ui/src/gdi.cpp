@@ -6,6 +6,7 @@
 #include <QImage>
 #include <cmath>
 #include <cstring>
+#include <map>
 
 BOOL CGdiObject::DeleteObject() {
     const bool was = m_created;
@@ -95,6 +96,36 @@ BOOL CBitmap::CreateCompatibleBitmap(CDC*, int width, int height) {
         return FALSE;
     m_image = std::make_unique<QImage>(width, height, QImage::Format_RGB32);
     m_image->fill(Qt::black);
+    m_created = true;
+    return TRUE;
+}
+
+namespace corvane::ui {
+namespace {
+std::map<UINT, std::span<const BYTE>>& bitmapResources() {
+    static std::map<UINT, std::span<const BYTE>> registered;
+    return registered;
+}
+} // namespace
+
+void RegisterBitmapResource(UINT id, std::span<const BYTE> bmpFile) {
+    bitmapResources()[id] = bmpFile;
+}
+
+std::span<const BYTE> FindBitmapResource(UINT id) {
+    const auto found = bitmapResources().find(id);
+    return found == bitmapResources().end() ? std::span<const BYTE>() : found->second;
+}
+} // namespace corvane::ui
+
+BOOL CBitmap::LoadBitmap(UINT id) {
+    const std::span<const BYTE> file = corvane::ui::FindBitmapResource(id);
+    if (file.empty())
+        return FALSE;
+    QImage image;
+    if (!image.loadFromData(file.data(), qsizetype(file.size()), "BMP"))
+        return FALSE;
+    m_image = std::make_unique<QImage>(image.convertToFormat(QImage::Format_RGB32));
     m_created = true;
     return TRUE;
 }

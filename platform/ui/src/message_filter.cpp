@@ -1,10 +1,13 @@
 // Key messages pass each window's PreTranslateMessage, from the focused control up to its top-level
-// window, before the control sees them; F1 then becomes a help request for the focused control.
+// window and then the main window, before the control sees them; F1 then becomes a help request for the
+// focused control.
+#include "corvane/ui/app.h"
 #include "corvane/ui/help.h"
 #include "corvane/ui/wnd.h"
 #include "qt_bridge.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWidget>
@@ -19,14 +22,20 @@ Qt::KeyboardModifiers& heldModifiers() {
     return held;
 }
 
-BOOL preTranslate(QWidget* target, MSG& msg) {
+} // namespace
+
+BOOL preTranslateMessage(QWidget* target, MSG& msg) {
     for (QWidget* widget = target; widget; widget = widget->parentWidget())
         if (CWnd* window = attachedWindow(widget); window && window->PreTranslateMessage(&msg))
             return TRUE;
+    // A top-level window of its own leaves the main window the last word; a dialog keeps its messages.
+    CWnd* main = AfxGetMainWnd();
+    QWidget* mainWidget = main ? main->GetSafeWidget() : nullptr;
+    QWidget* topLevel = target ? target->window() : nullptr;
+    if (mainWidget && topLevel != mainWidget && !qobject_cast<QDialog*>(topLevel))
+        return main->PreTranslateMessage(&msg);
     return FALSE;
 }
-
-} // namespace
 
 void SendContextHelp(QWidget* focus) {
     QWidget* control = focus;
@@ -65,7 +74,7 @@ public:
             return false;
         const bool release = event->type() == QEvent::KeyRelease;
         MSG msg{widget, release ? WM_KEYUP : WM_KEYDOWN, vk, keyData(vk, key->isAutoRepeat(), release)};
-        if (preTranslate(widget, msg))
+        if (preTranslateMessage(widget, msg))
             return true;
         if (vk == VK_F1 && !release) {
             SendContextHelp(widget);

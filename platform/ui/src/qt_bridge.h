@@ -10,6 +10,7 @@
 
 class QWidget;
 class CWnd;
+struct MSG;
 
 namespace corvane::ui {
 
@@ -35,6 +36,10 @@ CWnd* attachedWindow(const QWidget* widget);
 void setAttachedWindow(QWidget* widget, CWnd* window);
 // The nearest window object attached to the widget or one of its ancestors.
 CWnd* owningWindow(QWidget* widget);
+
+// Offers a queued message to PreTranslateMessage of the window at `target` and its parents, then of the
+// main window; TRUE when one of them took it.
+BOOL preTranslateMessage(QWidget* target, MSG& msg);
 
 // Virtual-key codes and the key data of key messages.
 UINT virtualKeyOf(int qtKey);

@@ -12,6 +12,8 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <optional>
 
@@ -156,6 +158,20 @@ public:
         if (!chosen.isValid())
             return false;
         request.color = RGB(BYTE(chosen.red()), BYTE(chosen.green()), BYTE(chosen.blue()));
+        return true;
+    }
+
+    bool PrintSetup(PrintSetupRequest& request) override {
+        EnsureApplication();
+        QPrinter printer;
+        if (!request.printer.empty())
+            printer.setPrinterName(toQt(request.printer));
+        printer.setPageOrientation(request.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+        QPageSetupDialog dialog(&printer, ownerWidget(request.owner));
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        request.printer = fromQt(printer.printerName());
+        request.landscape = printer.pageLayout().orientation() == QPageLayout::Landscape;
         return true;
     }
 

@@ -199,6 +199,10 @@ CWnd* CWnd::SetFocus() {
     return old;
 }
 
+CWnd* CWnd::GetActiveWindow() {
+    return FromWidget(QApplication::activeWindow());
+}
+
 CWnd* CWnd::GetFocus() {
     QWidget* widget = QApplication::focusWidget();
     // A control's inner part (a combo box's edit) counts as the control.
@@ -345,6 +349,10 @@ void CWnd::MoveWindow(LPCRECT rect, BOOL repaint) {
     MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, repaint);
 }
 
+const CWnd CWnd::wndTop;
+const CWnd CWnd::wndBottom;
+const CWnd CWnd::wndTopMost;
+
 BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags) {
     if (!m_widget)
         return FALSE;
@@ -352,8 +360,18 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
         m_widget->move(x, y);
     if (!(flags & SWP_NOSIZE))
         m_widget->resize(cx, cy);
-    if (!(flags & SWP_NOZORDER) && insertAfter == nullptr)
-        m_widget->raise();
+    if (!(flags & SWP_NOZORDER)) {
+        if (insertAfter == &wndTopMost && m_widget->isWindow() &&
+            !(m_widget->windowFlags() & Qt::WindowStaysOnTopHint)) {
+            const bool visible = m_widget->isVisible(); // new window flags hide a window
+            m_widget->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+            m_widget->setVisible(visible);
+        }
+        if (insertAfter == &wndBottom)
+            m_widget->lower();
+        else if (insertAfter == nullptr || insertAfter == &wndTop || insertAfter == &wndTopMost)
+            m_widget->raise();
+    }
     if (flags & SWP_SHOWWINDOW)
         m_widget->show();
     if (flags & SWP_HIDEWINDOW)
@@ -453,7 +471,12 @@ LRESULT CWnd::SendMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (!m_widget)
         return FALSE;
-    QTimer::singleShot(0, m_widget, [this, message, wParam, lParam] { WindowProc(message, wParam, lParam); });
+    // A queued message is offered to PreTranslateMessage on its way, as a thread's message loop does.
+    QTimer::singleShot(0, m_widget, [this, message, wParam, lParam] {
+        MSG msg{m_widget, message, wParam, lParam};
+        if (!preTranslateMessage(m_widget, msg))
+            WindowProc(message, wParam, lParam);
+    });
     return TRUE;
 }
 

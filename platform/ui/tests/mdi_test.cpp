@@ -17,7 +17,10 @@
 #include <QAbstractScrollArea>
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
+#include <QIcon>
+#include <QImage>
 #include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -26,6 +29,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolBar>
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -121,6 +125,15 @@ public:
         MapControl(IDC_LINE_WIDTH, CBN_SELCHANGE, &MainFrame::OnLineWidth);
     }
     void OnNextMode() { outline.SetDlgItemText(IDC_VIEW_MODE, "Vertical Hints"); }
+    // Sees every key and queued message before accelerators and handlers; may keep Ctrl+N to itself.
+    BOOL PreTranslateMessage(MSG* msg) override {
+        seen.push_back(msg->message);
+        if (keepControlN && msg->message == WM_KEYDOWN && msg->wParam == 'N' && GetKeyState(VK_CONTROL) < 0)
+            return TRUE;
+        return CMDIFrameWnd::PreTranslateMessage(msg);
+    }
+    std::vector<UINT> seen;
+    bool keepControlN = false;
     void OnLineWidth() { chosenWidth = lineWidth.GetCurSel(); }
     int OnCreate() override {
         static const UINT indicators[] = {ID_SEPARATOR, ID_INDICATOR_SIZE, ID_INDICATOR_ZOOM};
@@ -193,6 +206,8 @@ protected:
         corvane::ui::RegisterAccelerators(IDR_MAINFRAME, {{FVIRTKEY | FCONTROL, 'N', WORD(ID_FILE_NEW)},
                                                           {FVIRTKEY, VK_F1, WORD(ID_HELP_FINDER)}});
         corvane::ui::RegisterToolBar(IDR_MAINFRAME, {{ID_FILE_NEW, 0, ID_ZOOM_IN, ID_INVERT}, {24, 22}});
+        // The bitmap document's own table gives Ctrl+N another meaning while one is active.
+        corvane::ui::RegisterAccelerators(IDR_BITMAP, {{FVIRTKEY | FCONTROL, 'N', WORD(ID_INVERT)}});
     }
     void SetUp() override {
         ASSERT_TRUE(app.InitInstance());
@@ -421,6 +436,137 @@ TEST_F(Mdi, ScrollViewScrollsAndEndsEachScroll) {
     EXPECT_EQ(view->codes[0], SB_LINEDOWN);
     EXPECT_EQ(view->codes[1], SB_ENDSCROLL);
     EXPECT_GT(view->GetScrollPosition().y, 200);
+}
+
+// A BMP file of `colours.size()` cells of 4 x 3 pixels side by side, each of one colour.
+std::vector<BYTE> CellsPicture(const std::vector<QColor>& colours) {
+    QImage image(int(4 * colours.size()), 3, QImage::Format_RGB32);
+    for (size_t i = 0; i < colours.size(); ++i)
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+                image.setPixelColor(int(4 * i) + x, y, colours[i]);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "BMP");
+    return std::vector<BYTE>(bytes.begin(), bytes.end());
+}
+
+TEST_F(Mdi, ToolbarButtonsShowTheirCellsOfThePictureAndTakeANewPicture) {
+    static const std::vector<BYTE> first = CellsPicture({Qt::red, Qt::green, Qt::blue});
+    static const std::vector<BYTE> second = CellsPicture({Qt::yellow, Qt::cyan, Qt::magenta});
+    constexpr UINT IDB_FIRST = 301, IDB_SECOND = 302;
+    corvane::ui::RegisterBitmapResource(IDB_FIRST, first);
+    corvane::ui::RegisterBitmapResource(IDB_SECOND, second);
+    corvane::ui::RegisterToolBar(IDB_FIRST, {{ID_FILE_NEW, 0, ID_ZOOM_IN, ID_INVERT}, {24, 22}});
+    CToolBar bar;
+    ASSERT_TRUE(bar.Create(frame));
+    ASSERT_TRUE(bar.LoadToolBar(IDB_FIRST));
+    const auto colour = [&](UINT id) {
+        auto* toolBar = static_cast<QToolBar*>(bar.GetSafeWidget());
+        const QIcon icon = toolBar->actions().at(bar.CommandToIndex(id))->icon();
+        return icon.isNull() ? QColor() : icon.pixmap(QSize(4, 3)).toImage().pixelColor(1, 1);
+    };
+    EXPECT_EQ(colour(ID_FILE_NEW), QColor(Qt::red));
+    EXPECT_EQ(colour(ID_ZOOM_IN), QColor(Qt::green));
+    EXPECT_EQ(colour(ID_INVERT), QColor(Qt::blue));
+    // A button made a separator gives up its place, the others keep their cells.
+    bar.SetButtonInfo(2, 977, TBBS_SEPARATOR, 60);
+    ASSERT_TRUE(bar.LoadBitmap(IDB_SECOND));
+    EXPECT_EQ(colour(ID_FILE_NEW), QColor(Qt::yellow));
+    EXPECT_EQ(colour(ID_INVERT), QColor(Qt::magenta));
+    EXPECT_FALSE(bar.LoadBitmap(999)) << "no such picture";
+    EXPECT_EQ(colour(ID_INVERT), QColor(Qt::magenta));
+
+    CBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadBitmap(IDB_FIRST));
+    EXPECT_EQ(bitmap.GetSize(), CSize(12, 3));
+    EXPECT_FALSE(CBitmap().LoadBitmap(999));
+}
+
+TEST_F(Mdi, ControlOnAToolbarTakesItsSeparatorsPlaceAndStaysThere) {
+    frame->AddLineWidthBox();
+    frame->GetSafeWidget()->resize(800, 600);
+    frame->ShowWindow(SW_SHOW);
+    QCoreApplication::processEvents();
+    QWidget* combo = frame->lineWidth.GetSafeWidget();
+    RECT place;
+    frame->toolBar.GetItemRect(1, &place);
+    const QRect onBar(combo->mapTo(frame->toolBar.GetSafeWidget(), QPoint(0, 0)), combo->size());
+    EXPECT_EQ(onBar.left(), place.left);
+    EXPECT_EQ(onBar.width(), 100);
+    // Rebuilding the buttons keeps the control where it was.
+    frame->toolBar.SetButtonInfo(3, ID_INVERT, TBBS_BUTTON, 2);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(frame->lineWidth.GetSafeWidget(), combo);
+    EXPECT_TRUE(combo->isVisibleTo(frame->toolBar.GetSafeWidget()));
+    EXPECT_EQ(combo->mapTo(frame->toolBar.GetSafeWidget(), QPoint(0, 0)).x(), place.left);
+}
+
+TEST_F(Mdi, ViewMenuShowsAndHidesTheToolbarAndStatusBar) {
+    frame->ShowWindow(SW_SHOW);
+    for (const UINT id : {ID_VIEW_TOOLBAR, ID_VIEW_STATUS_BAR}) {
+        CWnd* bar = id == ID_VIEW_TOOLBAR ? static_cast<CWnd*>(&frame->toolBar) : &frame->statusBar;
+        CCmdUI update(id);
+        ASSERT_TRUE(frame->OnCmdMsg(id, 0, &update));
+        EXPECT_EQ(update.m_nCheck, 1);
+        EXPECT_TRUE(frame->RouteCommand(id));
+        EXPECT_FALSE(bar->IsWindowVisible());
+        CCmdUI after(id);
+        frame->OnCmdMsg(id, 0, &after);
+        EXPECT_EQ(after.m_nCheck, 0);
+        frame->RouteCommand(id);
+        EXPECT_TRUE(bar->IsWindowVisible());
+    }
+}
+
+TEST_F(Mdi, TheFrameSeesKeysBeforeAnyAcceleratorAndChildTablesComeFirst) {
+    ScriptedRunner runner;
+    BitmapDoc* doc = newBitmap();
+    doc->value = 4;
+    CView* view = frame->GetActiveFrame()->GetActiveView();
+    view->SetFocus();
+    QWidget* target = view->GetSafeWidget();
+    QKeyEvent controlN(QEvent::KeyPress, Qt::Key_N, Qt::ControlModifier);
+    frame->keepControlN = true;
+    QApplication::sendEvent(target, &controlN);
+    EXPECT_EQ(doc->value, 4) << "the frame kept the key";
+    frame->keepControlN = false;
+    QApplication::sendEvent(target, &controlN);
+    EXPECT_EQ(doc->value, -4) << "the child's table runs Invert, not the frame's File New";
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(Mdi, QueuedMessagesPassTheFramesPreTranslation) {
+    newBitmap();
+    frame->seen.clear();
+    constexpr UINT kFromInside = WM_USER + 100;
+    frame->PostMessage(kFromInside);
+    frame->GetActiveFrame()->GetActiveView()->PostMessage(kFromInside + 1);
+    QCoreApplication::processEvents();
+    EXPECT_NE(std::find(frame->seen.begin(), frame->seen.end(), kFromInside), frame->seen.end());
+    EXPECT_NE(std::find(frame->seen.begin(), frame->seen.end(), kFromInside + 1), frame->seen.end());
+}
+
+TEST_F(Mdi, PrintSetupGoesThroughTheRunnerAndIsKept) {
+    ScriptedRunner runner;
+    runner.ExpectPrintSetup([](corvane::ui::PrintSetupRequest& request) {
+        EXPECT_FALSE(request.landscape);
+        request.landscape = true;
+        request.printer = "PDF";
+        return true;
+    });
+    app.OnFilePrintSetup();
+    EXPECT_TRUE(app.m_printLandscape);
+    EXPECT_EQ(app.m_printerName, "PDF");
+    runner.ExpectPrintSetup([](corvane::ui::PrintSetupRequest& request) {
+        EXPECT_TRUE(request.landscape);
+        request.landscape = false;
+        return false; // cancelled: nothing changes
+    });
+    app.OnFilePrintSetup();
+    EXPECT_TRUE(app.m_printLandscape);
+    EXPECT_TRUE(runner.Done());
 }
 
 } // namespace

@@ -11,6 +11,7 @@ using corvane::ui::ColorRequest;
 using corvane::ui::FileRequest;
 using corvane::ui::FontRequest;
 using corvane::ui::MessageBoxRequest;
+using corvane::ui::PrintSetupRequest;
 
 ScriptedRunner::ScriptedRunner() : m_previous(corvane::ui::SetModalRunner(this)) {}
 
@@ -74,6 +75,13 @@ ScriptedRunner& ScriptedRunner::ExpectFont(std::function<bool(FontRequest&)> che
 ScriptedRunner& ScriptedRunner::ExpectColor(std::function<bool(ColorRequest&)> check) {
     Expected next{Kind::Color, "a colour chooser"};
     next.color = std::move(check);
+    m_expected.push_back(std::move(next));
+    return *this;
+}
+
+ScriptedRunner& ScriptedRunner::ExpectPrintSetup(std::function<bool(PrintSetupRequest&)> check) {
+    Expected next{Kind::PrintSetup, "the print setup"};
+    next.printSetup = std::move(check);
     m_expected.push_back(std::move(next));
     return *this;
 }
@@ -149,6 +157,13 @@ bool ScriptedRunner::ChooseColor(ColorRequest& request) {
     if (!Next(Kind::Color, "colour chooser", next))
         return false;
     return next.color(request);
+}
+
+bool ScriptedRunner::PrintSetup(PrintSetupRequest& request) {
+    Expected next;
+    if (!Next(Kind::PrintSetup, "print setup", next))
+        return false;
+    return next.printSetup(request);
 }
 
 } // namespace corvane::testing

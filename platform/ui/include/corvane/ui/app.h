@@ -55,6 +55,8 @@ public:
     void OnFileOpen();
     void OnAppExit();
     void OnOpenRecentFile(UINT id);
+    // File > Print Setup through the modal runner; the choice is kept for the program's printing.
+    void OnFilePrintSetup();
     BOOL OnCmdMsg(UINT id, UINT code, CCmdUI* cmdUI) override;
     virtual void WinHelp(DWORD_PTR data, UINT command = 0x0001);
 
@@ -67,10 +69,15 @@ public:
     BOOL WriteProfileString(const char* section, const char* entry, const char* value);
 
     CWnd* m_pMainWnd = nullptr;
+    // The program's arguments joined by single blanks, as they were given.
+    std::string m_lpCmdLine;
     std::string m_strAppName;
     std::string m_strProfileName;
     std::string m_strRegistryKey;
     std::unique_ptr<CRecentFileList> m_pRecentFileList;
+
+    std::string m_printerName;
+    bool m_printLandscape = false;
 
 private:
     std::vector<std::unique_ptr<CDocTemplate>> m_templates;

@@ -4,6 +4,7 @@
 #include "corvane/ui/dialog_template.h"
 #include "corvane/ui/wnd.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,8 @@ inline constexpr UINT SBPS_NOBORDERS = 0x0100;
 inline constexpr UINT SBPS_STRETCH = 0x0800;
 
 namespace corvane::ui {
-// A toolbar resource: its buttons in order (0 for a separator) and the button size.
+// A toolbar resource: its buttons in order (0 for a separator) and the button size. Its picture is the
+// bitmap resource of the same id: one cell per button that is not a separator, side by side.
 struct ToolBarTemplate {
     std::vector<UINT> buttons;
     SIZE buttonSize{24, 22};
@@ -47,13 +49,19 @@ public:
     BOOL CreateEx(CWnd* parent, DWORD ctrlStyle = 0, DWORD style = WS_CHILD | WS_VISIBLE | 0x2000,
                   RECT borders = {0, 0, 0, 0}, UINT id = 0xE800);
     BOOL LoadToolBar(UINT id);
+    // Replaces the picture by bitmap resource `id`; each button keeps its cell number.
+    BOOL LoadBitmap(UINT id);
     BOOL SetButtons(const UINT* ids, int count);
-    void SetButtonInfo(int index, UINT id, UINT style, int width);
-    void GetButtonInfo(int index, UINT& id, UINT& style, int& width) const;
+    // `image` is a separator's width, or a button's cell in the picture.
+    void SetButtonInfo(int index, UINT id, UINT style, int image);
+    void GetButtonInfo(int index, UINT& id, UINT& style, int& image) const;
     UINT GetItemID(int index) const;
     int CommandToIndex(UINT id) const;
     int GetCount() const { return int(m_buttons.size()); }
     void GetItemRect(int index, LPRECT rect) const;
+    // A control made on the bar with the id of a separator takes the separator's place (a combo box in a
+    // toolbar); the control's own rectangle is not used.
+    void PlaceControl(QWidget* control);
     // Every button asks its update handler for its enabled and checked state.
     void UpdateButtons();
 
@@ -61,12 +69,16 @@ private:
     struct Button {
         UINT id;
         UINT style;
-        int width;
+        int image; // a separator's width, or the button's cell in the picture (-1: none)
         class QAction* action;
+        QWidget* room; // a separator's place
     };
     void Rebuild();
+    void SetIcons();
     std::vector<Button> m_buttons;
     SIZE m_buttonSize{24, 22};
+    std::unique_ptr<class QImage> m_picture;
+    int m_cells = 0;
 };
 
 // A bar holding the controls of a dialog template, docked at a side of the frame.

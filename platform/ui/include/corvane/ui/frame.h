@@ -54,6 +54,10 @@ public:
     void ShowControlBar(CControlBar* bar, BOOL show, BOOL delay);
     void SetMessageText(const char* text);
     CStatusBar* GetStatusBar() const { return m_statusBar; }
+    // The created bar whose window id is `id` (AFX_IDW_TOOLBAR, AFX_IDW_STATUS_BAR, ...): the first made.
+    CControlBar* GetControlBar(UINT id) const;
+    // View > Toolbar and View > Status Bar: show or hide the bar, or check the item while it is shown.
+    BOOL OnBarCheck(UINT id, CCmdUI* cmdUI);
     UINT GetResourceId() const { return m_resourceId; }
 
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -121,6 +125,7 @@ public:
                    CWnd* parent = nullptr) override;
     CMDIFrameWnd* GetMDIFrame() const { return m_mdiFrame; }
     void MDIActivate();
+    BOOL PreTranslateMessage(MSG* msg) override;
     void OnUpdateFrameTitle(BOOL addToTitle) override;
 
 protected:

@@ -5,6 +5,7 @@
 #include "corvane/ui/logfont.h"
 
 #include <memory>
+#include <span>
 
 class QImage;
 class CDC;
@@ -147,6 +148,9 @@ public:
     CBitmap();
     ~CBitmap() override;
     BOOL CreateCompatibleBitmap(CDC* dc, int width, int height);
+    // The bitmap resource `id` of the program (corvane::ui::RegisterBitmapResource); FALSE when there is
+    // none.
+    BOOL LoadBitmap(UINT id);
     CSize GetSize() const;
     QImage* Image() const { return m_image.get(); }
 
@@ -183,4 +187,12 @@ struct BITMAPINFO {
 };
 
 inline constexpr DWORD BI_RGB = 0;
+
+namespace corvane::ui {
+// Bitmap resources: BMP files compiled into the program, by resource id (toolbar pictures share their
+// toolbar's id). The bytes must outlive the program's use of them.
+void RegisterBitmapResource(UINT id, std::span<const BYTE> bmpFile);
+// The BMP file of resource `id`; empty when none is registered.
+std::span<const BYTE> FindBitmapResource(UINT id);
+} // namespace corvane::ui
 inline constexpr UINT DIB_RGB_COLORS = 0;

@@ -46,6 +46,12 @@ struct ColorRequest {
     CWnd* owner;
 };
 
+struct PrintSetupRequest {
+    std::string printer; // in and out: the printer chosen, empty for the system's default one
+    bool landscape;      // in and out
+    CWnd* owner;
+};
+
 class ModalRunner {
 public:
     virtual ~ModalRunner() = default;
@@ -57,6 +63,9 @@ public:
     virtual bool ChooseFile(FileRequest& request) = 0;
     virtual bool ChooseFont(FontRequest& request) = 0;
     virtual bool ChooseColor(ColorRequest& request) = 0;
+    // Print Setup; true with the request changed when the user chose OK. A runner without printers answers
+    // as cancelled.
+    virtual bool PrintSetup(PrintSetupRequest&) { return false; }
 };
 
 ModalRunner& CurrentModalRunner();

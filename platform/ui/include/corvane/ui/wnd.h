@@ -91,6 +91,8 @@ public:
     BOOL IsWindowVisible() const;
     CWnd* SetFocus();
     static CWnd* GetFocus();
+    // The active top-level window of the program, or null.
+    static CWnd* GetActiveWindow();
     int GetDlgCtrlID() const;
     void SetDlgCtrlID(int id);
     CWnd* GetParent() const;
@@ -116,7 +118,11 @@ public:
     void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
     void MoveWindow(LPCRECT rect, BOOL repaint = TRUE);
     // Positions in the parent's client coordinates (screen coordinates for a top-level window).
+    // `insertAfter` &wndTopMost keeps a top-level window above the others, &wndBottom puts it below them.
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
+    static const CWnd wndTop;
+    static const CWnd wndBottom;
+    static const CWnd wndTopMost;
 
     // Marks the window for repainting: its next paint runs OnPaint into the window's image.
     void Invalidate(BOOL erase = TRUE);

@@ -31,6 +31,7 @@ public:
     ScriptedRunner& ExpectFile(std::function<bool(corvane::ui::FileRequest&)> check);
     ScriptedRunner& ExpectFont(std::function<bool(corvane::ui::FontRequest&)> check);
     ScriptedRunner& ExpectColor(std::function<bool(corvane::ui::ColorRequest&)> check);
+    ScriptedRunner& ExpectPrintSetup(std::function<bool(corvane::ui::PrintSetupRequest&)> check);
 
     bool Done() const { return m_expected.empty(); }
     const std::vector<corvane::ui::MessageBoxRequest>& MessageBoxes() const { return m_shown; }
@@ -40,9 +41,10 @@ public:
     bool ChooseFile(corvane::ui::FileRequest& request) override;
     bool ChooseFont(corvane::ui::FontRequest& request) override;
     bool ChooseColor(corvane::ui::ColorRequest& request) override;
+    bool PrintSetup(corvane::ui::PrintSetupRequest& request) override;
 
 private:
-    enum class Kind { Dialog, MessageBox, File, Font, Color };
+    enum class Kind { Dialog, MessageBox, File, Font, Color, PrintSetup };
     struct Expected {
         Expected() = default;
         Expected(Kind k, std::string what) : kind(k), description(std::move(what)) {}
@@ -55,6 +57,7 @@ private:
         std::function<bool(corvane::ui::FileRequest&)> file;
         std::function<bool(corvane::ui::FontRequest&)> font;
         std::function<bool(corvane::ui::ColorRequest&)> color;
+        std::function<bool(corvane::ui::PrintSetupRequest&)> printSetup;
     };
     // The next expectation when it is of `kind`; otherwise the test fails with `shown`.
     bool Next(Kind kind, const std::string& shown, Expected& next);
