@@ -47,6 +47,9 @@ BOOL CControlBar::OnCommand(WPARAM wParam, LPARAM lParam) {
     return m_frame ? m_frame->OnCommand(wParam, lParam) : FALSE;
 }
 
+CToolBar::CToolBar() = default;
+CToolBar::~CToolBar() = default;
+
 BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id) {
     return CreateEx(parent, 0, style, RECT{}, id);
 }

@@ -67,6 +67,8 @@ void CDialog::BuildWindow(QWidget* window) {
         window->setWindowFlag(Qt::WindowStaysOnTopHint);
     if (m_template.exStyle & WS_EX_CONTEXTHELP)
         window->setWindowFlag(Qt::WindowContextHelpButtonHint);
+    if (!(m_template.style & WS_CAPTION))
+        window->setWindowFlag(Qt::FramelessWindowHint);
 }
 
 BOOL CDialog::BuildAndInitialise(CWnd* parent) {

@@ -9,6 +9,7 @@
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <algorithm>
+#include <utility>
 #include <strings.h>
 
 CDocTemplate::CDocTemplate(UINT resourceId, DocumentFactory document, FrameFactory frame, ViewFactory view)
@@ -42,14 +43,25 @@ CDocument* CDocTemplate::OpenDocumentFile(const char* path, BOOL makeVisible) {
 
     CFrameWnd* frame = m_makeFrame();
     CView* view = m_makeView();
-    if (!frame->LoadFrame(m_resourceId, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr) ||
-        !view->Create(frame, 0xE900)) {
+    if (!frame->LoadFrame(m_resourceId, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE, nullptr)) {
         delete view;
         frame->DestroyWindow();
         document->OnCloseDocument();
         return nullptr;
     }
+    // The view knows its document while its window is made; a view that cannot be made does not close the
+    // document behind the template's back.
+    const BOOL autoDelete = std::exchange(document->m_bAutoDelete, FALSE);
     document->AddView(view);
+    if (!view->Create(frame, 0xE900)) {
+        document->RemoveView(view);
+        delete view;
+        frame->DestroyWindow();
+        document->m_bAutoDelete = autoDelete;
+        document->OnCloseDocument();
+        return nullptr;
+    }
+    document->m_bAutoDelete = autoDelete;
     frame->m_ownedViews.push_back(view);
     if (auto* sub = qobject_cast<QMdiSubWindow*>(frame->GetSafeWidget()))
         sub->setWidget(view->GetSafeWidget());

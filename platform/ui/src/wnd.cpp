@@ -2,18 +2,22 @@
 
 #include "corvane/ui/help.h"
 #include "corvane/ui/message_box.h"
+#include "corvane/ui/gdi.h"
+#include "font_conversion.h"
 #include "qt_bridge.h"
 #include "widget_text.h"
 #include "window_widget.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QGuiApplication>
 #include <QButtonGroup>
 #include <QCoreApplication>
 #include <QImage>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <cmath>
 
 using namespace corvane::ui;
 
@@ -130,6 +134,27 @@ void CWnd::OnClose() {
 
 void CWnd::OnPaint() {}
 
+CFont* CWnd::GetFont() const {
+    if (!m_widget)
+        return nullptr;
+    if (!m_font)
+        m_font = std::make_unique<CFont>();
+    const QFont shown = m_widget->font();
+    LOGFONT font{};
+    font.lfHeight = shown.pixelSize() > 0 ? -shown.pixelSize() : -LONG(std::lround(shown.pointSizeF() * 96 / 72));
+    font.lfWeight = shown.bold() ? FW_BOLD : FW_NORMAL;
+    font.lfItalic = shown.italic();
+    font.lfCharSet = DEFAULT_CHARSET;
+    setFaceName(font, shown.family());
+    m_font->CreateFontIndirect(&font);
+    return m_font.get();
+}
+
+void CWnd::SetFont(CFont* font, BOOL) {
+    if (m_widget && font && font->IsCreated())
+        m_widget->setFont(toQFont(font->m_lf));
+}
+
 void CWnd::SetWindowText(const char* text) {
     if (m_widget)
         setWidgetText(m_widget, toQt(text ? text : ""));
@@ -178,8 +203,12 @@ BOOL CWnd::ShowWindow(int cmd) {
     const BOOL wasVisible = m_widget->isVisible();
     if (cmd == SW_HIDE)
         m_widget->hide();
-    else if (cmd == SW_SHOWMAXIMIZED)
+    else if (cmd == SW_SHOWMAXIMIZED) {
+        // Without a window manager to maximise it, the window is given the screen's work area itself.
+        if (const QScreen* screen = m_widget->isWindow() ? m_widget->screen() : nullptr)
+            m_widget->setGeometry(screen->availableGeometry());
         m_widget->showMaximized();
+    }
     else
         m_widget->show();
     return wasVisible;
@@ -349,6 +378,23 @@ void CWnd::MoveWindow(LPCRECT rect, BOOL repaint) {
     MoveWindow(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top, repaint);
 }
 
+int GetSystemMetrics(int index) {
+    EnsureApplication();
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->geometry() : QRect();
+    return index == SM_CXSCREEN ? area.width() : index == SM_CYSCREEN ? area.height() : 0;
+}
+
+void CWnd::CenterWindow(CWnd* alternateOwner) {
+    if (!m_widget || !m_widget->isWindow())
+        return;
+    QWidget* owner = alternateOwner ? alternateOwner->GetSafeWidget() : m_widget->parentWidget();
+    const QRect around = owner ? owner->window()->frameGeometry()
+                               : QRect(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    const QSize size = m_widget->frameGeometry().size();
+    m_widget->move(around.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
 const CWnd CWnd::wndTop;
 const CWnd CWnd::wndBottom;
 const CWnd CWnd::wndTopMost;
@@ -390,7 +436,8 @@ void CWnd::InvalidateRect(LPCRECT, BOOL erase) {
 }
 
 void CWnd::UpdateWindow() {
-    if (QWidget* area = GetPaintWidget(); area && m_invalid)
+    // Shows at once what was painted or drawn into the window's image since it was last shown.
+    if (QWidget* area = GetPaintWidget())
         area->repaint();
 }
 
@@ -472,9 +519,13 @@ BOOL CWnd::PostMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     if (!m_widget)
         return FALSE;
     // A queued message is offered to PreTranslateMessage on its way, as a thread's message loop does.
-    QTimer::singleShot(0, m_widget, [this, message, wParam, lParam] {
-        MSG msg{m_widget, message, wParam, lParam};
-        if (!preTranslateMessage(m_widget, msg))
+    // A window destroyed before its turn never sees the message.
+    QWidget* widget = m_widget;
+    QTimer::singleShot(0, widget, [this, widget, message, wParam, lParam] {
+        if (attachedWindow(widget) != this)
+            return;
+        MSG msg{widget, message, wParam, lParam};
+        if (!preTranslateMessage(widget, msg))
             WindowProc(message, wParam, lParam);
     });
     return TRUE;

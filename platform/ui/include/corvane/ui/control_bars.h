@@ -45,6 +45,8 @@ protected:
 
 class CToolBar : public CControlBar {
 public:
+    CToolBar();
+    ~CToolBar() override;
     BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | 0x2000, UINT id = 0xE800);
     BOOL CreateEx(CWnd* parent, DWORD ctrlStyle = 0, DWORD style = WS_CHILD | WS_VISIBLE | 0x2000,
                   RECT borders = {0, 0, 0, 0}, UINT id = 0xE800);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "corvane/base/types.h"
+#include "corvane/ui/window_constants.h"
 
 #include <string>
 #include <vector>
@@ -39,4 +40,6 @@ struct DialogTemplate {
     int cx = 0, cy = 0;
     std::vector<DialogItem> items;
     DWORD exStyle = 0;
+    // A window without WS_CAPTION has no title bar or frame (a splash, a progress window).
+    DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 };

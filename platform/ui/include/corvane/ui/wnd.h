@@ -15,6 +15,7 @@ class QWidget;
 class QImage;
 class QTimer;
 class CDC;
+class CFont;
 
 struct MSG {
     void* hwnd;
@@ -59,6 +60,11 @@ inline constexpr UINT MK_RBUTTON = 0x2;
 inline constexpr UINT MK_SHIFT = 0x4;
 inline constexpr UINT MK_CONTROL = 0x8;
 
+// Sizes of the screen the program runs on.
+inline constexpr int SM_CXSCREEN = 0;
+inline constexpr int SM_CYSCREEN = 1;
+int GetSystemMetrics(int index);
+
 class CWnd : public CCmdTarget {
 public:
     CWnd();
@@ -81,6 +87,9 @@ public:
                 UINT id);
     virtual BOOL DestroyWindow();
 
+    // The window's font: a font object the window keeps, describing what it shows; and a new one.
+    CFont* GetFont() const;
+    void SetFont(CFont* font, BOOL redraw = TRUE);
     void SetWindowText(const char* text);
     int GetWindowText(std::string& text) const;
     int GetWindowText(CString& text) const;
@@ -117,6 +126,8 @@ public:
     void ScreenToClient(LPRECT rect) const;
     void MoveWindow(int x, int y, int width, int height, BOOL repaint = TRUE);
     void MoveWindow(LPCRECT rect, BOOL repaint = TRUE);
+    // Puts a top-level window in the middle of its owner, or of the screen when it has none.
+    void CenterWindow(CWnd* alternateOwner = nullptr);
     // Positions in the parent's client coordinates (screen coordinates for a top-level window).
     // `insertAfter` &wndTopMost keeps a top-level window above the others, &wndBottom puts it below them.
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
@@ -192,6 +203,7 @@ private:
     QWidget* m_widget = nullptr;
     bool m_ownsWidget = false;
     std::unique_ptr<QImage> m_buffer;
+    mutable std::unique_ptr<CFont> m_font;
     bool m_invalid = true;
     std::map<UINT_PTR, std::unique_ptr<QTimer>> m_timers;
     struct WidgetWatch;

@@ -1,0 +1,5 @@
+// The editor's resources: its string table, menus, accelerators, toolbars, dialog templates and pictures.
+#pragma once
+
+// Registers them with the UI layer; the program and its tests call it once before the first window.
+void RegisterEditorResources();

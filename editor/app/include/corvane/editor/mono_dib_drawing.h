@@ -1,0 +1,7 @@
+// Drawing the editor's 1-bit image on a device context, stretched to a rectangle with its own two colours.
+#pragma once
+
+class CDC;
+class CMonoDib;
+
+void StretchDraw(const CMonoDib& image, CDC* dc, int x, int y, int width, int height);

@@ -1,0 +1,134 @@
+// The bitmap document: opening a 1-bit BMP file, and closing, which takes the symbol stage with it.
+#include "corvane/editor/bmp_doc.h"
+
+#include "corvane/bitmap/document_file.h"
+#include "corvane/editor/editor_app.h"
+#include "corvane/editor/main_frame.h"
+#include "corvane/editor/zarn_sym_edit_doc.h"
+#include "corvane/mfc/archive.h"
+#include "corvane/mfc/exception.h"
+#include "corvane/mfc/file.h"
+#include "corvane/ui/cursor.h"
+#include "corvane/ui/message_box.h"
+
+#include <sstream>
+#include <vector>
+
+namespace {
+
+// The bytes of the file at `path`; FALSE when it cannot be opened or read.
+BOOL ReadWholeFile(const char* path, std::vector<BYTE>& bytes) {
+    try {
+        CFile file(path, CFile::modeRead | CFile::shareDenyWrite);
+        bytes.resize(size_t(file.GetLength()));
+        if (!bytes.empty() && file.Read(bytes.data(), UINT(bytes.size())) != bytes.size())
+            return FALSE;
+        return TRUE;
+    } catch (const CException&) {
+        return FALSE;
+    }
+}
+
+// The file name of `path` without its folder and extension.
+CString FileTitle(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (const size_t dot = name.find_last_of('.'); dot != std::string::npos)
+        name.erase(dot);
+    return CString(std::string_view(name));
+}
+
+} // namespace
+
+CBMPDoc::CBMPDoc() {
+    if (CEditorApp* app = GetEditorApp())
+        app->SetCurrentBitmap(nullptr);
+}
+
+CBMPDoc::~CBMPDoc() {
+    ReleaseImage();
+}
+
+void CBMPDoc::ReleaseImage() {
+    // Another document may hold the session by now (a recent file opened while this one stayed).
+    if (CEditorApp* app = GetEditorApp(); app && m_image && app->GetCurrentBitmap() == m_image.get())
+        app->SetCurrentBitmap(nullptr);
+    m_image.reset();
+}
+
+void CBMPDoc::ShowRefusal(const char* text) {
+    corvane::ui::ShowMessageBox(nullptr, text, "", MB_OK | MB_ICONINFORMATION, 0);
+}
+
+BOOL CBMPDoc::OnOpenDocument(const char* path) {
+    CWaitCursor wait;
+    CEditorApp* app = GetEditorApp();
+    app->SetBitmapDocument(this);
+    if (CMainFrame* frame = app->GetMainFrame())
+        frame->ShowBitmapStageBar(FALSE);
+
+    std::vector<BYTE> bytes;
+    if (!ReadWholeFile(path, bytes)) {
+        ReportSaveLoadException(path, FALSE);
+        return FALSE;
+    }
+    DeleteContents();
+    ReleaseImage();
+    auto image = std::make_unique<CMonoDib>();
+    if (const corvane::BmpStatus status = image->ReadBmp(bytes); status != corvane::BmpStatus::Ok) {
+        ShowRefusal(corvane::BmpRefusalMessage(status));
+        return FALSE;
+    }
+    m_image = std::move(image);
+    m_size = CSize(m_image->GetWidth(), m_image->GetHeight());
+
+    const std::string name = path;
+    m_temporary = name.ends_with("TMP") || name.ends_with("tmp");
+    SetModifiedFlag(m_temporary);
+
+    app->SetCurrentBitmap(m_image.get());
+    app->SetBitmapSize(m_size.cx, m_size.cy);
+    app->SetBitmapName(FileTitle(name));
+    return TRUE;
+}
+
+void CBMPDoc::OnCloseDocument() {
+    if (CEditorApp* app = GetEditorApp()) {
+        if (CZarnSymEditDoc* symbols = app->GetSymbolDocument()) {
+            app->SetSymbolDocument(nullptr);
+            symbols->OnFileClose();
+        }
+        if (CMainFrame* frame = app->GetMainFrame())
+            frame->ShowStartBar();
+        if (app->GetBitmapDocument() == this)
+            app->SetBitmapDocument(nullptr);
+    }
+    ReleaseImage();
+    CDocument::OnCloseDocument();
+}
+
+void CBMPDoc::Serialize(CArchive& ar) {
+    if (!ar.IsStoring() || !m_image)
+        return;
+    m_image->SetInkBlack();
+    std::ostringstream file;
+    m_image->WriteBmp(file);
+    const std::string bytes = file.str();
+    ar.Write(bytes.data(), UINT(bytes.size()));
+}
+
+BOOL CBMPDoc::DoSave(const char* path, BOOL replace) {
+    // A scanned or blank image has no name of the user's yet: it is always saved as a new file.
+    const BOOL saved = m_temporary ? CDocument::DoSave(nullptr, TRUE) : CDocument::DoSave(path, replace);
+    if (!saved)
+        return FALSE;
+    m_temporary = FALSE;
+    CEditorApp* app = GetEditorApp();
+    const std::string title = GetTitle();
+    const CString name(std::string_view(title).substr(0, title.size() > 4 ? title.size() - 4 : 0));
+    app->SetBitmapName(name);
+    SetTitle((name.str() + "- Bitmap View").c_str());
+    if (CZarnSymEditDoc* symbols = app->GetSymbolDocument())
+        symbols->SetTitle((name.str() + "- Zarn Symbol View").c_str());
+    return TRUE;
+}

@@ -1,0 +1,64 @@
+// The editor's last steps: the symbol 'A' from the traced outlines, the TrueType font for a new inkmark,
+// and the TrueType font saved as a file of the user's.
+#include "corvane/editor/common_view.h"
+
+#include "corvane/editor/editor_app.h"
+#include "corvane/editor/main_frame.h"
+#include "corvane/mfc/exception.h"
+#include "corvane/mfc/file.h"
+#include "corvane/outline/font_file.h"
+#include "corvane/outline/symbol_font_steps.h"
+#include "corvane/ui/cursor.h"
+#include "corvane/ui/message_box.h"
+
+void CCommonView::BuildSymbolFromOutline() {
+    CEditorApp* app = GetEditorApp();
+    const CTracedOutlineSet* outlines = app->GetOutlineSet();
+    if (!outlines)
+        return;
+    // A point symbol that cannot be made leaves the set as it was.
+    corvane::BuildSymbolFromOutline(*outlines, app->Session().transform, *app->GetSymbolSet());
+    app->OpenSymbolDocument();
+}
+
+void CCommonView::CreateInkmark([[maybe_unused]] CSigShow drawing) {
+    CEditorApp* app = GetEditorApp();
+    CMainFrame* frame = app->GetMainFrame();
+    if (frame)
+        frame->OpenFontProgress();
+    corvane::InkmarkFontFile font;
+    {
+        CWaitCursor wait;
+        font = app->GetZarnFont() ? corvane::WriteInkmarkFont(app->GetZarnFont(), frame)
+                                  : corvane::InkmarkFontFile{{}, {}, corvane::kFontBuildFailure};
+    }
+    if (frame)
+        frame->CloseFontProgress();
+    if (!font.failure.empty())
+        AfxMessageBox(font.failure.c_str(), MB_OK);
+    // The temporary font file goes whether or not the inkmark was made.
+    if (!font.path.empty()) {
+        try {
+            CFile::Remove(font.path.c_str());
+        } catch (const CException&) {
+            // Left in the temp folder; nothing the user can act on.
+        }
+    }
+}
+
+void CCommonView::SaveTrueTypeFont(const CString& fileName, const CString& pathName) {
+    CEditorApp* app = GetEditorApp();
+    CMainFrame* frame = app->GetMainFrame();
+    if (frame)
+        frame->OpenFontProgress();
+    std::string failure;
+    {
+        CWaitCursor wait;
+        failure = app->GetZarnFont() ? corvane::SaveTrueTypeFont(app->GetZarnFont(), fileName.str(), pathName, frame)
+                                     : std::string(corvane::kFontBuildFailure);
+    }
+    if (!failure.empty())
+        AfxMessageBox(failure.c_str(), MB_OK);
+    if (frame)
+        frame->CloseFontProgress();
+}
