@@ -54,8 +54,9 @@ void CCommonView::SaveTrueTypeFont(const CString& fileName, const CString& pathN
     std::string failure;
     {
         CWaitCursor wait;
-        failure = app->GetZarnFont() ? corvane::SaveTrueTypeFont(app->GetZarnFont(), fileName.str(), pathName, frame)
-                                     : std::string(corvane::kFontBuildFailure);
+        failure = app->GetZarnFont()
+                      ? corvane::SaveTrueTypeFont(app->GetZarnFont(), fileName.str(), pathName, frame)
+                      : std::string(corvane::kFontBuildFailure);
     }
     if (!failure.empty())
         AfxMessageBox(failure.c_str(), MB_OK);

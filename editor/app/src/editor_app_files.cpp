@@ -1,5 +1,6 @@
 // The application's file commands: New, Open, the recent files, and the scanned image, each of which first
 // closes the bitmap document that is open; a blank or scanned image passes through a temporary "yrv" file.
+#include "corvane/base/files.h"
 #include "corvane/bitmap/dib.h"
 #include "corvane/editor/bmp_doc.h"
 #include "corvane/editor/editor_app.h"
@@ -7,7 +8,6 @@
 #include "corvane/editor/main_frame.h"
 #include "corvane/editor/resource_ids.h"
 #include "corvane/editor/zarn_sym_edit_doc.h"
-#include "corvane/base/files.h"
 #include "corvane/mfc/exception.h"
 #include "corvane/mfc/file.h"
 #include "corvane/ui/cursor.h"
@@ -163,8 +163,8 @@ void CEditorApp::OpenScannedImage(HGLOBAL packedDib) {
     const SIZE_T size = GlobalSize(packedDib);
     auto* bits = static_cast<BYTE*>(GlobalLock(packedDib));
     std::ostringstream scanned;
-    const bool written = bits && corvane::WriteScannedBmp(scanned, std::span<BYTE>(bits, size)) ==
-                                     corvane::DibStatus::Ok;
+    const bool written =
+        bits && corvane::WriteScannedBmp(scanned, std::span<BYTE>(bits, size)) == corvane::DibStatus::Ok;
     if (bits)
         GlobalUnlock(packedDib);
     // The handle and the temporary file are let go on every way out.

@@ -5,13 +5,14 @@
 
 namespace {
 
-const DialogTemplate kAboutTemplate{IDD_ABOUTBOX,
-                                    "About DMK Editor",
-                                    217,
-                                    62,
-                                    {{IDC_ABOUT_TEXT, ControlKind::Static, "DMK Editor Version 2.3", 40, 10, 170, 8},
-                                     {-1, ControlKind::Static, "Corvane inkmark editor", 40, 25, 170, 8},
-                                     {IDOK, ControlKind::DefPushButton, "OK", 83, 41, 50, 14, WS_TABSTOP}}};
+const DialogTemplate kAboutTemplate{
+    IDD_ABOUTBOX,
+    "About DMK Editor",
+    217,
+    62,
+    {{IDC_ABOUT_TEXT, ControlKind::Static, "DMK Editor Version 2.3", 40, 10, 170, 8},
+     {-1, ControlKind::Static, "Corvane inkmark editor", 40, 25, 170, 8},
+     {IDOK, ControlKind::DefPushButton, "OK", 83, 41, 50, 14, WS_TABSTOP}}};
 
 const DialogTemplate kNewBitmapTemplate{
     IDD_NEW_BITMAP,

@@ -81,8 +81,9 @@ constexpr corvane::StringResource kStrings[] = {
      "inkmark is too complex... preview could not initialize!\nPlease increase separation factor."},
     {IDS_PREVIEW_TOO_COMPLEX_BITMAP,
      "inkmark is too complex... preview could not initialize!\nPlease increase separation factor."},
-    {IDS_X509_EDITOR_CERTIFICATE, "Your editor certificate is set to X509 system certificate,\nYou can not update "
-                                  "inkmark's editor certificate with it."},
+    {IDS_X509_EDITOR_CERTIFICATE,
+     "Your editor certificate is set to X509 system certificate,\nYou can not update "
+     "inkmark's editor certificate with it."},
     {IDS_TEMP_FILE, "Temp File could not be opened\nPlease Contact your system manager."},
     {IDS_NO_STATUS_BAR, "Failed to create status bar"},
     {IDS_NO_TOOLBAR, "Failed to create main toolbar"},
@@ -147,23 +148,24 @@ MenuItem HelpMenu() {
 
 void RegisterMenus() {
     corvane::ui::RegisterMenu(IDR_MAINFRAME, {{FileMenu({}), ViewMenu({}), HelpMenu()}});
-    corvane::ui::RegisterMenu(
-        IDR_BITMAP_DOCUMENT,
-        {{FileMenu({{"&Save\tCtrl+S", ID_FILE_SAVE},
-                    {"Save &As...", ID_FILE_SAVE_AS},
-                    {""},
-                    {"P&rint Setup...", ID_FILE_PRINT_SETUP}}),
-          {"&Edit",
-           0,
-           {{"Undo", ID_UNDO}, {"&Connect pixels", ID_CONNECT_PIXELS}, {"Straight &Factor", ID_PATH_PARAMETERS}}},
-          ViewMenu({{""},
-                    {"&Advanced Toolbar", ID_BMP_EDITING_TOOLBAR},
-                    {"&BMP Toolbar", ID_BMP_STAGE_TOOLBAR},
-                    {"Zoom 1:1", ID_ZOOM_ONE_TO_ONE},
-                    {"Refresh Screen", ID_REFRESH_SCREEN}}),
-          {"&Stage", 0, {{"Ne&xt", ID_NEXT_STAGE}, {"&Finish", ID_CREATE_INKMARK}}},
-          WindowMenu(),
-          HelpMenu()}});
+    corvane::ui::RegisterMenu(IDR_BITMAP_DOCUMENT,
+                              {{FileMenu({{"&Save\tCtrl+S", ID_FILE_SAVE},
+                                          {"Save &As...", ID_FILE_SAVE_AS},
+                                          {""},
+                                          {"P&rint Setup...", ID_FILE_PRINT_SETUP}}),
+                                {"&Edit",
+                                 0,
+                                 {{"Undo", ID_UNDO},
+                                  {"&Connect pixels", ID_CONNECT_PIXELS},
+                                  {"Straight &Factor", ID_PATH_PARAMETERS}}},
+                                ViewMenu({{""},
+                                          {"&Advanced Toolbar", ID_BMP_EDITING_TOOLBAR},
+                                          {"&BMP Toolbar", ID_BMP_STAGE_TOOLBAR},
+                                          {"Zoom 1:1", ID_ZOOM_ONE_TO_ONE},
+                                          {"Refresh Screen", ID_REFRESH_SCREEN}}),
+                                {"&Stage", 0, {{"Ne&xt", ID_NEXT_STAGE}, {"&Finish", ID_CREATE_INKMARK}}},
+                                WindowMenu(),
+                                HelpMenu()}});
     corvane::ui::RegisterMenu(
         IDR_SYMBOL_DOCUMENT,
         {{FileMenu({{""}, {"P&rint Setup...", ID_FILE_PRINT_SETUP}}),
@@ -201,24 +203,25 @@ void RegisterMenus() {
 void RegisterToolBars() {
     using corvane::ui::RegisterToolBar;
     RegisterToolBar(IDR_START_BAR, {{ID_FILE_OPEN, ID_FILE_NEW, ID_SCANNER}, {64, 32}});
-    RegisterToolBar(IDR_BITMAP_STAGE_BAR,
-                    {{ID_FILE_OPEN, ID_FILE_NEW, ID_ADVANCED_EDITING, ID_NEXT_STAGE, ID_CREATE_INKMARK}, {64, 32}});
-    RegisterToolBar(IDR_SYMBOL_STAGE_BAR, {{ID_ADVANCED_EDITING, ID_PREVIOUS_STAGE, ID_CREATE_INKMARK}, {64, 32}});
+    RegisterToolBar(
+        IDR_BITMAP_STAGE_BAR,
+        {{ID_FILE_OPEN, ID_FILE_NEW, ID_ADVANCED_EDITING, ID_NEXT_STAGE, ID_CREATE_INKMARK}, {64, 32}});
+    RegisterToolBar(IDR_SYMBOL_STAGE_BAR,
+                    {{ID_ADVANCED_EDITING, ID_PREVIOUS_STAGE, ID_CREATE_INKMARK}, {64, 32}});
     RegisterToolBar(IDR_LINE_WIDTH_BAR,
                     {{ID_LINE_WIDTH_ROOM, ID_ZOOM_IN, ID_ZOOM_OUT, ID_LINE_WIDTH_GAP, ID_LINE_WIDTH_READ,
-                      ID_LINE_WIDTH_ROOM, ID_STRAIGHT_LINE, ID_FREE_HAND_LINE, ID_TOGGLE_BLACK_WHITE, ID_INVERT,
-                      ID_CONNECT_PIXELS, ID_AUTO_CROP, ID_CROP, ID_ROTATE, ID_MARGINS, ID_IMAGE_SIZE, ID_ERASER,
-                      ID_CONTEXT_HELP},
+                      ID_LINE_WIDTH_ROOM, ID_STRAIGHT_LINE, ID_FREE_HAND_LINE, ID_TOGGLE_BLACK_WHITE,
+                      ID_INVERT, ID_CONNECT_PIXELS, ID_AUTO_CROP, ID_CROP, ID_ROTATE, ID_MARGINS,
+                      ID_IMAGE_SIZE, ID_ERASER, ID_CONTEXT_HELP},
                      {24, 22}});
     RegisterToolBar(IDR_SYMBOL_EDIT_BAR,
-                    {{ID_SYMBOL_EDIT_ROOM, ID_SHOW_FILL, ID_HIDE_CONTROLS, ID_SHOW_POINTS, ID_ZOOM_IN, ID_ZOOM_OUT,
-                      ID_EDIT_PATH, ID_DELETE_PATH, ID_DELETE_CONTOUR, ID_TOGGLE_CURVE, ID_SPLIT_PATH, ID_NEW_CONTOUR,
-                      ID_RECALCULATE_HINTING, ID_CONTEXT_HELP},
+                    {{ID_SYMBOL_EDIT_ROOM, ID_SHOW_FILL, ID_HIDE_CONTROLS, ID_SHOW_POINTS, ID_ZOOM_IN,
+                      ID_ZOOM_OUT, ID_EDIT_PATH, ID_DELETE_PATH, ID_DELETE_CONTOUR, ID_TOGGLE_CURVE,
+                      ID_SPLIT_PATH, ID_NEW_CONTOUR, ID_RECALCULATE_HINTING, ID_CONTEXT_HELP},
                      {24, 22}});
-    RegisterToolBar(IDR_HINTING_BAR,
-                    {{ID_HORIZONTAL_HINTING, ID_VERTICAL_HINTING, ID_HORIZONTAL_GUIDELINES, ID_VERTICAL_GUIDELINES,
-                      ID_REVERT_TO_OUTLINE, ID_SHOW_BMP},
-                     {64, 20}});
+    RegisterToolBar(IDR_HINTING_BAR, {{ID_HORIZONTAL_HINTING, ID_VERTICAL_HINTING, ID_HORIZONTAL_GUIDELINES,
+                                       ID_VERTICAL_GUIDELINES, ID_REVERT_TO_OUTLINE, ID_SHOW_BMP},
+                                      {64, 20}});
 }
 
 } // namespace

@@ -11,8 +11,9 @@
 
 namespace {
 
-constexpr UINT kIndicators[] = {ID_SEPARATOR,       ID_INDICATOR_SIZE, ID_INDICATOR_IMAGE, ID_INDICATOR_WORLD,
-                                ID_INDICATOR_SCREEN, ID_INDICATOR_ZOOM, ID_INDICATOR_EXT};
+constexpr UINT kIndicators[] = {ID_SEPARATOR,       ID_INDICATOR_SIZE,   ID_INDICATOR_IMAGE,
+                                ID_INDICATOR_WORLD, ID_INDICATOR_SCREEN, ID_INDICATOR_ZOOM,
+                                ID_INDICATOR_EXT};
 constexpr DWORD kShownBarStyle = CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
 // F1 pressed, not repeated: scan code 0x3B, repeat count 1.
 constexpr LPARAM kFirstF1Press = 0x003B0001;
@@ -21,10 +22,14 @@ constexpr const char* kLineWidthKey = "combo_sel";
 constexpr UINT kLineWidthTexts = 32861;
 
 const DialogTemplate kOutlineBarTemplate{
-    IDD_OUTLINE_BAR, "", 70, 20, {{IDC_OUTLINE_VIEW_MODE, ControlKind::Static, "Outline view", 4, 5, 62, 10}}};
+    IDD_OUTLINE_BAR,
+    "",
+    70,
+    20,
+    {{IDC_OUTLINE_VIEW_MODE, ControlKind::Static, "Outline view", 4, 5, 62, 10}}};
 
-const char* const kViewModes[] = {"Horizontal Hints", "Vertical Hints", "Horizontal Guides", "Vertical Guides",
-                                  "Outline view"};
+const char* const kViewModes[] = {"Horizontal Hints", "Vertical Hints", "Horizontal Guides",
+                                  "Vertical Guides", "Outline view"};
 
 } // namespace
 
@@ -71,7 +76,8 @@ int CMainFrame::OnCreate() {
     EnableDocking(CBRS_ALIGN_ANY);
     DockControlBar(&m_startBar, AFX_IDW_DOCKBAR_LEFT);
     m_outlineBar = std::make_unique<COutlineBar>();
-    m_statusFont.CreateFont(14, 5, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, FF_SWISS, "MS Sans Serif");
+    m_statusFont.CreateFont(14, 5, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, FF_SWISS,
+                            "MS Sans Serif");
     m_statusBar.SetFont(&m_statusFont);
     // The tracer, the Zarn model and the TrueType builder report to this frame from now on.
     corvane::SetZarnFeedback(this, this);
@@ -250,8 +256,8 @@ void CMainFrame::ShowHintingBar(BOOL dock) {
 
 BOOL CMainFrame::ShowOutlineBar(BOOL dock) {
     if (!m_outlineBarCreated) {
-        if (!m_outlineBar->Create(this, kOutlineBarTemplate, CBRS_ALIGN_LEFT | CBRS_TOOLTIPS | CBRS_SIZE_DYNAMIC,
-                                  IDD_OUTLINE_BAR))
+        if (!m_outlineBar->Create(this, kOutlineBarTemplate,
+                                  CBRS_ALIGN_LEFT | CBRS_TOOLTIPS | CBRS_SIZE_DYNAMIC, IDD_OUTLINE_BAR))
             return FALSE;
         m_outlineBar->EnableDocking(CBRS_ALIGN_LEFT);
         DockControlBar(m_outlineBar.get(), AFX_IDW_DOCKBAR_LEFT);
@@ -304,7 +310,7 @@ void CMainFrame::LeaveSymbolStage(BOOL stay) {
 
 BOOL CMainFrame::HitTestControlBars(POINT screenPoint) const {
     const std::pair<const CControlBar*, BOOL> bars[] = {
-        {&m_symbolEditBar, m_symbolEditBarCreated}, {&m_lineWidthBar, m_lineWidthBarCreated},
+        {&m_symbolEditBar, m_symbolEditBarCreated},   {&m_lineWidthBar, m_lineWidthBarCreated},
         {&m_bitmapStageBar, m_bitmapStageBarCreated}, {&m_symbolStageBar, m_symbolStageBarCreated},
         {&m_hintingBar, m_hintingBarCreated},         {m_outlineBar.get(), m_outlineBarCreated}};
     for (const auto& [bar, made] : bars) {

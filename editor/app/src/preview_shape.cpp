@@ -30,8 +30,8 @@ struct Box {
 CPoint Bezier(const CPoint (&p)[4], double t) {
     const double u = 1 - t;
     const auto at = [&](auto coordinate) {
-        return u * u * u * coordinate(p[0]) + 3 * u * u * t * coordinate(p[1]) + 3 * u * t * t * coordinate(p[2]) +
-               t * t * t * coordinate(p[3]);
+        return u * u * u * coordinate(p[0]) + 3 * u * u * t * coordinate(p[1]) +
+               3 * u * t * t * coordinate(p[2]) + t * t * t * coordinate(p[3]);
     };
     return CPoint(LONG(at([](const CPoint& q) { return double(q.x); })),
                   LONG(at([](const CPoint& q) { return double(q.y); })));

@@ -10,10 +10,11 @@
 
 namespace {
 
-constexpr int kCellIds[9] = {IDC_STAGE_LINES,  IDC_STAGE_SYMBOL,           IDC_STAGE_GUIDELINES,
-                             IDC_STAGE_STEMS,  IDC_STAGE_X_STEMS,          IDC_STAGE_Y_STEMS,
-                             IDC_STAGE_CURVE_GUIDELINES, IDC_STAGE_GRID, IDC_STAGE_IN_GRID};
-constexpr const char* kCellLabels[9] = {"lns", "sym", "gdln", "stm", "x stm", "y stm", "c gdln", "grd", "in grd"};
+constexpr int kCellIds[9] = {
+    IDC_STAGE_LINES,   IDC_STAGE_SYMBOL,           IDC_STAGE_GUIDELINES, IDC_STAGE_STEMS,  IDC_STAGE_X_STEMS,
+    IDC_STAGE_Y_STEMS, IDC_STAGE_CURVE_GUIDELINES, IDC_STAGE_GRID,       IDC_STAGE_IN_GRID};
+constexpr const char* kCellLabels[9] = {"lns",   "sym",    "gdln", "stm",   "x stm",
+                                        "y stm", "c gdln", "grd",  "in grd"};
 
 DialogTemplate VectorizeTemplate() {
     DialogTemplate t{IDD_VECTORIZE_PROGRESS,
@@ -35,8 +36,8 @@ DialogTemplate FontTemplate() {
                      140,
                      40,
                      {{IDC_FONT_PROGRESS_AREA, ControlKind::Custom, "", 0, 0, 140, 40},
-                      {IDC_FONT_PROGRESS_TEXT, ControlKind::Static, "Creating a True Type Font...", 10, 6, 120, 9,
-                       SS_CENTER}}};
+                      {IDC_FONT_PROGRESS_TEXT, ControlKind::Static, "Creating a True Type Font...", 10, 6,
+                       120, 9, SS_CENTER}}};
     t.style = WS_POPUP;
     return t;
 }
@@ -316,7 +317,8 @@ void CFontProgressDlg::Step() {
     const int slot = m_counter % 10;
     const LONG slotWidth = (m_block.right - m_block.left) / 10;
     const auto fill = [&](CDC& dc, int k) {
-        dc.Rectangle(m_block.left + k * slotWidth, m_block.top, m_block.left + (k + 1) * slotWidth, m_block.bottom);
+        dc.Rectangle(m_block.left + k * slotWidth, m_block.top, m_block.left + (k + 1) * slotWidth,
+                     m_block.bottom);
     };
     {
         CClientDC dc(m_area.get());

@@ -18,7 +18,8 @@ constexpr POINT kVersionPlace{130, 400};
 constexpr const char* kVersion = "Version 2.3";
 
 DialogTemplate SplashTemplate() {
-    DialogTemplate t{IDD_SPLASH, "", 272, 242, {{IDC_SPLASH_PICTURE, ControlKind::Custom, "", 0, 0, 272, 242}}};
+    DialogTemplate t{
+        IDD_SPLASH, "", 272, 242, {{IDC_SPLASH_PICTURE, ControlKind::Custom, "", 0, 0, 272, 242}}};
     t.style = WS_POPUP;
     return t;
 }
@@ -89,7 +90,8 @@ BOOL CSplashDlg::OnInitDialog() {
     m_step = CSize(m_bitmapSize.cx / kGrowthSteps, m_bitmapSize.cy / kGrowthSteps);
     m_picture->MoveWindow(0, 0, m_bitmapSize.cx, m_bitmapSize.cy);
     SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_SHOWWINDOW);
-    m_versionFont.CreateFont(24, 5, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, FF_SWISS, "MS Sans Serif");
+    m_versionFont.CreateFont(24, 5, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, FF_SWISS,
+                             "MS Sans Serif");
     return TRUE;
 }
 
@@ -121,8 +123,8 @@ void CSplashDlg::OnTimer(UINT_PTR id) {
     case 1:
         ++m_counter;
         if (m_counter <= kGrowthSteps) {
-            SetWindowPos(&wndTopMost, m_position.x, m_position.y, m_counter * m_step.cx, m_counter * m_step.cy,
-                         SWP_SHOWWINDOW);
+            SetWindowPos(&wndTopMost, m_position.x, m_position.y, m_counter * m_step.cx,
+                         m_counter * m_step.cy, SWP_SHOWWINDOW);
             m_picture->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         }
         if (m_counter == kGrowthTicks) {

@@ -3,8 +3,9 @@
 #include "corvane/engine/system_certificate.h"
 
 std::string WithoutX509Suffix(const std::string& title) {
-    return title.ends_with(kX509TitleSuffix) ? title.substr(0, title.size() - std::string(kX509TitleSuffix).size())
-                                             : title;
+    return title.ends_with(kX509TitleSuffix)
+               ? title.substr(0, title.size() - std::string(kX509TitleSuffix).size())
+               : title;
 }
 
 std::string WithX509Suffix(const std::string& title) {

@@ -17,7 +17,8 @@ BOOL CZarnSymEditDoc::OnOpenDocument(const char*) {
     app->SetSymbolDocument(this);
     CEditSession& session = app->Session();
     // The previous font goes first; after a failed build the session has no font and no current symbol.
-    if (!corvane::BuildSymbolDocumentFont(session.zarn, session.symbols, session.transform, *app->GetBitmapName()))
+    if (!corvane::BuildSymbolDocumentFont(session.zarn, session.symbols, session.transform,
+                                          *app->GetBitmapName()))
         return FALSE;
     m_size = app->GetBitmapSize();
     return TRUE;

@@ -9,8 +9,8 @@
 #include "corvane/editor/mono_dib_drawing.h"
 #include "corvane/editor/resource_ids.h"
 #include "corvane/editor/x509_title.h"
-#include "corvane/engine/system_certificate.h"
 #include "corvane/editor/zarn_sym_edit_doc.h"
+#include "corvane/engine/system_certificate.h"
 #include "corvane/outline/zarn_font.h"
 #include "corvane/ui/cursor.h"
 #include "corvane/ui/dc.h"
@@ -57,7 +57,8 @@ void CZarnSymEditView::SetTitleFromBitmapName() {
     CString* name = GetEditorApp()->GetBitmapName();
     const std::string text = name->str();
     if (text.ends_with(kBitmapViewSuffix)) {
-        *name = CString(std::string_view(text).substr(0, text.size() - std::string(kBitmapViewSuffix).size()));
+        *name =
+            CString(std::string_view(text).substr(0, text.size() - std::string(kBitmapViewSuffix).size()));
         *name += kSymbolViewSuffix;
         GetDocument()->SetTitle(*name);
     } else if (text.ends_with(kSymbolViewSuffix))

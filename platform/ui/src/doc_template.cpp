@@ -9,8 +9,8 @@
 #include <QMainWindow>
 #include <QMdiSubWindow>
 #include <algorithm>
-#include <utility>
 #include <strings.h>
+#include <utility>
 
 CDocTemplate::CDocTemplate(UINT resourceId, DocumentFactory document, FrameFactory frame, ViewFactory view)
     : m_resourceId(resourceId), m_makeDocument(std::move(document)), m_makeFrame(std::move(frame)),

@@ -1,8 +1,8 @@
 #include "corvane/ui/wnd.h"
 
+#include "corvane/ui/gdi.h"
 #include "corvane/ui/help.h"
 #include "corvane/ui/message_box.h"
-#include "corvane/ui/gdi.h"
 #include "font_conversion.h"
 #include "qt_bridge.h"
 #include "widget_text.h"
@@ -10,9 +10,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QGuiApplication>
 #include <QButtonGroup>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
 #include <QTimer>
@@ -141,7 +141,8 @@ CFont* CWnd::GetFont() const {
         m_font = std::make_unique<CFont>();
     const QFont shown = m_widget->font();
     LOGFONT font{};
-    font.lfHeight = shown.pixelSize() > 0 ? -shown.pixelSize() : -LONG(std::lround(shown.pointSizeF() * 96 / 72));
+    font.lfHeight =
+        shown.pixelSize() > 0 ? -shown.pixelSize() : -LONG(std::lround(shown.pointSizeF() * 96 / 72));
     font.lfWeight = shown.bold() ? FW_BOLD : FW_NORMAL;
     font.lfItalic = shown.italic();
     font.lfCharSet = DEFAULT_CHARSET;
@@ -208,8 +209,7 @@ BOOL CWnd::ShowWindow(int cmd) {
         if (const QScreen* screen = m_widget->isWindow() ? m_widget->screen() : nullptr)
             m_widget->setGeometry(screen->availableGeometry());
         m_widget->showMaximized();
-    }
-    else
+    } else
         m_widget->show();
     return wasVisible;
 }

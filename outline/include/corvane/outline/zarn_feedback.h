@@ -22,6 +22,24 @@ public:
     virtual void ProgressStageH() = 0;              // one segment's edge references made
 };
 
+// Progress that shows nothing: the model's feedback while no main frame is registered, and a base for
+// callers without a progress window.
+class SilentZarnProgress : public ZarnProgress {
+public:
+    void ProgressPreparing(int) override {}
+    void ProgressSettingContour(int) override {}
+    void ProgressStageAContour(int) override {}
+    void CloseVectorizeProgress() override {}
+    void ProgressStageA(int) override {}
+    void SetProgressTotal(int) override {}
+    void ProgressStageB() override {}
+    void ProgressStageC() override {}
+    void ProgressStageDE(int, int) override {}
+    void ProgressStageF(int) override {}
+    void ProgressStageG() override {}
+    void ProgressStageH() override {}
+};
+
 // Receives the builder's boxes (owner none, caption none, information icon); MessageSink::ShowMessage gets
 // id 0, as the texts are the model's own and not from the editor's string table.
 void SetZarnFeedback(ZarnProgress* progress, MessageSink* messages);

@@ -64,7 +64,9 @@ public:
     CZarnSymEditView* GetSymbolView() const { return m_symbolView; }
     void SaveBitmapScrollPosition(LONG x, LONG y) { m_bitmapScroll = CPoint(x, y); }
     CPoint GetBitmapScrollPosition() const { return m_bitmapScroll; }
-    void SetSymbolBounds(LONG left, LONG top, LONG right, LONG bottom) { m_symbolBounds = {left, top, right, bottom}; }
+    void SetSymbolBounds(LONG left, LONG top, LONG right, LONG bottom) {
+        m_symbolBounds = {left, top, right, bottom};
+    }
     RECT GetSymbolBounds() const { return m_symbolBounds; }
     void SetInkmarkDrawing(const CSigShow& drawing) { m_inkmarkDrawing = drawing; }
     CSigShow GetInkmarkDrawing() const { return m_inkmarkDrawing; }
@@ -77,7 +79,9 @@ public:
     float GetZoom() const { return m_session->zoom; }
     void SetZoom(float zoom) { m_session->zoom = zoom; }
     // Takes the outline set over (null: none).
-    void SetOutlineSet(std::unique_ptr<CTracedOutlineSet> outlines) { m_session->outlines = std::move(outlines); }
+    void SetOutlineSet(std::unique_ptr<CTracedOutlineSet> outlines) {
+        m_session->outlines = std::move(outlines);
+    }
     CTracedOutlineSet* GetOutlineSet() const { return m_session->outlines.get(); }
     void GetWorldTransform(double* scaleX, double* scaleY, SHORT* originX, SHORT* originY) const;
     void SetWorldTransform(double scaleX, double scaleY, SHORT originX, SHORT originY);
