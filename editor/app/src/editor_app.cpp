@@ -55,11 +55,10 @@ BOOL CEditorApp::InitInstance() {
         [] { return new CZarnSymEditView; });
     AddDocTemplate(m_symbolTemplate);
 
+    // The frame deletes itself when its window goes, also when making it failed.
     auto* frame = new CMainFrame;
-    if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE)) {
-        delete frame;
+    if (!frame->LoadFrame(IDR_MAINFRAME, WS_OVERLAPPEDWINDOW | FWS_ADDTOTITLE))
         return FALSE;
-    }
     // The splash window shows the frame, maximised, when its growth ends or when it closes.
     m_pMainWnd = frame;
     if (!m_splash)

@@ -177,8 +177,9 @@ void CEditorApp::OpenScannedImage(HGLOBAL packedDib) {
         return;
     }
     const std::string path = m_tempFile.str();
-    m_bitmapTemplate->OpenDocumentFile(m_tempFile, TRUE);
-    if (EndsInTmp(path) && m_pRecentFileList && m_pRecentFileList->GetCount() > 0) {
+    // Only a document that opened put the temporary file into the recent list.
+    const CDocument* opened = m_bitmapTemplate->OpenDocumentFile(m_tempFile, TRUE);
+    if (opened && EndsInTmp(path) && m_pRecentFileList && m_pRecentFileList->GetCount() > 0) {
         m_pRecentFileList->Remove(0);
         m_pRecentFileList->WriteList();
     }

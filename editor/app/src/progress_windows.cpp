@@ -19,13 +19,13 @@ constexpr const char* kCellLabels[9] = {"lns",   "sym",    "gdln", "stm",   "x s
 DialogTemplate VectorizeTemplate() {
     DialogTemplate t{IDD_VECTORIZE_PROGRESS,
                      "",
-                     160,
+                     212,
                      56,
-                     {{IDC_PROGRESS_TITLE, ControlKind::Static, "", 7, 4, 90, 9},
-                      {IDC_PROGRESS_PERCENT, ControlKind::Static, "", 110, 4, 43, 9, SS_RIGHT},
-                      {IDC_PROGRESS_BAR, ControlKind::Custom, "", 7, 16, 146, 12}}};
+                     {{IDC_PROGRESS_TITLE, ControlKind::Static, "", 7, 4, 120, 9},
+                      {IDC_PROGRESS_PERCENT, ControlKind::Static, "", 150, 4, 55, 9, SS_RIGHT},
+                      {IDC_PROGRESS_BAR, ControlKind::Custom, "", 7, 16, 198, 12}}};
     for (int i = 0; i < 9; ++i)
-        t.items.push_back({kCellIds[i], ControlKind::Custom, "", 7 + 16 * i, 40, 15, 11});
+        t.items.push_back({kCellIds[i], ControlKind::Custom, "", 7 + 22 * i, 40, 21, 11});
     t.style = WS_POPUP;
     return t;
 }
@@ -58,6 +58,9 @@ void CStageCell::OnPaint() {
     dc.SelectObject(&frame);
     dc.SelectStockObject(NULL_BRUSH);
     dc.Rectangle(&area);
+    CFont label;
+    label.CreateFont(-10, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, FF_SWISS, "MS Sans Serif");
+    dc.SelectObject(&label);
     dc.SetBkMode(TRANSPARENT);
     dc.DrawText(GetWindowTextString(), &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
 }
@@ -169,13 +172,13 @@ void CVectorizeProgressDlg::StepBy5(int percent) {
 }
 
 void CVectorizeProgressDlg::CountedStage(int stage, const char* title, int divisor, bool resetAbove99) {
-    ++m_counter;
-    // Without a count to measure against there is no percentage to show.
+    // Without a count to measure against there is no percentage to show; the stage is only named.
     if (m_total <= 0) {
-        if (m_counter == 1)
+        if (m_stage != stage)
             StartStage(stage, title);
         return;
     }
+    ++m_counter;
     int percent = m_counter * 100 / (divisor * m_total);
     if (resetAbove99 && percent > 99)
         m_counter = 0;

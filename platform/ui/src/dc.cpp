@@ -803,7 +803,11 @@ int CDC::DrawText(const char* text, int count, LPRECT rect, UINT format) {
 
 CPaintDC::CPaintDC(CWnd* window) : CDC(window ? &window->BackBuffer() : nullptr) {}
 
-CClientDC::CClientDC(CWnd* window) : CDC(window ? &window->BackBuffer() : nullptr), m_window(window) {}
+CClientDC::CClientDC(CWnd* window) : CDC(window ? &window->BackBuffer() : nullptr), m_window(window) {
+    // A repaint the window still owes would paint over what is drawn now: it is done first.
+    if (window)
+        window->PaintIntoBuffer();
+}
 
 CClientDC::~CClientDC() {
     if (QWidget* area = m_window ? m_window->GetPaintWidget() : nullptr)

@@ -373,7 +373,10 @@ BOOL CMDIFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent) {
     auto* window = static_cast<QMainWindow*>(GetSafeWidget());
     auto* area = new QMdiArea(window);
     window->setCentralWidget(area);
-    QObject::connect(area, &QMdiArea::subWindowActivated, area, [this](QMdiSubWindow* sub) {
+    QObject::connect(area, &QMdiArea::subWindowActivated, area, [this, window](QMdiSubWindow* sub) {
+        // A frame that let go of its window (and may be gone) hears nothing of the area's last changes.
+        if (attachedWindow(window) != this)
+            return;
         auto* child = dynamic_cast<CMDIChildWnd*>(attachedWindow(sub));
         ShowMenu(child && FindMenu(child->GetResourceId()) ? child->GetResourceId() : GetResourceId());
         OnUpdateFrameTitle(TRUE);

@@ -141,7 +141,8 @@ public:
     explicit CPaintDC(CWnd* window);
 };
 
-// Draws into a window's own image at any time; the window shows the result when the context ends.
+// Draws into a window's own image at any time, over what its painting left (a repaint it still owes is done
+// first); the window shows the result when the context ends.
 class CClientDC : public CDC {
 public:
     explicit CClientDC(CWnd* window);

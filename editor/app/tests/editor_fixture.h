@@ -1,0 +1,42 @@
+// A CorvaEd application made for each test in the test's own home, its splash gone unless a test keeps it,
+// with helpers to make images, open them, run the event loop and look into the temp folder.
+#pragma once
+
+#include "corvane/bitmap/mono_dib.h"
+#include "corvane/editor/editor_app.h"
+#include "corvane/editor/main_frame.h"
+
+#include <filesystem>
+#include <functional>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace corvane::testing {
+
+// A 1-bit image of `width` x `height`, background everywhere but where `ink` says.
+CMonoDib MakeImage(int width, int height, const std::function<bool(int row, int column)>& ink);
+// Writes `image` as a BMP file.
+void WriteImage(const CMonoDib& image, const std::filesystem::path& path);
+// Runs timers and posted messages for `milliseconds`, or until `done` holds.
+void RunEvents(int milliseconds, const std::function<bool()>& done = {});
+// The names of the files in the temp folder.
+std::vector<std::string> TempFiles();
+
+class EditorTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Writes a picture into the test's folder; its path.
+    std::filesystem::path Picture(const std::string& name, const CMonoDib& image);
+    // A signature-like picture: strokes of ink over a 300 x 120 image.
+    std::filesystem::path Signature(const std::string& name);
+
+    std::unique_ptr<CEditorApp> app;
+    CMainFrame* frame = nullptr;
+    std::filesystem::path folder;
+    // Leaves the splash window running (for its own tests).
+    bool keepSplash = false;
+};
+
+} // namespace corvane::testing
