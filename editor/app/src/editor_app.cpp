@@ -11,6 +11,7 @@
 #include "corvane/editor/splash_window.h"
 #include "corvane/editor/zarn_sym_edit_doc.h"
 #include "corvane/editor/zarn_sym_edit_view.h"
+#include "corvane/engine/issuer_certificate.h"
 #include "corvane/outline/symbol_stage.h"
 #include "corvane/ui/cursor.h"
 #include "corvane/ui/doc_template.h"
@@ -69,8 +70,9 @@ BOOL CEditorApp::InitInstance() {
     if (OpenInkmarkFromCommandLine(m_lpCmdLine.c_str()))
         return FALSE;
 
+    // Only Exit in the Cannot-save dialog of the start-up check ends the program here.
     m_bitmapDocument = nullptr;
-    return TRUE;
+    return CheckIssuerCredentials();
 }
 
 int CEditorApp::ExitInstance() {

@@ -52,6 +52,8 @@ CMainFrame::CMainFrame()
     MapCommand(ID_DEFAULT_HELP, &CFrameWnd::OnHelpFinder);
     MapCommand(ID_HELP, &CFrameWnd::OnHelp);
     MapCommand(ID_CONTEXT_HELP, &CFrameWnd::OnContextHelp);
+    MapCommand(ID_CREATE_ISSUER_CERTIFICATE, &CMainFrame::OnCreateIssuerCertificate);
+    MapCommand(ID_USE_ISSUER_CERTIFICATE, &CMainFrame::OnUseIssuerCertificate);
     MapCommand(ID_UPDATE_CERTIFICATE_IN_FILES, &CMainFrame::OnUpdateCertificateInFiles);
     MapCommand(ID_SELECT_PRIVATE_KEY_FILE, &CMainFrame::OnSelectPrivateKeyFile);
 }

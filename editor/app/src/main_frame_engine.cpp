@@ -2,6 +2,7 @@
 #include "corvane/editor/main_frame.h"
 #include "corvane/editor/resource_ids.h"
 #include "corvane/engine/file_choosers.h"
+#include "corvane/engine/issuer_certificate.h"
 #include "corvane/engine/messages.h"
 #include "corvane/engine/settings.h"
 #include "corvane/engine/system_certificate.h"
@@ -9,6 +10,16 @@
 void CMainFrame::RefocusActiveWindow() {
     if (CWnd* active = GetActiveWindow())
         active->SetFocus();
+}
+
+void CMainFrame::OnCreateIssuerCertificate() {
+    CreateIssuerCertificate(TRUE, FALSE, nullptr);
+    RefocusActiveWindow();
+}
+
+void CMainFrame::OnUseIssuerCertificate() {
+    UseIssuerCertificate();
+    RefocusActiveWindow();
 }
 
 void CMainFrame::OnUpdateCertificateInFiles() {

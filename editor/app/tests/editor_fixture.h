@@ -5,6 +5,7 @@
 #include "corvane/bitmap/mono_dib.h"
 #include "corvane/editor/editor_app.h"
 #include "corvane/editor/main_frame.h"
+#include "corvane/engine/engine_dialogs.h"
 
 #include <filesystem>
 #include <functional>
@@ -23,6 +24,22 @@ void RunEvents(int milliseconds, const std::function<bool()>& done = {});
 // The names of the files in the temp folder.
 std::vector<std::string> TempFiles();
 
+// The start-up check's "Cannot save Inkmark" dialog answered as the user chooses (Continue unless told).
+class StartupAnswers : public CEngineDialogs {
+public:
+    StartupAnswers() : previous_(SetEngineDialogs(this)) {}
+    ~StartupAnswers() override { SetEngineDialogs(previous_); }
+    INT_PTR RunCannotSave(CWnd*, CSecurityContext*) override {
+        ++asked;
+        return answer;
+    }
+    INT_PTR answer = IDOK;
+    int asked = 0;
+
+private:
+    CEngineDialogs* previous_;
+};
+
 class EditorTest : public ::testing::Test {
 protected:
     void SetUp() override;
@@ -32,6 +49,7 @@ protected:
     // A signature-like picture: strokes of ink over a 300 x 120 image.
     std::filesystem::path Signature(const std::string& name);
 
+    StartupAnswers startup;
     std::unique_ptr<CEditorApp> app;
     CMainFrame* frame = nullptr;
     std::filesystem::path folder;

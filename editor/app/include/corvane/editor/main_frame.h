@@ -120,6 +120,8 @@ public:
     void ShowMessage(UINT id, LPCSTR text) override;
 
     // Engine commands.
+    void OnCreateIssuerCertificate();
+    void OnUseIssuerCertificate();
     void OnUpdateCertificateInFiles();
     void OnSelectPrivateKeyFile();
 
