@@ -86,6 +86,13 @@ TEST_F(EditorWithIssuer, TheProgramRunsOffscreenUntilStoppedByItsPid) {
     EXPECT_FALSE(editor.Running());
 }
 
+TEST_F(EditorWithIssuer, NoWindowingOptionIsReadFromTheCommandLine) {
+    // Read as an option, "-platform nowhere" would stop the program at once.
+    Program editor({"-platform", "nowhere"});
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    EXPECT_TRUE(editor.Running());
+}
+
 TEST_F(EditorWithIssuer, AnInkmarkOnTheCommandLineEndsTheProgram) {
     Program editor({"sig.dmk"});
     EXPECT_EQ(editor.WaitForExit(30), 0);

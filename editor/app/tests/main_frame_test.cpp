@@ -5,9 +5,14 @@
 #include "corvane/editor/resource_ids.h"
 #include "corvane/engine/settings.h"
 #include "corvane/testing/scripted_runner.h"
+#include "corvane/ui/dialog.h"
+#include "corvane/ui/help.h"
 #include "editor_fixture.h"
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QKeyEvent>
+#include <QWidget>
 
 namespace corvane::testing {
 namespace {
@@ -146,6 +151,36 @@ TEST_F(MainFrame, ThePrivateKeyChoiceStartsAtTheStoredPathAndACancelKeepsIt) {
     CString path;
     ASSERT_TRUE(GetIssuerPrivateKeyPath(&path));
     EXPECT_EQ(path.str(), "/keys/issuer.prk");
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(MainFrame, AFirstPressOfF1TakesTheMouseAndAsksForHelp) {
+    ShowFrame();
+    corvane::ui::ClearHelpRequests();
+    frame->SetFocus();
+    QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : frame->GetSafeWidget();
+    QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+    QApplication::sendEvent(focus, &f1);
+    EXPECT_EQ(CWnd::GetCapture(), frame);
+    ASSERT_EQ(corvane::ui::HelpRequests().size(), 1u);
+    EXPECT_EQ(corvane::ui::HelpRequests()[0].command, HELP_FINDER);
+    CWnd::ReleaseCapture();
+    // A held F1 repeats: no capture is taken for the repeats.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(focus, &repeat);
+    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+}
+
+TEST_F(MainFrame, TheAboutBoxIsADialogOfItsOwnWithASmallerFontForItsText) {
+    ScriptedRunner runner;
+    runner.ExpectDialog(IDD_ABOUTBOX, [](ScriptedDialog& d) {
+        EXPECT_EQ(d.Caption(), "About DMK Editor");
+        LOGFONT font{};
+        ASSERT_TRUE(d.Dialog().GetDlgItem(IDC_ABOUT_TEXT)->GetFont()->GetLogFont(&font));
+        EXPECT_EQ(font.lfHeight, -11);
+        d.Click(IDOK);
+    });
+    EXPECT_TRUE(frame->RouteCommand(ID_APP_ABOUT));
     EXPECT_TRUE(runner.Done());
 }
 
