@@ -15,7 +15,7 @@ using namespace corvane::engine;
 
 namespace {
 
-constexpr DWORD kShowHelp = 0x10;
+constexpr UINT kHelpTopic = 12330;
 constexpr DWORD kAllowMultiSelect = 0x200;
 
 // Sets `id` as the context's error and shows it with the stop icon.
@@ -29,7 +29,9 @@ BOOL Refuse(CSecurityContext& context, int id) {
 
 CCryptFileDlg::CCryptFileDlg(BOOL openFileDialog, const char* defaultExt, const char* fileName, DWORD flags,
                              const char* filter, CWnd* parent)
-    : CFileDialog(openFileDialog, defaultExt, fileName, flags | kShowHelp, filter, parent) {}
+    : CFileDialog(openFileDialog, defaultExt, fileName, flags | OFN_SHOWHELP, filter, parent) {
+    m_nIDHelp = kHelpTopic;
+}
 
 BOOL CCryptFileDlg::OnFileNameOK() {
     if (!checkFile)

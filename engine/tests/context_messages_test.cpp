@@ -4,8 +4,13 @@
 #include "corvane/engine/messages.h"
 #include "corvane/engine/security_context.h"
 #include "corvane/engine/string_ids.h"
+#include "corvane/testing/scripted_dialog.h"
 #include "corvane/testing/scripted_runner.h"
+#include "corvane/ui/control_colors.h"
+#include "corvane/ui/controls.h"
+#include "corvane/ui/dialog.h"
 #include "corvane/ui/help.h"
+#include "corvane/ui/stock_icons.h"
 #include "corvane/ui/wnd.h"
 #include "service_modules.h"
 
@@ -224,6 +229,7 @@ TEST_F(EngineMessages, ChoosersAskWithTheirTitlesFiltersAndExtensions) {
             EXPECT_EQ(request.defaultExt, c.extension);
             EXPECT_EQ(request.initialPath, "start");
             EXPECT_EQ(request.flags, 0x216u);
+            EXPECT_EQ(request.helpId, 12330u) << "the Help button opens the file dialog's topic";
             request.chosenPath = chosen;
             return true;
         });
@@ -262,6 +268,38 @@ TEST_F(EngineMessages, CheckedKeyChooserRefusesWhileTheSecurityObjectIsMissing) 
     runner.ExpectFile("/tmp/any.prk");
     EXPECT_TRUE(ChoosePrivateKeyFile(&path, TRUE, FALSE, nullptr));
     EXPECT_EQ(path.str(), "/tmp/any.prk");
+}
+
+TEST_F(EngineMessages, PaintingGreysOnlyReadOnlyEditsAndWarnsOnlyWithText) {
+    constexpr int kReadOnly = 100, kEditable = 101, kWarning = 102, kEmpty = 103;
+    CDialog dialog(DialogTemplate{500,
+                                  "Looks",
+                                  200,
+                                  100,
+                                  {{kReadOnly, ControlKind::Edit, "fixed", 7, 7, 80, 14, ES_READONLY},
+                                   {kEditable, ControlKind::Edit, "open", 7, 25, 80, 14},
+                                   {kWarning, ControlKind::Static, "Careful", 7, 45, 80, 10},
+                                   {kEmpty, ControlKind::Static, "", 7, 60, 80, 10}}});
+    ScriptedRunner runner;
+    runner.ExpectDialog(500, [](corvane::testing::ScriptedDialog& d) {
+        CDialog& shown = d.Dialog();
+        const COLORREF editable = GetControlBackground(shown.GetDlgItem(kEditable));
+        GreyReadOnlyEdit(shown.GetDlgItem(kReadOnly));
+        GreyReadOnlyEdit(shown.GetDlgItem(kEditable));
+        GreyReadOnlyEdit(nullptr);
+        EXPECT_EQ(GetControlBackground(shown.GetDlgItem(kReadOnly)), RGB(0xC0, 0xC0, 0xC0));
+        EXPECT_EQ(GetControlBackground(shown.GetDlgItem(kEditable)), editable);
+
+        ShowWarningText(shown.GetDlgItem(kWarning), RGB(0xFF, 0, 0));
+        ShowWarningText(shown.GetDlgItem(kEmpty), RGB(0xFF, 0, 0));
+        ShowWarningText(nullptr, RGB(0xFF, 0, 0));
+        EXPECT_EQ(GetControlTextColor(shown.GetDlgItem(kWarning)), RGB(0xFF, 0, 0));
+        EXPECT_EQ(d.Text(kWarning), "Careful");
+        EXPECT_EQ(GetIconId(shown.GetDlgItem(kWarning)), 32515u);
+        EXPECT_EQ(GetIconId(shown.GetDlgItem(kEmpty)), 0u);
+        d.Key(0x1B);
+    });
+    dialog.DoModal();
 }
 
 } // namespace

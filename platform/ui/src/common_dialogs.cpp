@@ -31,7 +31,7 @@ INT_PTR CFileDialog::DoModal() {
                             m_filter,        int(m_ofn.nFilterIndex ? m_ofn.nFilterIndex : 1),
                             m_defaultExt,    initial,
                             m_ofn.Flags,     {},
-                            m_parent};
+                            m_parent,        (m_ofn.Flags & OFN_SHOWHELP) ? m_nIDHelp : 0};
         if (!CurrentModalRunner().ChooseFile(request) || request.chosenPath.empty())
             return IDCANCEL;
         m_ofn.nFilterIndex = DWORD(request.filterIndex);

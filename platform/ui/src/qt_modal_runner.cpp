@@ -2,6 +2,7 @@
 #include "corvane/ui/common_dialogs.h"
 #include "corvane/ui/dialog.h"
 #include "corvane/ui/geometry.h"
+#include "corvane/ui/help.h"
 #include "corvane/ui/modal_runner.h"
 #include "corvane/ui/window_constants.h"
 #include "font_conversion.h"
@@ -9,6 +10,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
@@ -124,6 +126,7 @@ public:
             }
             if (!request.initialPath.empty())
                 dialog.selectFile(toQt(request.initialPath));
+            addHelpButton(dialog, request.helpId);
             if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
                 return false;
             request.filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
@@ -177,7 +180,21 @@ public:
 
 private:
     static std::optional<std::string> utf8ToAnsiPath(const QString& path);
+    // A Help button that opens `helpId` through the help hook; none for 0.
+    static void addHelpButton(QFileDialog& dialog, UINT helpId);
 };
+
+void QtModalRunner::addHelpButton(QFileDialog& dialog, UINT helpId) {
+    if (!helpId)
+        return;
+    // Only Qt's own file dialog has a button row to add to.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+        buttons->addButton(QDialogButtonBox::Help);
+        QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dialog,
+                         [helpId] { RecordHelpRequest(HELP_CONTEXT, helpId); });
+    }
+}
 
 std::optional<std::string> QtModalRunner::utf8ToAnsiPath(const QString& path) {
     const std::string text = fromQt(path);

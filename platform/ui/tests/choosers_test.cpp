@@ -83,6 +83,24 @@ TEST_F(Choosers, OpeningAMissingFileIsRefusedWithItsMessage) {
     EXPECT_EQ(dialog.DoModal(), IDCANCEL);
 }
 
+TEST_F(Choosers, AHelpButtonShowsOnlyWhenAskedForWithItsTopic) {
+    ScriptedRunner runner;
+    std::vector<UINT> helpIds;
+    for (int pick = 0; pick < 3; ++pick)
+        runner.ExpectFile([&](FileRequest& request) {
+            helpIds.push_back(request.helpId);
+            return false;
+        });
+    CFileDialog withHelp(TRUE, nullptr, nullptr, OFN_SHOWHELP, "Text (*.txt)|*.txt||");
+    withHelp.m_nIDHelp = 12330;
+    CFileDialog flagOnly(TRUE, nullptr, nullptr, OFN_SHOWHELP, "Text (*.txt)|*.txt||");
+    CFileDialog topicOnly(TRUE, nullptr, nullptr, 0, "Text (*.txt)|*.txt||");
+    topicOnly.m_nIDHelp = 12330;
+    for (CFileDialog* dialog : {&withHelp, &flagOnly, &topicOnly})
+        EXPECT_EQ(dialog->DoModal(), IDCANCEL);
+    EXPECT_EQ(helpIds, (std::vector<UINT>{12330, 0, 0}));
+}
+
 LOGFONT captionFont() {
     LOGFONT lf{};
     lf.lfHeight = -15;

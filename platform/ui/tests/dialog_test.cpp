@@ -2,12 +2,14 @@
 // exchange in both directions, refusals with their message and the focus back on the refused control.
 #include "corvane/base/strings.h"
 #include "corvane/testing/scripted_runner.h"
+#include "corvane/ui/control_colors.h"
 #include "corvane/ui/controls.h"
 #include "corvane/ui/data_exchange.h"
 #include "corvane/ui/dc.h"
 #include "corvane/ui/dialog.h"
 #include "corvane/ui/help.h"
 #include "corvane/ui/message_box.h"
+#include "corvane/ui/stock_icons.h"
 
 #include <QImage>
 #include <gtest/gtest-spi.h>
@@ -74,6 +76,7 @@ public:
         MapControl(IDC_COUNT, EN_KILLFOCUS, &SampleDialog::OnCountKillFocus);
         MapControl(IDC_LINE, CBN_SELCHANGE, &SampleDialog::OnLineChange);
         MapNotify(IDC_TOKENS, LVN_ITEMCHANGED, &SampleDialog::OnTokenChanged);
+        MapControl(IDC_ITEMS, LBN_DBLCLK, &SampleDialog::OnItemDoubleClick);
     }
 
     BOOL OnInitDialog() override {
@@ -117,6 +120,7 @@ public:
         SetDlgItemText(IDC_STATUS, "Filled");
     }
     void OnNameChange() { ++nameChanges; }
+    void OnItemDoubleClick() { ++itemDoubleClicks; }
     void OnCountKillFocus() { ++countKillFocus; }
     void OnLineChange() {
         lineSelections.push_back(static_cast<CComboBox*>(GetDlgItem(IDC_LINE))->GetCurSel());
@@ -138,6 +142,7 @@ public:
     std::string notes;
     int nameChanges = 0;
     int countKillFocus = 0;
+    int itemDoubleClicks = 0;
     int selectedToken = -1;
     std::vector<int> lineSelections;
 };
@@ -185,6 +190,47 @@ TEST(Dialog, ScriptSetsEveryKindOfControlAndOkReadsThemBack) {
     EXPECT_EQ(dialog.selectedToken, 2);
     EXPECT_GE(dialog.nameChanges, 1);
     EXPECT_GE(dialog.countKillFocus, 1);
+}
+
+TEST(Dialog, ScriptReadsRowsPositionsReadOnlyStateColoursAndIcons) {
+    ScriptedRunner runner;
+    SampleDialog dialog;
+    runner.ExpectDialog(191, [](ScriptedDialog& d) {
+        EXPECT_EQ(d.Cell(IDC_LINE, 1), " 3 pixel line");
+        EXPECT_EQ(d.Cell(IDC_ITEMS, 0), "alpha");
+        EXPECT_EQ(d.Cell(IDC_TOKENS, 2, 1), "value 2");
+        EXPECT_EQ(d.Position(IDC_PROGRESS), 0);
+        d.Click(IDC_FILL);
+        EXPECT_EQ(d.Position(IDC_PROGRESS), 100);
+        d.SetSlider(IDC_LEVEL, 7);
+        EXPECT_EQ(d.Position(IDC_LEVEL), 7);
+
+        CDialog& shown = d.Dialog();
+        auto* notes = static_cast<CEdit*>(shown.GetDlgItem(IDC_NOTES));
+        EXPECT_FALSE(d.IsReadOnly(IDC_NOTES));
+        notes->SetReadOnly(TRUE);
+        EXPECT_TRUE(d.IsReadOnly(IDC_NOTES));
+        EXPECT_FALSE(d.IsReadOnly(IDC_NAME));
+
+        CWnd* name = shown.GetDlgItem(IDC_NAME);
+        SetControlBackground(name, RGB(0xC0, 0xC0, 0xC0));
+        SetControlTextColor(name, RGB(0xFF, 0, 0));
+        EXPECT_EQ(GetControlBackground(name), RGB(0xC0, 0xC0, 0xC0));
+        EXPECT_EQ(GetControlTextColor(name), RGB(0xFF, 0, 0));
+
+        EXPECT_EQ(d.IconId(IDC_STATUS), 0u);
+        SetIconById(shown.GetDlgItem(IDC_STATUS), 282, StockIcon::Error);
+        EXPECT_EQ(d.IconId(IDC_STATUS), 282u);
+        EXPECT_EQ(d.Text(IDC_STATUS), "Filled") << "a text static keeps its text";
+        SetIconById(&shown, 10207, StockIcon::Certificate);
+        EXPECT_EQ(GetIconId(&shown), 10207u);
+
+        int before = static_cast<SampleDialog&>(shown).itemDoubleClicks;
+        d.DoubleClick(IDC_ITEMS, 1);
+        EXPECT_EQ(static_cast<SampleDialog&>(shown).itemDoubleClicks, before + 1);
+        d.Click(IDCANCEL);
+    });
+    dialog.DoModal();
 }
 
 TEST(Dialog, CancelKeepsTheMembers) {

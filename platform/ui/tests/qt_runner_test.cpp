@@ -1,13 +1,17 @@
 // The program's runner: real Qt dialogs, answered here by a timer acting as the user.
+#include "corvane/ui/common_dialogs.h"
 #include "corvane/ui/controls.h"
 #include "corvane/ui/data_exchange.h"
 #include "corvane/ui/dialog.h"
+#include "corvane/ui/help.h"
 #include "corvane/ui/message_box.h"
 #include "qt_bridge.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QElapsedTimer>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -81,6 +85,26 @@ TEST(QtRunner, ModalDialogRunsUntilItsOkEndsIt) {
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_FLOAT_EQ(dialog.factor, 4.5f);
     EXPECT_EQ(dialog.GetSafeWidget(), nullptr) << "the window is gone once DoModal returns";
+}
+
+TEST(QtRunner, FileChooserHelpButtonOpensItsTopic) {
+    whenModalShows([](QWidget* modal) {
+        auto* chooser = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(chooser, nullptr);
+        auto* buttons = chooser->findChild<QDialogButtonBox*>();
+        ASSERT_NE(buttons, nullptr);
+        QPushButton* help = buttons->button(QDialogButtonBox::Help);
+        ASSERT_NE(help, nullptr);
+        corvane::ui::ClearHelpRequests();
+        help->click();
+        chooser->reject();
+    });
+    CFileDialog dialog(TRUE, nullptr, nullptr, OFN_SHOWHELP, "Text (*.txt)|*.txt||");
+    dialog.m_nIDHelp = 12330;
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    ASSERT_EQ(corvane::ui::HelpRequests().size(), 1u);
+    EXPECT_EQ(corvane::ui::HelpRequests()[0].command, HELP_CONTEXT);
+    EXPECT_EQ(corvane::ui::HelpRequests()[0].data, 12330u);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "corvane/base/text.h"
 #include "corvane/ui/dialog.h"
 #include "corvane/ui/help.h"
+#include "corvane/ui/stock_icons.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QProgressBar>
 #include <QSlider>
 #include <QTabBar>
 #include <QTreeWidget>
@@ -72,6 +74,14 @@ bool ScriptedDialog::IsChecked(int id) const {
     return button && button->isChecked();
 }
 
+bool ScriptedDialog::IsReadOnly(int id) const {
+    QWidget* widget = control(id);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        return edit->isReadOnly();
+    auto* multi = qobject_cast<QPlainTextEdit*>(widget);
+    return multi && multi->isReadOnly();
+}
+
 int ScriptedDialog::FocusId() const {
     CWnd* focus = CWnd::GetFocus();
     return focus ? focus->GetDlgCtrlID() : 0;
@@ -96,6 +106,35 @@ int ScriptedDialog::Selection(int id) const {
         return list->currentRow();
     if (auto* view = qobject_cast<QTreeWidget*>(widget))
         return view->currentItem() ? view->indexOfTopLevelItem(view->currentItem()) : -1;
+    return -1;
+}
+
+std::string ScriptedDialog::Cell(int id, int row, int column) const {
+    QWidget* widget = control(id);
+    QString text;
+    if (auto* combo = qobject_cast<QComboBox*>(widget))
+        text = combo->itemText(row);
+    else if (auto* list = qobject_cast<QListWidget*>(widget))
+        text = list->item(row) ? list->item(row)->text() : QString();
+    else if (auto* view = qobject_cast<QTreeWidget*>(widget))
+        text = view->topLevelItem(row) ? view->topLevelItem(row)->text(column) : QString();
+    else
+        ADD_FAILURE() << "control " << id << " has no rows";
+    return corvane::utf8ToAnsi(text.toStdString()).value_or(std::string());
+}
+
+UINT ScriptedDialog::IconId(int id) const {
+    QWidget* widget = control(id);
+    return widget ? GetIconId(CWnd::FromWidget(widget)) : 0;
+}
+
+int ScriptedDialog::Position(int id) const {
+    QWidget* widget = control(id);
+    if (auto* bar = qobject_cast<QProgressBar*>(widget))
+        return bar->value();
+    if (auto* slider = qobject_cast<QSlider*>(widget))
+        return slider->value();
+    ADD_FAILURE() << "control " << id << " has no position";
     return -1;
 }
 
@@ -161,6 +200,16 @@ void ScriptedDialog::Select(int id, int index) {
         view->setCurrentItem(view->topLevelItem(index));
     else
         ADD_FAILURE() << "control " << id << " has no entries to select";
+}
+
+void ScriptedDialog::DoubleClick(int id, int index) {
+    Select(id, index);
+    QWidget* widget = control(id);
+    if (auto* list = qobject_cast<QListWidget*>(widget); list && list->item(index))
+        emit list->itemDoubleClicked(list->item(index));
+    else if (auto* view = qobject_cast<QTreeWidget*>(widget); view && view->topLevelItem(index))
+        emit view->itemDoubleClicked(view->topLevelItem(index), 0);
+    QCoreApplication::processEvents();
 }
 
 void ScriptedDialog::SetSlider(int id, int position) {

@@ -35,5 +35,10 @@ BOOL ShowControlPopupHelp(UINT controlId, CWnd* dialog, UINT itemId);
 // The tooltip of a control id; 1 when the id has one.
 BOOL GetControlTipText(UINT controlId, CString* out);
 
+// Painting: a warning text in `colour` with the exclamation icon (nothing for no control or an empty
+// text); a read-only edit drawn on grey 0xC0C0C0 (an editable one is left alone).
+void ShowWarningText(CWnd* control, COLORREF colour);
+void GreyReadOnlyEdit(CWnd* edit);
+
 // The text's extent in MM_TEXT; the context's state is restored afterwards.
 CSize GetTextExtentInPixels(CDC* dc, const char* text);

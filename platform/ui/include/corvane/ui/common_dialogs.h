@@ -13,6 +13,7 @@ inline constexpr DWORD OFN_READONLY = 0x1;
 inline constexpr DWORD OFN_OVERWRITEPROMPT = 0x2;
 inline constexpr DWORD OFN_HIDEREADONLY = 0x4;
 inline constexpr DWORD OFN_NOCHANGEDIR = 0x8;
+inline constexpr DWORD OFN_SHOWHELP = 0x10;
 inline constexpr DWORD OFN_PATHMUSTEXIST = 0x800;
 inline constexpr DWORD OFN_FILEMUSTEXIST = 0x1000;
 inline constexpr DWORD OFN_EXPLORER = 0x80000;
@@ -46,6 +47,8 @@ public:
     std::string GetFileTitle() const;
 
     OPENFILENAME m_ofn;
+    // The help topic that the Help button opens; the button shows with OFN_SHOWHELP.
+    UINT m_nIDHelp = 0;
 
 protected:
     // Checks the chosen name; TRUE refuses it (the dialog asks again).

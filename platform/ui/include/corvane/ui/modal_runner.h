@@ -31,6 +31,7 @@ struct FileRequest {
     DWORD flags;            // OFN_...
     std::string chosenPath; // out: the file the user picked
     CWnd* owner;
+    UINT helpId = 0; // the help topic of the chooser's Help button; 0: no Help button
 };
 
 struct FontRequest {

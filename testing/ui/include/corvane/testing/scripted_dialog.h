@@ -24,10 +24,17 @@ public:
     bool IsEnabled(int id) const;
     bool IsVisible(int id) const;
     bool IsChecked(int id) const;
+    bool IsReadOnly(int id) const;
     int FocusId() const;
     // The rows of a list box, combo box or list view (column 0).
     int Count(int id) const;
     int Selection(int id) const;
+    // The text of row `row` of a list box or combo box, or of a list view's cell.
+    std::string Cell(int id, int row, int column = 0) const;
+    // The icon id of an icon static (0 when none was set).
+    UINT IconId(int id) const;
+    // The position of a progress bar or slider.
+    int Position(int id) const;
     // The tool tip the dialog gives control `id` (empty when none).
     std::string ToolTip(int id) const;
 
@@ -36,6 +43,8 @@ public:
     void SetCheck(int id, bool checked);
     // Picks entry `index` of a combo box, list box or list view.
     void Select(int id, int index);
+    // A double click on entry `index` of a list box or list view.
+    void DoubleClick(int id, int index);
     void SetSlider(int id, int position);
     void Focus(int id);
     // A key pressed and released at the focused control (shift held when asked).

@@ -1,0 +1,65 @@
+#include "corvane/engine_ui/dialog_help.h"
+
+#include "corvane/engine/messages.h"
+#include "corvane/engine/settings.h"
+#include "corvane/ui/wnd.h"
+
+#include <algorithm>
+
+namespace corvane::engine_ui {
+
+namespace {
+constexpr size_t kTipLength = 79;
+} // namespace
+
+void HintState::Load() {
+    BYTE stored = 0;
+    if (GetShowHint(&stored)) {
+        m_on = stored != 0;
+        return;
+    }
+    m_on = true;
+    SetShowHint(1);
+}
+
+void HintState::Set(bool on) {
+    m_on = on;
+    SetShowHint(on ? 1 : 0);
+}
+
+void HintState::Hint(CWnd* dialog, int controlId, UINT context) {
+    if (!m_on || controlId == m_last)
+        return;
+    m_last = controlId;
+    ShowControlPopupHelp(context, dialog, UINT(controlId));
+}
+
+void HelpKeys::Track(const MSG* msg) {
+    TrackHelpKeys(msg, &m_f1, &m_shift);
+}
+
+int HelpControlId(const HELPINFO* info) {
+    return info && info->iCtrlId > 0 ? info->iCtrlId : 0;
+}
+
+void AnswerHelp(CWnd* dialog, HelpKeys& keys, int controlId, UINT topic, UINT context,
+                std::initializer_list<int> silent) {
+    const bool quiet = controlId == 0 || std::find(silent.begin(), silent.end(), controlId) != silent.end();
+    if (!quiet) {
+        if (keys.F1() && !keys.Shift())
+            EngineWinHelp(dialog, HELP_CONTEXT, topic);
+        else
+            ShowControlPopupHelp(context, dialog, UINT(controlId));
+    }
+    keys.Clear();
+}
+
+BOOL EngineToolTip(UINT id, std::string& text) {
+    CString tip;
+    if (!GetControlTipText(id, &tip))
+        return FALSE;
+    text = tip.str().substr(0, kTipLength);
+    return TRUE;
+}
+
+} // namespace corvane::engine_ui
