@@ -2,6 +2,7 @@
 
 #include "corvane/engine/messages.h"
 #include "corvane/engine/settings.h"
+#include "corvane/ui/controls.h"
 #include "corvane/ui/wnd.h"
 
 #include <algorithm>
@@ -36,6 +37,16 @@ void HintState::Hint(CWnd* dialog, int controlId, UINT context) {
 
 void HelpKeys::Track(const MSG* msg) {
     TrackHelpKeys(msg, &m_f1, &m_shift);
+}
+
+bool IsSetFocus(CWnd* control, UINT code) {
+    if (dynamic_cast<CEdit*>(control))
+        return code == EN_SETFOCUS;
+    if (dynamic_cast<CComboBox*>(control))
+        return code == CBN_SETFOCUS;
+    if (dynamic_cast<CListBox*>(control))
+        return code == LBN_SETFOCUS;
+    return dynamic_cast<CButton*>(control) && code == BN_SETFOCUS;
 }
 
 int HelpControlId(const HELPINFO* info) {

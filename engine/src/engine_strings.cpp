@@ -38,6 +38,10 @@ constexpr corvane::StringResource kEngineStrings[] = {
     {61465, "Open Private Key File"},
     {61466, "Save Private Key File"},
     {61472, "Corvane Inkmark"},
+    {61474, "Please enter the \"display name\"."},
+    {61475, "Please input the owner's name."},
+    {61476, "Please enter valid start date."},
+    {61478, "Please enter valid expire date."},
     {61483, "Open Inkmark File"},
     {61487, "Inkmark file name not found. Please verify that path and file name are correct."},
     {61489, "There is a problem with the security component.\n (Can't Get Private Key)"},
@@ -53,10 +57,12 @@ constexpr corvane::StringResource kEngineStrings[] = {
     {61511, "Text of watermark that appears behind the Inkmark"},
     {61512, "Authorize the viewer of the Inkmark to suspend watermark"},
     {61539, "Status description which appears on the Inkmark"},
+    {61547, "Send by E-Mail"},
     {61549, "Problem in sending mail.  Please contact your system administrator."},
     {61551, "Certificate files (*.crf)|*.crf|All Files (*.*)|*.*||"},
     {61552, "Save certificate to file"},
     {61554, "Issuer's Corvane certificate data"},
+    {61557, " "},
     {61558,
      " To Ostrel Corvane administration - Attached please find a CRF file that has been created by this "
      "Corvane user, representing a certificate issuer in this organization. Please sign it with the "
@@ -69,14 +75,28 @@ constexpr corvane::StringResource kEngineStrings[] = {
     {61572, "Treat the certificate as always valid"},
     {61573, "Treat the certificate as valid only this time"},
     {61584, "Record of use"},
+    {61585, "Corvane creator"},
     {61590, "Name of the person who signs the documents"},
     {61591, "Details which characterize the Inkmark"},
+    {61593, "Ostrel Corvane Administration"},
+    {61594, "Issuer's Corvane certificate"},
+    {61595, "Signer's Corvane certificate"},
     {61596, "Software"},
     {61597, "Ostrel"},
     {61598, "Corvane"},
     {61599, "Certificates"},
     {61603, "DMK editor private key"},
     {61604, "Path name"},
+    {61621, " To create Issuer's Corvane certificate, press \"Create\"\n To select your private key file, "
+            "press \"Private Key\"\n To continue the application without being able to save Inkmark, press "
+            "\"Continue\"\n To import system certificate from registry press \"Import certificate\"\n To "
+            "exit the application press \"Exit\""},
+    {61622, " To continue the application without being able to save Inkmark, press \"Continue\"\n To exit "
+            "the application press \"Exit\""},
+    {61623, " You can not save your DMK file: either your Issuer's Corvane certificate was not found or it "
+            "has expired or your private key was not found."},
+    {61624, " You can not save your DMK file: There is a problem with the security component. Please contact "
+            "your system administrator.\n (Can't Access CSP)"},
     {61625, "Show hint"},
     {61626, "Value"},
     {61628, "Corvane.hlp"},
@@ -97,8 +117,10 @@ constexpr corvane::StringResource kEngineStrings[] = {
     {61644, "Time validity fail."},
     {61645, "Certificate signature is invalid."},
     {61646, "Certificate issuer not found."},
+    {61648, "Certificate is verified by issuer."},
     {61649, "Imported System Certificate"},
     {61650, "Is System Certificate"},
+    {61651, "Certificate has been successfuly selected."},
     {61652, "Could not load, or could not find system certificate in registry. Loading Corvane certificates "
             "list instead."},
     {61653, "Loading Corvane certificates list instead."},
@@ -144,12 +166,21 @@ constexpr corvane::StringResource kEngineStrings[] = {
      "This inkmark is token-protected.\nThis computer does not have the required Processor Serial Number "
      "(Demo)\n You should either use this inkmark on an authorized Processor Serial Number (Demo), "},
     {61738, "X509 Certificate files (*.p7c)|*.p7c|All Files (*.*)|*.*||"},
+    {61739, "You can not import certificate from this file.\nThe certificate in this file has expired."},
+    {61740, "You can not import certificate from this file.\nThe certificate in this file is invalid."},
+    {61741, "Can not connect with this server"},
+    {61742, "Can not find at user with this e-mail address"},
+    {61743, "Can not get data from this server ( unexpected error )"},
+    {61744, "The certificate has been obtained successfully"},
     {61745, "This computer does not have the private key for the required certificate.\n You cannot use this "
             "inkmark to sign a document.\n Please sign the document on a computer that has access to the "
             "proper private key,\n or import the private key to this computer using the browser's export "
             "and import functions."},
     {61746, "There is a problem with the security component.\nPlease contact your system administrator.\n "
             "(Can't create security instance)"},
+    {61747, " You can not save your Inkmark: There is a problem with the security component. Please contact "
+            "your system administrator.\n (Can't create security interface instance)"},
+    {61753, "Signer's X509 certificate"},
 };
 
 const corvane::StringTable engineStrings(kEngineStrings);

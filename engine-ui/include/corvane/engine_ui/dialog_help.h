@@ -50,6 +50,9 @@ private:
     BOOL m_shift = FALSE;
 };
 
+// Whether `code` from `control` tells that it got the focus (each kind of control has its own code).
+bool IsSetFocus(CWnd* control, UINT code);
+
 // The control a help request names, or 0 when it names none (a window without an id, a label).
 int HelpControlId(const HELPINFO* info);
 

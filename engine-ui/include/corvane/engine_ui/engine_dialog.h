@@ -3,6 +3,7 @@
 #pragma once
 
 #include "corvane/engine_ui/dialog_help.h"
+#include "corvane/ui/controls.h"
 #include "corvane/ui/dialog.h"
 
 #include <algorithm>
@@ -23,6 +24,13 @@ public:
     BOOL PreTranslateMessage(MSG* msg) override {
         m_keys.Track(msg);
         return Base::PreTranslateMessage(msg);
+    }
+
+    // A control's set-focus notification runs OnControlFocus before the dialog's own handlers.
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        if (IsSetFocus(this->GetDlgItem(LOWORD(wParam)), HIWORD(wParam)))
+            OnControlFocus(LOWORD(wParam));
+        return Base::OnCommand(wParam, lParam);
     }
 
     BOOL OnHelpInfo(HELPINFO* info) override {
@@ -49,6 +57,8 @@ protected:
     virtual UINT PopupContext(int id) { return UINT(id); }
     // Runs after every help request (a page clears its sheet's keys too).
     virtual void HelpAnswered() {}
+    // Control `id` got the focus (hints).
+    virtual void OnControlFocus(int /*id*/) {}
 
     HelpTable m_help;
     HelpKeys m_keys;

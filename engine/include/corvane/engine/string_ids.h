@@ -104,4 +104,31 @@ inline constexpr UINT kSaveTextTitle = 61694;
 inline constexpr UINT kTextFilter = 61695;
 inline constexpr UINT kX509Filter = 61738;
 
+// Texts of the engine's dialogs: certificate roles and ids, refusals of the certificate page, the
+// cannot-save texts, and the results of choosing a system, file or directory certificate.
+inline constexpr UINT kEnterDisplayName = 61474;
+inline constexpr UINT kEnterOwnerName = 61475;
+inline constexpr UINT kEnterStartDate = 61476;
+inline constexpr UINT kEnterExpireDate = 61478;
+inline constexpr UINT kSendByMail = 61547;
+inline constexpr UINT kFirstTabTip = 61557;
+inline constexpr UINT kCreatorIdPrefix = 61585;
+inline constexpr UINT kAdministrationRole = 61593;
+inline constexpr UINT kIssuerRole = 61594;
+inline constexpr UINT kSignerRole = 61595;
+inline constexpr UINT kCannotSaveChoices = 61621;
+inline constexpr UINT kCannotSaveOnlyContinue = 61622;
+inline constexpr UINT kCannotSaveNoIssuer = 61623;
+inline constexpr UINT kCannotSaveNoCsp = 61624;
+inline constexpr UINT kCertificateVerified = 61648;
+inline constexpr UINT kCertificateSelected = 61651;
+inline constexpr UINT kCertificateFileExpired = 61739;
+inline constexpr UINT kCertificateFileInvalid = 61740;
+inline constexpr UINT kCannotConnect = 61741;
+inline constexpr UINT kNoUserWithMail = 61742;
+inline constexpr UINT kNoDataFromServer = 61743;
+inline constexpr UINT kCertificateObtained = 61744;
+inline constexpr UINT kCannotSaveNoSecurityInstance = 61747;
+inline constexpr UINT kSignerX509Role = 61753;
+
 } // namespace corvane::engine::ids
