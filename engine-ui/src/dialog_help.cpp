@@ -2,7 +2,9 @@
 
 #include "corvane/engine/messages.h"
 #include "corvane/engine/settings.h"
+#include "corvane/engine/string_ids.h"
 #include "corvane/ui/controls.h"
+#include "corvane/ui/message_box.h"
 #include "corvane/ui/wnd.h"
 
 #include <algorithm>
@@ -63,6 +65,11 @@ void AnswerHelp(CWnd* dialog, HelpKeys& keys, int controlId, UINT topic, UINT co
             ShowControlPopupHelp(context, dialog, UINT(controlId));
     }
     keys.Clear();
+}
+
+int ShowEngineText(CWnd* owner, const std::string& text, UINT style) {
+    return corvane::ui::ShowMessageBox(owner, text, LoadEngineString(corvane::engine::ids::kCaption), style,
+                                       0);
 }
 
 BOOL EngineToolTip(UINT id, std::string& text) {

@@ -22,7 +22,7 @@ namespace {
 constexpr int kTrustAlways = 10038, kTrustThisTime = 10039, kHintBox = 10183, kMessage = 1040, kIcon = 10182,
               kRole = 10162, kDisplayName = 10910, kValidFrom = 10950, kValidTo = 10970, kAddress = 11010;
 
-class CertState : public corvane::engine_ui::testing::CertificateTest {
+class CertState : public corvane::engine_ui::fixtures::CertificateTest {
 protected:
     void SetUp() override {
         CertificateTest::SetUp();

@@ -1,20 +1,51 @@
 #include "certificate_fixture.h"
 
+#include "corvane/crypto/personal_import.h"
 #include "corvane/engine/cert_fields.h"
 #include "corvane/engine/service_objects.h"
 
-namespace corvane::engine_ui::testing {
+#include <cstdlib>
+
+namespace corvane::engine_ui::fixtures {
 
 using corvane::engine::testing::RegisterServiceModule;
+
+namespace x509 = corvane::x509testing;
 
 void CertificateTest::SetUp() {
     ComTest::SetUp();
     for (const char* module : {"AmbrFields.dll", "AmbrCertificates.dll", "AmbrIS.dll"})
         RegisterServiceModule(module);
+    setenv("SSL_CERT_FILE", Temp("no-bundle.pem").c_str(), 1);
 }
 
 void CertificateTest::TearDown() {
+    unsetenv("SSL_CERT_FILE");
     ComTest::TearDown();
+}
+
+x509::TestCertificate CertificateTest::TrustedRoot(const std::string& name) {
+    x509::TestCertificate root = x509::issue(x509::authority(name), x509::rsaKey(), nullptr);
+    x509::placeInStore("ROOT", root);
+    return root;
+}
+
+ComPtr<IEnumCertificate> CertificateTest::X509Chain(const x509::TestCertificate& certificate) {
+    ComPtr<IEnumCertificate> chain;
+    EXPECT_EQ(CreateCertificateList(chain.put()), S_OK);
+    std::vector<BYTE> der = certificate.der();
+    EXPECT_EQ(chain->ImportX509(der.data(), ULONG(der.size())), S_OK);
+    return chain;
+}
+
+void CertificateTest::PlaceWithKey(const x509::TestCertificate& certificate) {
+    const std::string pem = certificate.pem() + x509::keyPem(certificate.key());
+    ASSERT_EQ(crypto::importPersonal(std::vector<BYTE>(pem.begin(), pem.end()), {}).status,
+              crypto::PersonalImportStatus::Imported);
+}
+
+std::string CertificateTest::Temp(const std::string& name) {
+    return std::string(std::getenv("TMPDIR")) + "/" + name;
 }
 
 ComPtr<IEnumCertificate> CertificateTest::NewChain() {
@@ -48,4 +79,4 @@ ULONG CertificateTest::Count(IEnumCertificate* chain) {
     return count;
 }
 
-} // namespace corvane::engine_ui::testing
+} // namespace corvane::engine_ui::fixtures

@@ -22,6 +22,10 @@ CertSheetResult CEngineDialogs::RunCertSheet(const CertSheetSetup&) {
     return {};
 }
 
+INT_PTR CEngineDialogs::RunImportSystemCertificate(CWnd*, IEnumCertificate**) {
+    return IDCANCEL;
+}
+
 CEngineDialogs& EngineDialogs() {
     return installed ? *installed : cancelledDialogs;
 }

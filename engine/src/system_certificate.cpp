@@ -5,6 +5,7 @@
 #include "corvane/base/text.h"
 #include "corvane/com/memory.h"
 #include "corvane/engine/cert_fields.h"
+#include "corvane/engine/engine_dialogs.h"
 #include "corvane/engine/messages.h"
 #include "corvane/engine/settings.h"
 #include "corvane/engine/string_ids.h"
@@ -63,6 +64,18 @@ BOOL ClearSystemCertificateFlag() {
                           1) == ERROR_SUCCESS;
 }
 
+BOOL StoreImportedSystemCertificate(const BYTE* bytes, DWORD size) {
+    KeyHolder subkey;
+    if (!OpenProductRegistryKey(subkey.put()) ||
+        !DescendInto(subkey, RegistryName(ids::kRegImportedSystemCertificate)))
+        return FALSE;
+    const BYTE flag = 1;
+    return RegSetValueExA(subkey.get(), RegistryName(ids::kRegImportedSystemCertificate), 0, REG_BINARY,
+                          bytes, size) == ERROR_SUCCESS &&
+           RegSetValueExA(subkey.get(), RegistryName(ids::kRegIsSystemCertificate), 0, REG_BINARY, &flag,
+                          1) == ERROR_SUCCESS;
+}
+
 HRESULT CheckImportedSystemCertificate(IEnumCertificate* list) {
     KeyHolder subkey;
     BYTE* stored = nullptr;
@@ -94,6 +107,10 @@ HRESULT CheckImportedSystemCertificate(IEnumCertificate* list) {
         return E_FAIL;
     }
     return S_OK;
+}
+
+void ShowImportSystemCertificateDialog() {
+    EngineDialogs().RunImportSystemCertificate(nullptr, nullptr);
 }
 
 BOOL SignWithSystemCertificate(PCCERT_CONTEXT certificate, const WCHAR* text, BYTE** signature,

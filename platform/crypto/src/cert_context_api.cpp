@@ -9,6 +9,7 @@
 
 #include <cstring>
 #include <openssl/x509.h>
+#include <openssl/x509v3.h>
 
 using namespace corvane;
 using namespace corvane::crypto;
@@ -179,6 +180,36 @@ BOOL CryptImportPublicKeyInfo(HCRYPTPROV prov, DWORD, PCCERT_CONTEXT context, HC
 
 namespace corvane::crypto {
 
+namespace {
+
+std::string textOf(const ASN1_STRING* value) {
+    unsigned char* utf8 = nullptr;
+    const int length = ASN1_STRING_to_UTF8(&utf8, value);
+    if (length < 0)
+        return {};
+    std::string text(reinterpret_cast<const char*>(utf8), size_t(length));
+    OPENSSL_free(utf8);
+    return text;
+}
+
+std::vector<std::string> emailAddressesOf(X509* certificate) {
+    std::vector<std::string> addresses;
+    if (auto* names = static_cast<GENERAL_NAMES*>(
+            X509_get_ext_d2i(certificate, NID_subject_alt_name, nullptr, nullptr))) {
+        for (int i = 0; i < sk_GENERAL_NAME_num(names); ++i)
+            if (const GENERAL_NAME* name = sk_GENERAL_NAME_value(names, i); name->type == GEN_EMAIL)
+                addresses.push_back(textOf(name->d.rfc822Name));
+        GENERAL_NAMES_free(names);
+    }
+    const X509_NAME* subject = X509_get_subject_name(certificate);
+    for (int at = X509_NAME_get_index_by_NID(subject, NID_pkcs9_emailAddress, -1); at >= 0;
+         at = X509_NAME_get_index_by_NID(subject, NID_pkcs9_emailAddress, at))
+        addresses.push_back(textOf(X509_NAME_ENTRY_get_data(X509_NAME_get_entry(subject, at))));
+    return addresses;
+}
+
+} // namespace
+
 std::optional<CertificateFacts> certificateFacts(PCCERT_CONTEXT context) {
     const auto held = contextOf(context);
     if (!held)
@@ -192,6 +223,7 @@ std::optional<CertificateFacts> certificateFacts(PCCERT_CONTEXT context) {
     if (const ASN1_BIT_STRING* key = X509_get0_pubkey_bitstr(certificate.x509()))
         facts.publicKey.assign(key->data, key->data + key->length);
     facts.sourceFile = held->entry->sourceFile;
+    facts.emailAddresses = emailAddressesOf(certificate.x509());
     return facts;
 }
 

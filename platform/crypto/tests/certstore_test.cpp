@@ -261,6 +261,19 @@ TEST_F(CertStores, NamesGiveTheFirstValueAndTheSimpleFormQuotesAsItMust) {
     CertFreeCertificateContext(context);
 }
 
+TEST_F(CertStores, EmailAddressesComeFromTheAltNamesAndTheSubject) {
+    Spec spec = endEntity("Mail");
+    spec.subject.push_back({"emailAddress", "Subject@X.test"});
+    spec.emailAltNames = {"first@x.test", "second@x.test"};
+    PCCERT_CONTEXT context = contextOf(issue(spec, rsaKey(), nullptr));
+    EXPECT_EQ(certificateFacts(context)->emailAddresses,
+              (std::vector<std::string>{"first@x.test", "second@x.test", "Subject@X.test"}));
+    CertFreeCertificateContext(context);
+    context = contextOf(issue(endEntity("No mail"), rsaKey(), nullptr));
+    EXPECT_TRUE(certificateFacts(context)->emailAddresses.empty());
+    CertFreeCertificateContext(context);
+}
+
 struct KeyInfo {
     std::u16string container;
     std::u16string provider;

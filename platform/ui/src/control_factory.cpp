@@ -274,13 +274,24 @@ QWidget* makeWidget(QWidget* parent, ControlKind kind, const QString& text, DWOR
 
 } // namespace
 
+void watchControl(QWidget* widget, ControlKind kind) {
+    widget->setProperty("corvane.kind", int(kind));
+    widget->installEventFilter(&controlEvents());
+}
+
+void applyExtendedStyle(QWidget* window, DWORD exStyle) {
+    if (exStyle & WS_EX_TOPMOST)
+        window->setWindowFlag(Qt::WindowStaysOnTopHint);
+    if (exStyle & WS_EX_CONTEXTHELP)
+        window->setWindowFlag(Qt::WindowContextHelpButtonHint);
+}
+
 QWidget* createControl(QWidget* parent, ControlKind kind, const QString& text, DWORD style, int id) {
     QWidget* widget = makeWidget(parent, kind, text, style);
     if (!widget)
         return nullptr;
     setWidgetId(widget, id);
-    widget->setProperty("corvane.kind", int(kind));
-    widget->installEventFilter(&controlEvents());
+    watchControl(widget, kind);
     if (style & WS_DISABLED)
         widget->setEnabled(false);
     return widget;

@@ -10,5 +10,10 @@ class QWidget;
 namespace corvane::ui {
 
 QWidget* createControl(QWidget* parent, ControlKind kind, const QString& text, DWORD style, int id);
+// Tells the window that holds `widget` (a control made elsewhere) of its focus changes, tool-tip requests
+// and context-help clicks, as for the controls createControl makes.
+void watchControl(QWidget* widget, ControlKind kind);
+// The window styles of a dialog's extended style: top-most, the caption's help button.
+void applyExtendedStyle(QWidget* window, DWORD exStyle);
 
 } // namespace corvane::ui

@@ -63,10 +63,7 @@ UINT buildTemplateControls(QWidget* window, const DialogTemplate& dialogTemplate
 void CDialog::BuildWindow(QWidget* window) {
     window->setWindowTitle(toQt(m_template.caption));
     m_defId = buildTemplateControls(window, m_template);
-    if (m_template.exStyle & WS_EX_TOPMOST)
-        window->setWindowFlag(Qt::WindowStaysOnTopHint);
-    if (m_template.exStyle & WS_EX_CONTEXTHELP)
-        window->setWindowFlag(Qt::WindowContextHelpButtonHint);
+    applyExtendedStyle(window, m_template.exStyle);
     if (!(m_template.style & WS_CAPTION))
         window->setWindowFlag(Qt::FramelessWindowHint);
 }

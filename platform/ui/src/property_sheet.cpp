@@ -91,6 +91,7 @@ void CPropertySheet::BuildWindow(QWidget* window) {
     if (m_template.caption.empty() && m_template.id)
         m_template.caption = LoadUiString(m_template.id).value_or(std::string());
     window->setWindowTitle(toQt(m_template.caption));
+    applyExtendedStyle(window, m_template.exStyle);
     int width = 0, height = 0;
     for (CPropertyPage* page : m_pages) {
         RECT size{0, 0, page->GetTemplate().cx, page->GetTemplate().cy};
@@ -103,6 +104,7 @@ void CPropertySheet::BuildWindow(QWidget* window) {
     const int margin = unit.right;
     auto* tabs = new QTabBar(window);
     setWidgetId(tabs, int(AFX_IDC_TAB_CONTROL));
+    watchControl(tabs, ControlKind::Static);
     for (CPropertyPage* page : m_pages)
         tabs->addTab(toQt(page->GetTemplate().caption));
     tabs->setGeometry(margin, margin, width, tabs->sizeHint().height());

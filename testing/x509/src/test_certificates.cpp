@@ -139,6 +139,12 @@ TestCertificate issue(const Spec& spec, Key subjectKey, const TestCertificate* i
                  spec.ca ? "critical,CA:TRUE" : "CA:FALSE");
     if (spec.ca)
         addExtension(certificate.get(), issuerX509, NID_key_usage, "critical,keyCertSign,cRLSign");
+    if (!spec.emailAltNames.empty()) {
+        std::string names;
+        for (const std::string& address : spec.emailAltNames)
+            names += (names.empty() ? "email:" : ",email:") + address;
+        addExtension(certificate.get(), issuerX509, NID_subject_alt_name, names.c_str());
+    }
     const Key& signingKey = signer ? signer : issuer ? issuer->key() : subjectKey;
     const EVP_MD* digest = EVP_get_digestbyname(spec.digest.c_str());
     check(digest && X509_sign(certificate.get(), signingKey.get(), digest) > 0, "signing");

@@ -61,6 +61,9 @@ int HelpControlId(const HELPINFO* info);
 void AnswerHelp(CWnd* dialog, HelpKeys& keys, int controlId, UINT topic, UINT context,
                 std::initializer_list<int> silent = {});
 
+// A message box with the product caption, owned by `owner`; the button pressed.
+int ShowEngineText(CWnd* owner, const std::string& text, UINT style);
+
 // The tooltip of control `id`: its text from the engine's table, cut to 79 characters; FALSE when none.
 BOOL EngineToolTip(UINT id, std::string& text);
 

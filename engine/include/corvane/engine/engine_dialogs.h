@@ -49,6 +49,9 @@ public:
     virtual INT_PTR RunCannotSave(CWnd* parent, CSecurityContext* context);
     // CCertSheet set up as `setup` says, run modally and read back.
     virtual CertSheetResult RunCertSheet(const CertSheetSetup& setup);
+    // CImportSystemCertDlg: the chosen certificate into `targetSlot`, or (null) stored as the issuer's
+    // system certificate; IDOK when one was taken.
+    virtual INT_PTR RunImportSystemCertificate(CWnd* parent, IEnumCertificate** targetSlot);
 };
 
 // The installed dialogs, or the cancelled ones.

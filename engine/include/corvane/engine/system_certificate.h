@@ -15,12 +15,19 @@ inline constexpr const WCHAR* kSystemCertificateSelfTestText = u"CorvaneSystemCe
 BYTE IsSystemCertificateImported();
 // Writes the flag as one byte 0, creating the subkey when missing.
 BOOL ClearSystemCertificateFlag();
+// Stores the chosen certificate (its bytes as the import dialog exports them) and then sets the flag, so
+// that the flag never stands for a certificate that was not stored; 1 when both writes succeed.
+BOOL StoreImportedSystemCertificate(const BYTE* bytes, DWORD size);
 
 // Replaces the list's contents by the stored certificate's chain (root first, the certificate last) and
 // runs the self-test on it. E_FAIL when nothing is stored; the import's failure as it is; E_UNEXPECTED
 // for fewer than two certificates; E_FAIL when the certificate has no live context, or, after message
 // 61656, when the self-test fails.
 HRESULT CheckImportedSystemCertificate(IEnumCertificate* list);
+
+// The editor's command: the import dialog, with no parent and no target list, so that the chosen
+// certificate is stored as the issuer's system certificate.
+void ShowImportSystemCertificateDialog();
 
 // The text's ANSI bytes signed with the certificate's key (SHA-1, PKCS#1 v1.5, little-endian); the
 // signature in task memory. 0 for a text the ANSI code page cannot write.

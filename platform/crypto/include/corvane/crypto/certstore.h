@@ -171,6 +171,8 @@ struct CertificateFacts {
     std::vector<BYTE> publicKey;
     // The file a system store read it from; empty otherwise.
     std::filesystem::path sourceFile;
+    // Its e-mail addresses (UTF-8): those of its subjectAltName, then those of its subject's emailAddress.
+    std::vector<std::string> emailAddresses;
 };
 // Nothing for a freed or forged context.
 std::optional<CertificateFacts> certificateFacts(PCCERT_CONTEXT context);

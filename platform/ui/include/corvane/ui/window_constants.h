@@ -157,6 +157,7 @@ inline constexpr DWORD BS_PUSHBUTTON = 0x0;
 inline constexpr DWORD BS_DEFPUSHBUTTON = 0x1;
 inline constexpr DWORD BS_AUTOCHECKBOX = 0x3;
 inline constexpr DWORD BS_AUTORADIOBUTTON = 0x9;
+inline constexpr DWORD BS_NOTIFY = 0x4000;
 inline constexpr DWORD BS_TYPEMASK = 0xF;
 inline constexpr DWORD ES_LEFT = 0x0;
 inline constexpr DWORD ES_CENTER = 0x1;

@@ -31,6 +31,8 @@ struct Spec {
     bool ca = false;
     std::string digest = "SHA256";
     uint64_t serial = 0; // 0: a random one
+    // E-mail addresses of a subjectAltName extension (none: no extension).
+    std::vector<std::string> emailAltNames;
 };
 
 // A certification authority, or an end certificate, called `commonName`.
