@@ -26,6 +26,10 @@ namespace {
 
 constexpr const char* kRequestFolderPrefix = "corvane-request-";
 constexpr const char* kRandomPart = "XXXXXX";
+// The longest owner name a request file takes (in bytes of the code page; a UTF-8 name stays well within
+// the file system's limit), and the name of a request whose owner has none.
+constexpr size_t kLongestRequestName = 80;
+constexpr const char* kUnnamedRequest = "certificate";
 
 // The text fields of the sheet's data, in the order they are written.
 struct TextField {
@@ -111,15 +115,21 @@ UINT MakeIssuerCertificate(IEnumCertificate* list, CSecurityContext& context, IS
     return 0;
 }
 
-// A name typed by the user as one file-name component.
+// A name typed by the user as one safe file-name component: separators and control characters become
+// '_', so do leading dots (no hidden file, no "." or ".."), the length is capped and an empty name gets one.
 std::string FileNameComponent(const CString& name) {
-    std::string component = name.str();
+    std::string component = name.str().substr(0, kLongestRequestName);
     for (char& c : component) {
         const auto byte = static_cast<unsigned char>(c);
         if (c == '/' || c == '\\' || byte < ' ' || byte == 0x7F)
             c = '_';
     }
-    return component;
+    for (char& c : component) {
+        if (c != '.')
+            break;
+        c = '_';
+    }
+    return component.empty() ? std::string(kUnnamedRequest) : component;
 }
 
 } // namespace

@@ -292,10 +292,15 @@ TEST(MailedRequestPath, TheOwnersNameIsOneFileNameInANewPrivateFolder) {
     };
     const Case cases[] = {
         {"Alice Smith", "Alice Smith.crf"},
-        {"../../etc/passwd", ".._.._etc_passwd.crf"},
+        {"../../etc/passwd", "___.._etc_passwd.crf"},
+        {"../x", "___x.crf"},
+        {".hidden", "_hidden.crf"},
         {"C:\\Windows\\x", "C:_Windows_x.crf"},
         {"tab\there", "tab_here.crf"},
-        {"", ".crf"},
+        {"", "certificate.crf"},
+        {"nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn"
+         "n",
+         "nnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnnn.crf"},
     };
     CString first;
     for (const Case& c : cases) {

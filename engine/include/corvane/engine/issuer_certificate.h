@@ -51,6 +51,7 @@ BOOL HasTrustedEditorCertificates();
 CString CertificateErrorText(HRESULT hr);
 
 // Where the certificate sheet puts a request file that is to be mailed: the owner's name made into one
-// file-name component (separators and control characters become '_') plus ".crf", in a new folder that
-// only the user may enter, made under the temporary folder. 0 when the folder cannot be made.
+// safe file-name component (separators, control characters and leading dots become '_', at most 80
+// characters, "certificate" for none) plus ".crf", in a new folder that only the user may enter, made
+// under the temporary folder. 0 when the folder cannot be made.
 BOOL MakeMailedRequestPath(const CString& ownerName, CString* path);
