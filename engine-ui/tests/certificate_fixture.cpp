@@ -2,7 +2,10 @@
 
 #include "corvane/crypto/personal_import.h"
 #include "corvane/engine/cert_fields.h"
+#include "corvane/engine/issuer_certificate.h"
 #include "corvane/engine/service_objects.h"
+#include "corvane/engine_ui/engine_ui_dialogs.h"
+#include "corvane/testing/scripted_runner.h"
 
 #include <cstdlib>
 
@@ -42,6 +45,20 @@ void CertificateTest::PlaceWithKey(const x509::TestCertificate& certificate) {
     const std::string pem = certificate.pem() + x509::keyPem(certificate.key());
     ASSERT_EQ(crypto::importPersonal(std::vector<BYTE>(pem.begin(), pem.end()), {}).status,
               crypto::PersonalImportStatus::Imported);
+}
+
+BOOL CertificateTest::CreateIssuer(const std::string& crfPath, const std::string& prkPath, BOOL registerIt,
+                                   const std::string& name) {
+    InstallEngineUiDialogs();
+    corvane::testing::ScriptedRunner runner;
+    runner.ExpectDialog(61554, [&](corvane::testing::ScriptedDialog& sheet) {
+        sheet.SetText(10030, name);
+        sheet.SetText(10036, name + " Owner");
+        sheet.Click(IDOK);
+    });
+    runner.ExpectFile(crfPath);
+    runner.ExpectFile(prkPath);
+    return CreateIssuerCertificate(registerIt, FALSE, nullptr);
 }
 
 std::string CertificateTest::Temp(const std::string& name) {

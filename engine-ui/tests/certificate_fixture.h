@@ -40,6 +40,11 @@ protected:
     static void PlaceWithKey(const corvane::x509testing::TestCertificate& certificate);
     // A file of the test's temporary folder.
     static std::string Temp(const std::string& name);
+
+    // The editor's "Create Issuer's certificate" command run by a user through the real sheet: the names
+    // typed, the request saved to `crfPath` and the key file to `prkPath`.
+    static BOOL CreateIssuer(const std::string& crfPath, const std::string& prkPath, BOOL registerIt,
+                             const std::string& name = "Alice Issuer");
 };
 
 } // namespace corvane::engine_ui::fixtures
