@@ -115,10 +115,14 @@ void CImportSystemCertDlg::Unexpected() {
 }
 
 void CImportSystemCertDlg::OnSelectionChange() {
+    // A current line that is not selected (the list taking the focus) is no choice.
+    const int selected = static_cast<CListBox*>(GetDlgItem(kCertificates))->GetCurSel();
+    if (selected < 0)
+        return;
     ReleaseHeld();
-    m_selectedIndex = static_cast<CListBox*>(GetDlgItem(kCertificates))->GetCurSel();
-    if (!m_certList || m_selectedIndex < 0 ||
-        FAILED(m_certList->GetSysCertByIndex(ULONG(m_selectedIndex), &m_selectedCert)) || !m_selectedCert) {
+    m_selectedIndex = selected;
+    if (!m_certList || FAILED(m_certList->GetSysCertByIndex(ULONG(m_selectedIndex), &m_selectedCert)) ||
+        !m_selectedCert) {
         m_selectedCert = nullptr;
         Unexpected();
         return;

@@ -214,7 +214,9 @@ QWidget* makeWidget(QWidget* parent, ControlKind kind, const QString& text, DWOR
     case ControlKind::ListBox: {
         auto* list = new QListWidget(parent);
         list->setSortingEnabled(style & LBS_SORT);
-        QObject::connect(list, &QListWidget::currentRowChanged, list,
+        // A change of the selected line, as a click makes it; the current line alone (a list taking the
+        // focus) is no selection.
+        QObject::connect(list, &QListWidget::itemSelectionChanged, list,
                          [list] { sendCommand(list, LBN_SELCHANGE); });
         QObject::connect(list, &QListWidget::itemDoubleClicked, list,
                          [list] { sendCommand(list, LBN_DBLCLK); });
