@@ -225,6 +225,7 @@ QWidget* makeWidget(QWidget* parent, ControlKind kind, const QString& text, DWOR
     case ControlKind::ComboBox: {
         auto* combo = new QComboBox(parent);
         combo->setEditable((style & 0x3) == CBS_DROPDOWN);
+        combo->setProperty("corvane.sorted", bool(style & CBS_SORT));
         combo->setInsertPolicy(QComboBox::NoInsert);
         QObject::connect(combo, &QComboBox::activated, combo, [combo] { sendCommand(combo, CBN_SELCHANGE); });
         QObject::connect(combo, &QComboBox::editTextChanged, combo, [combo] {

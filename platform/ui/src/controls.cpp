@@ -276,10 +276,17 @@ int CComboBox::AddString(const char* text) {
     if (!combo)
         return CB_ERR;
     const QSignalBlocker quiet(combo);
-    combo->addItem(toQt(text));
+    const QString entry = toQt(text);
+    // A sorted box keeps its entries in order without case; another adds at the end.
+    int row = combo->count();
+    if (combo->property("corvane.sorted").toBool())
+        for (row = 0; row < combo->count(); ++row)
+            if (combo->itemText(row).compare(entry, Qt::CaseInsensitive) > 0)
+                break;
+    combo->insertItem(row, entry);
     if (combo->count() == 1 && !combo->isEditable())
         combo->setCurrentIndex(-1);
-    return combo->count() - 1;
+    return row;
 }
 
 int CComboBox::InsertString(int index, const char* text) {

@@ -233,6 +233,44 @@ TEST(Dialog, ScriptReadsRowsPositionsReadOnlyStateColoursAndIcons) {
     dialog.DoModal();
 }
 
+class ServerDialog : public CDialog {
+public:
+    ServerDialog()
+        : CDialog(DialogTemplate{
+              192,
+              "Servers",
+              150,
+              60,
+              {{1100, ControlKind::ComboBox, "", 7, 7, 100, 60, CBS_DROPDOWN | CBS_SORT | WS_TABSTOP},
+               {IDCANCEL, ControlKind::PushButton, "Cancel", 95, 40, 50, 14, WS_TABSTOP}}}) {
+        MapControl(1100, CBN_EDITCHANGE, &ServerDialog::OnEdit);
+    }
+    BOOL OnInitDialog() override {
+        auto* servers = static_cast<CComboBox*>(GetDlgItem(1100));
+        for (const char* server : {"beta.test", "Alpha.test", "gamma.test", "alpha.test"})
+            positions.push_back(servers->AddString(server));
+        return TRUE;
+    }
+    void OnEdit() { ++edits; }
+    std::vector<int> positions;
+    int edits = 0;
+};
+
+TEST(Dialog, ASortedComboKeepsItsOrderAndTypingTellsOfTheEdit) {
+    ScriptedRunner runner;
+    ServerDialog dialog;
+    runner.ExpectDialog(192, [&](ScriptedDialog& d) {
+        EXPECT_EQ(d.Cell(1100, 0), "Alpha.test");
+        EXPECT_EQ(d.Cell(1100, 2), "beta.test");
+        EXPECT_EQ(d.Cell(1100, 3), "gamma.test");
+        d.SetText(1100, "delta.test");
+        EXPECT_EQ(dialog.edits, 1);
+        d.Click(IDCANCEL);
+    });
+    dialog.DoModal();
+    EXPECT_EQ(dialog.positions, (std::vector<int>{0, 0, 2, 1}));
+}
+
 TEST(Dialog, CancelKeepsTheMembers) {
     ScriptedRunner runner;
     SampleDialog dialog;

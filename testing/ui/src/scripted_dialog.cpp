@@ -169,9 +169,11 @@ void ScriptedDialog::SetText(int id, const std::string& text) {
         edit->insert(qt(text));
     } else if (auto* multi = qobject_cast<QPlainTextEdit*>(widget))
         multi->setPlainText(qt(text));
-    else if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->isEditable())
-        combo->setEditText(qt(text));
-    else if (widget)
+    else if (auto* combo = qobject_cast<QComboBox*>(widget); combo && combo->lineEdit()) {
+        // Typed, as a user types it: the box tells of the edit.
+        combo->lineEdit()->selectAll();
+        combo->lineEdit()->insert(qt(text));
+    } else if (widget)
         ADD_FAILURE() << "control " << id << " takes no typed text";
 }
 
