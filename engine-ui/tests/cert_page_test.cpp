@@ -11,6 +11,7 @@
 
 #include <QLocale>
 #include <gtest/gtest.h>
+#include <tuple>
 
 using namespace corvane::engine_ui;
 using corvane::ComPtr;
@@ -60,6 +61,20 @@ public:
 };
 
 const CTime kToday(corvane::engine_ui::MakeLocalTime(2026, 3, 10, 12, 34, 56));
+
+// Runs `sheet` with hints off over a new certificate below `chain`, made on `today`; `alsoExpect` adds
+// what the runner is to meet while the sheet is shown.
+INT_PTR RunNewCertificate(HostSheet& sheet, IEnumCertificate* chain, const CTime& today,
+                          std::function<void(ScriptedDialog&)> script,
+                          std::function<void(ScriptedRunner&)> alsoExpect = {}) {
+    sheet.hints.Set(false);
+    sheet.page.SetCertificateContext(chain, nullptr, CCertPage::kNewCertificate, today);
+    ScriptedRunner runner;
+    runner.ExpectDialog("Definitions", std::move(script));
+    if (alsoExpect)
+        alsoExpect(runner);
+    return sheet.DoModal();
+}
 
 class CertPage : public fixtures::CertificateTest {
 protected:
@@ -117,10 +132,7 @@ TEST_F(CertPage, NewCertificatesTakeTheirRoleAndIdFromTheChainLength) {
         else
             chain = c.length == 1 ? NewChain() : IssuerChain();
         HostSheet sheet;
-        sheet.hints.Set(false);
-        sheet.page.SetCertificateContext(chain.get(), nullptr, CCertPage::kNewCertificate, kToday);
-        ScriptedRunner runner;
-        runner.ExpectDialog("Definitions", [&](ScriptedDialog& d) {
+        const INT_PTR result = RunNewCertificate(sheet, chain.get(), kToday, [&](ScriptedDialog& d) {
             ASSERT_EQ(d.Count(kRoles), int(c.roles.size()));
             for (size_t row = 0; row < c.roles.size(); ++row)
                 EXPECT_EQ(d.Cell(kRoles, int(row)), c.roles[row]);
@@ -134,7 +146,7 @@ TEST_F(CertPage, NewCertificatesTakeTheirRoleAndIdFromTheChainLength) {
             d.SetText(kOwnerName, "Owner");
             d.Click(IDOK);
         });
-        ASSERT_EQ(sheet.DoModal(), IDOK);
+        ASSERT_EQ(result, IDOK);
         CCertInfo info;
         CString id;
         sheet.page.GetCertificateInfo(&info, &id);
@@ -143,6 +155,30 @@ TEST_F(CertPage, NewCertificatesTakeTheirRoleAndIdFromTheChainLength) {
         EXPECT_EQ(info.validFrom.GetTime(), MakeLocalTime(2026, 3, 10, 0, 0, 0));
         EXPECT_EQ(info.validTo.GetTime(), MakeLocalTime(2027, 3, 10, 23, 59, 59));
         EXPECT_EQ(info.organization.str(), c.length == 2 ? "Issuing Ltd" : "");
+    }
+}
+
+TEST_F(CertPage, ARequestMadeOnALeapDayRunsToTheFirstOfMarch) {
+    const CTime leapDay(MakeLocalTime(2028, 2, 29, 9, 0, 0));
+    for (auto [locale, from, to] :
+         {std::tuple{"en_GB", "29/02/2028", "01/03/2029"}, std::tuple{"en_US", "02/29/2028", "03/01/2029"}}) {
+        SCOPED_TRACE(locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+        ComPtr<IEnumCertificate> chain = NewChain();
+        HostSheet sheet;
+        const INT_PTR result = RunNewCertificate(sheet, chain.get(), leapDay, [&](ScriptedDialog& d) {
+            EXPECT_EQ(d.Text(kValidFrom), from);
+            EXPECT_EQ(d.Text(kValidTo), to);
+            d.SetText(kDisplayName, "Signer");
+            d.SetText(kOwnerName, "Owner");
+            d.Click(IDOK);
+        });
+        ASSERT_EQ(result, IDOK) << "the rolled-over expiry passes the checks";
+        CCertInfo info;
+        CString id;
+        sheet.page.GetCertificateInfo(&info, &id);
+        EXPECT_EQ(info.validFrom.GetTime(), MakeLocalTime(2028, 2, 29, 0, 0, 0));
+        EXPECT_EQ(info.validTo.GetTime(), MakeLocalTime(2029, 3, 1, 23, 59, 59));
     }
 }
 
@@ -306,24 +342,24 @@ TEST_F(CertPage, ValidationTableInEachDateOrder) {
         QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
         ComPtr<IEnumCertificate> chain = NewChain();
         HostSheet sheet;
-        sheet.hints.Set(false);
-        sheet.page.SetCertificateContext(chain.get(), nullptr, CCertPage::kNewCertificate, kToday);
-        ScriptedRunner runner;
-        runner.ExpectDialog("Definitions", [&](ScriptedDialog& d) {
-            d.SetText(kDisplayName, "Name");
-            d.SetText(kOwnerName, "Owner");
-            d.SetText(kValidFrom, c.from);
-            d.SetText(kValidTo, c.to);
-            d.Click(IDOK);
-            if (c.refusal) {
-                EXPECT_TRUE(d.IsOpen());
-                d.Key(0x1B);
-            }
-        });
-        if (c.refusal)
-            runner.ExpectMessageBox(c.refusal);
         // The message box comes while the sheet is shown: it follows the sheet in the runner's order.
-        const INT_PTR result = sheet.DoModal();
+        const INT_PTR result = RunNewCertificate(
+            sheet, chain.get(), kToday,
+            [&](ScriptedDialog& d) {
+                d.SetText(kDisplayName, "Name");
+                d.SetText(kOwnerName, "Owner");
+                d.SetText(kValidFrom, c.from);
+                d.SetText(kValidTo, c.to);
+                d.Click(IDOK);
+                if (c.refusal) {
+                    EXPECT_TRUE(d.IsOpen());
+                    d.Key(0x1B);
+                }
+            },
+            [&](ScriptedRunner& runner) {
+                if (c.refusal)
+                    runner.ExpectMessageBox(c.refusal);
+            });
         EXPECT_EQ(result, c.refusal ? IDCANCEL : IDOK);
         EXPECT_EQ(sheet.failing, c.failing);
     }
