@@ -1,6 +1,6 @@
 // CorvaEd with an issuer of the user's own (made with the test's own masters): the start-up check passes
 // without a word, the program runs offscreen until it is stopped by its pid, and the issuer commands of the
-// menu reach the engine.
+// menu reach the engine; without an issuer the program waits at the "Cannot save Inkmark" dialog.
 #include "corvane/editor/editor_app.h"
 #include "corvane/editor/editor_resources.h"
 #include "corvane/editor/main_frame.h"
@@ -96,6 +96,17 @@ TEST_F(EditorWithIssuer, NoWindowingOptionIsReadFromTheCommandLine) {
 TEST_F(EditorWithIssuer, AnInkmarkOnTheCommandLineEndsTheProgram) {
     Program editor({"sig.dmk"});
     EXPECT_EQ(editor.WaitForExit(30), 0);
+}
+
+// Without an issuer the start-up check asks through the "Cannot save Inkmark" dialog, which the program
+// shows and waits on; without the engine's dialogs linked it would be taken as Exit and the program would
+// end.
+class EditorWithoutIssuer : public IssuerTest {};
+
+TEST_F(EditorWithoutIssuer, TheProgramWaitsAtTheCannotSaveDialog) {
+    Program editor({});
+    std::this_thread::sleep_for(std::chrono::seconds(4));
+    EXPECT_TRUE(editor.Running());
 }
 
 TEST_F(EditorWithIssuer, TheIssuerCommandsOfTheMenuRunTheEngine) {
