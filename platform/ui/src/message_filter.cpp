@@ -1,6 +1,7 @@
 // Key messages pass each window's PreTranslateMessage, from the focused control up to its top-level
 // window and then the main window, before the control sees them; F1 then becomes a help request for the
 // focused control.
+#include "corvane/base/process_slots.h"
 #include "corvane/ui/app.h"
 #include "corvane/ui/help.h"
 #include "corvane/ui/wnd.h"
@@ -94,10 +95,15 @@ SHORT keyState(int virtualKey) {
     return down ? SHORT(0x8000) : SHORT(0);
 }
 
+// One filter for the process: a shared object with its own copy of this layer finds it installed, so a
+// key is translated once.
 void installMessageFilter() {
-    static auto* filter = new MessageFilter;
-    static const bool installed = (QApplication::instance()->installEventFilter(filter), true);
-    (void)installed;
+    void*& installed = corvane::processSlot("ui.message-filter");
+    if (installed)
+        return;
+    auto* filter = new MessageFilter;
+    QApplication::instance()->installEventFilter(filter);
+    installed = filter;
 }
 
 } // namespace corvane::ui

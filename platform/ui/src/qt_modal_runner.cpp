@@ -1,4 +1,5 @@
 // The modal runner of a program: real Qt dialogs.
+#include "corvane/base/process_slots.h"
 #include "corvane/ui/common_dialogs.h"
 #include "corvane/ui/dialog.h"
 #include "corvane/ui/geometry.h"
@@ -13,6 +14,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPageSetupDialog>
 #include <QPrinter>
@@ -178,6 +180,24 @@ public:
         return true;
     }
 
+    UINT TrackMenu(const MenuRequest& request) override {
+        EnsureApplication();
+        QMenu menu(ownerWidget(request.owner));
+        for (const MenuItem& item : request.items) {
+            if (item.text.empty() && item.id == 0) {
+                menu.addSeparator();
+                continue;
+            }
+            QAction* action = menu.addAction(toQt(item.text));
+            action->setData(item.id);
+        }
+        UINT chosen = 0;
+        QObject::connect(&menu, &QMenu::triggered,
+                         [&chosen](QAction* action) { chosen = action->data().toUInt(); });
+        menu.exec(QPoint(request.point.x, request.point.y));
+        return chosen;
+    }
+
 private:
     static std::optional<std::string> utf8ToAnsiPath(const QString& path);
     // A Help button that opens `helpId` through the help hook; none for 0.
@@ -201,20 +221,22 @@ std::optional<std::string> QtModalRunner::utf8ToAnsiPath(const QString& path) {
     return toQt(text) == path ? std::optional<std::string>(text) : std::nullopt;
 }
 
-ModalRunner*& installed() {
-    static ModalRunner* runner = nullptr;
-    return runner;
+// The installed runner, shared with every other copy of this layer in the process.
+void*& installed() {
+    static void*& slot = corvane::processSlot("ui.modal-runner");
+    return slot;
 }
 
 } // namespace
 
 ModalRunner& CurrentModalRunner() {
     static QtModalRunner qtRunner;
-    return installed() ? *installed() : qtRunner;
+    void* runner = installed();
+    return runner ? *static_cast<ModalRunner*>(runner) : qtRunner;
 }
 
 ModalRunner* SetModalRunner(ModalRunner* runner) {
-    return std::exchange(installed(), runner);
+    return static_cast<ModalRunner*>(std::exchange(installed(), runner));
 }
 
 } // namespace corvane::ui

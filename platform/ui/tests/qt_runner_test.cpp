@@ -4,6 +4,7 @@
 #include "corvane/ui/data_exchange.h"
 #include "corvane/ui/dialog.h"
 #include "corvane/ui/help.h"
+#include "corvane/ui/menu.h"
 #include "corvane/ui/message_box.h"
 #include "qt_bridge.h"
 
@@ -12,6 +13,7 @@
 #include <QDialogButtonBox>
 #include <QElapsedTimer>
 #include <QFileDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -20,15 +22,18 @@
 
 namespace {
 
-// Runs `act` on the modal window once one shows; a window that never shows fails the test instead of
-// leaving it waiting.
+// Runs `act` on the modal window (or popup menu) once one shows; a window that never shows fails the test
+// instead of leaving it waiting.
 void whenModalShows(std::function<void(QWidget*)> act) {
     corvane::ui::EnsureApplication(); // timers need the application
     auto* poll = new QTimer;
     auto clock = std::make_shared<QElapsedTimer>();
     clock->start();
     QObject::connect(poll, &QTimer::timeout, [poll, clock, act] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            modal = QApplication::activePopupWidget();
+        if (modal) {
             poll->deleteLater();
             poll->stop();
             act(modal);
@@ -105,6 +110,37 @@ TEST(QtRunner, FileChooserHelpButtonOpensItsTopic) {
     ASSERT_EQ(corvane::ui::HelpRequests().size(), 1u);
     EXPECT_EQ(corvane::ui::HelpRequests()[0].command, HELP_CONTEXT);
     EXPECT_EQ(corvane::ui::HelpRequests()[0].data, 12330u);
+}
+
+TEST(QtRunner, PopupMenuPostsTheChosenCommandToItsOwner) {
+    class Owner : public CWnd {
+    public:
+        BOOL OnCommand(WPARAM wParam, LPARAM) override {
+            command = UINT(wParam);
+            return TRUE;
+        }
+        UINT command = 0;
+    } owner;
+    ASSERT_TRUE(owner.Create(nullptr, "owner", WS_VISIBLE, RECT{0, 0, 100, 50}, nullptr, 0));
+    whenModalShows([](QWidget* popup) {
+        auto* menu = qobject_cast<QMenu*>(popup);
+        ASSERT_NE(menu, nullptr);
+        const QList<QAction*> actions = menu->actions();
+        ASSERT_EQ(actions.size(), 3);
+        EXPECT_TRUE(actions[1]->isSeparator());
+        EXPECT_EQ(actions[2]->text().toStdString(), "About");
+        actions[2]->trigger();
+        menu->close();
+    });
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, 500, "Sign the document");
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING, 512, "About");
+    EXPECT_TRUE(menu.TrackPopupMenu(TPM_RIGHTBUTTON, 10, 10, &owner));
+    EXPECT_EQ(owner.command, 0u) << "the command is posted, not sent";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(owner.command, 512u);
 }
 
 } // namespace

@@ -86,6 +86,13 @@ ScriptedRunner& ScriptedRunner::ExpectPrintSetup(std::function<bool(PrintSetupRe
     return *this;
 }
 
+ScriptedRunner& ScriptedRunner::ExpectMenu(std::function<UINT(const corvane::ui::MenuRequest&)> choose) {
+    Expected next{Kind::Menu, "a popup menu"};
+    next.menu = std::move(choose);
+    m_expected.push_back(std::move(next));
+    return *this;
+}
+
 bool ScriptedRunner::Next(Kind kind, const std::string& shown, Expected& next) {
     if (m_expected.empty()) {
         ADD_FAILURE() << "unexpected " << shown;
@@ -164,6 +171,13 @@ bool ScriptedRunner::PrintSetup(PrintSetupRequest& request) {
     if (!Next(Kind::PrintSetup, "print setup", next))
         return false;
     return next.printSetup(request);
+}
+
+UINT ScriptedRunner::TrackMenu(const corvane::ui::MenuRequest& request) {
+    Expected next;
+    if (!Next(Kind::Menu, "popup menu of " + std::to_string(request.items.size()) + " items", next))
+        return 0;
+    return next.menu(request);
 }
 
 } // namespace corvane::testing

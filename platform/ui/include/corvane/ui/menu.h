@@ -1,8 +1,8 @@
 // Menus and accelerator tables kept in code, registered under their resource ids for frames and
-// document templates to load.
+// document templates to load; and popup menus built at run time.
 #pragma once
 
-#include "corvane/base/types.h"
+#include "corvane/ui/geometry.h"
 
 #include <string>
 #include <vector>
@@ -29,6 +29,34 @@ struct ACCEL {
     BYTE fVirt;
     WORD key; // a virtual key (with FVIRTKEY) or a character
     WORD cmd;
+};
+
+class CWnd;
+
+// AppendMenu kinds.
+inline constexpr UINT MF_STRING = 0x0000;
+inline constexpr UINT MF_SEPARATOR = 0x0800;
+
+// TrackPopupMenu flags.
+inline constexpr UINT TPM_LEFTALIGN = 0x0000;
+inline constexpr UINT TPM_RIGHTBUTTON = 0x0002;
+inline constexpr UINT TPM_RETURNCMD = 0x0100;
+
+// A popup menu: built item by item, then tracked through the modal runner.
+class CMenu {
+public:
+    BOOL CreatePopupMenu();
+    // A command (MF_STRING with its id and text) or a separator (MF_SEPARATOR).
+    BOOL AppendMenu(UINT flags, UINT_PTR id = 0, const char* text = nullptr);
+    // Shows the menu at (x, y) in screen coordinates. The chosen command is posted to `owner` as WM_COMMAND
+    // and the result is nonzero; with TPM_RETURNCMD the command itself is returned and nothing is posted.
+    BOOL TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT rect = nullptr);
+    BOOL DestroyMenu();
+    UINT GetMenuItemCount() const { return UINT(m_items.size()); }
+
+private:
+    bool m_created = false;
+    std::vector<MenuItem> m_items;
 };
 
 namespace corvane::ui {

@@ -1,9 +1,12 @@
-// The one modal runner. Every modal dialog, property sheet, message box and chooser asks it: in a program
-// it shows Qt dialogs; a test installs a runner that follows a script instead.
+// The one modal runner. Every modal dialog, property sheet, message box, chooser and popup menu asks it: in
+// a program it shows Qt dialogs and menus; a test installs a runner that follows a script instead. The
+// runner is one per process: a shared object that carries its own copy of this layer asks the same one.
 #pragma once
 
 #include "corvane/base/types.h"
+#include "corvane/ui/geometry.h"
 #include "corvane/ui/logfont.h"
+#include "corvane/ui/menu.h"
 
 #include <string>
 #include <vector>
@@ -53,6 +56,13 @@ struct PrintSetupRequest {
     CWnd* owner;
 };
 
+struct MenuRequest {
+    std::vector<MenuItem> items; // commands and separators, in order
+    POINT point;                 // where the menu opens, in screen coordinates
+    UINT flags;                  // TPM_...
+    CWnd* owner;
+};
+
 class ModalRunner {
 public:
     virtual ~ModalRunner() = default;
@@ -67,6 +77,9 @@ public:
     // Print Setup; true with the request changed when the user chose OK. A runner without printers answers
     // as cancelled.
     virtual bool PrintSetup(PrintSetupRequest&) { return false; }
+    // Tracks a popup menu; the command chosen, or 0 when the menu was left without one (a runner that shows
+    // no menus leaves every menu so).
+    virtual UINT TrackMenu(const MenuRequest&) { return 0; }
 };
 
 ModalRunner& CurrentModalRunner();

@@ -17,6 +17,12 @@ class QTimer;
 class CDC;
 class CFont;
 
+// A window's handle: a 32-bit token that stands for its widget while the widget lives, so that it fits an
+// argument of 32 bits (a long of an automation call) and means the same window to every module of the
+// process. A token outlived by its widget is no window.
+struct HWND__;
+using HWND = HWND__*;
+
 struct MSG {
     void* hwnd;
     UINT message;
@@ -76,6 +82,10 @@ public:
     QWidget* GetSafeWidget() const;
     // The window object of a widget: the one attached to it, or a control wrapper kept while it lives.
     static CWnd* FromWidget(QWidget* widget);
+    // The window's handle (null without a widget); the same token for as long as the widget lives.
+    HWND GetSafeHwnd() const;
+    // The window object of a handle; null for a handle whose widget is gone or that never was one.
+    static CWnd* FromHandle(HWND handle);
     // Attaches this object to an existing widget (a control of a dialog, a frame's client).
     void Attach(QWidget* widget);
     QWidget* Detach();

@@ -1,4 +1,4 @@
-// The modal runner of tests. The test lists, in order, each dialog, message box and chooser it expects;
+// The modal runner of tests. The test lists, in order, each dialog, message box, chooser and menu it expects;
 // a script answers each. Anything unexpected, out of order or never shown fails the test with what it was.
 #pragma once
 
@@ -32,6 +32,8 @@ public:
     ScriptedRunner& ExpectFont(std::function<bool(corvane::ui::FontRequest&)> check);
     ScriptedRunner& ExpectColor(std::function<bool(corvane::ui::ColorRequest&)> check);
     ScriptedRunner& ExpectPrintSetup(std::function<bool(corvane::ui::PrintSetupRequest&)> check);
+    // A popup menu: the function checks what is offered and returns the command chosen (0: none).
+    ScriptedRunner& ExpectMenu(std::function<UINT(const corvane::ui::MenuRequest&)> choose);
 
     bool Done() const { return m_expected.empty(); }
     const std::vector<corvane::ui::MessageBoxRequest>& MessageBoxes() const { return m_shown; }
@@ -42,9 +44,10 @@ public:
     bool ChooseFont(corvane::ui::FontRequest& request) override;
     bool ChooseColor(corvane::ui::ColorRequest& request) override;
     bool PrintSetup(corvane::ui::PrintSetupRequest& request) override;
+    UINT TrackMenu(const corvane::ui::MenuRequest& request) override;
 
 private:
-    enum class Kind { Dialog, MessageBox, File, Font, Color, PrintSetup };
+    enum class Kind { Dialog, MessageBox, File, Font, Color, PrintSetup, Menu };
     struct Expected {
         Expected() = default;
         Expected(Kind k, std::string what) : kind(k), description(std::move(what)) {}
@@ -58,6 +61,7 @@ private:
         std::function<bool(corvane::ui::FontRequest&)> font;
         std::function<bool(corvane::ui::ColorRequest&)> color;
         std::function<bool(corvane::ui::PrintSetupRequest&)> printSetup;
+        std::function<UINT(const corvane::ui::MenuRequest&)> menu;
     };
     // The next expectation when it is of `kind`; otherwise the test fails with `shown`.
     bool Next(Kind kind, const std::string& shown, Expected& next);
