@@ -1,6 +1,6 @@
 // Format enumerators, and the formats a class lists in the registry.
 #include "corvane/com/dataobject.h"
-#include "corvane/com/object.h"
+#include "corvane/com/enumerator.h"
 #include "registry_values.h"
 
 #include <algorithm>
@@ -10,40 +10,6 @@
 
 namespace corvane {
 namespace {
-
-class FormatEnumerator : public ComObject<IEnumFORMATETC> {
-public:
-    explicit FormatEnumerator(std::vector<FORMATETC> formats, size_t next = 0)
-        : formats_(std::move(formats)), next_(next) {}
-
-    HRESULT Next(ULONG count, FORMATETC* out, ULONG* fetched) override {
-        if (!out || (count > 1 && !fetched))
-            return E_POINTER;
-        ULONG given = 0;
-        for (; given < count && next_ < formats_.size(); ++given, ++next_)
-            out[given] = formats_[next_];
-        if (fetched)
-            *fetched = given;
-        return given == count ? S_OK : S_FALSE;
-    }
-    HRESULT Skip(ULONG count) override {
-        const size_t left = formats_.size() - next_;
-        next_ += std::min<size_t>(count, left);
-        return count <= left ? S_OK : S_FALSE;
-    }
-    HRESULT Reset() override {
-        next_ = 0;
-        return S_OK;
-    }
-    HRESULT Clone(IEnumFORMATETC** clone) override {
-        return createObject<FormatEnumerator>(nullptr, IID_IEnumFORMATETC, reinterpret_cast<void**>(clone),
-                                              formats_, next_);
-    }
-
-private:
-    std::vector<FORMATETC> formats_;
-    size_t next_;
-};
 
 // "format,aspect,tymed,direction"; false when a field is missing or not a number where one is due.
 bool parseFormatEntry(const std::string& text, FORMATETC& format, DWORD& direction) {
@@ -73,8 +39,9 @@ bool parseFormatEntry(const std::string& text, FORMATETC& format, DWORD& directi
 } // namespace
 
 HRESULT createFormatEnumerator(std::span<const FORMATETC> formats, IEnumFORMATETC** enumerator) {
-    return createObject<FormatEnumerator>(nullptr, IID_IEnumFORMATETC, reinterpret_cast<void**>(enumerator),
-                                          std::vector<FORMATETC>(formats.begin(), formats.end()));
+    return createListEnumerator(
+        std::vector<FORMATETC>(formats.begin(), formats.end()),
+        +[](const FORMATETC& format) { return format; }, enumerator);
 }
 
 } // namespace corvane

@@ -1,4 +1,5 @@
 // The running object table of this process, and running objects by class on top of it.
+#include "corvane/com/enumerator.h"
 #include "corvane/com/memory.h"
 #include "moniker_base.h"
 #include "storage_tree.h"
@@ -16,41 +17,6 @@ struct Registration {
     IMoniker* moniker;
     IUnknown* object;
     FILETIME changed;
-};
-
-// Hands out the monikers that were registered when it was made.
-class MonikerEnumerator : public ComObject<IEnumMoniker> {
-public:
-    explicit MonikerEnumerator(std::vector<ComPtr<IMoniker>> monikers, size_t next = 0)
-        : monikers_(std::move(monikers)), next_(next) {}
-
-    HRESULT Next(ULONG count, IMoniker** out, ULONG* fetched) override {
-        if (!out || (count > 1 && !fetched))
-            return E_POINTER;
-        ULONG given = 0;
-        for (; given < count && next_ < monikers_.size(); ++given, ++next_)
-            monikers_[next_].copyTo(&out[given]);
-        if (fetched)
-            *fetched = given;
-        return given == count ? S_OK : S_FALSE;
-    }
-    HRESULT Skip(ULONG count) override {
-        const size_t left = monikers_.size() - next_;
-        next_ += std::min<size_t>(count, left);
-        return count <= left ? S_OK : S_FALSE;
-    }
-    HRESULT Reset() override {
-        next_ = 0;
-        return S_OK;
-    }
-    HRESULT Clone(IEnumMoniker** clone) override {
-        return createObject<MonikerEnumerator>(nullptr, IID_IEnumMoniker, reinterpret_cast<void**>(clone),
-                                               monikers_, next_);
-    }
-
-private:
-    std::vector<ComPtr<IMoniker>> monikers_;
-    size_t next_;
 };
 
 // One table for the whole process; it lives as long as the process, so its count does not matter.
@@ -162,8 +128,15 @@ public:
             for (const auto& entry : entries_)
                 snapshot.emplace_back(entry.moniker);
         }
-        return createObject<MonikerEnumerator>(nullptr, IID_IEnumMoniker, reinterpret_cast<void**>(monikers),
-                                               std::move(snapshot));
+        // Hands out the monikers that were registered when it was made.
+        return createListEnumerator(
+            std::move(snapshot),
+            +[](const ComPtr<IMoniker>& moniker) {
+                IMoniker* out = nullptr;
+                moniker.copyTo(&out);
+                return out;
+            },
+            monikers);
     }
 
 private:

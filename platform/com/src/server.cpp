@@ -58,6 +58,29 @@ std::string typeLibraryKey(const ServerTypeLibrary& library) {
 
 } // namespace
 
+HRESULT registerTypeLibrary(const ServerTypeLibrary& library, const std::string& modulePath) {
+    const auto path = ansiPath(modulePath);
+    if (!path)
+        return SELFREG_E_TYPELIB;
+    const std::string key = typeLibraryKey(library);
+    const std::string folder = path->substr(0, path->find_last_of('/'));
+    const bool ok =
+        writeStringValue(HKEY_CLASSES_ROOT, key, nullptr, library.helpString) == ERROR_SUCCESS &&
+        writeStringValue(HKEY_CLASSES_ROOT, key + "\\0\\win32", nullptr, *path) == ERROR_SUCCESS &&
+        writeStringValue(HKEY_CLASSES_ROOT, key + "\\FLAGS", nullptr, "0") == ERROR_SUCCESS &&
+        writeStringValue(HKEY_CLASSES_ROOT, key + "\\HELPDIR", nullptr, folder) == ERROR_SUCCESS;
+    return ok ? S_OK : SELFREG_E_TYPELIB;
+}
+
+HRESULT unregisterTypeLibrary(const ServerTypeLibrary& library) {
+    if (!removeTree(typeLibraryKey(library)))
+        return SELFREG_E_TYPELIB;
+    // The library's own key goes once no version is left under it.
+    const std::string libraryKey = "TypeLib\\" + guidToString(library.libid);
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, libraryKey.c_str());
+    return S_OK;
+}
+
 InprocServer::InprocServer(std::vector<ServerClass> classes, const ServerTypeLibrary* typeLibrary)
     : classes_(std::move(classes)), typeLibrary_(typeLibrary) {}
 
@@ -78,16 +101,7 @@ HRESULT InprocServer::registerServer(const std::string& modulePath) const {
     for (const auto& entry : classes_)
         if (!writeClass(entry, *path))
             return SELFREG_E_CLASS;
-    if (!typeLibrary_)
-        return S_OK;
-    const std::string key = typeLibraryKey(*typeLibrary_);
-    const std::string folder = path->substr(0, path->find_last_of('/'));
-    const bool ok =
-        writeStringValue(HKEY_CLASSES_ROOT, key, nullptr, typeLibrary_->helpString) == ERROR_SUCCESS &&
-        writeStringValue(HKEY_CLASSES_ROOT, key + "\\0\\win32", nullptr, *path) == ERROR_SUCCESS &&
-        writeStringValue(HKEY_CLASSES_ROOT, key + "\\FLAGS", nullptr, "0") == ERROR_SUCCESS &&
-        writeStringValue(HKEY_CLASSES_ROOT, key + "\\HELPDIR", nullptr, folder) == ERROR_SUCCESS;
-    return ok ? S_OK : SELFREG_E_TYPELIB;
+    return typeLibrary_ ? registerTypeLibrary(*typeLibrary_, modulePath) : S_OK;
 }
 
 HRESULT InprocServer::unregisterServer() const {
@@ -101,14 +115,7 @@ HRESULT InprocServer::unregisterServer() const {
     }
     if (!ok)
         return SELFREG_E_CLASS;
-    if (!typeLibrary_)
-        return S_OK;
-    if (!removeTree(typeLibraryKey(*typeLibrary_)))
-        return SELFREG_E_TYPELIB;
-    // The library's own key goes once no version is left under it.
-    const std::string libraryKey = "TypeLib\\" + guidToString(typeLibrary_->libid);
-    RegDeleteKeyA(HKEY_CLASSES_ROOT, libraryKey.c_str());
-    return S_OK;
+    return typeLibrary_ ? unregisterTypeLibrary(*typeLibrary_) : S_OK;
 }
 
 } // namespace corvane

@@ -30,6 +30,12 @@ struct ServerTypeLibrary {
     const char* helpString;
 };
 
+// Writes a type library's keys for the module at `modulePath` (UTF-8); SELFREG_E_TYPELIB on failure.
+HRESULT registerTypeLibrary(const ServerTypeLibrary& library, const std::string& modulePath);
+// Removes that version's keys, and the library's own key once no version is left; SELFREG_E_TYPELIB on
+// failure (missing keys are no error).
+HRESULT unregisterTypeLibrary(const ServerTypeLibrary& library);
+
 class InprocServer {
 public:
     explicit InprocServer(std::vector<ServerClass> classes, const ServerTypeLibrary* typeLibrary = nullptr);
