@@ -64,6 +64,20 @@ QFont toQFont(const LOGFONT& font, double scale) {
     return result;
 }
 
+LOGFONT logFontOf(const QFont& font) {
+    LOGFONT described{};
+    setFaceName(described, font.family());
+    const int pixels =
+        font.pixelSize() > 0 ? font.pixelSize() : int(std::lround(font.pointSizeF() * 96.0 / 72.0));
+    described.lfHeight = -pixels;
+    described.lfWeight = LONG(font.weight());
+    described.lfItalic = font.italic();
+    described.lfUnderline = font.underline();
+    described.lfStrikeOut = font.strikeOut();
+    described.lfCharSet = DEFAULT_CHARSET;
+    return described;
+}
+
 void mergeChosenFont(LOGFONT& font, const QFont& chosen) {
     const QFont before = toQFont(font);
     if (chosen.family() != before.family())

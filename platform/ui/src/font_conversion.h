@@ -12,6 +12,8 @@ QFont toQFont(const LOGFONT& font, double scale = 1.0);
 // The font a chooser returned, written over `font`: only what differs from what the chooser was given
 // changes, so fields a chooser does not show (character set, escapement, quality) survive unchanged.
 void mergeChosenFont(LOGFONT& font, const QFont& chosen);
+// A LOGFONT describing `font`: its face, its em height in pixels (negative), weight, slant and lines.
+LOGFONT logFontOf(const QFont& font);
 // The face name of a LOGFONT as Qt text, and back (cut to the field's 31 characters).
 QString faceName(const LOGFONT& font);
 void setFaceName(LOGFONT& font, const QString& face);

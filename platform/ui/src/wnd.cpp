@@ -139,15 +139,8 @@ CFont* CWnd::GetFont() const {
         return nullptr;
     if (!m_font)
         m_font = std::make_unique<CFont>();
-    const QFont shown = m_widget->font();
-    LOGFONT font{};
-    font.lfHeight =
-        shown.pixelSize() > 0 ? -shown.pixelSize() : -LONG(std::lround(shown.pointSizeF() * 96 / 72));
-    font.lfWeight = shown.bold() ? FW_BOLD : FW_NORMAL;
-    font.lfItalic = shown.italic();
-    font.lfCharSet = DEFAULT_CHARSET;
-    setFaceName(font, shown.family());
-    m_font->CreateFontIndirect(&font);
+    const LOGFONT described = logFontOf(m_widget->font());
+    m_font->CreateFontIndirect(&described);
     return m_font.get();
 }
 

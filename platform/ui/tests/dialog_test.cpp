@@ -499,6 +499,27 @@ TEST(Dialog, ModelessDialogLivesUntilDestroyed) {
     EXPECT_EQ(dialog.GetSafeWidget(), nullptr);
 }
 
+TEST(Dialog, ControlFontsAreReadAndSetAsLogicalFonts) {
+    SampleDialog dialog;
+    ASSERT_TRUE(dialog.Create());
+    CWnd* status = dialog.GetDlgItem(IDC_STATUS);
+    LOGFONT font{};
+    ASSERT_GT(status->GetFont()->GetLogFont(&font), 0);
+    EXPECT_LT(font.lfHeight, 0) << "an em height in pixels";
+    font.lfHeight = -11;
+    font.lfWeight = 100;
+    font.lfPitchAndFamily = VARIABLE_PITCH | FF_SWISS;
+    CFont thin;
+    ASSERT_TRUE(thin.CreateFontIndirect(&font));
+    status->SetFont(&thin);
+    LOGFONT now{};
+    status->GetFont()->GetLogFont(&now);
+    EXPECT_EQ(now.lfHeight, -11);
+    EXPECT_EQ(now.lfWeight, 100);
+    EXPECT_STREQ(now.lfFaceName, font.lfFaceName);
+    dialog.DestroyWindow();
+}
+
 // A dialog that takes the focus back on a timer, ten times, then stops its timer.
 class TimerDialog : public SampleDialog {
 public:

@@ -97,7 +97,8 @@ public:
                 UINT id);
     virtual BOOL DestroyWindow();
 
-    // The window's font: a font object the window keeps, describing what it shows; and a new one.
+    // The font the window's text is drawn in, as a LOGFONT (kept by the window, valid until the next call);
+    // SetFont draws it in `font` from now on (the caller keeps the font).
     CFont* GetFont() const;
     void SetFont(CFont* font, BOOL redraw = TRUE);
     void SetWindowText(const char* text);
