@@ -6,12 +6,10 @@
 #include "corvane/services/fields.h"
 #include "corvane/services/security.h"
 #include "corvane/services/signature.h"
+#include "golden.h"
 #include "program.h"
 
-#include <cstdlib>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <sstream>
 
 using namespace corvane;
 using corvane::services::testing::runProgram;
@@ -35,17 +33,8 @@ std::string classesRoot() {
     return text;
 }
 
-// Compares with a golden file; CORVANE_UPDATE_GOLDEN=1 writes it instead.
 void expectGolden(const std::string& text, const std::string& name) {
-    const std::string path = std::string(CORVANE_GOLDEN_DIR) + "/" + name;
-    if (std::getenv("CORVANE_UPDATE_GOLDEN")) {
-        std::ofstream(path) << text;
-        return;
-    }
-    std::ifstream in(path);
-    std::stringstream golden;
-    golden << in.rdbuf();
-    EXPECT_EQ(text, golden.str()) << name;
+    corvane::services::testing::expectGolden(text, CORVANE_GOLDEN_DIR, name);
 }
 
 template <class I> HRESULT create(REFCLSID clsid, ComPtr<I>& object) {
