@@ -1,0 +1,51 @@
+#include "about_dlg.h"
+
+namespace {
+
+DialogTemplate aboutTemplate() {
+    return DialogTemplate{
+        CVexelAboutDlg::IDD,
+        "About Corvane Inkmark",
+        220,
+        96,
+        {
+            {IDC_STATIC, ControlKind::Icon, "", 11, 14, 20, 20},
+            {IDC_STATIC, ControlKind::Static, "Corvane Inkmark control", 40, 10, 170, 10},
+            {IDC_STATIC, ControlKind::Static, "Version  2.3", 40, 22, 170, 10},
+            {CVexelAboutDlg::IDC_NOTICE, ControlKind::Static, "Copyright (c) Ostrel. All rights reserved.",
+             40, 38, 170, 10},
+            {IDC_STATIC, ControlKind::Static, "Signs and verifies documents with an inkmark.", 40, 50, 170,
+             10},
+            {IDC_STATIC, ControlKind::GroupBox, "", 7, 2, 206, 64},
+            {IDOK, ControlKind::DefPushButton, "OK", 163, 74, 50, 14, WS_TABSTOP | WS_GROUP},
+        },
+    };
+}
+
+} // namespace
+
+CVexelAboutDlg::CVexelAboutDlg(CWnd* parent) : CDialog(aboutTemplate(), parent) {}
+
+BOOL CVexelAboutDlg::OnInitDialog() {
+    CDialog::OnInitDialog();
+    CWnd* notice = GetDlgItem(IDC_NOTICE);
+    CFont* current = notice ? notice->GetFont() : nullptr;
+    LOGFONT font{};
+    // Without a font to start from, the notice keeps the template's.
+    if (!current || !current->GetLogFont(&font))
+        return TRUE;
+    font.lfHeight = -11;
+    font.lfWeight = 100;
+    font.lfOutPrecision = 1;
+    font.lfClipPrecision = 2;
+    font.lfQuality = 1;
+    font.lfPitchAndFamily = 0x22;
+    if (m_noticeFont.CreateFontIndirect(&font))
+        notice->SetFont(&m_noticeFont, TRUE);
+    return TRUE;
+}
+
+void ShowControlAbout(HWND parent) {
+    CVexelAboutDlg about(CWnd::FromHandle(parent));
+    about.DoModal();
+}

@@ -1,0 +1,20 @@
+// The control's About dialog, and the one call that shows it.
+#pragma once
+
+#include "corvane/ui/dialog.h"
+#include "corvane/ui/gdi.h"
+
+class CVexelAboutDlg : public CDialog {
+public:
+    enum { IDD = 207 };
+    static constexpr int IDC_NOTICE = 213;
+
+    explicit CVexelAboutDlg(CWnd* parent = nullptr);
+    BOOL OnInitDialog() override;
+
+private:
+    CFont m_noticeFont;
+};
+
+// Shows the About dialog owned by `parent`.
+void ShowControlAbout(HWND parent);
