@@ -133,6 +133,43 @@ TEST_F(ControlTest, ABagAndAStreamTravelToAFreshControl) {
     EXPECT_EQ(objectId(fromStream), 0) << "a stream carries the properties, not the inkmark";
 }
 
+// Two HTML pages in one process: each control keeps its own page's moniker, a skipped request is skipped by
+// that control alone, and the moniker goes with its control.
+TEST_F(InProcessTest, EachPageKeepsItsOwnMoniker) {
+    // An empty bag: the page holds no inkmark, and what the storage service answers for that does not
+    // matter here, only the properties' exchange that runs before it.
+    auto loadFromBag = [](EmbeddedControl& control) {
+        ComPtr<IPropertyBag> bag;
+        ASSERT_EQ(corvane::createMemoryPropertyBag(bag.put()), S_OK);
+        control.As<IPersistPropertyBag>()->Load(bag.get(), nullptr);
+    };
+    ComPtr<IMoniker> otherPage;
+    {
+        TestContainer other;
+        otherPage = ComPtr<IMoniker>(other.DocumentMoniker());
+        corvane::testing::ScriptedRunner runner; // every page offers its moniker: no message
+        EmbeddedControl& here = *Container().Create(CLSID_Vexel);
+        EmbeddedControl& there = *other.Create(CLSID_Vexel);
+        CVexelCtrl& skipping = InProcessControls::Of(*other.Create(CLSID_Vexel));
+        skipping.SkipNextMonikerRequest(); // this control's mark, none of the others'
+        loadFromBag(here);
+        loadFromBag(there);
+        EXPECT_EQ(InProcessControls::Of(here).GetContainerMoniker(), Container().DocumentMoniker());
+        EXPECT_EQ(InProcessControls::Of(there).GetContainerMoniker(), other.DocumentMoniker());
+
+        EmbeddedControl& skipped = *other.Create(CLSID_Vexel);
+        InProcessControls::Of(skipped).SkipNextMonikerRequest();
+        loadFromBag(skipped);
+        EXPECT_EQ(InProcessControls::Of(skipped).GetContainerMoniker(), nullptr);
+        loadFromBag(skipped);
+        EXPECT_EQ(InProcessControls::Of(skipped).GetContainerMoniker(), other.DocumentMoniker())
+            << "only the one request after the mark is skipped";
+        EXPECT_TRUE(runner.Done());
+    }
+    otherPage->AddRef();
+    EXPECT_EQ(otherPage->Release(), 1u) << "the page's controls let go of its moniker";
+}
+
 TEST_F(InProcessTest, AMissingInkmarkFileIsRefusedWithoutAnIdentifier) {
     EmbeddedControl& control = Insert();
     corvane::testing::ScriptedRunner runner;
