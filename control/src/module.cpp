@@ -4,6 +4,7 @@
 #include "corvane/control/vexel_ids.h"
 #include "corvane/engine/messages.h"
 #include "corvane/engine/settings.h"
+#include "corvane/engine_ui/engine_ui_dialogs.h"
 #include "corvane/ole/control_module.h"
 #include "vexel_ctrl.h"
 #include "vexel_prop_page.h"
@@ -136,6 +137,9 @@ public:
 
 CVexelCtrlFactory controlFactory;
 CVexelPropPageFactory pageFactory;
+
+// The engine inside the control shows its own dialogs from the moment the module is loaded.
+[[maybe_unused]] const bool engineDialogsInstalled = (InstallEngineUiDialogs(), true);
 
 HRESULT RegisterServer() {
     if (!AfxOleRegisterTypeLib(AfxGetInstanceHandle(), kTypeLibrary))
