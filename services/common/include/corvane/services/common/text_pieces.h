@@ -1,0 +1,63 @@
+// A document's text is signed in pieces: the text is cut into pieces of at most 32000 UTF-16 units, a
+// surrogate pair never split, and each piece gets a signature of its own from the Security object. Every
+// signature is bound to its piece's place: an own key signs the SHA-1 of the sign code (the inkmark's font
+// bytes, then the piece's index from 0 and the piece count as little-endian DWORDs) followed by the piece
+// as UTF-16LE; an X509 signer, whose certificate signs a text alone, signs the piece behind the prefix
+// "<index>/<count>:" in decimal digits. A text verifies only with exactly as many signatures as pieces.
+//
+// The Security object takes a piece as a terminated wide text, so a text holding a NUL would be signed
+// only up to it: such a text is refused (AMBR_E_MISSING_ARGUMENT) and never verifies.
+#pragma once
+
+#include "corvane/services/security.h"
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace corvane::services {
+
+inline constexpr size_t kPieceUnits = 32000;
+
+struct TextPiece {
+    size_t offset = 0;
+    size_t length = 0;
+};
+
+// The pieces of `text` in order; an empty text is one empty piece.
+std::vector<TextPiece> CutTextPieces(std::u16string_view text);
+// The bytes an own key's signature of piece `index` of `count` binds besides the piece itself.
+std::vector<BYTE> PieceSignCode(std::span<const BYTE> font, DWORD index, DWORD count);
+// What an X509 signer signs for piece `index` of `count`.
+std::u16string X509PieceText(DWORD index, DWORD count, std::u16string_view piece);
+
+// Who signs or verifies: an own key pair (the font as sign code; the private key, enciphered under
+// `password` when one is given, or the public key), or an X509 certificate's context.
+struct PieceSigner {
+    ISecurity* security = nullptr;
+    std::span<const BYTE> font;
+    std::span<const BYTE> key;
+    LPWSTR password = nullptr;
+    bool x509 = false;
+    BYTE* x509Context = nullptr;
+};
+
+// Receives each piece's signature in task memory, which it then owns; a failure ends the signing.
+using TakeSignature = std::function<HRESULT(BYTE* signature, ULONG length)>;
+// The signature kept for piece `index`.
+using SignatureAt = std::function<std::span<const BYTE>(size_t index)>;
+
+// Signs every piece in order; the Security object's failure, or the taker's, ends it with that result
+// (the signatures taken before stay taken). E_POINTER without a Security object or X509 context.
+HRESULT SignTextPieces(const PieceSigner& signer, std::u16string_view text, const TakeSignature& take);
+// S_OK when `signatureCount` is the number of pieces and every piece's signature holds; E_FAIL for
+// another count or an empty signature; else the first failing check's result.
+HRESULT VerifyTextPieces(const PieceSigner& signer, std::u16string_view text, size_t signatureCount,
+                         const SignatureAt& signatureAt);
+// A signature over the whole text at once, which a document may carry and nothing here makes: the font
+// alone is the sign code.
+HRESULT VerifyWholeText(const PieceSigner& signer, std::u16string_view text, std::span<const BYTE> signature);
+
+} // namespace corvane::services

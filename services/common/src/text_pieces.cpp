@@ -1,0 +1,172 @@
+#include "corvane/services/common/text_pieces.h"
+
+#include "corvane/com/memory.h"
+#include "corvane/services/results.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace corvane::services {
+
+namespace {
+
+bool isHighSurrogate(char16_t unit) {
+    return unit >= 0xD800 && unit <= 0xDBFF;
+}
+bool isLowSurrogate(char16_t unit) {
+    return unit >= 0xDC00 && unit <= 0xDFFF;
+}
+
+bool holdsNul(std::u16string_view text) {
+    return text.find(u'\0') != std::u16string_view::npos;
+}
+
+void putDword(BYTE* at, DWORD value) {
+    for (int i = 0; i < 4; ++i)
+        at[i] = BYTE(value >> (8 * i));
+}
+
+HRESULT checkSigner(const PieceSigner& signer) {
+    if (!signer.security || (signer.x509 && !signer.x509Context))
+        return E_POINTER;
+    return S_OK;
+}
+
+// One piece after another, each as the terminated wide text the Security object takes and with its
+// place: the own key's sign code, or the X509 prefix in the text.
+class PieceWalk {
+public:
+    PieceWalk(const PieceSigner& signer, std::u16string_view text)
+        : signer_(signer), text_(text), pieces_(CutTextPieces(text)) {
+        if (!signer.x509)
+            signCode_ = PieceSignCode(signer.font, 0, count());
+    }
+
+    DWORD count() const { return DWORD(pieces_.size()); }
+
+    // Piece `index`: its text and sign code stay valid until the next call.
+    void prepare(DWORD index) {
+        const std::u16string_view piece = text_.substr(pieces_[index].offset, pieces_[index].length);
+        if (signer_.x509) {
+            pieceText_ = X509PieceText(index, count(), piece);
+            return;
+        }
+        pieceText_.assign(piece);
+        putDword(signCode_.data() + signer_.font.size(), index);
+    }
+
+    LPWSTR text() { return pieceText_.data(); }
+    BYTE* signCode() { return signCode_.data(); }
+    ULONG signCodeLength() const { return ULONG(signCode_.size()); }
+
+private:
+    const PieceSigner& signer_;
+    std::u16string_view text_;
+    std::vector<TextPiece> pieces_;
+    std::u16string pieceText_;
+    std::vector<BYTE> signCode_;
+};
+
+} // namespace
+
+std::vector<TextPiece> CutTextPieces(std::u16string_view text) {
+    std::vector<TextPiece> pieces;
+    size_t offset = 0;
+    do {
+        size_t length = std::min(kPieceUnits, text.size() - offset);
+        const size_t end = offset + length;
+        if (end < text.size() && isHighSurrogate(text[end - 1]) && isLowSurrogate(text[end]))
+            --length;
+        pieces.push_back({offset, length});
+        offset += length;
+    } while (offset < text.size());
+    return pieces;
+}
+
+std::vector<BYTE> PieceSignCode(std::span<const BYTE> font, DWORD index, DWORD count) {
+    std::vector<BYTE> code(font.size() + 8);
+    if (!font.empty())
+        std::memcpy(code.data(), font.data(), font.size());
+    putDword(code.data() + font.size(), index);
+    putDword(code.data() + font.size() + 4, count);
+    return code;
+}
+
+std::u16string X509PieceText(DWORD index, DWORD count, std::u16string_view piece) {
+    const std::string prefix = std::to_string(index) + "/" + std::to_string(count) + ":";
+    std::u16string text(prefix.begin(), prefix.end());
+    text.append(piece);
+    return text;
+}
+
+HRESULT SignTextPieces(const PieceSigner& signer, std::u16string_view text, const TakeSignature& take) {
+    if (const HRESULT hr = checkSigner(signer); FAILED(hr))
+        return hr;
+    if (holdsNul(text))
+        return AMBR_E_MISSING_ARGUMENT;
+    PieceWalk walk(signer, text);
+    for (DWORD index = 0; index < walk.count(); ++index) {
+        walk.prepare(index);
+        BYTE* signature = nullptr;
+        ULONG length = 0;
+        const HRESULT hr =
+            signer.x509
+                ? signer.security->SignTextX509(signer.x509Context, walk.text(), &signature, &length)
+                : signer.security->SignText(signer.password, walk.text(),
+                                            const_cast<BYTE*>(signer.key.data()), ULONG(signer.key.size()),
+                                            walk.signCode(), walk.signCodeLength(), &signature, &length);
+        if (FAILED(hr)) {
+            CoTaskMemFree(signature);
+            return hr;
+        }
+        if (const HRESULT taken = take(signature, length); FAILED(taken))
+            return taken;
+    }
+    return S_OK;
+}
+
+HRESULT VerifyTextPieces(const PieceSigner& signer, std::u16string_view text, size_t signatureCount,
+                         const SignatureAt& signatureAt) {
+    if (const HRESULT hr = checkSigner(signer); FAILED(hr))
+        return hr;
+    if (holdsNul(text))
+        return AMBR_E_MISSING_ARGUMENT;
+    PieceWalk walk(signer, text);
+    if (signatureCount != walk.count())
+        return E_FAIL;
+    for (DWORD index = 0; index < walk.count(); ++index) {
+        const std::span<const BYTE> signature = signatureAt(index);
+        if (signature.empty())
+            return E_FAIL;
+        walk.prepare(index);
+        auto* bytes = const_cast<BYTE*>(signature.data());
+        const HRESULT hr =
+            signer.x509
+                ? signer.security->VerifyX509(walk.text(), signer.x509Context, bytes, ULONG(signature.size()))
+                : signer.security->VerifyText(walk.text(), const_cast<BYTE*>(signer.key.data()),
+                                              ULONG(signer.key.size()), walk.signCode(),
+                                              walk.signCodeLength(), bytes, ULONG(signature.size()));
+        if (FAILED(hr))
+            return hr;
+    }
+    return S_OK;
+}
+
+HRESULT VerifyWholeText(const PieceSigner& signer, std::u16string_view text,
+                        std::span<const BYTE> signature) {
+    if (const HRESULT hr = checkSigner(signer); FAILED(hr))
+        return hr;
+    if (holdsNul(text))
+        return AMBR_E_MISSING_ARGUMENT;
+    if (signature.empty())
+        return E_FAIL;
+    std::u16string whole(text);
+    auto* bytes = const_cast<BYTE*>(signature.data());
+    if (signer.x509)
+        return signer.security->VerifyX509(whole.data(), signer.x509Context, bytes, ULONG(signature.size()));
+    return signer.security->VerifyText(whole.data(), const_cast<BYTE*>(signer.key.data()),
+                                       ULONG(signer.key.size()), const_cast<BYTE*>(signer.font.data()),
+                                       ULONG(signer.font.size()), bytes, ULONG(signature.size()));
+}
+
+} // namespace corvane::services

@@ -1,0 +1,66 @@
+// Cutting a text into signed pieces and what binds each piece to its place.
+#include "corvane/services/common/text_pieces.h"
+
+#include <gtest/gtest.h>
+
+using namespace corvane::services;
+
+namespace {
+
+std::vector<size_t> lengthsOf(const std::u16string& text) {
+    std::vector<size_t> lengths;
+    size_t next = 0;
+    for (const TextPiece& piece : CutTextPieces(text)) {
+        EXPECT_EQ(piece.offset, next);
+        next += piece.length;
+        lengths.push_back(piece.length);
+    }
+    EXPECT_EQ(next, text.size());
+    return lengths;
+}
+
+} // namespace
+
+TEST(TextPieces, CutsAtThirtyTwoThousandUnits) {
+    const struct {
+        size_t length;
+        std::vector<size_t> pieces;
+    } cases[] = {
+        {0, {0}},
+        {1, {1}},
+        {32000, {32000}},
+        {32001, {32000, 1}},
+        {64000, {32000, 32000}},
+        {64001, {32000, 32000, 1}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(lengthsOf(std::u16string(c.length, u'a')), c.pieces) << c.length;
+}
+
+TEST(TextPieces, NeverSplitsASurrogatePair) {
+    // A pair across the cut moves whole into the next piece.
+    std::u16string text(31999, u'a');
+    text += u"\U0001F58B";
+    text += u"b";
+    EXPECT_EQ(lengthsOf(text), (std::vector<size_t>{31999, 3}));
+    // A pair that ends exactly at the cut stays; a lone high surrogate there is cut as any unit.
+    std::u16string ending(31998, u'a');
+    ending += u"\U0001F58Bc";
+    EXPECT_EQ(lengthsOf(ending), (std::vector<size_t>{32000, 1}));
+    std::u16string lone(31999, u'a');
+    lone += char16_t(0xD83D);
+    lone += u"zz";
+    EXPECT_EQ(lengthsOf(lone), (std::vector<size_t>{32000, 2}));
+}
+
+TEST(TextPieces, SignCodeIsFontIndexAndCount) {
+    const std::vector<BYTE> font = {0xAA, 0xBB, 0xCC};
+    EXPECT_EQ(PieceSignCode(font, 1, 0x01020304),
+              (std::vector<BYTE>{0xAA, 0xBB, 0xCC, 1, 0, 0, 0, 4, 3, 2, 1}));
+    EXPECT_EQ(PieceSignCode({}, 0, 1), (std::vector<BYTE>{0, 0, 0, 0, 1, 0, 0, 0}));
+}
+
+TEST(TextPieces, X509TextCarriesIndexAndCount) {
+    EXPECT_EQ(X509PieceText(0, 1, u""), u"0/1:");
+    EXPECT_EQ(X509PieceText(2, 13, u"text: 1/2"), u"2/13:text: 1/2");
+}
