@@ -166,6 +166,15 @@ int CWnd::GetWindowText(CString& text) const {
     return length;
 }
 
+int CWnd::GetWindowText(std::u16string& text) const {
+    text.clear();
+    if (m_widget) {
+        const QString typed = widgetText(m_widget);
+        text.assign(reinterpret_cast<const char16_t*>(typed.utf16()), size_t(typed.size()));
+    }
+    return int(text.size());
+}
+
 int CWnd::GetDlgItemText(int id, CString& text) const {
     std::string ansi;
     const int length = GetDlgItemText(id, ansi);

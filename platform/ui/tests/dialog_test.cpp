@@ -12,6 +12,7 @@
 #include "corvane/ui/stock_icons.h"
 
 #include <QImage>
+#include <QLineEdit>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -518,6 +519,20 @@ TEST(Dialog, ControlFontsAreReadAndSetAsLogicalFonts) {
     EXPECT_EQ(now.lfWeight, 100);
     EXPECT_STREQ(now.lfFaceName, font.lfFaceName);
     dialog.DestroyWindow();
+}
+
+TEST(Dialog, TypedTextKeepsWhatTheCodePageLacks) {
+    ScriptedRunner runner;
+    SampleDialog dialog;
+    ASSERT_TRUE(dialog.Create());
+    auto* edit = qobject_cast<QLineEdit*>(dialog.GetDlgItem(IDC_NAME)->GetSafeWidget());
+    ASSERT_NE(edit, nullptr);
+    edit->setText(QString::fromUtf8("\xD0\x96uk \xE2\x82\xAC"));
+    std::u16string typed;
+    EXPECT_EQ(dialog.GetDlgItem(IDC_NAME)->GetWindowText(typed), 5);
+    EXPECT_EQ(typed, u"\u0416uk \u20AC");
+    EXPECT_EQ(dialog.GetDlgItem(IDC_NAME)->GetWindowTextString(), "?uk \x80");
+    EXPECT_TRUE(dialog.DestroyWindow());
 }
 
 // A dialog that takes the focus back on a timer, ten times, then stops its timer.

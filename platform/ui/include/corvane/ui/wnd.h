@@ -104,6 +104,8 @@ public:
     void SetWindowText(const char* text);
     int GetWindowText(std::string& text) const;
     int GetWindowText(CString& text) const;
+    // The text as typed, every character kept (the ANSI forms above turn what the code page lacks into '?').
+    int GetWindowText(std::u16string& text) const;
     std::string GetWindowTextString() const;
     BOOL EnableWindow(BOOL enable = TRUE);
     BOOL IsWindowEnabled() const;
