@@ -1,5 +1,6 @@
 #include "corvane/services/common/text_pieces.h"
 
+#include "corvane/base/text.h"
 #include "corvane/com/memory.h"
 #include "corvane/services/results.h"
 
@@ -97,6 +98,15 @@ std::u16string X509PieceText(DWORD index, DWORD count, std::u16string_view piece
     std::u16string text(prefix.begin(), prefix.end());
     text.append(piece);
     return text;
+}
+
+bool IsSignableText(std::u16string_view text, bool x509) {
+    if (holdsNul(text))
+        return false;
+    bool lossy = false;
+    if (x509)
+        wideToAnsi(text, &lossy);
+    return !lossy;
 }
 
 HRESULT SignTextPieces(const PieceSigner& signer, std::u16string_view text, const TakeSignature& take) {

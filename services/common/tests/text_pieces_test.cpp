@@ -64,3 +64,12 @@ TEST(TextPieces, X509TextCarriesIndexAndCount) {
     EXPECT_EQ(X509PieceText(0, 1, u""), u"0/1:");
     EXPECT_EQ(X509PieceText(2, 13, u"text: 1/2"), u"2/13:text: 1/2");
 }
+
+TEST(TextPieces, SignableTexts) {
+    EXPECT_TRUE(IsSignableText(u"", false));
+    EXPECT_TRUE(IsSignableText(u"\u0416uk \U0001F58B", false));
+    EXPECT_FALSE(IsSignableText(std::u16string(u"ab\0cd", 5), false));
+    EXPECT_TRUE(IsSignableText(u"Zahlung \u00FCber 100 \u20AC", true));
+    EXPECT_FALSE(IsSignableText(u"\u0416uk", true));
+    EXPECT_FALSE(IsSignableText(std::u16string(u"ab\0cd", 5), true));
+}

@@ -32,6 +32,9 @@ std::vector<TextPiece> CutTextPieces(std::u16string_view text);
 std::vector<BYTE> PieceSignCode(std::span<const BYTE> font, DWORD index, DWORD count);
 // What an X509 signer signs for piece `index` of `count`.
 std::u16string X509PieceText(DWORD index, DWORD count, std::u16string_view piece);
+// Whether the Security object can take `text` whole: no NUL, and for an X509 signer (whose certificate
+// signs the ANSI form) no character that the ANSI code page lacks.
+bool IsSignableText(std::u16string_view text, bool x509);
 
 // Who signs or verifies: an own key pair (the font as sign code; the private key, enciphered under
 // `password` when one is given, or the public key), or an X509 certificate's context.
