@@ -26,6 +26,10 @@ INT_PTR CEngineDialogs::RunImportSystemCertificate(CWnd*, IEnumCertificate**) {
     return IDCANCEL;
 }
 
+INT_PTR CEngineDialogs::RunVerifyPassword(const LogInSetup&) {
+    return IDCANCEL;
+}
+
 CEngineDialogs& EngineDialogs() {
     return installed ? *installed : cancelledDialogs;
 }

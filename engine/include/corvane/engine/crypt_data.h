@@ -15,8 +15,13 @@
 #include "corvane/services/signature.h"
 
 #include <memory>
+#include <string_view>
 
 class CWnd;
+
+namespace corvane::engine {
+struct SigningKey;
+}
 
 class CCryptData : public CObject {
     DECLARE_SERIAL(CCryptData)
@@ -57,6 +62,27 @@ public:
     HRESULT SerializeToBlobs(RAW_SIGNDATA* records, DWORD* index, DWORD capacity, BOOL loading);
     // The trial load of a file's records; the object is not changed.
     BOOL LoadRecords(RAW_SIGNDATA* records, DWORD* index, DWORD capacity, CWnd* messageParent);
+
+    // ---- signing and verifying a document's text (UTF-16, as the host holds it), piece by piece
+
+    // Signs `text` with the private key of the inkmark file `path` (or "PCSC": the smart card) deciphered
+    // under `password`, after the chain check and the machine token check; the piece signatures replace
+    // the old ones. An editor certificate not registered as trusted is signed under only when the user
+    // trusts it in the certificate-state dialog. Shows its own messages.
+    BOOL SignText(std::u16string_view text, const CString& password, const CString& path, CWnd* parent);
+    // The control's and the server's way to sign: the signer log-in dialog, whose OK signs; 1 when it
+    // ended with OK. The caller then reads GetLastError and TakeSignedFlag.
+    BOOL SignWithLoginDialog(std::u16string_view text, CWnd* parent);
+    // Proves that `password` opens the signer's private key and that the key is the signer certificate's
+    // (a test signing of `text`), then checks the chain and the tokens. Shows only certificate-state
+    // dialogs; a failed token check leaves its message id in *messageId.
+    BOOL Login(std::u16string_view text, const CString& password, const CString& path, int* messageId,
+               BOOL skipTokenCheck, CWnd* parent);
+    // Verifies `text` against the piece signatures (or the whole-text signature) and the chains. `quiet`
+    // asks nothing about an unknown editor (the text then does not count as verified) and records no event.
+    BOOL VerifyInkmark(std::u16string_view text, BOOL quiet, CWnd* parent);
+    // The machine token check alone; a failure's message id becomes the error.
+    BOOL CheckTokens(const char* password);
 
     // ---- accessors
 
@@ -140,6 +166,23 @@ public:
     const BYTE* GetSignature() const { return signature_; }
 
 private:
+    // The chain check, with one retry under the other built-in master when asked.
+    HRESULT VerifyChain(ISecurity* security, BOOL retryOtherMaster, ICertificate** invalid);
+    // The certificate-state dialog for an editor not registered as trusted: 1 when the user trusts it
+    // (always: registered now; or this time), 0 for no trust.
+    BOOL AcceptUnregisteredEditor(ICertificate* editor, CWnd* parent);
+    // The signer's chain: accepted when it verifies, when its editor certificate is unsigned, or when the
+    // user trusts an editor not registered; any other refusal is shown in the certificate-state dialog.
+    BOOL AcceptChain(ISecurity* security, BOOL retryOtherMaster, CWnd* parent);
+    // An X509 signer's own list: at least two certificates (message 61456) and its chain.
+    BOOL AcceptX509Chain(ISecurity* security, BOOL checkTime, CWnd* parent);
+    BOOL CheckChainAtLogin(ISecurity* security, CWnd* parent);
+    BOOL TakeSigningKey(BOOL x509, const CString& password, corvane::engine::SigningKey& key);
+    BOOL TestSigning(std::u16string_view text, const CFontInfo& font, corvane::engine::SigningKey& key,
+                     BOOL x509, ISecurity* security);
+    void AddSignedEvent(DWORD foundTypes, const CString& password);
+    void DropKeyAndTokens();
+
     // Loads the file's records from slot 0 into the given parts (the object's own, or the trial's).
     struct Parts;
     BOOL SerializeInkmarkRecords(Parts& parts, RAW_SIGNDATA* records, DWORD* index, DWORD capacity,

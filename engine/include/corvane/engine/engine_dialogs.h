@@ -8,6 +8,9 @@
 #include "corvane/engine/cert_info.h"
 #include "corvane/services/certificates.h"
 
+#include <string>
+
+class CCryptData;
 class CSecurityContext;
 class CWnd;
 
@@ -37,6 +40,21 @@ struct CertSheetResult {
     BOOL mailRequested = FALSE; // IsMailRequested: closed with "Send by E-Mail"
 };
 
+// How a signer's log-in (CVerifyPasswordDlg) is set up.
+struct LogInSetup {
+    // Modes: a signer of an existing inkmark, the owner logging in to edit, a signer logging in to sign.
+    static constexpr int kCheck = 0;
+    static constexpr int kEdit = 1;
+    static constexpr int kSign = 2;
+
+    CWnd* parent = nullptr;
+    CCryptData* inkmark = nullptr;
+    CString path;            // the inkmark file, or "PCSC"
+    std::u16string signText; // what a log-in to sign signs
+    int mode = kCheck;
+    BOOL skipTokenCheck = FALSE;
+};
+
 class CEngineDialogs {
 public:
     virtual ~CEngineDialogs() = default;
@@ -52,6 +70,9 @@ public:
     // CImportSystemCertDlg: the chosen certificate into `targetSlot`, or (null) stored as the issuer's
     // system certificate; IDOK when one was taken.
     virtual INT_PTR RunImportSystemCertificate(CWnd* parent, IEnumCertificate** targetSlot);
+    // CVerifyPasswordDlg set up as `setup` says: IDOK after a good log-in (in mode 2 the text is signed),
+    // else IDCANCEL.
+    virtual INT_PTR RunVerifyPassword(const LogInSetup& setup);
 };
 
 // The installed dialogs, or the cancelled ones.

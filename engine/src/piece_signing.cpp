@@ -1,0 +1,81 @@
+// The piece routines over the inkmark's piece-signature list.
+#include "corvane/engine/piece_signing.h"
+
+#include "corvane/com/memory.h"
+#include "corvane/services/common/text_pieces.h"
+
+using corvane::services::PieceSigner;
+
+namespace {
+
+BOOL SignInto(const PieceSigner& signer, std::u16string_view text, CSignHashList* list) {
+    if (!list)
+        return FALSE;
+    list->RemoveAll();
+    const HRESULT hr = corvane::services::SignTextPieces(signer, text, [list](BYTE* signature, ULONG length) {
+        auto* hash = new (std::nothrow) CHash;
+        if (!hash) {
+            CoTaskMemFree(signature);
+            return E_OUTOFMEMORY;
+        }
+        hash->SetData(signature, length);
+        if (!list->Add(hash)) {
+            delete hash;
+            return E_OUTOFMEMORY;
+        }
+        return S_OK;
+    });
+    return SUCCEEDED(hr);
+}
+
+// The list is read from its first signature on, one per piece.
+BOOL VerifyAgainst(const PieceSigner& signer, std::u16string_view text, CSignHashList* list) {
+    if (!list)
+        return FALSE;
+    const HRESULT hr = corvane::services::VerifyTextPieces(
+        signer, text, list->GetCount(), [list](size_t index) -> std::span<const BYTE> {
+            if (!(index == 0 ? list->MoveFirst() : list->MoveNext()))
+                return {};
+            BYTE* bytes = nullptr;
+            const DWORD length = list->GetCurrent()->GetData(&bytes);
+            return {bytes, bytes ? length : 0};
+        });
+    return SUCCEEDED(hr);
+}
+
+PieceSigner OwnKey(const BYTE* fontBytes, DWORD fontLength, const BYTE* key, DWORD keyLength,
+                   ISecurity* security) {
+    return {.security = security,
+            .font = {fontBytes, fontBytes ? fontLength : 0},
+            .key = {key, key ? keyLength : 0}};
+}
+
+PieceSigner X509Context(void* certContext, ISecurity* security) {
+    return {.security = security,
+            .font = {},
+            .key = {},
+            .x509 = true,
+            .x509Context = static_cast<BYTE*>(certContext)};
+}
+
+} // namespace
+
+BOOL SignTextInPieces(std::u16string_view text, const BYTE* fontBytes, DWORD fontLength,
+                      const BYTE* privateKey, DWORD keyLength, CSignHashList* list, ISecurity* security) {
+    return SignInto(OwnKey(fontBytes, fontLength, privateKey, keyLength, security), text, list);
+}
+
+BOOL SignTextInPiecesX509(std::u16string_view text, void* certContext, CSignHashList* list,
+                          ISecurity* security) {
+    return SignInto(X509Context(certContext, security), text, list);
+}
+
+BOOL VerifyTextInPieces(std::u16string_view text, const BYTE* fontBytes, DWORD fontLength,
+                        const BYTE* publicKey, DWORD keyLength, CSignHashList* list, ISecurity* security) {
+    return VerifyAgainst(OwnKey(fontBytes, fontLength, publicKey, keyLength, security), text, list);
+}
+
+BOOL VerifyTextInPiecesX509(std::u16string_view text, void* certContext, CSignHashList* list,
+                            ISecurity* security) {
+    return VerifyAgainst(X509Context(certContext, security), text, list);
+}

@@ -1,0 +1,392 @@
+// Signing a document's text with an inkmark, logging a signer in, verifying, and the machine token check.
+#include "corvane/crypto/certstore.h"
+#include "corvane/engine/cert_fields.h"
+#include "corvane/engine/crypt_data.h"
+#include "corvane/engine/engine_dialogs.h"
+#include "corvane/engine/issuer_certificate.h"
+#include "corvane/engine/messages.h"
+#include "corvane/engine/piece_signing.h"
+#include "corvane/engine/service_objects.h"
+#include "corvane/engine/string_ids.h"
+#include "corvane/engine/token_readers.h"
+#include "corvane/services/common/text_pieces.h"
+#include "corvane/services/results.h"
+#include "task_secret.h"
+
+using namespace corvane::engine;
+
+namespace corvane::engine {
+
+// What a signer signs with: the X509 certificate's context, or the private key deciphered for this one
+// signing (wiped when done).
+struct SigningKey {
+    BYTE* context = nullptr;
+    TaskSecret privateKey;
+};
+
+} // namespace corvane::engine
+
+namespace {
+
+constexpr ULONG kChainLeast = 3;
+constexpr ULONG kX509ChainLeast = 2;
+
+// The trust choices of the certificate-state dialog.
+constexpr int kNoTrust = 0;
+constexpr int kTrustAlways = 1;
+
+void ShowStop(UINT id, CWnd* parent) {
+    EngineMessageBox(id, parent, MB_ICONSTOP);
+}
+
+ULONG CountOf(IEnumCertificate* list) {
+    ULONG count = 0;
+    if (!list || FAILED(list->GetCertificatesCount(&count)))
+        return 0;
+    return count;
+}
+
+ICertificate* LastOf(IEnumCertificate* list) {
+    ICertificate* last = nullptr;
+    const ULONG count = CountOf(list);
+    if (count == 0 || FAILED(list->GetCertificateByIndex(count - 1, &last)))
+        return nullptr;
+    return last;
+}
+
+// The live context that the X509 signer's certificate names.
+BYTE* X509ContextOf(IEnumCertificate* list) {
+    DWORD handle = 0;
+    if (!GetCertFieldDword(LastOf(list), "X509 pointer", &handle) || handle == 0)
+        return nullptr;
+    const PCCERT_CONTEXT context = corvane::crypto::contextFromHandle(handle);
+    return corvane::crypto::certificateFacts(context) ? corvane::crypto::contextAsBytes(context) : nullptr;
+}
+
+// The signer certificate's public key.
+BOOL PublicKeyOf(IEnumCertificate* list, TaskSecret& key) {
+    void* bytes = nullptr;
+    DWORD length = 0;
+    if (!GetCertFieldBytesWithLength(LastOf(list), "Public Key", "Public key length", &bytes, &length) ||
+        !bytes)
+        return FALSE;
+    key.bytes = static_cast<BYTE*>(bytes);
+    key.length = length;
+    return TRUE;
+}
+
+// The piece routines for the signer's kind.
+BOOL SignPieces(std::u16string_view text, const CFontInfo& font, SigningKey& key, BOOL x509,
+                CSignHashList* list, ISecurity* security) {
+    if (x509)
+        return SignTextInPiecesX509(text, key.context, list, security);
+    return SignTextInPieces(text, font.fontBytes, font.fontLength, key.privateKey.bytes,
+                            key.privateKey.length, list, security);
+}
+
+// The message of a signing that failed: the text itself was refused, or the key could not sign it.
+UINT SigningFailure(std::u16string_view text, BOOL x509) {
+    if (x509 && corvane::services::IsSignableText(text, true))
+        return ids::kNoPrivateKeyForCertificate;
+    return ids::kCantSignDocument;
+}
+
+} // namespace
+
+HRESULT CCryptData::VerifyChain(ISecurity* security, BOOL retryOtherMaster, ICertificate** invalid) {
+    *invalid = nullptr;
+    HRESULT hr = certificates_->Verify(security, TRUE, invalid);
+    if (retryOtherMaster && hr == AMBR_E_MASTER_KEY_MISMATCH && SwitchBuiltInMaster(certificates_))
+        hr = certificates_->Verify(security, TRUE, invalid);
+    return hr;
+}
+
+BOOL CCryptData::AcceptUnregisteredEditor(ICertificate* editor, CWnd* parent) {
+    const int choice = ShowCertificateState(editor, AMBR_E_NOT_TRUSTED_EDITOR, parent);
+    if (choice == kTrustAlways)
+        certificates_->SetTrusted();
+    return choice != kNoTrust;
+}
+
+BOOL CCryptData::TakeSigningKey(BOOL x509, const CString& password, SigningKey& key) {
+    if (x509) {
+        key.context = X509ContextOf(x509Certificates_);
+        return key.context != nullptr;
+    }
+    DWORD length = 0;
+    if (!sign_->DecryptPrivateKey(&key.privateKey.bytes, &length, password))
+        return FALSE;
+    key.privateKey.length = length;
+    return TRUE;
+}
+
+void CCryptData::DropKeyAndTokens() {
+    sign_->FreeKeyBuffers();
+    tokens_.DeleteAll();
+}
+
+BOOL CCryptData::SignText(std::u16string_view text, const CString& password, const CString& path,
+                          CWnd* parent) {
+    signedFlag_ = FALSE;
+    chainValid_ = FALSE;
+    CFontInfo font;
+    if (!GetFontData(&font)) {
+        ShowStop(ids::kCantGetFontData, parent);
+        return FALSE;
+    }
+    ISecurity* security = nullptr;
+    if (!context_->GetSecurity(&security))
+        return FALSE;
+    if (CountOf(certificates_) < kChainLeast) {
+        ShowStop(ids::kCountOfCertificates, parent);
+        return FALSE;
+    }
+
+    // The user, never the signing itself, decides whether an unknown editor is trusted.
+    const BOOL chainAccepted = AcceptChain(security, FALSE, parent);
+    certificatesInTime_ = TRUE;
+    if (!chainAccepted)
+        return FALSE;
+    const BOOL x509 = IsX509Signer();
+    if (x509 && !AcceptX509Chain(security, TRUE, parent))
+        return FALSE;
+    chainValid_ = TRUE;
+    if (path.IsEmpty())
+        return FALSE;
+
+    if (!LoadPrivateKey(path)) {
+        DropKeyAndTokens();
+        ShowStop(ids::kCantOpenFile, parent);
+        return FALSE;
+    }
+    if (!(sign_->GetFlags() & CSign::kHasTokenList))
+        tokens_.SetFlags(CCardNumberList::kShowProductId);
+    DWORD found = 0;
+    int messageId = 0;
+    tokenCheckResult_ = tokens_.CheckTokens(&found, &messageId, password, TRUE);
+    if (!tokenCheckResult_) {
+        DropKeyAndTokens();
+        context_->SetError(messageId);
+        ShowStop(UINT(messageId), parent);
+        return FALSE;
+    }
+    SigningKey key;
+    if (!TakeSigningKey(x509, password, key)) {
+        DropKeyAndTokens();
+        ShowStop(ids::kCantGetPrivateKey, parent);
+        return FALSE;
+    }
+
+    CoTaskMemFree(signature_);
+    signature_ = nullptr;
+    signatureLength_ = 0;
+    GetSigningStationId(stationId_);
+    const BOOL signedText = SignPieces(text, font, key, x509, &pieceSignatures_, security);
+    if (signedText) {
+        keyLocation_ = path;
+        AddSignedEvent(found, password);
+    } else {
+        ShowStop(SigningFailure(text, x509), parent);
+    }
+    DropKeyAndTokens();
+    verificationDone_ = FALSE;
+    signedFlag_ = signedText;
+    return signedText;
+}
+
+void CCryptData::AddSignedEvent(DWORD foundTypes, const CString& password) {
+    CString eventText;
+    if (tokens_.GetEventDetail() == CCardNumberList::kEventDescriptionsAndValues) {
+        CCardNumberList deciphered;
+        deciphered.SetSecurityContext(context_.get());
+        if (tokens_.DecryptTo(&deciphered, password))
+            deciphered.BuildEventText(eventText);
+    } else {
+        tokens_.BuildEventText(eventText);
+    }
+    CString productId;
+    if (tokens_.GetProductIdEventText(foundTypes, productId)) {
+        if (!eventText.IsEmpty())
+            eventText += ",";
+        eventText += productId;
+    }
+    events_.AddEvent(CSignEvent::kSigned, eventText.IsEmpty() ? nullptr : (const char*)eventText);
+}
+
+BOOL CCryptData::SignWithLoginDialog(std::u16string_view text, CWnd* parent) {
+    if (!context_->IsSecurityValid()) {
+        if (context_->GetError() != int(ids::kCantCreateSecurity))
+            context_->SetError(int(ids::kCantAccessCsp));
+        return FALSE;
+    }
+    LogInSetup setup;
+    setup.parent = parent;
+    setup.inkmark = this;
+    setup.path = keyLocation_;
+    setup.signText = std::u16string(text);
+    setup.mode = LogInSetup::kSign;
+    return EngineDialogs().RunVerifyPassword(setup) == IDOK;
+}
+
+BOOL CCryptData::Login(std::u16string_view text, const CString& password, const CString& path, int* messageId,
+                       BOOL skipTokenCheck, CWnd* parent) {
+    tokenCheckResult_ = TRUE;
+    const BOOL x509 = IsX509Signer();
+    if (CountOf(certificates_) < kChainLeast || (x509 && CountOf(x509Certificates_) < kX509ChainLeast))
+        return FALSE;
+    int ownMessage = 0;
+    int& message = messageId ? *messageId : ownMessage;
+    message = 0;
+    chainValid_ = TRUE;
+    CFontInfo font;
+    ISecurity* security = nullptr;
+    if (!GetFontData(&font) || !context_->GetSecurity(&security) || path.IsEmpty())
+        return FALSE;
+    if (!LoadPrivateKey(path)) {
+        DropKeyAndTokens();
+        return FALSE;
+    }
+    // A test signing proves that the password opens the key and that the key is the certificate's.
+    BOOL tested = FALSE;
+    {
+        SigningKey key;
+        if (!TakeSigningKey(x509, password, key)) {
+            DropKeyAndTokens();
+            return FALSE;
+        }
+        tested = (x509 && skipTokenCheck) || TestSigning(text, font, key, x509, security);
+    }
+    sign_->FreeKeyBuffers();
+
+    BOOL result = tested;
+    if (!tested || skipTokenCheck) {
+        chainValid_ = TRUE;
+    } else {
+        result = CheckChainAtLogin(security, parent);
+    }
+    if (result && !skipTokenCheck) {
+        tokenCheckResult_ = tokens_.CheckTokens(nullptr, &message, password, TRUE);
+        if (!tokenCheckResult_) {
+            sign_->FreeKeyBuffers();
+            result = FALSE;
+        }
+    }
+    if (tokenCheckResult_)
+        tokens_.DeleteAll();
+    return result;
+}
+
+BOOL CCryptData::TestSigning(std::u16string_view text, const CFontInfo& font, SigningKey& key, BOOL x509,
+                             ISecurity* security) {
+    CSignHashList trial;
+    trial.SetErrorHolder(context_.get());
+    if (!SignPieces(text, font, key, x509, &trial, security)) {
+        context_->SetError(int(SigningFailure(text, x509)));
+        return FALSE;
+    }
+    if (x509)
+        return VerifyTextInPiecesX509(text, key.context, &trial, security);
+    TaskSecret publicKey;
+    return PublicKeyOf(certificates_, publicKey) &&
+           VerifyTextInPieces(text, font.fontBytes, font.fontLength, publicKey.bytes, publicKey.length,
+                              &trial, security);
+}
+
+BOOL CCryptData::AcceptChain(ISecurity* security, BOOL retryOtherMaster, CWnd* parent) {
+    ICertificate* invalid = nullptr;
+    const HRESULT chain = VerifyChain(security, retryOtherMaster, &invalid);
+    certificatesInTime_ = chain != AMBR_E_CERT_TIME;
+    if (chain == AMBR_E_NOT_TRUSTED_EDITOR)
+        return AcceptUnregisteredEditor(invalid, parent);
+    if (FAILED(chain) && chain != AMBR_E_CERT_UNSIGNED) {
+        ShowCertificateState(invalid, chain, parent);
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL CCryptData::AcceptX509Chain(ISecurity* security, BOOL checkTime, CWnd* parent) {
+    if (CountOf(x509Certificates_) < kX509ChainLeast) {
+        ShowStop(ids::kCountOfCertificates, parent);
+        return FALSE;
+    }
+    ICertificate* invalid = nullptr;
+    const HRESULT hr = x509Certificates_->Verify(security, checkTime, &invalid);
+    if (hr == AMBR_E_CERT_TIME)
+        certificatesInTime_ = FALSE;
+    if (FAILED(hr))
+        ShowCertificateState(invalid, hr, parent);
+    return SUCCEEDED(hr);
+}
+
+BOOL CCryptData::CheckChainAtLogin(ISecurity* security, CWnd* parent) {
+    chainValid_ = FALSE;
+    if (!AcceptChain(security, TRUE, parent))
+        return FALSE;
+    chainValid_ = !IsX509Signer() || AcceptX509Chain(security, FALSE, parent);
+    return chainValid_;
+}
+
+BOOL CCryptData::VerifyInkmark(std::u16string_view text, BOOL quiet, CWnd* parent) {
+    verificationDone_ = TRUE;
+    verified_ = FALSE;
+    chainValid_ = FALSE;
+    CFontInfo font;
+    ISecurity* security = nullptr;
+    if (!HasSignature() || !GetFontData(&font) || !context_->GetSecurity(&security) ||
+        CountOf(certificates_) < kChainLeast)
+        return FALSE;
+
+    ICertificate* invalid = nullptr;
+    const HRESULT chain = VerifyChain(security, TRUE, &invalid);
+    certificatesInTime_ = chain != AMBR_E_CERT_TIME;
+    if (FAILED(chain) && chain != AMBR_E_CERT_UNSIGNED) {
+        // Quietly an unknown editor is not trusted: the text does not count as verified.
+        if (chain == AMBR_E_NOT_TRUSTED_EDITOR && quiet)
+            return FALSE;
+        const int choice = ShowCertificateState(invalid, chain, parent);
+        if (choice == kNoTrust)
+            return FALSE;
+        if (choice == kTrustAlways)
+            certificates_->SetTrusted();
+    }
+    const BOOL x509 = IsX509Signer();
+    if (x509 && !AcceptX509Chain(security, FALSE, parent))
+        return FALSE;
+    chainValid_ = TRUE;
+
+    corvane::services::PieceSigner signer;
+    signer.security = security;
+    TaskSecret publicKey;
+    if (x509) {
+        signer.x509 = true;
+        signer.x509Context = X509ContextOf(x509Certificates_);
+        if (!signer.x509Context)
+            return FALSE;
+    } else {
+        if (!PublicKeyOf(certificates_, publicKey))
+            return FALSE;
+        signer.font = {font.fontBytes, font.fontLength};
+        signer.key = {publicKey.bytes, publicKey.length};
+    }
+    BOOL result = FALSE;
+    if (signatureLength_ != 0)
+        result = SUCCEEDED(corvane::services::VerifyWholeText(signer, text, {signature_, signatureLength_}));
+    else if (x509)
+        result = VerifyTextInPiecesX509(text, signer.x509Context, &pieceSignatures_, security);
+    else
+        result = VerifyTextInPieces(text, font.fontBytes, font.fontLength, publicKey.bytes, publicKey.length,
+                                    &pieceSignatures_, security);
+    if (!quiet)
+        events_.AddEvent(result ? CSignEvent::kVerified : CSignEvent::kInvalid, nullptr);
+    verified_ = result;
+    return result;
+}
+
+BOOL CCryptData::CheckTokens(const char* password) {
+    int messageId = 0;
+    tokenCheckResult_ = tokens_.CheckTokens(nullptr, &messageId, password, TRUE);
+    if (!tokenCheckResult_)
+        context_->SetError(messageId);
+    return tokenCheckResult_;
+}

@@ -1,0 +1,196 @@
+#include "corvane/testing/signing_world.h"
+
+#include "corvane/base/registry.h"
+#include "corvane/com/memory.h"
+#include "corvane/engine/cert_fields.h"
+#include "corvane/engine/crypt_data.h"
+#include "corvane/engine/security_context.h"
+#include "corvane/mfc/ctime.h"
+#include "program.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+namespace corvane::testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kIssuerId = "ISSUER-1";
+constexpr const char* kIssuerKey = "Software\\Ostrel\\Corvane\\Certificates\\Corvane\\ISSUER-1";
+constexpr DWORD kYear = 365 * 86400;
+
+void Require(bool condition, const std::string& what) {
+    if (!condition)
+        throw std::runtime_error("signing world: " + what);
+}
+
+std::vector<BYTE> FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Certificate {
+    const char* displayName;
+    const char* id;
+    const char* parentId;
+    const char* role;
+};
+
+// The child of `parent` (the last certificate of `list`) with the fields of `what` and `publicKey`,
+// signed with `parentKey`.
+ICertificate* AddChild(IEnumCertificate* list, ICertificate* parent, const Certificate& what,
+                       const std::vector<BYTE>& publicKey, const std::vector<BYTE>& parentKey,
+                       ISecurity* security) {
+    ICertificate* child = nullptr;
+    Require(SUCCEEDED(list->CreateChild(parent, &child)), std::string("no child for ") + what.id);
+    const DWORD now = DWORD(CTime::GetCurrentTime().GetTime());
+    Require(SetCertFieldString(child, "Display name", what.displayName) &&
+                SetCertFieldString(child, "Owner name", what.displayName) &&
+                SetCertFieldString(child, "Certificate ID", what.id) &&
+                SetCertFieldString(child, "CertParent ID", what.parentId) &&
+                SetCertFieldString(child, "Certificate role", what.role) &&
+                SetCertFieldDword(child, "Valid From Date:", now - 3600) &&
+                SetCertFieldDword(child, "Valid To Date:", now + kYear) &&
+                SetCertFieldDword(child, "Public key length", DWORD(publicKey.size())) &&
+                SetCertFieldBytes(child, "Public Key", publicKey.data(), DWORD(publicKey.size())),
+            std::string("fields of ") + what.id);
+    Require(SUCCEEDED(child->Sign(security, const_cast<BYTE*>(parentKey.data()), ULONG(parentKey.size()))),
+            std::string("signing ") + what.id);
+    return child;
+}
+
+// A copy of the list's built-in master as its certificate 0.
+ICertificate* AddMasterCopy(IEnumCertificate* list) {
+    ICertificate* master = nullptr;
+    RAW_SIGNDATA* record = nullptr;
+    Require(SUCCEEDED(list->GetMemMaster(&master)) && master && SUCCEEDED(list->GetData(&record, master)),
+            "the master's record");
+    const HRESULT added = list->SetData(record);
+    CoTaskMemFree(record->lpData);
+    CoTaskMemFree(record);
+    ICertificate* copy = nullptr;
+    Require(SUCCEEDED(added) && SUCCEEDED(list->GetCertificateByIndex(0, &copy)), "the master's copy");
+    return copy;
+}
+
+} // namespace
+
+SigningWorld::SigningWorld() : context_(std::make_unique<CSecurityContext>()) {
+    const char* tmp = std::getenv("TMPDIR");
+    folder_ = fs::path(tmp && *tmp ? tmp : "/tmp") / "signing-world";
+    fs::create_directories(folder_ / "master-keys");
+    const fs::path masters = folder_ / "test.masters";
+    const services::testing::ProgramResult made = services::testing::runProgram(
+        {CORVANE_MAKE_MASTERS, masters.string(), (folder_ / "master-keys").string()});
+    Require(made.exitCode == 0, "corvane-make-masters failed");
+    setenv("CORVANE_MASTERS", masters.c_str(), 1);
+    masters_[0].privateKey = FileBytes(folder_ / "master-keys" / "Corvane.privatekey");
+    masters_[1].privateKey = FileBytes(folder_ / "master-keys" / "Ambrel.privatekey");
+    Require(!masters_[0].privateKey.empty() && !masters_[1].privateKey.empty(), "the masters' keys");
+    issuer_ = NewKeyPair();
+}
+
+SigningWorld::~SigningWorld() {
+    unsetenv("CORVANE_MASTERS");
+}
+
+KeyBlobs SigningWorld::NewKeyPair() {
+    ISecurity* security = nullptr;
+    Require(context_->GetSecurity(&security), "no Security object");
+    BYTE* privateKey = nullptr;
+    BYTE* publicKey = nullptr;
+    ULONG privateLength = 0;
+    ULONG publicLength = 0;
+    Require(SUCCEEDED(security->GenerateKeyPair(&privateKey, &privateLength, &publicKey, &publicLength)),
+            "a key pair");
+    KeyBlobs pair{{publicKey, publicKey + publicLength}, {privateKey, privateKey + privateLength}};
+    CoTaskMemFree(privateKey);
+    CoTaskMemFree(publicKey);
+    return pair;
+}
+
+void SigningWorld::MakeInkmark(const SignerSpec& spec, const fs::path& path) {
+    signer_ = NewKeyPair();
+    ISecurity* security = nullptr;
+    Require(context_->GetSecurity(&security), "no Security object");
+    CCryptData ink;
+    IEnumCertificate* list = ink.GetCertificateList();
+    Require(list != nullptr, "no certificate list");
+    if (spec.underOtherMaster)
+        Require(SUCCEEDED(list->LoadMemMaster(AMBREL_MASTER)), "the other master");
+    ICertificate* master = AddMasterCopy(list);
+    ICertificate* issuer =
+        AddChild(list, master, {"Test Issuer", kIssuerId, "", "Corvane editor certificate"},
+                 issuer_.publicKey, masters_[spec.underOtherMaster ? 1 : 0].privateKey, security);
+    AddChild(list, issuer, {"Dana Signer", "SIGNER-1", kIssuerId, "Signer's Corvane certificate"},
+             signer_.publicKey, issuer_.privateKey, security);
+    if (spec.underOtherMaster)
+        Require(SUCCEEDED(list->LoadMemMaster(CORVANE_MASTER)), "the engine's master");
+    if (spec.registerIssuer)
+        Require(SUCCEEDED(list->SetTrusted()), "registering the issuer");
+    else
+        ForgetIssuer();
+
+    CSign& sign = *ink.GetSign();
+    const CString password(std::string_view(spec.password));
+    Require(sign.CreateKeys(password, signer_.privateKey.data(), DWORD(signer_.privateKey.size()), 0),
+            "keys");
+    const CUserInfo info{"Dana Signer", CTime::GetCurrentTime(), "contract.doc", CTime::GetCurrentTime(),
+                         "for contracts"};
+    Require(sign.GetUserData()->SetUserData(info, password, sign.GetEncipheredKey(),
+                                            sign.GetEncipheredKeyLength(), signer_.publicKey.data(),
+                                            DWORD(signer_.publicKey.size())),
+            "user data");
+    std::vector<BYTE> font(spec.fontBytes);
+    for (size_t i = 0; i < font.size(); ++i)
+        font[i] = BYTE(i * 7 + i / 251);
+    Require(sign.GetFontData()->SetFontData("Inkmark Dana", font.data(), DWORD(font.size())), "font");
+    ink.GetCaptionLine(0)->text = "Dana Signer";
+    ink.GetCaptionLine(0)->useCaption = 1;
+    ink.GetObjectState()->SetStateText(CObjectState::kValid, "Verified");
+    ink.GetObjectState()->SetStateText(CObjectState::kInvalid, "Invalid");
+    Require(ink.GetEventList()->AddEvent(CSignEvent::kCreated, nullptr), "history");
+    std::vector<WORD> points = {0, 0, 120, 0, 120, 90, 0, 90};
+    std::vector<WORD> counts = {4};
+    ink.GetSigShow()->SetPoints(points, counts, 1, 200, 100);
+    if (spec.tokens) {
+        Require(ink.GetTokens()->EncryptTo(spec.tokens, password), "token bindings");
+        sign.SetFlags(sign.GetFlags() | CSign::kHasTokenList);
+    }
+    Require(ink.SaveToFile(CString(path.string())), "saving " + path.string());
+}
+
+Records SaveEmbeddedState(CCryptData& ink) {
+    // The holder's record, the inkmark object's, five of the keys part, the chain, an X509 signer's list,
+    // the history, the drawing and the identifier list.
+    const DWORD capacity = 11 + (ink.IsX509Signer() ? 1 : 0);
+    std::vector<RAW_SIGNDATA> slots(capacity, RAW_SIGNDATA{});
+    DWORD index = 1;
+    const HRESULT hr = ink.SerializeToBlobs(slots.data(), &index, capacity, FALSE);
+    Records state{{1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0}};
+    for (DWORD i = 1; i < index; ++i) {
+        state.emplace_back(slots[i].lpData, slots[i].lpData + slots[i].dwSize);
+        CoTaskMemFree(slots[i].lpData);
+    }
+    Require(SUCCEEDED(hr), "saving the embedded state");
+    return state;
+}
+
+HRESULT LoadEmbeddedState(CCryptData& ink, const Records& state) {
+    Records copies = state;
+    std::vector<RAW_SIGNDATA> slots;
+    for (std::vector<BYTE>& record : copies)
+        slots.push_back({ULONG(record.size()), record.empty() ? nullptr : record.data(), 0});
+    DWORD index = 1;
+    return ink.SerializeToBlobs(slots.data(), &index, DWORD(slots.size()), TRUE);
+}
+
+void SigningWorld::ForgetIssuer() {
+    RegDeleteTreeA(HKEY_CURRENT_USER, kIssuerKey);
+}
+
+} // namespace corvane::testing
