@@ -21,12 +21,14 @@ void SigningTest::SetUp() {
     ComTest::SetUp();
     for (const char* module : {"AmbrFields.dll", "AmbrCertificates.dll", "AmbrIS.dll"})
         RegisterServiceModule(module);
+    nothingShown = std::make_unique<corvane::testing::ScriptedRunner>();
     world = std::make_unique<corvane::testing::SigningWorld>();
     path = std::filesystem::path(std::getenv("TMPDIR")) / "dana.dmk";
 }
 
 void SigningTest::TearDown() {
     world.reset();
+    nothingShown.reset();
     ComTest::TearDown();
 }
 

@@ -5,6 +5,7 @@
 
 #include "corvane/engine/crypt_data.h"
 #include "corvane/engine/engine_dialogs.h"
+#include "corvane/testing/scripted_runner.h"
 #include "corvane/testing/signing_world.h"
 #include "service_modules.h"
 
@@ -47,6 +48,8 @@ protected:
     // Whether the issuer is registered as a trusted editor.
     static bool IssuerRegistered();
 
+    // Anything shown that a test does not expect fails it.
+    std::unique_ptr<corvane::testing::ScriptedRunner> nothingShown;
     std::unique_ptr<corvane::testing::SigningWorld> world;
     std::filesystem::path path;
 };

@@ -96,6 +96,9 @@ SigningWorld::SigningWorld() : context_(std::make_unique<CSecurityContext>()) {
 
 SigningWorld::~SigningWorld() {
     unsetenv("CORVANE_MASTERS");
+    // The next world of the same process makes its masters anew.
+    std::error_code ignored;
+    fs::remove_all(folder_, ignored);
 }
 
 KeyBlobs SigningWorld::NewKeyPair() {
