@@ -4,6 +4,7 @@
 #include "corvane/engine_ui/cert_sheet.h"
 #include "corvane/engine_ui/cert_state_dlg.h"
 #include "corvane/engine_ui/import_system_cert_dlg.h"
+#include "corvane/engine_ui/verify_password_dlg.h"
 
 int CEngineUiDialogs::RunCertificateState(CWnd* parent, int state, ICertificate* certificate) {
     CCertStateDlg dialog(parent);
@@ -38,6 +39,16 @@ CertSheetResult CEngineUiDialogs::RunCertSheet(const CertSheetSetup& setup) {
 INT_PTR CEngineUiDialogs::RunImportSystemCertificate(CWnd* parent, IEnumCertificate** targetSlot) {
     CImportSystemCertDlg dialog(parent);
     dialog.SetTargetList(targetSlot);
+    return dialog.DoModal();
+}
+
+INT_PTR CEngineUiDialogs::RunVerifyPassword(const LogInSetup& setup) {
+    CVerifyPasswordDlg dialog(setup.parent);
+    dialog.SetCryptData(setup.inkmark);
+    dialog.SetPathName(setup.path);
+    dialog.SetSignText(setup.signText);
+    dialog.SetMode(setup.mode);
+    dialog.SetSkipTokenCheck(setup.skipTokenCheck);
     return dialog.DoModal();
 }
 

@@ -44,7 +44,9 @@ constexpr corvane::StringResource kEngineStrings[] = {
     {61478, "Please enter valid expire date."},
     {61483, "Open Inkmark File"},
     {61487, "Inkmark file name not found. Please verify that path and file name are correct."},
+    {61488, "The password is invalid !"},
     {61489, "There is a problem with the security component.\n (Can't Get Private Key)"},
+    {61490, "Wrong Inkmark file."},
     {61491,
      "Problem reading or writing Inkmark data.\nPlease contact your system administrator.\n (Can't Get "
      "Inkmark Font Data)"},
@@ -56,6 +58,7 @@ constexpr corvane::StringResource kEngineStrings[] = {
     {61509, "Where to find the Inkmark file"},
     {61511, "Text of watermark that appears behind the Inkmark"},
     {61512, "Authorize the viewer of the Inkmark to suspend watermark"},
+    {61532, "Signer's Log-in"},
     {61539, "Status description which appears on the Inkmark"},
     {61547, "Send by E-Mail"},
     {61549, "Problem in sending mail.  Please contact your system administrator."},

@@ -10,6 +10,7 @@ public:
     INT_PTR RunCannotSave(CWnd* parent, CSecurityContext* context) override;
     CertSheetResult RunCertSheet(const CertSheetSetup& setup) override;
     INT_PTR RunImportSystemCertificate(CWnd* parent, IEnumCertificate** targetSlot) override;
+    INT_PTR RunVerifyPassword(const LogInSetup& setup) override;
 };
 
 // Installs the dialogs (once; later calls change nothing).
