@@ -1,6 +1,6 @@
 // The private-key record and file: the packed id lengths, both key forms, damaged records and how the
 // file is written.
-#include "corvane/engine/packed_text.h"
+#include "corvane/services/common/packed_text.h"
 #include "corvane/engine/private_key_file.h"
 #include "corvane/services/results.h"
 #include "record_bytes.h"

@@ -83,12 +83,8 @@ TEST(ServiceRegistration, ServersRegisterUnregisterAndServeTheirClasses) {
         EXPECT_EQ(create(CLSID_Certificate, certificate), S_OK);
         ComPtr<ISignatureStorage> storage;
         EXPECT_EQ(create(CLSID_SignatureStorage, storage), S_OK);
-
-        // Registered by their servers, made by parts that come later.
-        ComPtr<IUnknown> later;
-        for (const CLSID& clsid : {CLSID_SignatureData})
-            EXPECT_EQ(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, later.putVoid()),
-                      E_NOTIMPL);
+        ComPtr<ISignatureData> signatureData;
+        EXPECT_EQ(create(CLSID_SignatureData, signatureData), S_OK);
     }
     CoUninitialize();
 

@@ -1,8 +1,8 @@
 // AmbrIS: the in-process server of AppHosting, SignatureData, Security, SignatureDraw and SignatureStorage.
 #include "corvane/com/server.h"
-#include "corvane/services/common/not_yet_built.h"
 #include "marker_objects.h"
 #include "security_object.h"
+#include "signature_data_object.h"
 #include "storage_object.h"
 
 using namespace corvane;
@@ -24,7 +24,7 @@ InprocServer& server() {
             {CLSID_AppHosting, "AppHosting.AppHosting.1", "AppHosting.AppHosting", "AppHosting Class", "Both",
              create<CAppHosting>},
             {CLSID_SignatureData, "SignatureData.SignatureData.1", "SignatureData.SignatureData",
-             "SignatureData Class", "Both", classNotYetBuilt},
+             "SignatureData Class", "Both", create<CSignatureData>},
             {CLSID_Security, "Security.Security.1", "Security.Security", "Security Class", "Both",
              create<CSecurity>},
             {CLSID_SignatureDraw, "SignatureDraw.SignatureDraw.1", "SignatureDraw.SignatureDraw",

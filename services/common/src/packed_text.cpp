@@ -1,5 +1,5 @@
 // Packed-length texts of the private-key file, through the archive's own forms.
-#include "corvane/engine/packed_text.h"
+#include "corvane/services/common/packed_text.h"
 
 #include "corvane/mfc/archive_forms.h"
 
