@@ -26,8 +26,11 @@ enum Opcode : uint8_t {
     MIAP_ROUND = 0x3F,
     PUSHW_1 = 0xB8,
     PUSHW_2 = 0xB9,
-    MDRP_RP0_ROUND_GRAY = 0xD4,
-    MDRP_RP0_MIN_ROUND_BLACK = 0xDD,
+    // Links keep the distance drawn between the two edges, neither rounded nor held to a minimum: an edge
+    // then moves exactly as the edge it is measured from, so rounding cannot add up along a chain of links,
+    // and a hairline stem is not pushed out to a whole pixel.
+    MDRP_RP0_GRAY = 0xD0,
+    MDRP_RP0_BLACK = 0xD1,
     MIRP_RP0_MIN_ROUND_BLACK = 0xFD,
 };
 
@@ -182,7 +185,7 @@ void EmitCommand(ProgramWriter& w, int d, const HintCommand& c) {
         if (entry >= 0)
             w.LinkToCvt(w.First(), entry);
         else
-            w.Link(w.First(), MDRP_RP0_MIN_ROUND_BLACK);
+            w.Link(w.First(), MDRP_RP0_BLACK);
         w.AlignZone();
         return;
     }
@@ -193,7 +196,7 @@ void EmitCommand(ProgramWriter& w, int d, const HintCommand& c) {
         w.SetRp0(w.First());
         if (!w.Zone(d, c.e))
             return;
-        w.Link(w.First(), MDRP_RP0_MIN_ROUND_BLACK);
+        w.Link(w.First(), MDRP_RP0_BLACK);
         w.AlignZone();
         return;
     case 5:
@@ -203,7 +206,7 @@ void EmitCommand(ProgramWriter& w, int d, const HintCommand& c) {
         w.SetRp0(w.First());
         if (!w.Zone(d, c.e))
             return;
-        w.Link(w.First(), MDRP_RP0_ROUND_GRAY);
+        w.Link(w.First(), MDRP_RP0_GRAY);
         w.AlignZone();
         return;
     case 8:
@@ -226,18 +229,16 @@ void EmitCommand(ProgramWriter& w, int d, const HintCommand& c) {
         w.SetRp0(middle);
         if (!w.Zone(d, c.h))
             return;
-        w.Link(w.First(), MDRP_RP0_MIN_ROUND_BLACK);
+        w.Link(w.First(), MDRP_RP0_BLACK);
         w.AlignZone();
         return;
     }
     case 10:
         if (!w.Zone(d, c.e))
             return;
-        // A position the cvt does not hold: the edge is rounded where it is drawn.
-        if (const int16_t entry = w.Cvt(w.Coordinate(d, w.First())); entry >= 0)
-            w.AnchorToCvt(w.First(), entry);
-        else
-            w.Anchor(w.First());
+        // A position the cvt does not hold goes as entry -1, which an interpreter refuses, leaving the
+        // edge where it is drawn.
+        w.AnchorToCvt(w.First(), w.Cvt(w.Coordinate(d, w.First())));
         w.AlignZone();
         return;
     default:

@@ -1,5 +1,13 @@
 // Hint commands of one direction: anchor the lowest edge, place its stem partner, the highest edge and
 // its partner, then fill the gaps between placed edges, placing the most telling edge of each gap first.
+//
+// The glyph program rounds an edge to the grid only where it anchors or interpolates it; a link keeps its
+// drawn distance, so a linked edge moves exactly as the edge it is measured from. An edge rounded after
+// an interpolation is therefore off the anchor's grid offset by up to a pixel of its own, and two such
+// references may round apart: between them an interpolation would stretch the gap and round again, so
+// that the error grows with every level of the fill. Edges are interpolated (alone or as a stem's lower
+// side) only between references that keep the anchor's offset; elsewhere they follow the nearer
+// reference.
 #include "corvane/outline/zarn_symbol.h"
 #include "corvane/outline/zarn_symbol_entry.h"
 
@@ -11,7 +19,8 @@ class HintWriter {
 public:
     HintWriter(const CZarnEdgeArray& edges, const CZarnSymbolEntry* entry, int direction,
                CZarnHintArray& commands)
-        : L(edges), entry_(entry), a_(direction), commands_(commands), done_(std::size_t(edges.GetSize())) {}
+        : L(edges), entry_(entry), a_(direction), commands_(commands), done_(std::size_t(edges.GetSize())),
+          ownOffset_(std::size_t(edges.GetSize())) {}
 
     DWORD Write();
 
@@ -29,6 +38,11 @@ private:
 
     void Fill(int b, int e);
     int MostTelling(int b, int e) const;
+    // Whether both references keep the anchor's grid offset (see the file's comment).
+    bool OnAnchorGrid(int b, int e) const { return !ownOffset_[b] && !ownOffset_[e]; }
+    // Edge p (a plain edge) or the stem p, o strictly between placed references b and e.
+    void PlaceBetween(int b, int e, int p);
+    void PlaceStemBetween(int b, int e, int p, int o);
     void Shift(int b, int p, int o);
     void ShiftFromTop(int e, int p, int o);
     void StemBetween(int b, int e, int p, int o);
@@ -39,6 +53,8 @@ private:
     int a_;
     CZarnHintArray& commands_;
     std::vector<char> done_;
+    // Set for an edge placed by rounding to the grid after an interpolation or to a slot value.
+    std::vector<char> ownOffset_;
     DWORD result_ = 0;
 };
 
@@ -55,6 +71,25 @@ void HintWriter::Emit(LONG kind, int edgeA, int edgeB, int ref1, int ref2, int v
     commands_.Add(command);
     if (commands_.GetSize() == before)
         result_ = kZarnCannotAllocate;
+    switch (kind) {
+    case kZarnAnchor:
+        break;
+    case kZarnShiftUp:
+    case kZarnShiftDown:
+        ownOffset_[edgeA] = ownOffset_[edgeB];
+        break;
+    case kZarnFollowBelow:
+    case kZarnFollowAbove:
+        ownOffset_[edgeA] = ownOffset_[ref1];
+        break;
+    case kZarnStemBetweenSlot:
+    case kZarnStemBetween:
+        ownOffset_[edgeA] = ownOffset_[edgeB] = 1;
+        break;
+    default:
+        ownOffset_[edgeA] = 1;
+        break;
+    }
 }
 
 void HintWriter::EmitWidth(LONG slotKind, LONG plain, LONG width, int edgeA, int edgeB, int ref1, int ref2) {
@@ -155,9 +190,9 @@ void HintWriter::Fill(int b, int e) {
             const LONG d2 = Pos(e) - Pos(o);
             const LONG w = Pos(o) - S.position;
             if (d1 < d2)
-                w < d1 ? StemBetween(b, e, p, o) : Shift(b, p, o);
+                w < d1 ? PlaceStemBetween(b, e, p, o) : Shift(b, p, o);
             else
-                w < d2 ? StemBetween(b, e, p, o) : ShiftFromTop(e, p, o);
+                w < d2 ? PlaceStemBetween(b, e, p, o) : ShiftFromTop(e, p, o);
             if (o - p > 1)
                 Fill(p, o);
             if (e - o > 1)
@@ -173,9 +208,9 @@ void HintWriter::Fill(int b, int e) {
             const LONG d2 = Pos(o) - Pos(b);
             const LONG d3 = Pos(e) - Pos(o);
             if (d2 < d3)
-                w < d2 ? StemBetween(b, e, o, p) : Shift(b, o, p);
+                w < d2 ? PlaceStemBetween(b, e, o, p) : Shift(b, o, p);
             else
-                w < d3 ? StemBetween(b, e, o, p) : ShiftFromTop(e, o, p);
+                w < d3 ? PlaceStemBetween(b, e, o, p) : ShiftFromTop(e, o, p);
             if (p - o > 1)
                 Fill(o, p);
             if (!near)
@@ -191,11 +226,32 @@ void HintWriter::Fill(int b, int e) {
             Fill(b, p);
         return;
     }
-    Interpolate(b, e, p);
+    PlaceBetween(b, e, p);
     if (!near)
         Fill(p, e);
     if (p - b > 1)
         Fill(b, p);
+}
+
+void HintWriter::PlaceBetween(int b, int e, int p) {
+    if (OnAnchorGrid(b, e)) {
+        Interpolate(b, e, p);
+        return;
+    }
+    if (Pos(p) - Pos(b) <= Pos(e) - Pos(p))
+        Emit(kZarnFollowBelow, p, 0, b);
+    else
+        Emit(kZarnFollowAbove, p, 0, e);
+    done_[p] = 1;
+}
+
+void HintWriter::PlaceStemBetween(int b, int e, int p, int o) {
+    if (OnAnchorGrid(b, e))
+        StemBetween(b, e, p, o);
+    else if (Pos(p) - Pos(b) <= Pos(e) - Pos(o))
+        Shift(b, p, o);
+    else
+        ShiftFromTop(e, p, o);
 }
 
 void HintWriter::Shift(int b, int p, int o) {

@@ -79,12 +79,35 @@ Raster RenderAtSourceScale(FT_Face face, FT_ULong code, const WorldTransform& t,
     return raster;
 }
 
+// Largest distance between the hinted and the unhinted points of glyph `index` at 12 to 48 ppem.
+double LargestHintedShift(FT_Face face, FT_UInt index) {
+    double largest = 0;
+    for (int ppem = 12; ppem <= 48; ++ppem) {
+        const auto hinted = OutlinePoints(face, index, ppem, true);
+        const auto plain = OutlinePoints(face, index, ppem, false);
+        EXPECT_EQ(hinted.size(), plain.size()) << ppem;
+        largest = std::max(largest, LargestPointDistance(hinted, plain));
+    }
+    return largest;
+}
+
+// The reference: a carefully hinted font's glyph under each interpreter (fonts-dejavu-core).
+constexpr const char* kReferenceFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
 TEST(FontCorpus, SignatureFontsMatchTheirImagesAndEveryReaderAcceptsThem) {
     const std::vector<std::filesystem::path> images = GenerateCorpus(TempPath("signature-corpus"));
     ASSERT_FALSE(images.empty());
     int fonts = 0;
     std::printf("%-34s %7s %7s %8s %8s %6s %6s\n", "image", "IoU", "fitted", "shift35", "shift40", "forge",
                 "instr");
+    double referenceShift[2] = {};
+    for (int v = 0; v < 2; ++v) {
+        FreeTypeFace reference(kReferenceFont, v == 0 ? 35 : 40);
+        ASSERT_TRUE(reference.ok()) << kReferenceFont << " is missing (fonts-dejavu-core)";
+        referenceShift[v] = LargestHintedShift(reference.face(), FT_Get_Char_Index(reference.face(), 'X'));
+    }
+    std::printf("%-34s %7s %7s %8.3f %8.3f\n", "reference: DejaVu Sans X", "", "", referenceShift[0],
+                referenceShift[1]);
     for (const std::filesystem::path& imagePath : images) {
         CMonoDib image;
         ASSERT_EQ(LoadBmpFile(imagePath, image), BmpStatus::Ok) << imagePath;
@@ -124,12 +147,7 @@ TEST(FontCorpus, SignatureFontsMatchTheirImagesAndEveryReaderAcceptsThem) {
                     iou = std::min(iou, IntersectionOverUnion(
                                             source, RenderAtSourceScale(face.face(), code, font.transform,
                                                                         source.width, source.height)));
-                for (int ppem = 12; ppem <= 48; ++ppem) {
-                    const auto hinted = OutlinePoints(face.face(), index, ppem, true);
-                    const auto plain = OutlinePoints(face.face(), index, ppem, false);
-                    ASSERT_EQ(hinted.size(), plain.size());
-                    largestShift[v] = std::max(largestShift[v], LargestPointDistance(hinted, plain));
-                }
+                largestShift[v] = std::max(largestShift[v], LargestHintedShift(face.face(), index));
             }
         }
         std::printf("%-34s %7.4f %7.4f %8.3f %8.3f %6x %6u\n", imagePath.filename().c_str(), iou, fitted,
@@ -137,6 +155,10 @@ TEST(FontCorpus, SignatureFontsMatchTheirImagesAndEveryReaderAcceptsThem) {
         // The font loses at most a hundredth of the overlap the fitted curves have with the image, and
         // overlaps as well as the fitted curves must (0.95) wherever they do.
         EXPECT_GE(iou, std::min(0.95, fitted - 0.01)) << imagePath;
+        // Hinting fits the outline to the grid without moving it more than the reference font's glyph
+        // moves (0.5 pixel under the v40 interpreter, which moves only vertically, and 1.98 under v35).
+        EXPECT_LE(largestShift[0], 2.0) << imagePath;
+        EXPECT_LE(largestShift[1], 1.0) << imagePath;
         // Self-intersections and missing extrema come with the traced and fitted outline and the quadratic
         // pieces, too many points is FontForge's PostScript limit; nothing else may be reported.
         EXPECT_EQ(flags & ~(0x4u | kWrongDirection | 0x20u | 0x80u), 0u) << imagePath;

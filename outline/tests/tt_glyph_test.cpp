@@ -141,13 +141,34 @@ TEST(GlyphProgram, StemsLookUpTheCvt) {
               (Bytes{0x18, 0x01, 0xB8, 0,    0,    0x10, // SRP0 on the first point of edge 0 (x 200)
                      0xB9, 0,    2,    0,    1,    0xFD, // MIRP point 2 (x 600) by cvt 1
                      0xB8, 0,    3,    0x3C,             // align the other point of the zone
-                     0xB8, 0,    2,    0x2F,             // no cvt entry for 600: MDAP[rnd]
+                     0xB9, 0,    2,    0xFF, 0xFF, 0x3F, // no cvt entry for 600: MIAP with entry -1
                      0xB8, 0,    3,    0x3C, 0x00, 0x30, 0x31}));
     TT_glyph withoutCvt;
     ASSERT_EQ(withoutCvt.BuildFromSymbol(symbol, {}, nullptr), 0);
     EXPECT_EQ(Bytes(withoutCvt.program.begin() + 6, withoutCvt.program.begin() + 10),
-              (Bytes{0xB8, 0, 2, 0xDD}))
+              (Bytes{0xB8, 0, 2, 0xD1}))
         << "a stem the cvt does not hold is linked by its drawn distance (MDRP), never by cvt entry -1";
+}
+
+TEST(GlyphProgram, LinksKeepTheirDrawnDistance) {
+    // Edges 0 (x 100) and 1 (x 300); edge 1 placed from edge 0 by each kind of link.
+    SourceSymbol symbol = SymbolOf({Polygon({{100, 100}, {100, 300}, {300, 300}, {300, 100}})});
+    symbol.contours[0][0].edgeRef[0] = 0;
+    symbol.contours[0][2].edgeRef[0] = 1;
+    const std::pair<HintCommand, uint8_t> links[] = {
+        {{1, 0, 3, -1, -1}, 0xD1}, // stem side: MDRP[rp0, black], neither rounded nor held to a minimum
+        {{1, 0, 4, -1, -1}, 0xD1},
+        {{1, -1, 5, 0, -1}, 0xD0}, // follower: MDRP[rp0, gray], not rounded
+        {{1, -1, 6, 0, -1}, 0xD0},
+    };
+    for (const auto& [command, opcode] : links) {
+        symbol.hints[0] = {command};
+        TT_glyph glyph;
+        ASSERT_EQ(glyph.BuildFromSymbol(symbol, {}, nullptr), 0);
+        EXPECT_EQ(glyph.program, (Bytes{0x18, 0x01, 0xB8, 0, 0, 0x10, 0xB8, 0, 2, opcode, 0xB8, 0, 3, 0x3C,
+                                        0x00, 0x30, 0x31}))
+            << "type " << command.type;
+    }
 }
 
 TEST(GlyphProgram, OversizedProgramsAreRefused) {

@@ -56,6 +56,18 @@ TEST(ZarnHintCommands, EdgeListsGiveTheirCommands) {
          {ListEdge(0, 0, E, -1), ListEdge(1, 40, A, 2), ListEdge(2, 50, B, 1), ListEdge(3, 100, E, -1)},
          {},
          {"0 0 0 0 0 0 0", "5 3 0 0 0 0 0", "8 1 2 0 3 0 0"}},
+        // An edge rounded after an interpolation has its own grid offset: what lies between it and another
+        // reference follows the nearer of the two.
+        {"plain edges beside an interpolated edge",
+         {ListEdge(0, 0, E, -1), ListEdge(1, 30, E, -1), ListEdge(2, 50, E, -1), ListEdge(3, 70, E, -1),
+          ListEdge(4, 100, E, -1)},
+         {},
+         {"0 0 0 0 0 0 0", "5 4 0 0 0 0 0", "9 2 0 0 4 0 0", "5 3 0 2 0 0 0", "6 1 0 2 0 0 0"}},
+        {"narrow stem beside an interpolated edge",
+         {ListEdge(0, 0, E, -1), ListEdge(1, 50, E, -1), ListEdge(2, 70, A, 3, 0, 10), ListEdge(3, 76, B, 2),
+          ListEdge(4, 100, E, -1)},
+         {},
+         {"0 0 0 0 0 0 0", "5 4 0 0 0 0 0", "9 1 0 0 4 0 0", "5 2 0 1 0 0 0", "3 3 2 1 0 0 0"}},
         {"the same stem at a hint slot width",
          {ListEdge(0, 0, E, -1), ListEdge(1, 40, A, 2), ListEdge(2, 50, B, 1), ListEdge(3, 100, E, -1)},
          {{7, 10}, {}},
