@@ -8,6 +8,7 @@
 #include "zarn_symbol_walk.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 
@@ -44,6 +45,11 @@ int Sign(double v) {
 }
 
 } // namespace
+
+ULONGLONG CZarnContour::NextId() {
+    static std::atomic<ULONGLONG> last{0};
+    return ++last;
+}
 
 CZarnContour::CZarnContour(const CZarnContour& other)
     : CObject(other), ContourBuilder(other), owner_(other.owner_), bounds_(other.bounds_),

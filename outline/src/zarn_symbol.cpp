@@ -28,6 +28,19 @@ void CZarnSymbol::AddContour(std::unique_ptr<CZarnContour> contour) {
     contour.release();
 }
 
+std::unique_ptr<CZarnContour> CZarnSymbol::RemoveContour(INT_PTR index) {
+    std::unique_ptr<CZarnContour> contour(GetContour(index));
+    contours_.RemoveAt(index);
+    return contour;
+}
+
+INT_PTR CZarnSymbol::FindContour(ULONGLONG id) const {
+    for (INT_PTR i = 0; i < GetContourCount(); ++i)
+        if (GetContour(i)->GetId() == id)
+            return i;
+    return -1;
+}
+
 const ZarnHintParameters& CZarnSymbol::GetHintParameters() const {
     if (owner_ && owner_->GetOwner())
         return owner_->GetOwner()->GetHintParameters();

@@ -456,7 +456,11 @@ BOOL CDC::LineTo(int x, int y) {
         painter.drawLine(from, to);
         return TRUE;
     }
-    painter.drawLine(from, to);
+    // A wide pen's round ends make a line of no length a dot.
+    if (from == to)
+        painter.drawPoint(from);
+    else
+        painter.drawLine(from, to);
     return TRUE;
 }
 

@@ -124,6 +124,21 @@ TEST(Drawing, PixelsFollowThePlatformRules) {
     EXPECT_LT(marked, 40);
 }
 
+TEST(Drawing, LineOfNoLengthIsADotOnlyForAWidePen) {
+    QImage image = blank(40, 20);
+    CDC dc(&image);
+    CPen wide(PS_SOLID, 5, RGB(200, 0, 0));
+    dc.MoveTo(10, 10);
+    dc.LineTo(10, 10);
+    EXPECT_EQ(image, blank(40, 20)) << "a 1-pixel pen draws nothing";
+    dc.SelectObject(&wide);
+    dc.MoveTo(30, 10);
+    dc.LineTo(30, 10);
+    EXPECT_EQ(at(image, 30, 10), RGB(200, 0, 0));
+    EXPECT_EQ(at(image, 31, 11), RGB(200, 0, 0));
+    EXPECT_EQ(at(image, 34, 10), kWhite);
+}
+
 QImage noise() {
     QImage image = blank(120, 90);
     uint32_t seed = 12345;

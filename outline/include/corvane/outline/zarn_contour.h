@@ -59,6 +59,8 @@ public:
     SHORT GetEdgeRef(SHORT index, int axis) const;
 
     CZarnSymbol* GetOwner() const { return owner_; }
+    // An identity that no other contour of the process has had: a copy, too, gets its own.
+    ULONGLONG GetId() const { return id_; }
     SHORT GetSegmentCount() const { return segments_.GetSize(); }
     ZarnSegment* GetSegment(SHORT index) const { return segments_.GetAt(index); }
     CZarnSegmentArray& GetSegments() { return segments_; }
@@ -74,6 +76,9 @@ private:
     void ConvertStretch(const PntContour& points, SHORT c, SHORT e, const ZarnPoint& previousKey,
                         LONG previousKind, const ZarnFitParameters& fit);
 
+    static ULONGLONG NextId();
+
+    ULONGLONG id_ = NextId();
     CZarnSymbol* owner_ = nullptr;
     CZarnSegmentArray segments_;
     // While Init converts: the segments made, stored in the list at its end, so that a long contour grows

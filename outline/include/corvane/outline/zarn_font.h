@@ -10,6 +10,7 @@
 #include "corvane/outline/zarn_font_builder.h"
 #include "corvane/outline/zarn_symbol.h"
 #include "corvane/outline/zarn_symbol_entry.h"
+#include "corvane/outline/zarn_view_mapping.h"
 
 extern "C" {
 
@@ -58,5 +59,18 @@ LONG ZarnSegmentGetType(const ZarnSegment* segment);
 void ZarnSegmentGetPoints(const ZarnSegment* segment, ZarnPoint* p0, ZarnPoint* p1, ZarnPoint* p2,
                           ZarnPoint* p3);
 void ZarnSegmentGetEndPoint(ZarnPoint* point, const ZarnSegment* segment);
+
+// Point editing in the symbol view, in client pixels through `mapping`.
+// The segment under (x, y): contours are tried in order, and the first with a segment that has a point
+// less than 5 pixels away on both axes decides; within it, the segment whose nearest point is nearest,
+// the later on a tie. Null when no contour has one.
+ZarnSegment* ZarnSymbolHitTest(const CZarnSymbol* symbol, const ZarnViewMapping* mapping, LONG x, LONG y);
+// The client position of the segment's point nearest to (x, y) and its number: 1 P0, 2 P3 and, for a
+// curve, 3 P1 and 4 P2; the earlier in that order on a tie.
+void ZarnSegmentNearestPoint(const ZarnSegment* segment, const ZarnViewMapping* mapping, LONG x, LONG y,
+                             POINT* point, int* number);
+// Moves point `number` (0 or 1 P0, 2 P3, 3 P1, 4 P2; any other number changes nothing) to (x, y) in
+// symbol units. A line's handles stay on its ends.
+void ZarnSegmentSetPoint(ZarnSegment* segment, int number, float x, float y);
 
 } // extern "C"

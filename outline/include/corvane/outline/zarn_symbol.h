@@ -54,6 +54,10 @@ public:
 
     // Adds a contour, owned from now on.
     void AddContour(std::unique_ptr<CZarnContour> contour);
+    // Takes contour `index` out of the symbol.
+    std::unique_ptr<CZarnContour> RemoveContour(INT_PTR index);
+    // The index of the contour with identity `id` (CZarnContour::GetId), or -1 when none has it.
+    INT_PTR FindContour(ULONGLONG id) const;
 
     CZarnSymbolEntry* GetOwner() const { return owner_; }
     void SetOwner(CZarnSymbolEntry* owner) { owner_ = owner; }
