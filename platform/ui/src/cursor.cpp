@@ -94,6 +94,24 @@ HCURSOR SetCursor(HCURSOR cursor) {
     return previous;
 }
 
+namespace {
+POINT& lastCursorPos() {
+    static POINT position{0, 0};
+    return position;
+}
+} // namespace
+
+BOOL SetCursorPos(int x, int y) {
+    corvane::ui::EnsureApplication();
+    lastCursorPos() = POINT{x, y};
+    QCursor::setPos(x, y);
+    return TRUE;
+}
+
+POINT corvane::ui::LastCursorPos() {
+    return lastCursorPos();
+}
+
 CWaitCursor::CWaitCursor() {
     corvane::ui::EnsureApplication();
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -42,6 +42,36 @@ BOOL CBrush::CreateStockObject(int index) {
     return CreateSolidBrush(greys[index]);
 }
 
+BOOL CRgn::CreatePolygonRgn(const POINT* points, int count, int fillMode) {
+    if (!points || count < 3 || (fillMode != ALTERNATE && fillMode != WINDING))
+        return FALSE;
+    m_points.assign(points, points + count);
+    m_fillMode = fillMode;
+    m_created = true;
+    return TRUE;
+}
+
+// Counts the polygon's edges that cross the horizontal ray from the point's pixel centre to the right,
+// signed by their direction; an edge owns its upper end and not its lower one, so a vertex is met once.
+BOOL CRgn::PtInRegion(int x, int y) const {
+    if (!m_created)
+        return FALSE;
+    const double px = x + 0.5, py = y + 0.5;
+    int crossings = 0, winding = 0;
+    for (size_t i = 0; i < m_points.size(); ++i) {
+        const POINT& a = m_points[i];
+        const POINT& b = m_points[(i + 1) % m_points.size()];
+        if ((a.y <= py) == (b.y <= py))
+            continue;
+        const double crossX = a.x + (py - a.y) * double(b.x - a.x) / double(b.y - a.y);
+        if (crossX > px) {
+            ++crossings;
+            winding += b.y > a.y ? 1 : -1;
+        }
+    }
+    return m_fillMode == WINDING ? winding != 0 : crossings % 2 == 1;
+}
+
 BOOL CFont::CreateFontIndirect(const LOGFONT* font) {
     if (!font)
         return FALSE;

@@ -199,6 +199,13 @@ CPoint CScrollView::GetScrollPosition() const {
     return CPoint(device);
 }
 
+int CScrollView::GetScrollLimit(int bar) const {
+    auto* area = qobject_cast<QAbstractScrollArea*>(GetSafeWidget());
+    if (!area)
+        return 0;
+    return bar == SB_VERT ? area->verticalScrollBar()->maximum() : area->horizontalScrollBar()->maximum();
+}
+
 void CScrollView::ScrollToPosition(POINT position) {
     auto* area = qobject_cast<QAbstractScrollArea*>(GetSafeWidget());
     if (!area)

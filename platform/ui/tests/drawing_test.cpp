@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <tuple>
 
 namespace {
 
@@ -137,6 +138,27 @@ TEST(Drawing, LineOfNoLengthIsADotOnlyForAWidePen) {
     EXPECT_EQ(at(image, 30, 10), RGB(200, 0, 0));
     EXPECT_EQ(at(image, 31, 11), RGB(200, 0, 0));
     EXPECT_EQ(at(image, 34, 10), kWhite);
+}
+
+TEST(Regions, PolygonInsideByFillMode) {
+    // A five-pointed star: its middle lies inside by the winding rule, outside by the alternate one.
+    const POINT star[] = {{50, 0}, {80, 90}, {0, 35}, {100, 35}, {20, 90}};
+    CRgn alternate, winding;
+    ASSERT_TRUE(alternate.CreatePolygonRgn(star, 5, ALTERNATE));
+    ASSERT_TRUE(winding.CreatePolygonRgn(star, 5, WINDING));
+    const std::tuple<POINT, BOOL, BOOL, const char*> probes[] = {
+        {{50, 50}, FALSE, TRUE, "the middle"},
+        {{50, 10}, TRUE, TRUE, "the top point"},
+        {{10, 36}, TRUE, TRUE, "the left point"},
+        {{5, 80}, FALSE, FALSE, "outside"},
+    };
+    for (const auto& [point, inAlternate, inWinding, where] : probes) {
+        EXPECT_EQ(alternate.PtInRegion(point), inAlternate) << where;
+        EXPECT_EQ(winding.PtInRegion(point), inWinding) << where;
+    }
+    CRgn none;
+    EXPECT_FALSE(none.PtInRegion(50, 50));
+    EXPECT_FALSE(none.CreatePolygonRgn(star, 2, ALTERNATE)) << "two points make no polygon";
 }
 
 QImage noise() {

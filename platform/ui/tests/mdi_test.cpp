@@ -428,6 +428,9 @@ TEST_F(Mdi, ScrollViewScrollsAndEndsEachScroll) {
     EXPECT_EQ(view->GetScrollPosition(), CPoint(300, 200));
     view->PaintIntoBuffer();
     EXPECT_EQ(view->BackBuffer().pixel(0, 0), qRgb(255, 0, 0)) << "drawing follows the scroll position";
+    const QSize client = view->GetPaintWidget()->size();
+    EXPECT_EQ(view->GetScrollLimit(SB_HORZ), 2000 - client.width());
+    EXPECT_EQ(view->GetScrollLimit(SB_VERT), 1500 - client.height());
 
     auto* area = static_cast<QAbstractScrollArea*>(view->GetSafeWidget());
     area->verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);

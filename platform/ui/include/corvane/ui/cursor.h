@@ -1,6 +1,7 @@
 // Cursors: the standard shapes, cursors made from monochrome masks, and the wait cursor.
 #pragma once
 
+#include "corvane/base/geometry.h"
 #include "corvane/base/module.h"
 #include "corvane/base/types.h"
 
@@ -25,9 +26,15 @@ HCURSOR CreateCursor(HINSTANCE instance, int hotX, int hotY, int width, int heig
 // cursor shown before.
 HCURSOR SetCursor(HCURSOR cursor);
 
+// Moves the mouse pointer to (x, y) on the screen where the platform lets a program do so.
+BOOL SetCursorPos(int x, int y);
+
 namespace corvane::ui {
 void RegisterCursor(UINT id, HCURSOR cursor);
-}
+// Where SetCursorPos last moved the pointer, whether or not the platform let it (an offscreen one does
+// not); (0, 0) before the first call.
+POINT LastCursorPos();
+} // namespace corvane::ui
 
 // The wait cursor while the object lives.
 class CWaitCursor {

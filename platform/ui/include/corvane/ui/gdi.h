@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <span>
+#include <vector>
 
 class QImage;
 class CDC;
@@ -126,6 +127,19 @@ public:
 
     UINT m_style = BS_SOLID;
     COLORREF m_color = 0;
+};
+
+// A region of the plane; only polygons, for telling which points lie inside them.
+class CRgn : public CGdiObject {
+public:
+    // The inside of the closed polygon through `points` by `fillMode`: ALTERNATE or WINDING.
+    BOOL CreatePolygonRgn(const POINT* points, int count, int fillMode);
+    BOOL PtInRegion(int x, int y) const;
+    BOOL PtInRegion(POINT point) const { return PtInRegion(point.x, point.y); }
+
+private:
+    std::vector<POINT> m_points;
+    int m_fillMode = ALTERNATE;
 };
 
 class CFont : public CGdiObject {

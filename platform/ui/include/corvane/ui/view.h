@@ -43,6 +43,8 @@ public:
     // The top-left corner shown, in logical units.
     CPoint GetScrollPosition() const;
     void ScrollToPosition(POINT position);
+    // The largest position of the horizontal (SB_HORZ) or vertical (SB_VERT) scroll bar, in device units.
+    int GetScrollLimit(int bar) const;
     // Scrolling by the scroll bars: the view moves, then SB_ENDSCROLL follows each move.
     void OnHScroll(UINT code, UINT pos, CWnd* bar) override;
     void OnVScroll(UINT code, UINT pos, CWnd* bar) override;
