@@ -10,12 +10,6 @@ namespace {
 // Nearer than this many client pixels on both axes, a point is under the mouse.
 constexpr LONG kHitRadius = 5;
 
-LONG ViewCoordinate(double value, double scale, SHORT origin, float zoom, LONG scroll) {
-    const double rounded = RoundHalfAway(double(zoom) * (value / scale + origin));
-    // Cut to 16 bits as the view's coordinates are.
-    return LONG(int16_t(int32_t(std::clamp(rounded, -2147483648.0, 2147483647.0)))) - scroll;
-}
-
 LONG SquaredDistance(POINT a, LONG x, LONG y) {
     const LONG dx = a.x - x, dy = a.y - y;
     return dx * dx + dy * dy;
@@ -69,16 +63,6 @@ ZarnSegment* ContourHitTest(const CZarnContour& contour, const ZarnViewMapping& 
 }
 
 } // namespace
-
-POINT ZarnViewPoint(const ZarnViewMapping& m, const ZarnPoint& p) {
-    return {ViewCoordinate(p.x, m.scaleX, m.originX, m.zoom, m.scrollX),
-            ViewCoordinate(p.y, m.scaleY, m.originY, m.zoom, m.scrollY)};
-}
-
-ZarnPoint ZarnSymbolPoint(const ZarnViewMapping& m, double x, double y) {
-    return {float(((x + m.scrollX) / m.zoom - m.originX) * m.scaleX),
-            float(((y + m.scrollY) / m.zoom - m.originY) * m.scaleY)};
-}
 
 extern "C" {
 

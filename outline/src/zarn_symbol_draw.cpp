@@ -278,19 +278,16 @@ void HighlightSegment(CDC& dc, const ZarnSegment& s, RECT& bounds, const ZarnVie
     const POINT p[4] = {ZarnViewPoint(unscrolled, s.P0), ZarnViewPoint(unscrolled, s.P1),
                         ZarnViewPoint(unscrolled, s.P2), ZarnViewPoint(unscrolled, s.P3)};
     const double z = mapping.zoom;
-    double previousX = p[0].x, previousY = p[0].y;
+    POINT previous = p[0];
+    // The steps are added up, as the highlight has always sampled.
     for (double t = 0; t <= 1; t += 0.01) {
-        const LONG x = LONG(previousX), y = LONG(previousY);
-        dc.MoveTo(x - mapping.scrollX, y - mapping.scrollY);
-        dc.LineTo(x - mapping.scrollX, y - mapping.scrollY);
-        bounds.left = std::min(bounds.left, LONG(std::ceil(x / z)));
-        bounds.top = std::min(bounds.top, LONG(std::ceil(y / z)));
-        bounds.right = std::max(bounds.right, LONG(x / z));
-        bounds.bottom = std::max(bounds.bottom, LONG(y / z));
-        const double u = 1 - t;
-        const double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
-        previousX = a * p[0].x + b * p[1].x + c * p[2].x + d * p[3].x;
-        previousY = a * p[0].y + b * p[1].y + c * p[2].y + d * p[3].y;
+        dc.MoveTo(previous.x - mapping.scrollX, previous.y - mapping.scrollY);
+        dc.LineTo(previous.x - mapping.scrollX, previous.y - mapping.scrollY);
+        bounds.left = std::min(bounds.left, LONG(std::ceil(previous.x / z)));
+        bounds.top = std::min(bounds.top, LONG(std::ceil(previous.y / z)));
+        bounds.right = std::max(bounds.right, LONG(previous.x / z));
+        bounds.bottom = std::max(bounds.bottom, LONG(previous.y / z));
+        previous = ZarnCurvePoint(p, t);
     }
 }
 

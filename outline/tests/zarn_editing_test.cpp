@@ -2,6 +2,7 @@
 // the contour undo stack.
 #include "corvane/outline/contour_undo_stack.h"
 #include "corvane/outline/zarn_font.h"
+#include "corvane/outline/zarn_rescale.h"
 #include "zarn_test_support.h"
 
 #include <cstring>
@@ -230,6 +231,99 @@ TEST(ContourUndo, EntriesOfAContourThatLeftTheSymbolStayInert) {
     EXPECT_FALSE(f.undo.HasEntry());
     EXPECT_FALSE(f.redo.HasEntry()) << "an inert entry has nothing to redo";
     EXPECT_NE(CZarnContour(*next).GetId(), next->GetId()) << "a copy is a contour of its own";
+}
+
+} // namespace
+
+namespace {
+
+TEST(HintingFrame, SymbolIsMade1024UnitsHighUnlessTooWide) {
+    struct Case {
+        RECT bounds;
+        double scale;
+        const char* why;
+    };
+    const Case cases[] = {
+        {{0, 0, 9000, 500}, 0.512, "18432 units wide at 1024 / 500: the height counts four times"},
+        {{10, 20, 300, 532}, 2, "1024 units for 512 pixels"},
+        {{0, 0, 40000, 1}, 1024.0 / 4096, "the height counts 4 to the 6th times"},
+        {{5, 7, 100, 7}, 1024.0 / 16, "no height counts as one pixel, then 16 for the width of 95"},
+    };
+    for (const Case& c : cases) {
+        const corvane::WorldTransform t = corvane::HintingTransform(c.bounds);
+        EXPECT_DOUBLE_EQ(t.scaleX, c.scale) << c.why;
+        EXPECT_DOUBLE_EQ(t.scaleY, -c.scale) << c.why;
+        EXPECT_EQ(t.originX, c.bounds.left);
+        EXPECT_EQ(t.originY, c.bounds.bottom);
+    }
+}
+
+TEST(HintingFrame, SegmentsMoveOntoTheShownPixelsAndCurvesWithoutACurveBecomeLines) {
+    CZarnSymbol symbol;
+    auto contour = std::make_unique<CZarnContour>();
+    // Handles on their own ends: still a curve.
+    contour->AddSegment(MakeZarnSegment(kZarnCubic, {0, 0}, {0, 0}, {100, 40}, {100, 40}));
+    // P1 on P3 once on the pixel grid: a line.
+    contour->AddSegment(MakeZarnSegment(kZarnCubic, {100, 40}, {201, 2}, {150, 150}, {200, 0}));
+    contour->AddSegment(MakeZarnSegment(kZarnLine, {200, 0}, {200, 0}, {0, 0}, {0, 0}));
+    symbol.AddContour(std::move(contour));
+    // Shown at 4 units per pixel and zoom 1, scrolled; the new frame has 2 units per pixel.
+    const ZarnViewMapping shown{4, -4, 10, 100, 1, 3, 5};
+    ZarnViewMapping frame = shown;
+    frame.scaleX = 2;
+    frame.scaleY = -2;
+    frame.originX = 10;
+    frame.originY = 100;
+    corvane::RescaleZarnSymbol(symbol, shown, frame);
+    const CZarnContour& c = *symbol.GetContour(0);
+    EXPECT_EQ(c.GetSegment(0)->type, kZarnCubic);
+    EXPECT_EQ(c.GetSegment(1)->type, kZarnLine);
+    EXPECT_FLOAT_EQ(c.GetSegment(1)->P1.x, c.GetSegment(1)->P0.x);
+    EXPECT_FLOAT_EQ(c.GetSegment(0)->P3.x, 50) << "100 units were 25 pixels, now 50 units";
+    EXPECT_FLOAT_EQ(c.GetSegment(0)->P3.y, 20);
+
+    // A second pass in the same frame changes nothing.
+    std::vector<ZarnSegment> before;
+    for (SHORT s = 0; s < c.GetSegmentCount(); ++s)
+        before.push_back(*c.GetSegment(s));
+    corvane::RescaleZarnSymbol(symbol, frame, frame);
+    for (SHORT s = 0; s < c.GetSegmentCount(); ++s)
+        EXPECT_EQ(std::memcmp(c.GetSegment(s), &before[size_t(s)], sizeof(ZarnSegment)), 0) << s;
+}
+
+} // namespace
+
+namespace {
+
+TEST(ZarnFlatten, SeparationThinsCurvesButKeepsTheirEnds) {
+    const POINT arch[4] = {{0, 100}, {0, 0}, {200, 0}, {200, 100}};
+    size_t previous = SIZE_MAX;
+    for (const double separation : {0.0, 3.0, 10.0, 40.0, 500.0}) {
+        std::vector<POINT> points;
+        int heard = 0;
+        ASSERT_TRUE(
+            FlattenZarnSegment(arch, true, separation, 1, points, [&](POINT) { return ++heard, true; }));
+        EXPECT_EQ(points.size(), size_t(heard) + 2) << "the start, the kept samples, the end";
+        EXPECT_EQ(points.front().x, 0);
+        EXPECT_EQ(points.back().x, 200);
+        EXPECT_LT(points.size(), previous) << separation;
+        previous = points.size();
+    }
+    EXPECT_EQ(previous, 2u) << "nothing between the ends lies 500 pixels away";
+    // The distance is measured in bitmap pixels: at zoom 4 a separation of 5 thins as one of 20 does.
+    std::vector<POINT> zoomed, plain;
+    FlattenZarnSegment(arch, true, 5, 4, zoomed, [](POINT) { return true; });
+    FlattenZarnSegment(arch, true, 20, 1, plain, [](POINT) { return true; });
+    EXPECT_EQ(zoomed.size(), plain.size());
+
+    std::vector<POINT> stopped;
+    EXPECT_FALSE(FlattenZarnSegment(arch, true, 0, 1, stopped, [&](POINT) { return stopped.size() < 10; }));
+    EXPECT_EQ(stopped.size(), 10u);
+
+    std::vector<POINT> line;
+    EXPECT_TRUE(FlattenZarnSegment(arch, false, 0, 1, line, [](POINT) { return false; }))
+        << "a line has no samples to refuse";
+    EXPECT_EQ(line.size(), 2u);
 }
 
 } // namespace
