@@ -67,16 +67,19 @@ constexpr corvane::StringResource kStrings[] = {
     {ID_INDICATOR_EXT, "EXT"},
     // Messages.
     {IDS_SIZE_OUT_OF_RANGE, "F"},
+    {IDS_DELETE_CONTOUR, "Delete this contour?"},
+    {IDS_REGION_TOO_BIG, "The selected region too big..."},
     {IDS_ZOOM_MINIMUM, "Minimum Zoom limit !"},
     {IDS_SYMBOL_EMPTY, "Can't recalculate hinting or create a font, Symbol is empty !"},
-    {972, "Too many contours... unable to show fill."},
+    {IDS_TOO_MANY_CONTOURS, "Too many contours... unable to show fill."},
     {IDS_CLOSE_SCANNER, "Please close your scanner..."},
-    {982, "You have reached zoom limit with bitmap\nBitmap will be hidden..."},
+    {IDS_TOO_FEW_PATHS, "Contour can't have less then 3 paths!"},
+    {IDS_ZOOM_LIMIT_WITH_BITMAP, "You have reached zoom limit with bitmap\nBitmap will be hidden..."},
     {IDS_ZOOM_LIMIT, "You have reached zoom limit."},
     {corvane::kBitmapEmptyMessageId, corvane::kBitmapEmptyMessage},
     {IDS_NOT_BMP, "Cannot load or file is not BMP type"},
     {IDS_NOT_BLACK_WHITE, "Bitmap is not a black\\white file"},
-    {40016, "Too many points! Can't show preview...\nPlease increase separation factor."},
+    {IDS_TOO_MANY_POINTS, "Too many points! Can't show preview...\nPlease increase separation factor."},
     {IDS_PREVIEW_TOO_COMPLEX_SYMBOL,
      "inkmark is too complex... preview could not initialize!\nPlease increase separation factor."},
     {IDS_PREVIEW_TOO_COMPLEX_BITMAP,
@@ -230,6 +233,7 @@ void RegisterEditorResources() {
     RegisterEditorPictures();
     RegisterMenus();
     RegisterToolBars();
+    RegisterSymbolViewCursors();
     corvane::ui::RegisterAccelerators(IDR_MAINFRAME, {{FVIRTKEY | FCONTROL, 'A', WORD(ID_ACQUIRE)},
                                                       {FVIRTKEY | FCONTROL, 'N', WORD(ID_FILE_NEW)},
                                                       {FVIRTKEY | FCONTROL, 'O', WORD(ID_FILE_OPEN)},

@@ -1,5 +1,6 @@
 // The symbol view: its creation (which builds the Zarn font through its document), its first showing, its
-// drawing of the image, its focus and bars, Back, and Finish with the creation on timer 1.
+// drawing, its focus, keys and bars, the window arrangement, Back, Finish with the creation on timer 1, and
+// the commands that write the symbol or the preview shape somewhere.
 #include "corvane/editor/zarn_sym_edit_view.h"
 
 #include "corvane/bitmap/mono_dib.h"
@@ -8,30 +9,99 @@
 #include "corvane/editor/main_frame.h"
 #include "corvane/editor/mono_dib_drawing.h"
 #include "corvane/editor/resource_ids.h"
+#include "corvane/editor/symbol_stage_dialogs.h"
 #include "corvane/editor/x509_title.h"
 #include "corvane/editor/zarn_sym_edit_doc.h"
 #include "corvane/engine/system_certificate.h"
 #include "corvane/outline/zarn_font.h"
+#include "corvane/ui/common_dialogs.h"
 #include "corvane/ui/cursor.h"
 #include "corvane/ui/dc.h"
 #include "corvane/ui/message_box.h"
 
-#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
 
 namespace {
 
 constexpr UINT_PTR kCreateInkmarkTimer = 1;
 constexpr const char* kBitmapViewSuffix = "- Bitmap View";
 constexpr const char* kSymbolViewSuffix = "- Zarn Symbol View";
-// Past this many scaled pixels the image is not painted under the symbol.
-constexpr int kLargestShownImage = 7000;
-constexpr int kLargestScaledImage = 32000;
+constexpr SHORT kOutlineViewMode = 4;
+
+// The drawing flags of each edit mode; the guide and hint modes show the edges, stems and commands of
+// their axis (0 vertical, 1 horizontal).
+ZarnDrawOptions DrawOptions(int editMode, int axis) {
+    const BYTE v = axis == 0, h = axis == 1;
+    switch (editMode) {
+    case kEditJunctions:
+        return {1, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+    case kEditGuides:
+        return {0, 0, 1, 0, v, h, v, h, 0, 0};
+    case kEditHints:
+        return {0, 0, 1, 0, v, h, 0, 0, v, h};
+    default:
+        return {1, 1, 1, 1, 0, 0, 0, 0, 0, 0};
+    }
+}
+
+// Where Ctrl+S leaves the preview shape: the user's data folder of the suite.
+std::filesystem::path DumpFilePath() {
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    std::filesystem::path folder = data && *data ? std::filesystem::path(data)
+                                                 : std::filesystem::path(home ? home : "") / ".local/share";
+    return folder / "corvane" / "preview.dmp";
+}
 
 } // namespace
 
 CZarnSymEditView::CZarnSymEditView() {
+    MapCommand(ID_ZOOM_IN, &CZarnSymEditView::OnZoomIn);
+    MapCommand(ID_ZOOM_OUT, &CZarnSymEditView::OnZoomOut);
+    MapCommand(ID_SPLIT_PATH, &CZarnSymEditView::OnSplitPath);
+    MapCommand(ID_TOGGLE_CURVE, &CZarnSymEditView::OnToggleCurve);
+    MapCommand(ID_RECALCULATE_HINTING, &CZarnSymEditView::OnRecalculateHinting);
+    MapCommand(ID_ADVANCED_EDITING, &CZarnSymEditView::OnAdvancedEditing);
     MapCommand(ID_CREATE_INKMARK, &CZarnSymEditView::OnCreateInkmark);
     MapCommand(ID_PREVIOUS_STAGE, &CZarnSymEditView::OnPreviousStage);
+    MapCommand(ID_EDIT_PATH, &CZarnSymEditView::OnEditPath);
+    MapCommand(ID_DELETE_PATH, &CZarnSymEditView::OnDeletePath);
+    MapCommand(ID_DELETE_CONTOUR, &CZarnSymEditView::OnDeleteContour);
+    MapCommand(ID_NEW_CONTOUR, &CZarnSymEditView::OnNewContour);
+    MapCommand(ID_SHOW_BMP, &CZarnSymEditView::OnShowBitmap);
+    MapCommand(ID_SYMBOL_STAGE_TOOLBAR, &CZarnSymEditView::OnSymbolStageToolbar);
+    MapCommand(ID_SYMBOL_EDIT_TOOLBAR, &CZarnSymEditView::OnAdvancedEditing);
+    MapCommand(ID_TILE_VERTICAL, &CZarnSymEditView::OnTileVertical);
+    MapCommand(ID_CASCADE, &CZarnSymEditView::OnCascade);
+    MapCommand(ID_TILE_HORIZONTAL, &CZarnSymEditView::OnTileHorizontal);
+    MapCommand(ID_HORIZONTAL_GUIDELINES, &CZarnSymEditView::OnHorizontalGuides);
+    MapCommand(ID_VERTICAL_GUIDELINES, &CZarnSymEditView::OnVerticalGuides);
+    MapCommand(ID_HORIZONTAL_HINTING, &CZarnSymEditView::OnHorizontalHints);
+    MapCommand(ID_VERTICAL_HINTING, &CZarnSymEditView::OnVerticalHints);
+    MapCommand(ID_REVERT_TO_OUTLINE, &CZarnSymEditView::OnRevertToOutline);
+    MapCommand(ID_HINTING_TOOLBAR, &CZarnSymEditView::OnHintingToolbar);
+    MapCommand(ID_VIEWS_MONITOR, &CZarnSymEditView::OnViewsMonitor);
+    MapCommand(ID_HIDE_CONTROLS, &CZarnSymEditView::OnShowControls);
+    MapCommand(ID_SHOW_FILL, &CZarnSymEditView::OnShowFill);
+    MapCommand(ID_PREVIEW_FILL_SEPARATION, &CZarnSymEditView::OnPreviewFillSeparation);
+    MapCommand(ID_REFRESH_SCREEN, &CZarnSymEditView::Refresh);
+    MapCommand(ID_SHOW_POINTS, &CZarnSymEditView::OnShowPoints);
+    MapCommand(ID_UNDO, &CZarnSymEditView::OnUndo);
+    MapCommand(ID_DUMP_PREVIEW, &CZarnSymEditView::OnDumpPreview);
+    MapCommand(ID_TESTING, &CZarnSymEditView::OnTesting);
+    MapCommand(ID_REBUILD_PREVIEW, &CZarnSymEditView::OnRebuildPreview);
+    MapCommand(ID_SAVE_TRUETYPE, &CZarnSymEditView::OnSaveTrueType);
+    MapCommand(ID_ZOOM_ONE_TO_ONE, &CZarnSymEditView::OnZoomOneToOne);
+    MapCommand(ID_CONTEXT_HELP, &CZarnSymEditView::OnContextHelp);
+    MapCommand(ID_REDO, &CZarnSymEditView::OnRedo);
+    for (UINT id : {ID_SYMBOL_STAGE_TOOLBAR, ID_SYMBOL_EDIT_TOOLBAR, ID_TILE_VERTICAL, ID_CASCADE,
+                    ID_TILE_HORIZONTAL, ID_HINTING_TOOLBAR, ID_VIEWS_MONITOR_CHECK, ID_SHOW_FILL, ID_SHOW_BMP,
+                    ID_SHOW_POINTS, ID_HORIZONTAL_GUIDELINES, ID_HORIZONTAL_HINTING, ID_VERTICAL_GUIDELINES,
+                    ID_VERTICAL_HINTING, ID_REVERT_TO_OUTLINE, ID_HIDE_CONTROLS, ID_ADVANCED_EDITING})
+        MapUpdate(id, &CZarnSymEditView::OnUpdateChecks);
+    MapUpdate(ID_UNDO, &CZarnSymEditView::OnUpdateUndo);
+    MapUpdate(ID_REDO, &CZarnSymEditView::OnUpdateRedo);
 }
 
 CZarnSymEditView::~CZarnSymEditView() {
@@ -43,8 +113,37 @@ CZarnSymEditDoc* CZarnSymEditView::GetDocument() const {
     return static_cast<CZarnSymEditDoc*>(CView::GetDocument());
 }
 
+CZarnSymbol* CZarnSymEditView::Symbol() const {
+    return GetEditorApp()->GetCurrentSymbol();
+}
+
+ZarnViewMapping CZarnSymEditView::Mapping() const {
+    ZarnViewMapping m;
+    GetEditorApp()->GetWorldTransform(&m.scaleX, &m.scaleY, &m.originX, &m.originY);
+    m.zoom = m_zoom;
+    const CPoint scroll = GetScrollPosition();
+    m.scrollX = scroll.x;
+    m.scrollY = scroll.y;
+    return m;
+}
+
+CPoint CZarnSymEditView::SymbolToView(const ZarnPoint& point) const {
+    return CPoint(ZarnViewPoint(Mapping(), point));
+}
+
+ZarnPoint CZarnSymEditView::ViewToSymbol(double x, double y) const {
+    return ZarnSymbolPoint(Mapping(), x, y);
+}
+
+CPoint CZarnSymEditView::ClientToBitmap(CPoint point) const {
+    const CPoint scroll = GetScrollPosition();
+    return CPoint(LONG(point.x / m_zoom) + LONG(scroll.x / m_zoom),
+                  LONG(point.y / m_zoom) + LONG(scroll.y / m_zoom));
+}
+
 int CZarnSymEditView::OnCreate() {
     CScrollView::OnCreate();
+    m_editMode = kEditOutline;
     // The document builds the working Zarn font now; the view goes on whatever the build gave.
     if (CZarnSymEditDoc* document = GetDocument())
         document->OnOpenDocument(nullptr);
@@ -65,48 +164,22 @@ void CZarnSymEditView::SetTitleFromBitmapName() {
         GetDocument()->SetTitle(*name);
 }
 
-void CZarnSymEditView::OnInitialUpdate() {
-    CView::OnInitialUpdate();
-    CEditorApp* app = GetEditorApp();
-    SetTitleFromBitmapName();
-
-    const CSize document = GetDocument()->GetSize();
-    m_zoom = app->GetZoom();
-    m_scaledSize = CSize(LONG(document.cx * m_zoom), LONG(document.cy * m_zoom));
-    if ((m_scaledSize.cx > kLargestScaledImage || m_scaledSize.cy > kLargestScaledImage) && document.cx > 0 &&
-        document.cy > 0) {
-        m_zoom = float(std::min(kLargestScaledImage / document.cx, kLargestScaledImage / document.cy));
-        app->SetZoom(m_zoom);
-        m_scaledSize = CSize(LONG(document.cx * m_zoom), LONG(document.cy * m_zoom));
-    }
-    SetScrollSizes(MM_TEXT, m_scaledSize, CSize(int(10 * m_zoom), int(10 * m_zoom)),
-                   CSize(int(m_zoom), int(m_zoom)));
-    ScrollToPosition(app->GetBitmapScrollPosition());
-    if (m_scaledSize.cx > kLargestShownImage || m_scaledSize.cy > kLargestShownImage) {
-        m_showBitmap = FALSE;
-        if (CMainFrame* frame = app->GetMainFrame())
-            frame->SetHintingBarBmpHidden();
-    }
-
-    CWaitCursor wait;
-    BuildPreviewShape();
-    if (CMainFrame* frame = app->GetMainFrame()) {
-        frame->ShowSymbolStageBar(FALSE);
-        frame->ShowHintingBar(FALSE);
-        frame->ShowOutlineBar(FALSE);
-        if (COutlineBar* bar = frame->GetOutlineBar())
-            bar->ShowOutlineViewCaption();
-    }
-    m_dockBarsOnFocus = TRUE;
-    app->SetSymbolView(this);
-}
-
 void CZarnSymEditView::OnDraw(CDC* dc) {
     CEditorApp* app = GetEditorApp();
     dc->SetROP2(R2_NOTXORPEN);
-    if (CMonoDib* image = app->GetCurrentBitmap(); image && m_showBitmap) {
+    CMonoDib* image = app->GetCurrentBitmap();
+    if (image && m_showBitmap) {
         image->HighlightInk();
         StretchDraw(*image, dc, 0, 0, m_scaledSize.cx, m_scaledSize.cy);
+    }
+    if (m_fill)
+        DrawFill(dc);
+    m_fullRedraw = FALSE;
+    if (image && Symbol()) {
+        ZarnViewMapping m = Mapping();
+        // The context is already moved by the scroll position.
+        m.scrollX = m.scrollY = 0;
+        ZarnSymbolDraw(Symbol(), DrawOptions(m_editMode, m_axis), dc, m, m_fill, m_showPoints);
     }
     dc->SelectStockObject(NULL_BRUSH);
     dc->Rectangle(0, 0, m_scaledSize.cx, m_scaledSize.cy);
@@ -115,6 +188,7 @@ void CZarnSymEditView::OnDraw(CDC* dc) {
 void CZarnSymEditView::OnSetFocus(CWnd* old) {
     CScrollView::OnSetFocus(old);
     ReleaseCapture();
+    m_cursorCode = 0;
     CMainFrame* frame = GetEditorApp()->GetMainFrame();
     if (frame) {
         frame->SetKeyTarget(kKeyTargetSymbolView);
@@ -146,14 +220,33 @@ void CZarnSymEditView::OnKillFocus(CWnd* next) {
     if (CMainFrame* frame = GetEditorApp()->GetMainFrame())
         frame->SetRestoreBitmapBars(TRUE);
     ReleaseCapture();
+    m_cursorCode = 0;
+    m_tool = kToolNone;
+    m_mouseCaptured = FALSE;
+    // Only the mark itself is cut: a title that lost it already keeps its last characters.
     if (CZarnSymEditDoc* document = GetDocument(); document && IsSystemCertificateImported())
         document->SetTitle(WithoutX509Suffix(document->GetTitle()).c_str());
 }
 
 void CZarnSymEditView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
+    const BOOL junctionSelected = m_tool == kToolJunctionSelected;
+    if ((key == 'D' || key == 'E' || key == 'S' || key == 'T') && m_markerShown) {
+        m_markerShown = FALSE;
+        Invalidate();
+    }
     switch (key) {
+    case VK_SHIFT:
+        m_shiftDown = TRUE;
+        break;
     case VK_CONTROL:
         m_ctrlDown = TRUE;
+        break;
+    case '1':
+        if (m_ctrlDown)
+            OnZoomOneToOne();
+        break;
+    case 'A':
+        OnAdvancedEditing();
         break;
     case 'B':
         if (m_ctrlDown) {
@@ -161,6 +254,16 @@ void CZarnSymEditView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
             OnPreviousStage();
             return;
         }
+        OnShowBitmap();
+        break;
+    case 'C':
+        OnShowControls();
+        break;
+    case 'D':
+        OnDeletePath();
+        break;
+    case 'E':
+        OnEditPath();
         break;
     case 'F':
         if (m_ctrlDown) {
@@ -168,17 +271,200 @@ void CZarnSymEditView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
             m_ctrlDown = FALSE;
             return;
         }
+        OnShowFill();
+        break;
+    case 'P':
+        if (m_ctrlDown) {
+            m_ctrlDown = FALSE;
+            OnPreviewFillSeparation();
+            return;
+        }
+        OnShowPoints();
+        break;
+    case 'R':
+        Refresh();
+        break;
+    case 'S':
+        if (m_ctrlDown) {
+            m_ctrlDown = FALSE;
+            OnDumpPreview();
+            return;
+        }
+        OnSplitPath();
+        break;
+    case 'T':
+        OnToggleCurve();
+        break;
+    case 'Y':
+        if (m_ctrlDown)
+            OnRedo();
+        break;
+    case 'Z':
+        if (m_ctrlDown)
+            OnUndo();
         break;
     default:
         break;
     }
+    // The junction's handles are drawn once more, which takes them off the screen.
+    if (junctionSelected && (key == 'D' || key == 'S' || key == 'T'))
+        DrawJunctionHandles();
     CScrollView::OnKeyDown(key, repeat, flags);
 }
 
 void CZarnSymEditView::OnKeyUp(UINT key, UINT repeat, UINT flags) {
-    if (key == VK_CONTROL)
+    if (key == VK_SHIFT)
+        m_shiftDown = FALSE;
+    if (key == VK_CONTROL) {
         m_ctrlDown = FALSE;
+        m_handleAngleOffset = 0;
+    }
     CScrollView::OnKeyUp(key, repeat, flags);
+}
+
+void CZarnSymEditView::OnRButtonDown(UINT, CPoint) {
+    ReleaseCapture();
+    m_cursorCode = 0;
+    m_tool = kToolNone;
+    m_mouseCaptured = FALSE;
+    m_fullRedraw = TRUE;
+    Invalidate();
+}
+
+void CZarnSymEditView::ToggleBar(BOOL& wanted, BOOL (CMainFrame::*visible)() const, void (*show)(CMainFrame&),
+                                 void (CMainFrame::*hide)()) {
+    CMainFrame* frame = GetEditorApp()->GetMainFrame();
+    if (!frame)
+        return;
+    // The user may have closed the bar itself.
+    if (wanted)
+        wanted = (frame->*visible)();
+    if (wanted) {
+        (frame->*hide)();
+        wanted = FALSE;
+    } else {
+        show(*frame);
+        wanted = TRUE;
+    }
+}
+
+void CZarnSymEditView::OnAdvancedEditing() {
+    ToggleBar(
+        m_editBarWanted, &CMainFrame::IsSymbolEditBarVisible,
+        [](CMainFrame& f) { f.ShowSymbolEditBar(TRUE); }, &CMainFrame::HideSymbolEditBar);
+}
+
+void CZarnSymEditView::OnSymbolStageToolbar() {
+    ToggleBar(
+        m_stageBarWanted, &CMainFrame::IsSymbolStageBarVisible,
+        [](CMainFrame& f) { f.ShowSymbolStageBar(TRUE); }, &CMainFrame::HideSymbolStageBar);
+}
+
+void CZarnSymEditView::OnHintingToolbar() {
+    ToggleBar(
+        m_hintingBarWanted, &CMainFrame::IsHintingBarVisible, [](CMainFrame& f) { f.ShowHintingBar(TRUE); },
+        &CMainFrame::HideHintingBar);
+}
+
+void CZarnSymEditView::OnViewsMonitor() {
+    ToggleBar(
+        m_outlineBarWanted, &CMainFrame::IsOutlineBarVisible, [](CMainFrame& f) { f.ShowOutlineBar(TRUE); },
+        &CMainFrame::HideOutlineBar);
+}
+
+void CZarnSymEditView::OnUpdateChecks(CCmdUI* ui) {
+    CMainFrame* frame = GetEditorApp()->GetMainFrame();
+    const auto reread = [&](BOOL& wanted, BOOL (CMainFrame::*visible)() const) {
+        if (wanted && frame)
+            wanted = (frame->*visible)();
+        return wanted;
+    };
+    BOOL check = FALSE;
+    switch (ui->m_nID) {
+    case ID_SYMBOL_STAGE_TOOLBAR:
+        check = reread(m_stageBarWanted, &CMainFrame::IsSymbolStageBarVisible);
+        break;
+    case ID_SYMBOL_EDIT_TOOLBAR:
+    case ID_ADVANCED_EDITING:
+        check = reread(m_editBarWanted, &CMainFrame::IsSymbolEditBarVisible);
+        break;
+    case ID_HINTING_TOOLBAR:
+        check = reread(m_hintingBarWanted, &CMainFrame::IsHintingBarVisible);
+        break;
+    case ID_VIEWS_MONITOR_CHECK:
+        check = m_outlineBarWanted;
+        break;
+    case ID_TILE_VERTICAL:
+        check = m_arrangement == 1;
+        break;
+    case ID_TILE_HORIZONTAL:
+        check = m_arrangement == 2;
+        break;
+    case ID_CASCADE:
+        check = m_arrangement == 3;
+        break;
+    case ID_SHOW_FILL:
+        check = m_fill;
+        break;
+    case ID_SHOW_BMP:
+        check = m_showBitmap;
+        break;
+    case ID_SHOW_POINTS:
+        check = m_showPoints;
+        break;
+    case ID_HORIZONTAL_GUIDELINES:
+        check = m_editMode == kEditGuides && m_axis == 1;
+        break;
+    case ID_HORIZONTAL_HINTING:
+        check = m_editMode == kEditHints && m_axis == 1;
+        break;
+    case ID_VERTICAL_GUIDELINES:
+        check = m_editMode == kEditGuides && m_axis == 0;
+        break;
+    case ID_VERTICAL_HINTING:
+        check = m_editMode == kEditHints && m_axis == 0;
+        break;
+    case ID_REVERT_TO_OUTLINE:
+        check = m_editMode != kEditGuides && m_editMode != kEditHints;
+        break;
+    case ID_HIDE_CONTROLS:
+        check = m_editMode != kEditJunctions;
+        break;
+    default:
+        return;
+    }
+    ui->SetCheck(check ? 1 : 0);
+}
+
+void CZarnSymEditView::OnSize(UINT type, int cx, int cy) {
+    CScrollView::OnSize(type, cx, cy);
+    m_arrangement = 0;
+}
+
+void CZarnSymEditView::OnTileVertical() {
+    if (CMainFrame* frame = GetEditorApp()->GetMainFrame())
+        frame->MDITile();
+    m_arrangement = 1;
+}
+
+void CZarnSymEditView::OnTileHorizontal() {
+    if (CMainFrame* frame = GetEditorApp()->GetMainFrame())
+        frame->MDITile();
+    m_arrangement = 2;
+    ReleaseCapture();
+    m_cursorCode = 0;
+    if (m_tool == kToolJunctionSelected)
+        m_tool = kToolJunctionHover;
+}
+
+void CZarnSymEditView::OnCascade() {
+    if (CMainFrame* frame = GetEditorApp()->GetMainFrame())
+        frame->MDICascade();
+    m_arrangement = 3;
+    ReleaseCapture();
+    m_cursorCode = 0;
+    if (m_tool == kToolJunctionSelected)
+        m_tool = kToolJunctionHover;
 }
 
 void CZarnSymEditView::OnPreviousStage() {
@@ -187,15 +473,25 @@ void CZarnSymEditView::OnPreviousStage() {
 }
 
 void CZarnSymEditView::OnCreateInkmark() {
-    const CZarnSymbol* symbol = GetEditorApp()->GetCurrentSymbol();
+    const CZarnSymbol* symbol = Symbol();
     if (!symbol || ZarnSymbolGetContourCount(symbol) == 0) {
         AfxMessageBox(IDS_SYMBOL_EMPTY, MB_OK);
         return;
     }
+    m_handlesPending = FALSE;
     ReleaseCapture();
+    m_cursorCode = 0;
+    m_tool = kToolNone;
+    m_markerShown = FALSE;
+    if (m_modified) {
+        RecalculateHinting();
+        m_modified = FALSE;
+    }
     if (!GetEditorApp()->IsPreviewValid()) {
         AfxMessageBox(IDS_PREVIEW_TOO_COMPLEX_SYMBOL, MB_OK);
-        return;
+        OnPreviewFillSeparation();
+        if (!GetEditorApp()->IsPreviewValid())
+            return;
     }
     SetTimer(kCreateInkmarkTimer, 100);
 }
@@ -203,5 +499,62 @@ void CZarnSymEditView::OnCreateInkmark() {
 void CZarnSymEditView::OnTimer(UINT_PTR id) {
     KillTimer(kCreateInkmarkTimer);
     CCommonView().CreateInkmark(GetEditorApp()->GetInkmarkDrawing());
+    if (m_fill) {
+        m_tool = kToolJunctionHover;
+        m_contourIndex = -1;
+        m_markerShown = FALSE;
+        m_fullRedraw = TRUE;
+        Invalidate();
+    }
     CScrollView::OnTimer(id);
+}
+
+void CZarnSymEditView::OnSaveTrueType() {
+    if (m_tool == kToolZoomRectangle)
+        Invalidate();
+    CFileDialog dialog(FALSE, "ttf", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_EXPLORER,
+                       "TrueType Font(*.ttf)|*.ttf||");
+    dialog.m_ofn.lpstrTitle = "Save TrueType Font...";
+    if (dialog.DoModal() != IDOK)
+        return;
+    const CString path(dialog.GetPathName().c_str());
+    const CString name(dialog.GetFileName().c_str());
+    ReleaseCapture();
+    m_cursorCode = 0;
+    m_markerShown = FALSE;
+    // Without a symbol there is nothing to save: the recalculation says so.
+    if ((m_modified || !Symbol() || ZarnSymbolGetContourCount(Symbol()) == 0) && !RecalculateHinting())
+        return;
+    m_modified = FALSE;
+    CCommonView().SaveTrueTypeFont(name, path);
+}
+
+void CZarnSymEditView::OnDumpPreview() {
+    const std::filesystem::path path = DumpFilePath();
+    std::error_code ignored;
+    std::filesystem::create_directories(path.parent_path(), ignored);
+    m_previewShape.SaveToFile(path.string().c_str());
+}
+
+void CZarnSymEditView::OnTesting() {
+    CTestingDlg dialog;
+    if (dialog.DoModal() != IDOK)
+        return;
+    CClientDC dc(this);
+    // The dialog keeps each value within 0 to 10000.
+    const RECT rect{LONG(dialog.m_left), LONG(dialog.m_top), LONG(dialog.m_right), LONG(dialog.m_bottom)};
+    m_previewShape.Draw(&dc, rect);
+}
+
+void CZarnSymEditView::OnRebuildPreview() {
+    BuildPreviewShape();
+}
+
+void CZarnSymEditView::OnContextHelp() {
+    m_handlesPending = FALSE;
+    if (m_tool == kToolZoomRectangle)
+        Invalidate();
+    m_tool = kToolNone;
+    if (CMainFrame* frame = GetEditorApp()->GetMainFrame())
+        frame->OnContextHelp();
 }

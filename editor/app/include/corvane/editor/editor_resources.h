@@ -3,3 +3,5 @@
 
 // Registers them with the UI layer; the program and its tests call it once before the first window.
 void RegisterEditorResources();
+// The symbol view's tool cursors, under their resource ids.
+void RegisterSymbolViewCursors();

@@ -34,6 +34,9 @@ inline constexpr UINT IDD_OUTLINE_BAR = 200;
 inline constexpr UINT IDD_VECTORIZE_PROGRESS = 241;
 inline constexpr UINT IDD_SPLASH = 251;
 inline constexpr UINT IDD_FONT_PROGRESS = 277;
+inline constexpr UINT IDD_SEPARATION_FACTOR = 233;
+inline constexpr UINT IDD_CONTOUR_DIRECTION = 234;
+inline constexpr UINT IDD_TESTING = 258;
 
 // Controls.
 inline constexpr int IDC_ABOUT_TEXT = 1076;
@@ -55,6 +58,13 @@ inline constexpr int IDC_STAGE_IN_GRID = 1063;
 inline constexpr int IDC_FONT_PROGRESS_TEXT = 1064;
 inline constexpr int IDC_FONT_PROGRESS_AREA = 1065;
 inline constexpr int IDC_SPLASH_PICTURE = 1067;
+inline constexpr int IDC_SEPARATION_FACTOR = 1035;
+inline constexpr int IDC_DIRECTION_CW = 1053;
+inline constexpr int IDC_DIRECTION_CCW = 1054;
+inline constexpr int IDC_TESTING_LEFT = 1064;
+inline constexpr int IDC_TESTING_TOP = 1065;
+inline constexpr int IDC_TESTING_BOTTOM = 1066;
+inline constexpr int IDC_TESTING_RIGHT = 1067;
 inline constexpr UINT ID_LINE_WIDTH_COMBO = 977;
 inline constexpr UINT ID_LINE_WIDTH_ROOM = 981;
 inline constexpr UINT ID_LINE_WIDTH_GAP = 978;
@@ -104,6 +114,12 @@ inline constexpr UINT ID_CREATE_ISSUER_CERTIFICATE = 32916;
 inline constexpr UINT ID_USE_ISSUER_CERTIFICATE = 32917;
 inline constexpr UINT ID_UPDATE_CERTIFICATE_IN_FILES = 32918;
 inline constexpr UINT ID_VIEWS_MONITOR = 32929;
+// The menu's check of the views monitor is asked for under this id, which nothing sends.
+inline constexpr UINT ID_VIEWS_MONITOR_CHECK = 32895;
+inline constexpr UINT ID_DUMP_PREVIEW = 32909;
+inline constexpr UINT ID_REBUILD_PREVIEW = 32911;
+inline constexpr UINT ID_TESTING = 32912;
+inline constexpr UINT ID_SAVE_TRUETYPE = 32921;
 inline constexpr UINT ID_SELECT_X509_CERTIFICATE = 32936;
 inline constexpr UINT ID_SET_SIGNABLE_DATA = 32937;
 inline constexpr UINT ID_UPDATE_INKMARK_PROPERTIES = 32938;
@@ -130,13 +146,35 @@ inline constexpr UINT ID_INDICATOR_WORLD = 1001;
 inline constexpr UINT ID_INDICATOR_SCREEN = 999;
 inline constexpr UINT ID_INDICATOR_ZOOM = 40006;
 
+// The symbol view's tool cursors.
+inline constexpr UINT IDC_ZOOM_IN_CURSOR = 164;
+inline constexpr UINT IDC_ZOOM_OUT_CURSOR = 165;
+inline constexpr UINT IDC_TOGGLE_CURSOR = 179;
+inline constexpr UINT IDC_SPLIT_CURSOR = 180;
+inline constexpr UINT IDC_EDIT_CURSOR = 181;
+inline constexpr UINT IDC_DELETE_PATH_CURSOR = 183;
+inline constexpr UINT IDC_SPLIT_OVER_CURSOR = 184;
+inline constexpr UINT IDC_DELETE_PATH_OVER_CURSOR = 185;
+inline constexpr UINT IDC_TOGGLE_OVER_CURSOR = 186;
+inline constexpr UINT IDC_DRAG_CURSOR = 187;
+inline constexpr UINT IDC_DELETE_CONTOUR_CURSOR = 188;
+inline constexpr UINT IDC_DELETE_CONTOUR_OVER_CURSOR = 189;
+inline constexpr UINT IDC_NEW_CONTOUR_CURSOR = 190;
+inline constexpr UINT IDC_JUNCTION_CURSOR = 227;
+
 // Messages of the string table.
 inline constexpr UINT IDS_SIZE_OUT_OF_RANGE = 4;
+inline constexpr UINT IDS_DELETE_CONTOUR = 110;
+inline constexpr UINT IDS_REGION_TOO_BIG = 286;
 inline constexpr UINT IDS_ZOOM_MINIMUM = 962;
 inline constexpr UINT IDS_SYMBOL_EMPTY = 964;
+inline constexpr UINT IDS_TOO_MANY_CONTOURS = 972;
+inline constexpr UINT IDS_TOO_FEW_PATHS = 975;
+inline constexpr UINT IDS_ZOOM_LIMIT_WITH_BITMAP = 982;
 inline constexpr UINT IDS_CLOSE_SCANNER = 973;
 inline constexpr UINT IDS_ZOOM_LIMIT = 988;
 inline constexpr UINT IDS_BITMAP_EMPTY = 40003;
+inline constexpr UINT IDS_TOO_MANY_POINTS = 40016;
 inline constexpr UINT IDS_NOT_BMP = 40014;
 inline constexpr UINT IDS_NOT_BLACK_WHITE = 40015;
 inline constexpr UINT IDS_PREVIEW_TOO_COMPLEX_SYMBOL = 40017;
