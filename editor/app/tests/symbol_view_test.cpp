@@ -1,6 +1,7 @@
 // The symbol view driven offscreen: its dialogs, zoom limits, undo and redo, the hinting recalculation and
 // its views, the fill and the preview shape, editing with the mouse tools, and Finish.
 #include "corvane/editor/bmp_view.h"
+#include "corvane/editor/progress_windows.h"
 #include "corvane/editor/resource_ids.h"
 #include "corvane/editor/symbol_stage_dialogs.h"
 #include "corvane/editor/zarn_sym_edit_doc.h"
@@ -24,7 +25,13 @@ protected:
         auto* bitmapView = dynamic_cast<CBMPView*>(frame->GetActiveFrame()->GetActiveView());
         if (!bitmapView || !bitmapView->OnNextStage())
             return nullptr;
-        return app->GetSymbolView();
+        CZarnSymEditView* view = app->GetSymbolView();
+        if (view && zoom != 1) {
+            // The view starts at the session's zoom.
+            app->SetZoom(zoom);
+            view->OnInitialUpdate();
+        }
+        return view;
     }
     // Two filled squares of 40 pixels side by side on a 200 x 100 image.
     CZarnSymEditView* OpenSquares() {
@@ -67,7 +74,24 @@ protected:
         return true;
     }
 
+    // A click of the current tool at a client point.
+    void ClickAt(CZarnSymEditView* view, CPoint at, UINT flags = MK_LBUTTON) {
+        view->OnLButtonDown(flags, at);
+        view->OnLButtonUp(0, at);
+    }
+    static CPoint Plus(CPoint p, LONG dx, LONG dy) { return CPoint(p.x + dx, p.y + dy); }
+    INT_PTR Contours() { return Symbol()->GetContourCount(); }
+    SHORT SegmentCount(INT_PTR contour) { return Symbol()->GetContour(contour)->GetSegmentCount(); }
+    // A point on segment `s` of contour `c`, `t` of the way from its start to its end.
+    ZarnPoint Along(INT_PTR c, SHORT s, float t) {
+        const ZarnSegment& segment = *Symbol()->GetContour(c)->GetSegment(s);
+        return {segment.P0.x + t * (segment.P3.x - segment.P0.x),
+                segment.P0.y + t * (segment.P3.y - segment.P0.y)};
+    }
+    void ExpectBox(const std::string& text, int answer = IDOK) { runner.ExpectMessageBox(text, answer); }
+
     ScriptedRunner runner;
+    float zoom = 1;
 };
 
 TEST_F(SymbolView, SeparationAndDirectionDialogs) {
@@ -114,6 +138,281 @@ TEST_F(SymbolView, SeparationAndDirectionDialogs) {
     ASSERT_EQ(turned.DoModal(), IDOK);
     EXPECT_FALSE(turned.m_clockwise);
     EXPECT_TRUE(turned.m_counterClockwise);
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(SymbolView, ElevenEditsAndElevenUndos) {
+    CZarnSymEditView* view = OpenSquares();
+    ASSERT_NE(view, nullptr);
+    const SHORT before = SegmentCount(0);
+    // The points to split at, all on the first segment as it is now.
+    std::vector<CPoint> at;
+    for (int i = 1; i <= 11; ++i)
+        at.push_back(At(view, Along(0, 0, i / 13.0f)));
+    Command(view, ID_SPLIT_PATH);
+    for (const CPoint& p : at) {
+        ClickAt(view, p);
+        EXPECT_TRUE(view->IsModifiedSinceHinting());
+    }
+    ASSERT_EQ(SegmentCount(0), before + 11);
+    for (int undo = 1; undo <= 11; ++undo) {
+        Command(view, ID_UNDO);
+        // The stack keeps ten: the eleventh undo finds nothing.
+        EXPECT_EQ(SegmentCount(0), before + 11 - std::min(undo, 10)) << undo;
+    }
+    EXPECT_FALSE(view->GetUndoStack().HasEntry());
+    EXPECT_EQ(view->GetToolState(), kToolNone);
+
+    // Redo, then a new edit: the redo stack is emptied.
+    Command(view, ID_REDO);
+    EXPECT_EQ(SegmentCount(0), before + 2);
+    ASSERT_TRUE(view->GetRedoStack().HasEntry());
+    Command(view, ID_SPLIT_PATH);
+    ClickAt(view, At(view, Along(0, 0, 0.5f)));
+    EXPECT_FALSE(view->GetRedoStack().HasEntry());
+
+    // After a recalculation there is nothing to undo.
+    Command(view, ID_RECALCULATE_HINTING);
+    EXPECT_FALSE(view->IsModifiedSinceHinting());
+    const SHORT recalculated = SegmentCount(0);
+    Command(view, ID_UNDO);
+    EXPECT_EQ(SegmentCount(0), recalculated);
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(SymbolView, ADeletedContourComesBackAndGoesAgain) {
+    CZarnSymEditView* view = OpenSquares();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(Contours(), 2);
+    const std::vector<ZarnSegment> first = Segments(0);
+    Command(view, ID_DELETE_CONTOUR);
+    ExpectBox("Delete this contour?", IDCANCEL);
+    ClickAt(view, At(view, Along(0, 0, 0.5f)));
+    EXPECT_EQ(Contours(), 2) << "Cancel keeps it";
+    ExpectBox("Delete this contour?");
+    ClickAt(view, At(view, Along(0, 0, 0.5f)));
+    ASSERT_EQ(Contours(), 1);
+
+    Command(view, ID_UNDO);
+    ASSERT_EQ(Contours(), 2);
+    EXPECT_TRUE(SamePoints(Segments(1), first)) << "it returns at the end, with its segments";
+    Command(view, ID_REDO);
+    ASSERT_EQ(Contours(), 1);
+    Command(view, ID_UNDO);
+    ASSERT_EQ(Contours(), 2);
+    EXPECT_TRUE(SamePoints(Segments(1), first));
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(SymbolView, ANewContourLosesPathsDownToThree) {
+    zoom = 2;
+    CZarnSymEditView* view = OpenSquares();
+    ASSERT_NE(view, nullptr);
+    Command(view, ID_NEW_CONTOUR);
+    const CPoint centre = Plus(At(view, Along(0, 0, 0.5f)), 100, 0);
+    ClickAt(view, centre);
+    ASSERT_EQ(Contours(), 3);
+    const CPoint start = At(view, Symbol()->GetContour(2)->GetSegment(0)->P0);
+    // Ten bitmap pixels at zoom 2.
+    EXPECT_EQ(start.x, centre.x - 20);
+    EXPECT_EQ(start.y, centre.y);
+    EXPECT_EQ(SegmentCount(2), 4);
+
+    Command(view, ID_DELETE_PATH);
+    const CPoint top = At(view, Symbol()->GetContour(2)->GetSegment(1)->P0);
+    ClickAt(view, Plus(top, 2, 0));
+    EXPECT_EQ(SegmentCount(2), 3);
+    ExpectBox("Contour can't have less then 3 paths!");
+    ClickAt(view, At(view, Symbol()->GetContour(2)->GetSegment(0)->P3));
+    EXPECT_EQ(SegmentCount(2), 3);
+
+    // Undo takes the deletion back, then the new contour.
+    Command(view, ID_UNDO);
+    EXPECT_EQ(SegmentCount(2), 4);
+    Command(view, ID_UNDO);
+    EXPECT_EQ(Contours(), 2);
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(SymbolView, UndoAfterADragRestoresTheContourAsAtThePress) {
+    CZarnSymEditView* view = OpenSquares();
+    ASSERT_NE(view, nullptr);
+    const std::vector<ZarnSegment> before = Segments(0);
+    Command(view, ID_EDIT_PATH);
+    ASSERT_EQ(view->GetToolState(), kToolPoints);
+    const CPoint corner = At(view, Symbol()->GetContour(0)->GetSegment(0)->P3);
+    view->OnLButtonDown(MK_LBUTTON, corner);
+    EXPECT_EQ(view->GetToolState(), kToolJunctionDrag);
+    for (int step = 1; step <= 4; ++step)
+        view->OnMouseMove(MK_LBUTTON, Plus(corner, 2 * step, step));
+    view->OnLButtonUp(0, Plus(corner, 8, 4));
+    EXPECT_EQ(view->GetToolState(), kToolPoints);
+    EXPECT_FALSE(SamePoints(Segments(0), before));
+    EXPECT_EQ(At(view, Symbol()->GetContour(0)->GetSegment(0)->P3), Plus(corner, 8, 4));
+    EXPECT_EQ(At(view, Symbol()->GetContour(0)->GetSegment(1)->P0), Plus(corner, 8, 4))
+        << "the next segment starts where the dragged one ends";
+    Command(view, ID_UNDO);
+    EXPECT_TRUE(SamePoints(Segments(0), before));
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(SymbolView, ZoomStepsAndTheirLimits) {
+    zoom = 0.15f;
+    CZarnSymEditView* view = OpenSquares();
+    ASSERT_NE(view, nullptr);
+    ASSERT_FLOAT_EQ(view->GetZoom(), 0.15f);
+    Command(view, ID_ZOOM_OUT);
+    ClickAt(view, CPoint(5, 5));
+    EXPECT_FLOAT_EQ(view->GetZoom(), 0.075f);
+    ExpectBox("Minimum Zoom limit !");
+    ClickAt(view, CPoint(5, 5));
+    EXPECT_FLOAT_EQ(view->GetZoom(), 0.075f);
+    EXPECT_EQ(view->GetToolState(), kToolNone);
+
+    Command(view, ID_ZOOM_ONE_TO_ONE);
+    EXPECT_FLOAT_EQ(view->GetZoom(), 1);
+    Command(view, ID_ZOOM_IN);
+    // A rectangle under 10 pixels is one step.
+    view->OnLButtonDown(MK_LBUTTON, CPoint(20, 20));
+    view->OnMouseMove(MK_LBUTTON, CPoint(25, 60));
+    view->OnLButtonUp(0, CPoint(25, 60));
+    EXPECT_FLOAT_EQ(view->GetZoom(), 2);
+    // A rectangle larger than the client keeps the zoom it has rather than dropping to 0.
+    CRect client;
+    view->GetClientRect(&client);
+    view->OnLButtonDown(MK_LBUTTON, CPoint(1, 1));
+    view->OnLButtonUp(0, CPoint(client.right + 300, client.bottom + 300));
+    EXPECT_FLOAT_EQ(view->GetZoom(), 2);
+
+    // With the bitmap shown, past 7000 scaled pixels the bitmap is hidden.
+    ExpectBox("You have reached zoom limit with bitmap\nBitmap will be hidden...");
+    while (view->IsBitmapShown() && view->GetZoom() < 40)
+        ClickAt(view, CPoint(5, 5));
+    EXPECT_FALSE(view->IsBitmapShown());
+    EXPECT_FLOAT_EQ(view->GetZoom(), 36) << "200 pixels x 36 is the first past 7000";
+    EXPECT_FALSE(view->IsZoomLimitReached());
+    // Hidden, the zoom goes on to 32000 scaled pixels.
+    ExpectBox("You have reached zoom limit.");
+    while (!view->IsZoomLimitReached() && view->GetZoom() < 200)
+        ClickAt(view, CPoint(5, 5));
+    EXPECT_TRUE(view->IsZoomLimitReached());
+    const float limited = view->GetZoom();
+    ExpectBox("You have reached zoom limit.");
+    ClickAt(view, CPoint(5, 5));
+    EXPECT_FLOAT_EQ(view->GetZoom(), limited) << "the zoom-in tool only tells";
+    Command(view, ID_ZOOM_ONE_TO_ONE);
+    EXPECT_FALSE(view->IsZoomLimitReached());
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(SymbolView, GuideAndHintViews) {
+    CZarnSymEditView* view = OpenSquares();
+    ASSERT_NE(view, nullptr);
+    Command(view, ID_HORIZONTAL_GUIDELINES);
+    EXPECT_EQ(view->GetEditMode(), kEditGuides);
+    EXPECT_EQ(view->GetAxis(), 1);
+    EXPECT_EQ(frame->GetOutlineBar()->GetViewMode(), 2);
+    frame->GetOutlineBar()->SetViewMode(4);
+    Command(view, ID_HORIZONTAL_GUIDELINES);
+    EXPECT_EQ(frame->GetOutlineBar()->GetViewMode(), 4) << "the same view twice does nothing";
+    Command(view, ID_VERTICAL_HINTING);
+    EXPECT_EQ(view->GetEditMode(), kEditHints);
+    EXPECT_EQ(view->GetAxis(), 0);
+    // No segment tool in the hint view.
+    Command(view, ID_SPLIT_PATH);
+    EXPECT_EQ(view->GetToolState(), kToolNone);
+    Command(view, ID_REVERT_TO_OUTLINE);
+    EXPECT_EQ(view->GetEditMode(), kEditOutline);
+    EXPECT_EQ(frame->GetOutlineBar()->GetViewMode(), 4);
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(SymbolView, RecalculatingTwiceWithoutEditsKeepsTheUnits) {
+    CZarnSymEditView* view = OpenSquares();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->RecalculateHinting());
+    const std::vector<ZarnSegment> once = Segments(1);
+    const RECT bounds = app->GetSymbolBounds();
+    ASSERT_TRUE(view->RecalculateHinting());
+    EXPECT_TRUE(SamePoints(Segments(1), once));
+    EXPECT_EQ(app->GetSymbolBounds().bottom, bounds.bottom);
+    double scaleX = 0, scaleY = 0;
+    SHORT originX = 0, originY = 0;
+    app->GetWorldTransform(&scaleX, &scaleY, &originX, &originY);
+    // The squares' ink is 40 pixels high: 1024 units for it.
+    EXPECT_NEAR(scaleX, 1024.0 / (bounds.bottom - bounds.top), 1e-9);
+    EXPECT_NEAR(bounds.bottom - bounds.top, 40, 1);
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(SymbolView, ThePreviewShapeDoesNotDependOnTheScrollPosition) {
+    zoom = 8;
+    CZarnSymEditView* view = OpenSquares();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(app->IsPreviewValid());
+    const CSigShow atStart = view->GetPreviewShape();
+    view->ScrollToPosition(CPoint(300, 120));
+    ASSERT_NE(view->GetScrollPosition(), CPoint(0, 0));
+    Command(view, ID_REBUILD_PREVIEW);
+    const CSigShow scrolled = view->GetPreviewShape();
+    EXPECT_EQ(scrolled.GetPoints(), atStart.GetPoints());
+    EXPECT_EQ(scrolled.GetContourCounts(), atStart.GetContourCounts());
+    EXPECT_EQ(scrolled.GetWidth(), atStart.GetWidth());
+    EXPECT_EQ(scrolled.GetHeight(), atStart.GetHeight());
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(SymbolView, TheSeparationFactorThinsCurvesOfAnInvalidPreviewOnly) {
+    // A ring: its contours are curves.
+    CZarnSymEditView* view = Open(120, 120, [](int row, int column) {
+        const double r = std::hypot(row - 60.0, column - 60.0);
+        return r < 45 && r > 25;
+    });
+    ASSERT_NE(view, nullptr);
+    const CSigShow fine = view->GetPreviewShape();
+    const auto separation = [&](const char* factor) {
+        runner.ExpectDialog(IDD_SEPARATION_FACTOR, [factor](ScriptedDialog& d) {
+            d.SetText(IDC_SEPARATION_FACTOR, factor);
+            d.Click(IDOK);
+        });
+        CtrlKey(view, 'P');
+    };
+    separation("6");
+    EXPECT_FLOAT_EQ(view->GetSeparationFactor(), 6);
+    EXPECT_EQ(view->GetPreviewShape().GetPoints(), fine.GetPoints()) << "a valid preview is kept";
+    app->SetPreviewValid(FALSE);
+    separation("6");
+    ASSERT_TRUE(app->IsPreviewValid());
+    const CSigShow coarse = view->GetPreviewShape();
+    EXPECT_LT(coarse.GetPoints().size(), fine.GetPoints().size());
+    EXPECT_EQ(coarse.GetContourCount(), fine.GetContourCount()) << "every contour keeps its end points";
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(SymbolView, FinishRefusesAnEmptySymbolAndWaitsForAValidPreview) {
+    CZarnSymEditView* view = OpenSquares();
+    ASSERT_NE(view, nullptr);
+    app->SetPreviewValid(FALSE);
+    ExpectBox("inkmark is too complex... preview could not initialize!\nPlease increase separation factor.");
+    runner.ExpectDialog(IDD_SEPARATION_FACTOR, [](ScriptedDialog& d) { d.Click(IDCANCEL); });
+    CtrlKey(view, 'F');
+    RunEvents(300);
+    EXPECT_EQ(frame->GetFontProgress()->GetCounter(), 0) << "no timer while the preview is invalid";
+
+    ExpectBox("inkmark is too complex... preview could not initialize!\nPlease increase separation factor.");
+    runner.ExpectDialog(IDD_SEPARATION_FACTOR, [](ScriptedDialog& d) { d.Click(IDOK); });
+    CtrlKey(view, 'F');
+    RunEvents(3000, [&] { return frame->GetFontProgress()->GetCounter() > 0; });
+    EXPECT_GT(frame->GetFontProgress()->GetCounter(), 0);
+
+    // Every contour deleted: Finish says the symbol is empty.
+    Command(view, ID_DELETE_CONTOUR);
+    while (Contours() > 0) {
+        ExpectBox("Delete this contour?");
+        ClickAt(view, At(view, Along(0, 0, 0.5f)));
+    }
+    ExpectBox("Can't recalculate hinting or create a font, Symbol is empty !");
+    CtrlKey(view, 'F');
     EXPECT_TRUE(runner.Done());
 }
 
