@@ -10,8 +10,12 @@
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/cursor.h"
 #include "editor_fixture.h"
+#include "font_readers.h"
 
+#include <QApplication>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 
 namespace corvane::testing {
 namespace {
@@ -414,6 +418,155 @@ TEST_F(SymbolView, FinishRefusesAnEmptySymbolAndWaitsForAValidPreview) {
     ExpectBox("Can't recalculate hinting or create a font, Symbol is empty !");
     CtrlKey(view, 'F');
     EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(SymbolView, SaveTrueTypeAndTheDumpFile) {
+    CZarnSymEditView* view = OpenSquares();
+    ASSERT_NE(view, nullptr);
+    const std::filesystem::path font = folder / "squares.ttf";
+    runner.ExpectFile([&](corvane::ui::FileRequest& request) {
+        EXPECT_EQ(request.title, "Save TrueType Font...");
+        EXPECT_FALSE(request.open);
+        request.chosenPath = font.string();
+        return true;
+    });
+    Command(view, ID_SAVE_TRUETYPE);
+    ASSERT_TRUE(std::filesystem::exists(font));
+    for (const int version : {35, 40}) {
+        const auto lint = fixtures::Ftlint(font, 24, version);
+        EXPECT_NE(lint.output.find("OK."), std::string::npos) << lint.output;
+    }
+
+    const char* data = std::getenv("XDG_DATA_HOME");
+    const std::filesystem::path dump =
+        (data && *data ? std::filesystem::path(data)
+                       : std::filesystem::path(std::getenv("HOME")) / ".local/share") /
+        "corvane" / "preview.dmp";
+    std::filesystem::remove(dump);
+    CtrlKey(view, 'S');
+    EXPECT_TRUE(std::filesystem::exists(dump));
+    EXPECT_EQ(view->GetToolState(), kToolNone) << "Ctrl+S is not the split tool";
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(SymbolView, WithoutACurrentSymbolTheStageRefusesWith964) {
+    CZarnSymEditView* view = OpenSquares();
+    ASSERT_NE(view, nullptr);
+    // As after a failed build: the session keeps no symbol.
+    app->SetCurrentSymbol(nullptr);
+    const char* empty = "Can't recalculate hinting or create a font, Symbol is empty !";
+    ExpectBox(empty);
+    CtrlKey(view, 'F');
+    ExpectBox(empty);
+    Command(view, ID_HORIZONTAL_HINTING);
+    EXPECT_EQ(view->GetEditMode(), kEditOutline);
+    runner.ExpectFile((folder / "none.ttf").string());
+    ExpectBox(empty);
+    Command(view, ID_SAVE_TRUETYPE);
+    EXPECT_FALSE(std::filesystem::exists(folder / "none.ttf"));
+    // The tools find nothing and the view paints the image only.
+    Command(view, ID_NEW_CONTOUR);
+    ClickAt(view, CPoint(100, 50));
+    view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(SymbolView, ScrollingPaintsTheOutlineAloneUntilItEnds) {
+    zoom = 8;
+    CZarnSymEditView* view = OpenSquares();
+    ASSERT_NE(view, nullptr);
+    view->OnHScroll(SB_THUMBTRACK, 40, nullptr);
+    EXPECT_FALSE(view->IsBitmapShown());
+    EXPECT_FALSE(view->ArePointsShown());
+    view->OnVScroll(SB_LINEDOWN, 0, nullptr);
+    EXPECT_FALSE(view->ArePointsShown())
+        << "the points shown before the scroll are kept, not the hidden state";
+    view->OnHScroll(SB_ENDSCROLL, 0, nullptr);
+    EXPECT_TRUE(view->IsBitmapShown());
+    EXPECT_TRUE(view->ArePointsShown());
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(SymbolView, StatusPanesAtAKnownPoint) {
+    CZarnSymEditView* view = OpenSquares();
+    ASSERT_NE(view, nullptr);
+    frame->MoveWindow(0, 0, 1600, 900);
+    QApplication::processEvents();
+    Command(view, ID_ZOOM_ONE_TO_ONE);
+    view->OnMouseMove(0, CPoint(30, 40));
+    CStatusBar* bar = frame->GetStatusBar();
+    const auto pane = [&](UINT id) { return bar->GetPaneText(bar->CommandToIndex(id)); };
+    const ZarnPoint world = view->ViewToSymbol(30, 40);
+    EXPECT_EQ(pane(ID_INDICATOR_IMAGE), "Image: 200 w, 100 h");
+    EXPECT_EQ(pane(ID_INDICATOR_SCREEN), "screen: 30,40 (x,y)");
+    EXPECT_EQ(pane(ID_INDICATOR_WORLD),
+              "ttf: " + std::to_string(int(world.x)) + "," + std::to_string(int(world.y)) + " (x,y)");
+    EXPECT_EQ(pane(ID_INDICATOR_ZOOM), "zoom: 1.00");
+    // 200 x 100 one-bit pixels: rows of 28 bytes, a two-entry colour table and the headers.
+    EXPECT_EQ(pane(ID_INDICATOR_SIZE), "File size: 2.86Kb");
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(SymbolView, OkInTheDirectionDialogReversesTheContourEvenUnchanged) {
+    CZarnSymEditView* view = OpenSquares();
+    ASSERT_NE(view, nullptr);
+    const std::vector<ZarnSegment> before = Segments(0);
+    const BYTE orientation = Symbol()->GetContour(0)->GetOrientation();
+    Command(view, ID_EDIT_PATH);
+    // Shift with a click on a point selects the contour; Ctrl with a click inside it asks for its direction.
+    ClickAt(view, At(view, before[0].P3), MK_LBUTTON | MK_SHIFT);
+    ASSERT_EQ(view->GetToolState(), kToolContourSelected);
+    runner.ExpectDialog(IDD_CONTOUR_DIRECTION, [&](ScriptedDialog& d) {
+        EXPECT_EQ(d.IsChecked(IDC_DIRECTION_CW), orientation == 0);
+        EXPECT_EQ(d.IsChecked(IDC_DIRECTION_CCW), orientation == 1);
+        d.Click(IDOK);
+    });
+    // The middle of the first square in client pixels: the square is 40 pixels wide from column 20.
+    ClickAt(view, CPoint(40, 50), MK_LBUTTON | MK_CONTROL);
+    ASSERT_EQ(Contours(), 2);
+    const std::vector<ZarnSegment> reversed = Segments(1);
+    ASSERT_EQ(reversed.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i) {
+        const ZarnSegment& was = before[before.size() - 1 - i];
+        EXPECT_EQ(reversed[i].P0.x, was.P3.x);
+        EXPECT_EQ(reversed[i].P0.y, was.P3.y);
+        EXPECT_EQ(reversed[i].P3.x, was.P0.x);
+    }
+    EXPECT_EQ(Symbol()->GetContour(1)->GetOrientation(), orientation);
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(SymbolView, FillRefusesTooManyContoursAndTooManyPoints) {
+    CZarnSymEditView* view = OpenSquares();
+    ASSERT_NE(view, nullptr);
+    // Lines only are never refused, however fine the separation.
+    Command(view, ID_SHOW_FILL);
+    ASSERT_TRUE(view->IsFillShown());
+    view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_TRUE(view->IsFillShown());
+
+    // Round contours of 10 pixels keep about 70 points each when every sample is kept: 300 pass 15000.
+    app->SetPreviewValid(FALSE);
+    runner.ExpectDialog(IDD_SEPARATION_FACTOR, [](ScriptedDialog& d) {
+        d.SetText(IDC_SEPARATION_FACTOR, "0");
+        d.Click(IDOK);
+    });
+    CtrlKey(view, 'P');
+    for (int i = 0; i < 300; ++i)
+        Symbol()->AddContour(NewZarnContour(view->Mapping(), 50, 50));
+    ExpectBox("Too many points! Can't show preview...\nPlease increase separation factor.");
+    runner.ExpectDialog(IDD_SEPARATION_FACTOR, [](ScriptedDialog& d) { d.Click(IDCANCEL); });
+    view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_TRUE(runner.Done());
+
+    // More than 2000 contours: no fill at all.
+    for (int i = 0; i < 1700; ++i)
+        Symbol()->AddContour(NewZarnContour(view->Mapping(), 50, 50));
+    ExpectBox("Too many contours... unable to show fill.");
+    view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_FALSE(view->IsFillShown());
+    view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_TRUE(runner.Done()) << "the message comes once";
 }
 
 } // namespace
