@@ -1,6 +1,8 @@
 // The hinting recalculation's new frame for an edited symbol.
 #include "corvane/outline/zarn_rescale.h"
 
+#include "corvane/outline/plane_geometry.h"
+
 namespace corvane {
 namespace {
 
@@ -33,6 +35,21 @@ void RescaleZarnSymbol(CZarnSymbol& symbol, const ZarnViewMapping& shown, const 
             SetSegmentPoints(segment, moved.P0, moved.P1, moved.P2, moved.P3);
         }
     }
+}
+
+WorldTransform RecalculateZarnHints(CZarnFontBuilder* font, const FitParameters* fit, CZarnSymbol& symbol,
+                                    const ZarnViewMapping& shown, const RECT& bounds) {
+    const WorldTransform frame = HintingTransform(bounds);
+    ZarnViewMapping rescaled = shown;
+    rescaled.scaleX = frame.scaleX;
+    rescaled.scaleY = frame.scaleY;
+    rescaled.originX = frame.originX;
+    rescaled.originY = frame.originY;
+    RescaleZarnSymbol(symbol, shown, rescaled);
+    ZarnFontSetParameters(font, fit, SHORT(RoundHalfAway(frame.scaleX)));
+    ZarnSymbolClearHints(&symbol);
+    ZarnSymbolRebuildHints(&symbol);
+    return frame;
 }
 
 } // namespace corvane

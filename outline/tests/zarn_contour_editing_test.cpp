@@ -1,6 +1,7 @@
 // The symbol view's segment and contour edits and the hit tests that pick what they apply to.
 #include "corvane/outline/plane_geometry.h"
 #include "corvane/outline/zarn_contour_editing.h"
+#include "corvane/outline/zarn_polygons.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
@@ -148,10 +149,15 @@ TEST(ZarnContourEditing, AContourMoveStaysInsideTheImage) {
         bool moves;
     };
     const Case cases[] = {
-        {0, 0, 5, -3, true},    {0, 0, -10, 0, true}, {0, 0, -11, 0, false},  {0, 0, 0, 11, false},
-        {0, 0, 90, 10, true},   {0, 0, 91, 0, false}, {50, 60, -10, 0, true}, // scrolled, the same image: the
-                                                                              // left side still may reach x =
-                                                                              // 0
+        {0, 0, 5, -3, true},
+        {0, 0, -10, 0, true},
+        {0, 0, -11, 0, false},
+        {0, 0, 0, 11, false},
+        {0, 0, 90, 10, true},
+        {0, 0, 91, 0, false},
+        {50, 60, -10, 0, true}, // scrolled, the same image: the
+                                // left side still may reach x =
+                                // 0
         {50, 60, 0, 11, false},
     };
     for (const Case& c : cases) {
@@ -256,6 +262,35 @@ TEST(ZarnContourEditing, DraggingAJunctionAndItsHandles) {
         EXPECT_EQ(other.x, otherBefore.x);
         EXPECT_EQ(other.y, otherBefore.y);
     }
+}
+
+TEST(ZarnPolygons, LimitsSeparationAndExtent) {
+    const auto pixels = [](const ZarnPoint& p) { return POINT{LONG(p.x), LONG(p.y)}; };
+    CZarnSymbol lines;
+    lines.AddContour(Square());
+    lines.AddContour(ContourOf({Line({0, 0}, {5, 0})})); // two points: left out
+    ZarnPolygons out;
+    // Lines alone are never refused, whatever the limit.
+    ASSERT_TRUE(FlattenZarnSymbol(lines, pixels, 0, 1, 3, out));
+    EXPECT_EQ(out.counts, std::vector<INT>{8});
+    EXPECT_EQ(out.points.size(), 8u);
+
+    CZarnSymbol arch;
+    arch.AddContour(ContourOf({Curve({0, 100}, {0, 0}, {200, 0}, {200, 100}), Line({200, 100}, {0, 100})}));
+    ZarnPolygons fine, coarse, refused;
+    ASSERT_TRUE(FlattenZarnSymbol(arch, pixels, 1, 1, 15000, fine));
+    ASSERT_TRUE(FlattenZarnSymbol(arch, pixels, 20, 1, 15000, coarse));
+    EXPECT_LT(coarse.points.size(), fine.points.size());
+    for (const ZarnPolygons* p : {&fine, &coarse}) {
+        EXPECT_EQ(p->points.front().x, 0);
+        EXPECT_EQ(p->points[p->counts[0] - 3].x, 200) << "the curve's end is kept";
+        EXPECT_EQ(p->extent.top, 25) << "the curve's top, not its handles";
+    }
+    // The separation is in bitmap pixels: at zoom 20, 1 pixel apart keeps what 20 screen pixels keep.
+    ZarnPolygons zoomed;
+    ASSERT_TRUE(FlattenZarnSymbol(arch, pixels, 1, 20, 15000, zoomed));
+    EXPECT_EQ(zoomed.points.size(), coarse.points.size());
+    EXPECT_FALSE(FlattenZarnSymbol(arch, pixels, 1, 1, 10, refused));
 }
 
 } // namespace

@@ -6,11 +6,12 @@
 #include "corvane/editor/symbol_stage_dialogs.h"
 #include "corvane/editor/zarn_sym_edit_view.h"
 #include "corvane/outline/zarn_font.h"
+#include "corvane/outline/zarn_polygons.h"
 #include "corvane/ui/cursor.h"
 #include "corvane/ui/dc.h"
 #include "corvane/ui/message_box.h"
 
-#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <vector>
 
@@ -21,59 +22,17 @@ constexpr size_t kMostPoints = 15000;
 // A symbol of more contours than this is not filled.
 constexpr INT_PTR kMostFilledContours = 2000;
 
-struct Box {
-    LONG left = 999999, top = 999999, right = 0, bottom = 0;
-    void Widen(POINT p) {
-        left = std::min(left, p.x);
-        top = std::min(top, p.y);
-        right = std::max(right, p.x);
-        bottom = std::max(bottom, p.y);
-    }
-};
-
-// The segment's points in pixels through `map`; a line's handles are taken on its ends.
-template <class Map> void SegmentPixels(const ZarnSegment& s, const Map& map, POINT (&p)[4]) {
-    p[0] = map(s.P0);
-    p[1] = map(s.P1);
-    p[2] = map(s.P2);
-    p[3] = map(s.P3);
-}
-
-// The contours flattened at the view's mapping into one polygon each (fewer than 3 points: left out);
-// false when the curves need kMostPoints points or more.
-bool FlattenSymbol(const CZarnSymbol& symbol, const ZarnViewMapping& m, double separation,
-                   std::vector<POINT>& points, std::vector<INT>& counts) {
-    for (INT_PTR c = 0; c < symbol.GetContourCount(); ++c) {
-        const CZarnContour& contour = *symbol.GetContour(c);
-        const size_t first = points.size();
-        for (SHORT s = 0; s < contour.GetSegmentCount(); ++s) {
-            POINT p[4];
-            SegmentPixels(
-                *contour.GetSegment(s), [&](const ZarnPoint& q) { return ZarnViewPoint(m, q); }, p);
-            if (!FlattenZarnSegment(p, contour.GetSegment(s)->type == kZarnCubic, separation, m.zoom, points,
-                                    [&](POINT) { return points.size() < kMostPoints; }))
-                return false;
-        }
-        if (points.size() - first > 2)
-            counts.push_back(INT(points.size() - first));
-        else
-            points.resize(first);
+// The segments flattened one after the other into one polygon; false when the points reach `limit`.
+bool FlattenSegments(const std::vector<const ZarnSegment*>& segments, const ZarnViewMapping& m,
+                     double separation, size_t limit, std::vector<POINT>& points) {
+    for (const ZarnSegment* segment : segments) {
+        const POINT p[4] = {ZarnViewPoint(m, segment->P0), ZarnViewPoint(m, segment->P1),
+                            ZarnViewPoint(m, segment->P2), ZarnViewPoint(m, segment->P3)};
+        if (!FlattenZarnSegment(p, segment->type == kZarnCubic, separation, m.zoom, points,
+                                [&](POINT) { return points.size() < limit; }))
+            return false;
     }
     return true;
-}
-
-// The contour's polygon, and the same moved by (dx, dy) behind it.
-std::vector<POINT> FlattenSegments(std::initializer_list<const ZarnSegment*> segments,
-                                   const ZarnViewMapping& m, double separation) {
-    std::vector<POINT> points;
-    for (const ZarnSegment* segment : segments) {
-        POINT p[4];
-        SegmentPixels(
-            *segment, [&](const ZarnPoint& q) { return ZarnViewPoint(m, q); }, p);
-        FlattenZarnSegment(p, segment->type == kZarnCubic, separation, m.zoom, points,
-                           [](POINT) { return true; });
-    }
-    return points;
 }
 
 } // namespace
@@ -101,47 +60,19 @@ void CZarnSymEditView::BuildPreviewShape() {
             p.y = 1;
         return p;
     };
-
-    Box box;
-    std::vector<POINT> kept;
-    std::vector<WORD> points;
-    std::vector<WORD> counts;
-    DWORD contours = 0;
-    for (int c = 0; c < ZarnSymbolGetContourCount(symbol); ++c) {
-        const CZarnContour* contour = ZarnSymbolGetContour(symbol, c);
-        const size_t first = points.size();
-        for (int s = 0; s < ZarnContourGetSegmentCount(contour); ++s) {
-            const ZarnSegment& segment = *ZarnContourGetSegment(contour, s);
-            POINT p[4];
-            SegmentPixels(segment, map, p);
-            const bool curve = segment.type == kZarnCubic;
-            kept.clear();
-            const bool complete =
-                FlattenZarnSegment(p, curve, m_separationFactor, 1, kept, [&](POINT sample) {
-                    box.Widen(sample);
-                    return points.size() / 2 + kept.size() < kMostPoints;
-                });
-            if (!complete) {
-                app->SetPreviewValid(FALSE);
-                return;
-            }
-            if (!curve)
-                box.Widen(p[0]);
-            box.Widen(p[3]);
-            for (const POINT& q : kept) {
-                points.push_back(WORD(q.x));
-                points.push_back(WORD(q.y));
-            }
-        }
-        const size_t count = (points.size() - first) / 2;
-        if (count < 3) {
-            points.resize(first);
-            continue;
-        }
-        counts.push_back(WORD(count));
-        ++contours;
+    ZarnPolygons polygons;
+    if (!FlattenZarnSymbol(*symbol, map, m_separationFactor, 1, kMostPoints, polygons)) {
+        app->SetPreviewValid(FALSE);
+        return;
     }
-    m_previewShape.SetPoints(points, counts, contours, SHORT(std::labs(box.right - box.left)),
+    std::vector<WORD> points;
+    for (const POINT& p : polygons.points) {
+        points.push_back(WORD(p.x));
+        points.push_back(WORD(p.y));
+    }
+    std::vector<WORD> counts(polygons.counts.begin(), polygons.counts.end());
+    const RECT& box = polygons.extent;
+    m_previewShape.SetPoints(points, counts, DWORD(counts.size()), SHORT(std::labs(box.right - box.left)),
                              SHORT(std::labs(box.bottom - box.top)));
     app->SetInkmarkDrawing(m_previewShape);
     app->SetPreviewValid(TRUE);
@@ -159,9 +90,10 @@ void CZarnSymEditView::DrawFill(CDC* dc) {
     ZarnViewMapping m = Mapping();
     // The painting context is already moved by the scroll position.
     m.scrollX = m.scrollY = 0;
-    std::vector<POINT> points;
-    std::vector<INT> counts;
-    if (!FlattenSymbol(*symbol, m, m_separationFactor, points, counts)) {
+    ZarnPolygons polygons;
+    if (!FlattenZarnSymbol(
+            *symbol, [&](const ZarnPoint& q) { return ZarnViewPoint(m, q); }, m_separationFactor, m.zoom,
+            kMostPoints, polygons)) {
         AfxMessageBox(IDS_TOO_MANY_POINTS, MB_OK);
         OnPreviewFillSeparation();
         return;
@@ -170,25 +102,21 @@ void CZarnSymEditView::DrawFill(CDC* dc) {
     dc->SelectStockObject(BLACK_BRUSH);
     dc->SelectStockObject(NULL_PEN);
     dc->SetPolyFillMode(WINDING);
-    if (!counts.empty())
-        dc->PolyPolygon(points.data(), counts.data(), int(counts.size()));
+    if (!polygons.counts.empty())
+        dc->PolyPolygon(polygons.points.data(), polygons.counts.data(), int(polygons.counts.size()));
     dc->SelectStockObject(BLACK_PEN);
     dc->SetROP2(oldMix);
 }
 
 void CZarnSymEditView::DrawFillMoved(CDC* dc, const CZarnContour& contour, LONG dx, LONG dy) {
-    const ZarnViewMapping m = Mapping();
+    std::vector<const ZarnSegment*> segments;
+    for (SHORT s = 0; s < contour.GetSegmentCount(); ++s)
+        segments.push_back(contour.GetSegment(s));
     std::vector<POINT> points;
-    for (SHORT s = 0; s < contour.GetSegmentCount(); ++s) {
-        POINT p[4];
-        SegmentPixels(
-            *contour.GetSegment(s), [&](const ZarnPoint& q) { return ZarnViewPoint(m, q); }, p);
-        if (!FlattenZarnSegment(p, contour.GetSegment(s)->type == kZarnCubic, m_separationFactor, m.zoom,
-                                points, [&](POINT) { return points.size() < kMostPoints; })) {
-            AfxMessageBox(IDS_TOO_MANY_POINTS, MB_OK);
-            OnPreviewFillSeparation();
-            return;
-        }
+    if (!FlattenSegments(segments, Mapping(), m_separationFactor, kMostPoints, points)) {
+        AfxMessageBox(IDS_TOO_MANY_POINTS, MB_OK);
+        OnPreviewFillSeparation();
+        return;
     }
     // The contour where it is and where it goes: the area between flips.
     const size_t here = points.size();
@@ -204,8 +132,10 @@ void CZarnSymEditView::DrawFillMoved(CDC* dc, const CZarnContour& contour, LONG 
 void CZarnSymEditView::DrawFillSegments(CDC* dc, const ZarnSegment& oldCurrent,
                                         const ZarnSegment& oldAdjacent, const ZarnSegment& current,
                                         const ZarnSegment& adjacent) {
-    const std::vector<POINT> points =
-        FlattenSegments({&oldCurrent, &oldAdjacent, &current, &adjacent}, Mapping(), m_separationFactor);
+    // The old and new places of the two segments: the area between flips. Two segments need no limit.
+    std::vector<POINT> points;
+    FlattenSegments({&oldCurrent, &oldAdjacent, &current, &adjacent}, Mapping(), m_separationFactor, SIZE_MAX,
+                    points);
     dc->SetROP2(R2_NOTXORPEN);
     dc->SelectStockObject(BLACK_BRUSH);
     dc->SelectStockObject(NULL_PEN);

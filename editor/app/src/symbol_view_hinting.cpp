@@ -4,7 +4,6 @@
 #include "corvane/editor/main_frame.h"
 #include "corvane/editor/resource_ids.h"
 #include "corvane/editor/zarn_sym_edit_view.h"
-#include "corvane/outline/plane_geometry.h"
 #include "corvane/outline/zarn_font.h"
 #include "corvane/outline/zarn_rescale.h"
 #include "corvane/ui/cursor.h"
@@ -40,23 +39,13 @@ BOOL CZarnSymEditView::RecalculateHinting() {
     // The edits before the new frame cannot be undone in it.
     m_undo.Clear();
     m_redo.Clear();
-    const corvane::WorldTransform frame = corvane::HintingTransform(bounds);
-    ZarnViewMapping rescaled = shown;
-    rescaled.scaleX = frame.scaleX;
-    rescaled.scaleY = frame.scaleY;
-    rescaled.originX = frame.originX;
-    rescaled.originY = frame.originY;
-    corvane::RescaleZarnSymbol(*symbol, shown, rescaled);
-    app->SetWorldTransform(frame.scaleX, frame.scaleY, frame.originX, frame.originY);
-    app->SetSymbolBounds(bounds.left, bounds.top, bounds.right, bounds.bottom);
-
-    const SHORT minStemWidth = SHORT(RoundHalfAway(frame.scaleX));
     CMainFrame* mainFrame = app->GetMainFrame();
     if (mainFrame)
         mainFrame->OpenVectorizeProgress();
-    ZarnFontSetParameters(app->GetZarnFont(), app->GetFitParameters(), minStemWidth);
-    ZarnSymbolClearHints(symbol);
-    ZarnSymbolRebuildHints(symbol);
+    const corvane::WorldTransform frame =
+        corvane::RecalculateZarnHints(app->GetZarnFont(), app->GetFitParameters(), *symbol, shown, bounds);
+    app->SetWorldTransform(frame.scaleX, frame.scaleY, frame.originX, frame.originY);
+    app->SetSymbolBounds(bounds.left, bounds.top, bounds.right, bounds.bottom);
     m_fullRedraw = TRUE;
     Invalidate();
     m_modified = FALSE;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "corvane/outline/symbol_stage.h"
+#include "corvane/outline/zarn_font.h"
 #include "corvane/outline/zarn_symbol.h"
 #include "corvane/outline/zarn_view_mapping.h"
 
@@ -17,5 +18,11 @@ WorldTransform HintingTransform(const RECT& bounds);
 // symbol units through `frame`. A curve that no longer makes a curve becomes a line, and a line's handles
 // lie on its ends.
 void RescaleZarnSymbol(CZarnSymbol& symbol, const ZarnViewMapping& shown, const ZarnViewMapping& frame);
+
+// Recalculates an edited symbol's hints: the frame for `bounds` (the symbol's extent as `shown` shows it,
+// in bitmap pixels), every point re-expressed in it, the font's parameters set with the frame's scale rounded
+// as the minimum stem width, and the hints rebuilt. The new frame.
+WorldTransform RecalculateZarnHints(CZarnFontBuilder* font, const FitParameters* fit, CZarnSymbol& symbol,
+                                    const ZarnViewMapping& shown, const RECT& bounds);
 
 } // namespace corvane
