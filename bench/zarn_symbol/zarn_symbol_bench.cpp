@@ -1,12 +1,20 @@
 // What the user waits for between a cleaned signature and its editable symbol: per corpus image, the whole
-// road (trace, point symbol 'A', Zarn font with hints) and the Zarn build alone, with potrace's time for
-// the same image measured once in the same run as the reference.
+// road (trace, point symbol 'A', Zarn font with hints) and the Zarn build alone; and in the symbol view, on
+// the 600 dpi images, Recalculate Hinting (the symbol measured as drawn, given its new frame and its hints
+// rebuilt) and the preview shape's build. potrace's time for the same image, measured once in the same run,
+// is the reference beside each.
 #include "corvane/bitmap/bmp_file.h"
 #include "corvane/outline/symbol_font_steps.h"
+#include "corvane/outline/zarn_polygons.h"
+#include "corvane/outline/zarn_rescale.h"
+#include "corvane/outline/zarn_symbol_draw.h"
 #include "corvane/signature_corpus/corpus.h"
+#include "corvane/ui/dc.h"
 
+#include <QImage>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
@@ -87,6 +95,86 @@ void ZarnBuildOnly(benchmark::State& state, const std::filesystem::path& path) {
     }
 }
 
+// The symbol stage of one image: its Zarn font and how the view shows it at zoom 1.
+struct Stage {
+    corvane::ZarnSession session;
+    ZarnViewMapping shown;
+    int width = 0, height = 0;
+    ~Stage() { ZarnFontDestroy(session.font); }
+};
+
+std::unique_ptr<Stage> Open(const std::filesystem::path& path) {
+    CMonoDib image;
+    Prepared prepared;
+    if (corvane::LoadBmpFile(path, image) != corvane::BmpStatus::Ok || !Prepare(image, prepared))
+        return nullptr;
+    auto stage = std::make_unique<Stage>();
+    if (!corvane::BuildSymbolDocumentFont(stage->session, prepared.symbols, prepared.transform, "bench"))
+        return nullptr;
+    const corvane::WorldTransform& t = prepared.transform;
+    stage->shown = ZarnViewMapping{t.scaleX, t.scaleY, t.originX, t.originY, 1, 0, 0};
+    stage->width = image.GetWidth();
+    stage->height = image.GetHeight();
+    return stage;
+}
+
+int SegmentCount(const CZarnSymbol& symbol) {
+    int segments = 0;
+    for (INT_PTR c = 0; c < symbol.GetContourCount(); ++c)
+        segments += symbol.GetContour(c)->GetSegmentCount();
+    return segments;
+}
+
+void RecalculateHinting(benchmark::State& state, const std::filesystem::path& path, double potraceSeconds) {
+    const std::unique_ptr<Stage> stage = Open(path);
+    if (!stage) {
+        state.SkipWithError("the symbol could not be built");
+        return;
+    }
+    CZarnSymbol& symbol = *stage->session.currentSymbol;
+    QImage screen(stage->width, stage->height, QImage::Format_RGB32);
+    screen.fill(Qt::white);
+    for (auto _ : state) {
+        CDC dc(&screen);
+        RECT bounds{999999, 999999, -999999, -999999};
+        ZarnSymbolDrawSegments(&symbol, &bounds, &dc, stage->shown);
+        const corvane::WorldTransform frame = corvane::RecalculateZarnHints(
+            stage->session.font, &stage->session.fit, symbol, stage->shown, bounds);
+        // The next recalculation starts from the frame this one made, as the view's does.
+        stage->shown.scaleX = frame.scaleX;
+        stage->shown.scaleY = frame.scaleY;
+        stage->shown.originX = frame.originX;
+        stage->shown.originY = frame.originY;
+    }
+    state.counters["segments"] = SegmentCount(symbol);
+    state.counters["hints"] = ZarnSymbolGetHintCount(&symbol, 0) + ZarnSymbolGetHintCount(&symbol, 1);
+    state.counters["potrace_ms"] = potraceSeconds * 1000;
+}
+
+void PreviewBuild(benchmark::State& state, const std::filesystem::path& path, double potraceSeconds) {
+    const std::unique_ptr<Stage> stage = Open(path);
+    if (!stage) {
+        state.SkipWithError("the symbol could not be built");
+        return;
+    }
+    const ZarnViewMapping m = stage->shown;
+    size_t points = 0;
+    bool refused = false;
+    for (auto _ : state) {
+        ZarnPolygons polygons;
+        // The preview's limit and its separation factor of one bitmap pixel; a refusal is timed too, as the
+        // user waits for it as well.
+        refused = !FlattenZarnSymbol(
+            *stage->session.currentSymbol, [&](const ZarnPoint& p) { return ZarnViewPoint(m, p); }, 1, 1,
+            15000, polygons);
+        points = polygons.points.size();
+        benchmark::DoNotOptimize(polygons.points.data());
+    }
+    state.counters["refused"] = refused;
+    state.counters["points"] = double(points);
+    state.counters["potrace_ms"] = potraceSeconds * 1000;
+}
+
 std::filesystem::path TemporaryFolder() {
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zarn_symbol_bench-XXXXXX";
@@ -105,6 +193,13 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("image_to_zarn_symbol/" + name).c_str(), WholeRoad, path, potrace)
             ->Unit(benchmark::kMillisecond);
         benchmark::RegisterBenchmark(("zarn_build/" + name).c_str(), ZarnBuildOnly, path)
+            ->Unit(benchmark::kMillisecond);
+        if (name.find("600dpi") == std::string::npos)
+            continue;
+        benchmark::RegisterBenchmark(("recalculate_hinting/" + name).c_str(), RecalculateHinting, path,
+                                     potrace)
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark(("preview_build/" + name).c_str(), PreviewBuild, path, potrace)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
