@@ -56,6 +56,18 @@ std::vector<std::string> TempFiles() {
     return names;
 }
 
+void ExpectGoldenImage(const QImage& shown, const std::string& name) {
+    const QImage picture = shown.convertToFormat(QImage::Format_RGB32);
+    const std::string path = std::string(CORVANE_EDITOR_GOLDEN_DIR) + "/" + name + ".png";
+    if (std::getenv("CORVANE_UPDATE_GOLDEN")) {
+        picture.save(QString::fromStdString(path));
+        return;
+    }
+    const QImage stored(QString::fromStdString(path));
+    ASSERT_FALSE(stored.isNull()) << path << " is missing; run with CORVANE_UPDATE_GOLDEN=1 to write it";
+    EXPECT_EQ(picture, stored.convertToFormat(QImage::Format_RGB32)) << name;
+}
+
 void EditorTest::SetUp() {
     RegisterEditorResources();
     folder = std::filesystem::path(std::getenv("HOME")) / "pictures";

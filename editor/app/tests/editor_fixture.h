@@ -7,6 +7,7 @@
 #include "corvane/editor/main_frame.h"
 #include "corvane/engine/engine_dialogs.h"
 
+#include <QImage>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
@@ -21,6 +22,8 @@ CMonoDib MakeImage(int width, int height, const std::function<bool(int row, int 
 void WriteImage(const CMonoDib& image, const std::filesystem::path& path);
 // Runs timers and posted messages for `milliseconds`, or until `done` holds.
 void RunEvents(int milliseconds, const std::function<bool()>& done = {});
+// Compares `shown` with the stored picture `name` (CORVANE_UPDATE_GOLDEN=1 stores it instead).
+void ExpectGoldenImage(const QImage& shown, const std::string& name);
 // The names of the files in the temp folder.
 std::vector<std::string> TempFiles();
 

@@ -27,17 +27,9 @@ protected:
     }
 };
 
-// Compares the window's picture with the stored one (CORVANE_UPDATE_GOLDEN=1 stores it).
+// Compares the window's picture with the stored one.
 void ExpectGolden(CWnd& window, const std::string& name) {
-    const QImage shown = window.GetSafeWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const std::string path = std::string(CORVANE_EDITOR_GOLDEN_DIR) + "/" + name + ".png";
-    if (std::getenv("CORVANE_UPDATE_GOLDEN")) {
-        shown.save(QString::fromStdString(path));
-        return;
-    }
-    const QImage stored(QString::fromStdString(path));
-    ASSERT_FALSE(stored.isNull()) << path << " is missing; run with CORVANE_UPDATE_GOLDEN=1 to write it";
-    EXPECT_EQ(shown, stored.convertToFormat(QImage::Format_RGB32)) << name;
+    ExpectGoldenImage(window.GetSafeWidget()->grab().toImage(), name);
 }
 
 TEST_F(ProgressWindows, ACountedStageShowsItsFirstPercentThenStepsOfFive) {

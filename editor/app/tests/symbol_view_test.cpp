@@ -94,6 +94,20 @@ protected:
     }
     void ExpectBox(const std::string& text, int answer = IDOK) { runner.ExpectMessageBox(text, answer); }
 
+    // The ring of SeparationFactor's test: contours of curves.
+    CZarnSymEditView* OpenRing() {
+        return Open(120, 120, [](int row, int column) {
+            const double r = std::hypot(row - 60.0, column - 60.0);
+            return r < 45 && r > 25;
+        });
+    }
+    // The image part of the view as it is painted now.
+    void ExpectPicture(CZarnSymEditView* view, const std::string& name) {
+        view->PaintIntoBuffer();
+        const CSize size = view->GetScaledSize();
+        ExpectGoldenImage(view->BackBuffer().copy(0, 0, size.cx + 1, size.cy + 1), name);
+    }
+
     ScriptedRunner runner;
     float zoom = 1;
 };
@@ -367,11 +381,7 @@ TEST_F(SymbolView, ThePreviewShapeDoesNotDependOnTheScrollPosition) {
 }
 
 TEST_F(SymbolView, TheSeparationFactorThinsCurvesOfAnInvalidPreviewOnly) {
-    // A ring: its contours are curves.
-    CZarnSymEditView* view = Open(120, 120, [](int row, int column) {
-        const double r = std::hypot(row - 60.0, column - 60.0);
-        return r < 45 && r > 25;
-    });
+    CZarnSymEditView* view = OpenRing();
     ASSERT_NE(view, nullptr);
     const CSigShow fine = view->GetPreviewShape();
     const auto separation = [&](const char* factor) {
@@ -567,6 +577,37 @@ TEST_F(SymbolView, FillRefusesTooManyContoursAndTooManyPoints) {
     EXPECT_FALSE(view->IsFillShown());
     view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     EXPECT_TRUE(runner.Done()) << "the message comes once";
+}
+
+TEST_F(SymbolView, PicturesOfEachEditModeWithFillAndHighlight) {
+    zoom = 2;
+    CZarnSymEditView* view = OpenRing();
+    ASSERT_NE(view, nullptr);
+    ExpectPicture(view, "symbol_outline");
+    Command(view, ID_HIDE_CONTROLS);
+    ASSERT_EQ(view->GetEditMode(), kEditJunctions);
+    ExpectPicture(view, "symbol_junctions");
+    Command(view, ID_HORIZONTAL_GUIDELINES);
+    ExpectPicture(view, "symbol_horizontal_guides");
+    Command(view, ID_VERTICAL_HINTING);
+    ExpectPicture(view, "symbol_vertical_hints");
+    Command(view, ID_REVERT_TO_OUTLINE);
+    ASSERT_EQ(view->GetEditMode(), kEditJunctions)
+        << "with the edit bar shown, Revert goes on to Show Controls";
+    Command(view, ID_SHOW_FILL);
+    ASSERT_TRUE(view->IsFillShown());
+    ExpectPicture(view, "symbol_fill");
+    Command(view, ID_SHOW_FILL);
+    view->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    // Shift with a click on a junction selects its contour, which is drawn highlighted.
+    Command(view, ID_EDIT_PATH);
+    ASSERT_EQ(view->GetToolState(), kToolJunctionHover);
+    const CPoint junction = At(view, Symbol()->GetContour(0)->GetSegment(0)->P3);
+    view->OnMouseMove(0, junction);
+    view->OnLButtonDown(MK_LBUTTON | MK_SHIFT, junction);
+    ASSERT_EQ(view->GetToolState(), kToolContourSelected);
+    ExpectPicture(view, "symbol_highlighted");
+    EXPECT_TRUE(runner.Done());
 }
 
 } // namespace
