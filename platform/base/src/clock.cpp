@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <ctime>
-#include <locale.h>
 
 DWORD GetTickCount() {
     timespec now{};
@@ -21,17 +20,6 @@ namespace corvane {
 
 DWORD storedTimeNow() {
     return DWORD(uint64_t(std::time(nullptr)));
-}
-
-std::string formatLocalTime(int64_t time, const char* format) {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
-    const time_t value = time_t(time);
-    tm local{};
-    if (!localtime_r(&value, &local))
-        return {};
-    char text[256];
-    const size_t length = strftime_l(text, sizeof text, format, &local, cLocale);
-    return std::string(text, length);
 }
 
 } // namespace corvane

@@ -168,10 +168,6 @@ HMODULE programModule() {
     return static_cast<HMODULE>(const_cast<void*>(programBase()));
 }
 
-HMODULE callerModule() {
-    return moduleOf(__builtin_return_address(0));
-}
-
 std::optional<std::string> modulePath(HMODULE module) {
     if (!module || module == programBase())
         return programPath();

@@ -247,10 +247,6 @@ LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY result) 
     return ERROR_SUCCESS;
 }
 
-LONG RegOpenKeyA(HKEY key, LPCSTR subKey, PHKEY result) {
-    return RegOpenKeyExA(key, subKey, 0, KEY_ALL_ACCESS, result);
-}
-
 LONG RegCloseKey(HKEY key) {
     if (hiveOf(key))
         return ERROR_SUCCESS;
@@ -284,45 +280,6 @@ LONG RegDeleteValueA(HKEY key, LPCSTR valueName) {
     return onKey(key, KEY_SET_VALUE, Transaction::Write, [&](Store& store, KeyId id) -> LONG {
         return store.deleteValue(id, nameOf(valueName)) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
-}
-
-LONG RegSetValueA(HKEY key, LPCSTR subKey, DWORD type, LPCSTR data, DWORD) {
-    if (type != REG_SZ || !data)
-        return ERROR_INVALID_PARAMETER;
-    OpenKey start;
-    if (const LONG error = usable(key, 0, start))
-        return error;
-    const auto levels = splitPath(subKey);
-    if (!levels)
-        return ERROR_BAD_PATHNAME;
-    if (levels->empty() && !(start.access & KEY_SET_VALUE))
-        return ERROR_ACCESS_DENIED;
-    const std::string_view text(data, std::strlen(data) + 1);
-    return Store::instance().write([&]() -> LONG {
-        KeyId id = 0;
-        bool created = false;
-        if (const LONG error = createPath(start, *levels, id, created))
-            return error;
-        Store::instance().setValue(id, "", REG_SZ, text);
-        return ERROR_SUCCESS;
-    });
-}
-
-LONG RegQueryValueA(HKEY key, LPCSTR subKey, LPSTR data, LPLONG size) {
-    if (data && !size)
-        return ERROR_INVALID_PARAMETER;
-    return onSubKey(
-        key, subKey, KEY_QUERY_VALUE, Transaction::Read, [&](Store& store, KeyId id, bool) -> LONG {
-            const auto value = store.value(id, "");
-            if (value && value->type != REG_SZ && value->type != REG_EXPAND_SZ)
-                return ERROR_INVALID_DATA;
-            const std::string text = value ? value->data : std::string(1, '\0');
-            DWORD bytes = size ? DWORD(*size) : 0;
-            const LONG error = copyOut(text, reinterpret_cast<LPBYTE>(data), size ? &bytes : nullptr);
-            if (size)
-                *size = LONG(bytes);
-            return error;
-        });
 }
 
 LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {

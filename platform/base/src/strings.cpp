@@ -2,8 +2,6 @@
 
 #include "corvane/base/text.h"
 
-#include <algorithm>
-#include <cstring>
 #include <map>
 #include <mutex>
 
@@ -66,14 +64,3 @@ std::string loadString(UINT id) {
 }
 
 } // namespace corvane
-
-int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int size) {
-    if (!buffer || size <= 0)
-        return 0;
-    const auto text = corvane::findString(instance ? instance : corvane::programModule(), id);
-    const size_t length = text ? std::min(text->size(), size_t(size - 1)) : 0;
-    if (text)
-        std::memcpy(buffer, text->data(), length);
-    buffer[length] = '\0';
-    return int(length);
-}

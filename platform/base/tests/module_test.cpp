@@ -24,7 +24,6 @@ TEST(Module, TheProgramsOwnPathAndFolder) {
     ASSERT_EQ(GetModuleFileNameA(nullptr, path, MAX_PATH), self.size());
     EXPECT_EQ(std::string(path), self);
     EXPECT_EQ(corvane::moduleFolder(nullptr), fs::path(self).parent_path().string());
-    EXPECT_EQ(corvane::callerModule(), corvane::programModule());
     EXPECT_EQ(corvane::modulePath(corvane::programModule()), self);
 
     char cut[5];
@@ -60,15 +59,11 @@ TEST(Module, LibrariesLoadByTheirWindowsNames) {
 }
 
 TEST(StringTables, EachModuleReadsItsOwnTexts) {
-    char text[64];
-    EXPECT_EQ(LoadStringA(nullptr, 1, text, sizeof text), 12);
-    EXPECT_STREQ(text, "program text");
+    EXPECT_EQ(corvane::findString(corvane::programModule(), 1), "program text");
     EXPECT_EQ(corvane::loadString(61711), "Getting Processor Serial Number failed ( Step 1)");
     EXPECT_EQ(corvane::loadString(8), "Caf\xE9 \x80"); // handed out in the ANSI code page
-    EXPECT_EQ(LoadStringA(nullptr, 61698, text, 3), 2);
-    EXPECT_STREQ(text, "Da");
-    EXPECT_EQ(LoadStringA(nullptr, 4242, text, sizeof text), 0);
-    EXPECT_STREQ(text, "");
+    EXPECT_EQ(corvane::findString(corvane::programModule(), 4242), std::nullopt);
+    EXPECT_EQ(corvane::loadString(4242), "");
 
     // The plugin uses id 1 for a text of its own.
     setenv("CORVANE_LIBRARY_PATH", SAMPLE_PLUGIN_DIR, 1);

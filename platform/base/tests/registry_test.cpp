@@ -121,10 +121,14 @@ TEST(Registry, EveryOperationGivesTheWindowsResultCode) {
         {"deleted value is gone",
          [&] { return RegQueryValueExA(app, "Provider Type", nullptr, nullptr, nullptr, &size); },
          ERROR_FILE_NOT_FOUND},
-        {"set a default value below", [&] { return RegSetValueA(app, "Options\\Font", REG_SZ, "Arial", 0); },
+        {"make a key two levels below",
+         [&] {
+             HKEY font = nullptr;
+             const LONG error = RegCreateKeyA(app, "Options\\Font", &font);
+             RegCloseKey(font);
+             return error;
+         },
          ERROR_SUCCESS},
-        {"set default value of another type", [&] { return RegSetValueA(app, "Options", REG_DWORD, "1", 0); },
-         ERROR_INVALID_PARAMETER},
         {"key with subkeys is not deleted", [&] { return RegDeleteKeyA(app, "Options"); },
          ERROR_ACCESS_DENIED},
         {"delete a leaf key", [&] { return RegDeleteKeyA(app, "Options\\Font"); }, ERROR_SUCCESS},
@@ -228,22 +232,6 @@ TEST(Registry, BinaryAndEmptyValuesKeepTheirBytes) {
     RegCloseKey(key);
 }
 
-TEST(Registry, DefaultStringsThroughTheShortCalls) {
-    ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, "Corvane.Document\\CLSID", REG_SZ, "{1234}", 99),
-              ERROR_SUCCESS);
-    char text[16] = {};
-    LONG size = sizeof text;
-    ASSERT_EQ(RegQueryValueA(HKEY_CLASSES_ROOT, "Corvane.Document\\CLSID", text, &size), ERROR_SUCCESS);
-    EXPECT_EQ(std::string(text), "{1234}");
-    EXPECT_EQ(size, 7);
-    // A key without a default value reads as the empty text.
-    size = sizeof text;
-    ASSERT_EQ(RegQueryValueA(HKEY_CLASSES_ROOT, "Corvane.Document", text, &size), ERROR_SUCCESS);
-    EXPECT_EQ(std::string(text), "");
-    EXPECT_EQ(size, 1);
-    EXPECT_EQ(RegQueryValueA(HKEY_CLASSES_ROOT, "Missing", text, &size), ERROR_FILE_NOT_FOUND);
-}
-
 TEST(Registry, TheDatabaseIsTheUsersAlone) {
     HKEY key = nullptr;
     ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Private", &key), ERROR_SUCCESS);
@@ -258,7 +246,7 @@ TEST(Registry, DeleteTreeWithoutSubkeyEmptiesTheKey) {
     ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Tree\\A\\B", &key), ERROR_SUCCESS);
     ASSERT_EQ(setDword(key, "v", 1), ERROR_SUCCESS);
     RegCloseKey(key);
-    ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, "Tree", &key), ERROR_SUCCESS);
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Tree", 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
     ASSERT_EQ(setDword(key, "top", 1), ERROR_SUCCESS);
     ASSERT_EQ(RegDeleteTreeA(key, nullptr), ERROR_SUCCESS);
     EXPECT_TRUE(subkeys(key).empty());

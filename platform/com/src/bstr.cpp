@@ -12,7 +12,7 @@ constexpr size_t prefix = sizeof(DWORD);
 BSTR allocate(const void* bytes, size_t byteCount) {
     if (byteCount > 0xFFFFFFF0u)
         return nullptr;
-    auto* block = static_cast<BYTE*>(std::malloc(prefix + byteCount + sizeof(WCHAR) + 1));
+    auto* block = static_cast<BYTE*>(std::malloc(prefix + byteCount + sizeof(WCHAR)));
     if (!block)
         return nullptr;
     const DWORD length = DWORD(byteCount);
@@ -21,8 +21,7 @@ BSTR allocate(const void* bytes, size_t byteCount) {
         std::memcpy(block + prefix, bytes, byteCount);
     else
         std::memset(block + prefix, 0, byteCount);
-    // Two NULs after the bytes: one character's worth even when the byte count is odd.
-    std::memset(block + prefix + byteCount, 0, sizeof(WCHAR) + 1);
+    std::memset(block + prefix + byteCount, 0, sizeof(WCHAR));
     return reinterpret_cast<BSTR>(block + prefix);
 }
 
@@ -47,39 +46,15 @@ BSTR SysAllocStringLen(LPCOLESTR text, UINT length) {
     return allocate(text, size_t(length) * sizeof(WCHAR));
 }
 
-BSTR SysAllocStringByteLen(LPCSTR bytes, UINT length) {
-    return allocate(bytes, length);
-}
-
-INT SysReAllocString(BSTR* target, LPCOLESTR text) {
-    return SysReAllocStringLen(target, text, text ? UINT(lengthOf(text)) : 0);
-}
-
-INT SysReAllocStringLen(BSTR* target, LPCOLESTR text, UINT length) {
-    if (!target)
-        return FALSE;
-    // The new text may be (part of) the old one, so it is copied before the old one goes.
-    BSTR replacement = allocate(text, size_t(length) * sizeof(WCHAR));
-    if (!replacement)
-        return FALSE;
-    SysFreeString(*target);
-    *target = replacement;
-    return TRUE;
-}
-
 void SysFreeString(BSTR text) {
     if (text)
         std::free(blockOf(text));
 }
 
-UINT SysStringByteLen(BSTR text) {
+UINT SysStringLen(BSTR text) {
     if (!text)
         return 0;
     DWORD length;
     std::memcpy(&length, blockOf(text), prefix);
-    return length;
-}
-
-UINT SysStringLen(BSTR text) {
-    return SysStringByteLen(text) / sizeof(WCHAR);
+    return length / sizeof(WCHAR);
 }

@@ -1,9 +1,8 @@
 // Storage media and the process's clipboard format names.
-#include "corvane/base/text.h"
 #include "corvane/com/dataobject.h"
 
+#include <algorithm>
 #include <cctype>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -74,23 +73,4 @@ UINT RegisterClipboardFormatA(LPCSTR name) {
         return 0;
     formats.names.emplace_back(name);
     return UINT(firstRegisteredFormat + formats.names.size() - 1);
-}
-
-UINT RegisterClipboardFormatW(LPCWSTR name) {
-    if (!name)
-        return 0;
-    return RegisterClipboardFormatA(corvane::wideToAnsi(name).c_str());
-}
-
-int GetClipboardFormatNameA(UINT format, LPSTR name, int capacity) {
-    auto& formats = formatNames();
-    std::lock_guard lock(formats.mutex);
-    if (format < firstRegisteredFormat || format - firstRegisteredFormat >= formats.names.size() || !name ||
-        capacity <= 0)
-        return 0;
-    const std::string& text = formats.names[format - firstRegisteredFormat];
-    const size_t copied = std::min(text.size(), size_t(capacity - 1));
-    std::memcpy(name, text.data(), copied);
-    name[copied] = 0;
-    return int(copied);
 }

@@ -16,8 +16,6 @@ public:
             GlobalFree(block_);
     }
 
-    HGLOBAL block() const { return block_; }
-
     HRESULT ReadAt(ULARGE_INTEGER offset, void* buffer, ULONG size, ULONG* read) override {
         if (!buffer && size)
             return STG_E_INVALIDPOINTER;
@@ -105,14 +103,4 @@ HRESULT CreateILockBytesOnHGlobal(HGLOBAL block, BOOL deleteOnRelease, ILockByte
     }
     return corvane::createObject<corvane::MemoryLockBytes>(
         nullptr, IID_ILockBytes, reinterpret_cast<void**>(bytes), block, deleteOnRelease != FALSE);
-}
-
-HRESULT GetHGlobalFromILockBytes(ILockBytes* bytes, HGLOBAL* block) {
-    if (!bytes || !block)
-        return E_INVALIDARG;
-    auto* memory = dynamic_cast<corvane::MemoryLockBytes*>(bytes);
-    if (!memory)
-        return E_INVALIDARG;
-    *block = memory->block();
-    return S_OK;
 }

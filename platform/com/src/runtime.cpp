@@ -4,7 +4,6 @@
 
 #include "corvane/base/module.h"
 #include "corvane/base/text.h"
-#include "corvane/com/memory.h"
 #include "registry_values.h"
 
 #include <algorithm>
@@ -72,16 +71,6 @@ HRESULT loadServer(const std::string& path, GetClassObjectFunction& getClassObje
 
 std::string classKey(REFCLSID clsid) {
     return "CLSID\\" + corvane::guidToString(clsid);
-}
-
-LPOLESTR taskString(const std::string& text) {
-    const std::u16string wide = corvane::ansiToWide(text);
-    auto* copy = static_cast<LPOLESTR>(CoTaskMemAlloc((wide.size() + 1) * sizeof(WCHAR)));
-    if (copy) {
-        std::copy(wide.begin(), wide.end(), copy);
-        copy[wide.size()] = 0;
-    }
-    return copy;
 }
 
 } // namespace
@@ -213,11 +202,6 @@ HRESULT CLSIDFromString(LPCOLESTR text, LPCLSID clsid) {
     return S_OK;
 }
 
-HRESULT IIDFromString(LPCOLESTR text, LPIID iid) {
-    const HRESULT hr = CLSIDFromString(text, iid);
-    return hr == CO_E_CLASSSTRING ? E_INVALIDARG : hr;
-}
-
 HRESULT CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid) {
     if (!progId || !clsid)
         return E_INVALIDARG;
@@ -240,35 +224,4 @@ HRESULT CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid) {
         name = *current;
     }
     return CO_E_CLASSSTRING;
-}
-
-HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* progId) {
-    if (!progId)
-        return E_INVALIDARG;
-    *progId = nullptr;
-    const auto text = corvane::readDefaultValue(HKEY_CLASSES_ROOT, classKey(clsid) + "\\ProgID");
-    if (!text)
-        return REGDB_E_CLASSNOTREG;
-    *progId = taskString(*text);
-    return *progId ? S_OK : E_OUTOFMEMORY;
-}
-
-HRESULT StringFromCLSID(REFCLSID clsid, LPOLESTR* text) {
-    if (!text)
-        return E_INVALIDARG;
-    *text = taskString(corvane::guidToString(clsid));
-    return *text ? S_OK : E_OUTOFMEMORY;
-}
-
-HRESULT StringFromIID(REFIID iid, LPOLESTR* text) {
-    return StringFromCLSID(iid, text);
-}
-
-int StringFromGUID2(REFGUID guid, LPOLESTR text, int capacity) {
-    const std::string braced = corvane::guidToString(guid);
-    if (!text || capacity < int(braced.size()) + 1)
-        return 0;
-    std::copy(braced.begin(), braced.end(), text);
-    text[braced.size()] = 0;
-    return int(braced.size()) + 1;
 }

@@ -110,26 +110,6 @@ HRESULT StgOpenStorageOnILockBytes(ILockBytes* bytes, IStorage* priority, DWORD 
     return open(std::make_shared<Document>(bytes, mode & STGM_TRANSACTED), mode, storage);
 }
 
-HRESULT StgIsStorageFile(LPCOLESTR name) {
-    if (!name)
-        return STG_E_INVALIDNAME;
-    std::vector<BYTE> image;
-    if (HRESULT hr = readFileImage(corvane::wideToUtf8(name), false, image); FAILED(hr))
-        return hr;
-    return hasCompoundSignature(image) ? S_OK : S_FALSE;
-}
-
-HRESULT StgIsStorageILockBytes(ILockBytes* bytes) {
-    if (!bytes)
-        return STG_E_INVALIDPOINTER;
-    BYTE head[8];
-    ULONG read = 0;
-    ULARGE_INTEGER start{};
-    if (HRESULT hr = bytes->ReadAt(start, head, sizeof head, &read); FAILED(hr))
-        return hr;
-    return hasCompoundSignature({head, read}) ? S_OK : S_FALSE;
-}
-
 HRESULT ReadClassStg(IStorage* storage, CLSID* clsid) {
     if (!storage || !clsid)
         return E_INVALIDARG;
@@ -137,12 +117,6 @@ HRESULT ReadClassStg(IStorage* storage, CLSID* clsid) {
     HRESULT hr = storage->Stat(&stat, STATFLAG_NONAME);
     *clsid = SUCCEEDED(hr) ? stat.clsid : GUID_NULL;
     return hr;
-}
-
-HRESULT WriteClassStg(IStorage* storage, REFCLSID clsid) {
-    if (!storage)
-        return E_INVALIDARG;
-    return storage->SetClass(clsid);
 }
 
 HRESULT GetClassFile(LPCOLESTR name, CLSID* clsid) {

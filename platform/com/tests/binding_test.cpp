@@ -1,6 +1,6 @@
 // Property bags, monikers, bind contexts, the running object table, the free-threaded marshaler and
 // data-transfer media.
-#include "corvane/base/registry.h"
+#include "corvane/base/registry_text.h"
 #include "corvane/base/text.h"
 #include "corvane/com/dataobject.h"
 #include "corvane/com/marshal.h"
@@ -238,24 +238,20 @@ TEST(DataTransfer, ReleaseStgMediumFreesWhatTheMediumHolds) {
 TEST(DataTransfer, RegisteredFormatNamesAreSharedIgnoringCase) {
     const UINT notes = RegisterClipboardFormatA("NotesDocInfo");
     EXPECT_GE(notes, 0xC000u);
-    EXPECT_EQ(RegisterClipboardFormatW(u"notesdocinfo"), notes);
+    EXPECT_EQ(RegisterClipboardFormatA("notesdocinfo"), notes);
     EXPECT_NE(RegisterClipboardFormatA("Rich Text Format"), notes);
     EXPECT_EQ(RegisterClipboardFormatA(""), 0u);
-    char name[8];
-    EXPECT_EQ(GetClipboardFormatNameA(notes, name, sizeof name), 7);
-    EXPECT_STREQ(name, "NotesDo");
-    EXPECT_EQ(GetClipboardFormatNameA(CF_TEXT, name, sizeof name), 0);
 }
 
 TEST(DataTransfer, FormatsAClassListsInTheRegistry) {
     const CLSID control{0x64FE4F23, 0xA1CD, 0x11D0, {0xA2, 0xB3, 0x00, 0xA0, 0x24, 0xCE, 0xEB, 0xC2}};
     ComPtr<IEnumFORMATETC> formats;
     EXPECT_EQ(OleRegEnumFormatEtc(control, DATADIR_GET, formats.put()), REGDB_E_KEYMISSING);
-    const std::string key = "CLSID\\" + corvane::guidToString(control) + "\\DataFormats\\GetSet\\";
-    for (const auto& [index, entry] :
-         {std::pair{"0", "Rich Text Format,1,1,3"}, {"1", "1,1,1,2"}, {"2", "bad"}}) {
-        ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, (key + index).c_str(), REG_SZ, entry, 0), ERROR_SUCCESS);
-    }
+    const std::string key =
+        "[HKEY_CLASSES_ROOT\\CLSID\\" + corvane::guidToString(control) + "\\DataFormats\\GetSet\\";
+    ASSERT_EQ(corvane::importRegistry(key + "0]\n@=\"Rich Text Format,1,1,3\"\n" + key +
+                                      "1]\n@=\"1,1,1,2\"\n" + key + "2]\n@=\"bad\"\n"),
+              ERROR_SUCCESS);
     ASSERT_EQ(OleRegEnumFormatEtc(control, DATADIR_GET, formats.put()), S_OK);
     FORMATETC format{};
     ASSERT_EQ(formats->Next(1, &format, nullptr), S_OK);

@@ -361,8 +361,6 @@ TEST(Storage, OpeningFilesReportsWhyItFailed) {
               STG_E_FILENOTFOUND);
     EXPECT_EQ(StgOpenStorage(plain.c_str(), nullptr, kOpenRead, nullptr, 0, storage.put()),
               STG_E_FILEALREADYEXISTS);
-    EXPECT_EQ(StgIsStorageFile(plain.c_str()), S_FALSE);
-    EXPECT_EQ(StgIsStorageFile(readOnly.c_str()), S_OK);
     EXPECT_EQ(StgOpenStorage(readOnly.c_str(), nullptr, kOpenRead, nullptr, 0, storage.put()), S_OK);
     if (!root) {
         EXPECT_EQ(StgOpenStorage(readOnly.c_str(), nullptr, kOpenWrite, nullptr, 0, storage.put()),
@@ -410,7 +408,6 @@ TEST(Storage, StorageInsideAByteArrayInsideAnotherStorage) {
         ASSERT_EQ(StgCreateDocfileOnILockBytes(bytes.get(), kCreate, 0, embedded.put()), S_OK);
         writeStream(embedded.get(), u"User data", pattern(300, 5));
     }
-    EXPECT_EQ(StgIsStorageILockBytes(bytes.get()), S_OK);
     ComPtr<IStorage> reopened;
     ASSERT_EQ(StgOpenStorageOnILockBytes(bytes.get(), nullptr, kOpenRead, nullptr, 0, reopened.put()), S_OK);
     EXPECT_EQ(readStream(reopened.get(), u"User data"), pattern(300, 5));

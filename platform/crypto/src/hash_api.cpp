@@ -108,26 +108,6 @@ BOOL CryptHashData(HCRYPTHASH hash, const BYTE* data, DWORD length, DWORD flags)
     return SUCCEEDED(hr) ? TRUE : fail(hr);
 }
 
-BOOL CryptGetHashParam(HCRYPTHASH hash, DWORD param, BYTE* data, DWORD* length, DWORD flags) {
-    const auto object = Handles::instance().hash(hash);
-    if (!object)
-        return fail(NTE_BAD_HASH);
-    if (!length)
-        return fail(ERROR_INVALID_PARAMETER);
-    if (flags != 0)
-        return fail(NTE_BAD_FLAGS);
-    std::vector<BYTE> value;
-    if (param == HP_HASHVAL) {
-        value = object->value();
-    } else if (param == HP_HASHSIZE) {
-        const DWORD size = DWORD(object->size());
-        value = {BYTE(size), BYTE(size >> 8), BYTE(size >> 16), BYTE(size >> 24)};
-    } else {
-        return fail(NTE_BAD_TYPE);
-    }
-    return copyOut(value, data, length);
-}
-
 BOOL CryptDestroyHash(HCRYPTHASH hash) {
     return Handles::instance().removeHash(hash) ? TRUE : fail(NTE_BAD_HASH);
 }

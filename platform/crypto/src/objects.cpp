@@ -27,10 +27,6 @@ Hash::~Hash() {
     EVP_MD_CTX_free(context_);
 }
 
-size_t Hash::size() const {
-    return size_t(EVP_MD_get_size(md_));
-}
-
 HRESULT Hash::add(std::span<const BYTE> bytes) {
     std::lock_guard lock(mutex_);
     if (finished_)

@@ -47,7 +47,6 @@ public:
     bool valid() const { return context_ != nullptr; }
     const std::shared_ptr<Provider>& provider() const { return provider_; }
     const evp_md_st* md() const { return md_; }
-    size_t size() const;
     // NTE_BAD_HASH_STATE once the value was taken.
     HRESULT add(std::span<const BYTE> bytes);
     // Finishes the hash on first use.

@@ -11,14 +11,6 @@ using namespace corvane::crypto::testing;
 
 namespace {
 
-std::vector<BYTE> hashValue(HCRYPTHASH hash) {
-    DWORD size = 0;
-    EXPECT_TRUE(CryptGetHashParam(hash, HP_HASHVAL, nullptr, &size, 0));
-    std::vector<BYTE> value(size);
-    EXPECT_TRUE(CryptGetHashParam(hash, HP_HASHVAL, value.data(), &size, 0));
-    return value;
-}
-
 std::vector<BYTE> bytesOf(const char* text) {
     return {text, text + std::strlen(text)};
 }
@@ -70,25 +62,26 @@ bool opensslVerifies(const std::vector<BYTE>& data, std::u16string_view descript
                .find("Verified OK") != std::string::npos;
 }
 
-TEST(CryptoHashes, KnownValuesAndNoDataAfterTheValue) {
+TEST(CryptoHashes, DataInPiecesAndNoDataAfterSigning) {
     TemporaryProvider prov;
-    struct Case {
-        ALG_ID alg;
-        const char* expected;
-    };
-    for (const Case& c : {Case{CALG_SHA1, "a9993e364706816aba3e25717850c26c9cd0d89d"},
-                          Case{CALG_MD5, "900150983cd24fb0d6963f7d28e17f72"}}) {
-        HCRYPTHASH hash = 0;
-        ASSERT_TRUE(CryptCreateHash(prov.get(), c.alg, 0, 0, &hash));
-        const BYTE abc[] = {'a', 'b', 'c'};
-        ASSERT_TRUE(CryptHashData(hash, abc, 1, 0));
-        ASSERT_TRUE(CryptHashData(hash, abc + 1, 2, 0));
-        EXPECT_EQ(hex(hashValue(hash)), c.expected);
-        EXPECT_FALSE(CryptHashData(hash, abc, 1, 0));
-        EXPECT_EQ(GetLastError(), DWORD(NTE_BAD_HASH_STATE));
-        CryptDestroyHash(hash);
-    }
+    HCRYPTKEY key = 0;
+    ASSERT_TRUE(CryptGenKey(prov.get(), AT_SIGNATURE, 0, &key));
+    writePublicKey(key);
     HCRYPTHASH hash = 0;
+    ASSERT_TRUE(CryptCreateHash(prov.get(), CALG_SHA1, 0, 0, &hash));
+    const BYTE abc[] = {'a', 'b', 'c'};
+    ASSERT_TRUE(CryptHashData(hash, abc, 1, 0));
+    ASSERT_TRUE(CryptHashData(hash, abc + 1, 2, 0));
+    DWORD size = 0;
+    ASSERT_TRUE(VantrelHashA(hash, AT_SIGNATURE, "", 0, nullptr, &size));
+    std::vector<BYTE> signature(size);
+    ASSERT_TRUE(VantrelHashA(hash, AT_SIGNATURE, "", 0, signature.data(), &size));
+    EXPECT_TRUE(opensslVerifies(bytesOf("abc"), u"", signature));
+    EXPECT_FALSE(CryptHashData(hash, abc, 1, 0));
+    EXPECT_EQ(GetLastError(), DWORD(NTE_BAD_HASH_STATE));
+    CryptDestroyHash(hash);
+    CryptDestroyKey(key);
+
     EXPECT_FALSE(CryptCreateHash(prov.get(), CALG_RC4, 0, 0, &hash));
     EXPECT_EQ(GetLastError(), DWORD(NTE_BAD_ALGID));
 }

@@ -26,10 +26,3 @@ CString CTime::Format(LPCSTR format) const {
         return CString();
     return formatTime(parts, format);
 }
-
-CString CTime::FormatGmt(LPCSTR format) const {
-    std::tm parts{};
-    if (!gmtime_r(&time_, &parts))
-        return CString();
-    return formatTime(parts, format);
-}

@@ -139,7 +139,6 @@ TEST(MfcArchiveForms, StoredTimesAreUnsignedAndPass2038) {
             EXPECT_EQ(t.GetTime(), expected.GetTime());
         }
     });
-    EXPECT_EQ(CTime(time_t(0x80000000u)).FormatGmt("%Y-%m-%d %H:%M:%S"), "2038-01-19 03:14:08");
 }
 
 TEST(MfcArchiveForms, OptionalTrailingFieldsCanBeProbed) {

@@ -1,4 +1,4 @@
-// CTime formatting in local time and UTC, with English names whatever the locale.
+// CTime formatting in local time, with English names whatever the locale.
 #include "corvane/mfc/ctime.h"
 
 #include <clocale>
@@ -8,13 +8,16 @@
 
 namespace {
 
-TEST(MfcCTime, FormatsInLocalTimeAndUtc) {
-    setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1); // a rule, so no time-zone database is needed
-    tzset();
+TEST(MfcCTime, FormatsInLocalTime) {
     const CTime t(time_t(1700000000)); // 2023-11-14 22:13:20 UTC
-    EXPECT_EQ(t.FormatGmt("%b %d,%Y,%H:%M"), "Nov 14,2023,22:13");
+    // Rules, so no time-zone database is needed.
+    setenv("TZ", "UTC0", 1);
+    tzset();
+    EXPECT_EQ(t.Format("%b %d,%Y,%H:%M"), "Nov 14,2023,22:13");
+    EXPECT_EQ(CTime(time_t(0xFFFFFFFFu)).Format("%Y-%m-%d %H:%M:%S"), "2106-02-07 06:28:15");
+    setenv("TZ", "EST5EDT,M3.2.0,M11.1.0", 1);
+    tzset();
     EXPECT_EQ(t.Format("%b %d,%Y,%H:%M"), "Nov 14,2023,17:13");
-    EXPECT_EQ(CTime(time_t(0xFFFFFFFFu)).FormatGmt("%Y-%m-%d %H:%M:%S"), "2106-02-07 06:28:15");
     unsetenv("TZ");
     tzset();
 }

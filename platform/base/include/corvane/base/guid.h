@@ -25,10 +25,6 @@ using REFCLSID = const CLSID&;
 
 inline constexpr GUID GUID_NULL{};
 
-inline bool IsEqualGUID(REFGUID a, REFGUID b) { return a == b; }
-inline bool IsEqualIID(REFIID a, REFIID b) { return a == b; }
-inline bool IsEqualCLSID(REFCLSID a, REFCLSID b) { return a == b; }
-
 namespace corvane {
 
 // "{6B29FC40-CA47-1067-B31D-00DD010662DA}" in upper case, braces included.

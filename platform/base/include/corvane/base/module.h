@@ -41,9 +41,6 @@ HMODULE moduleOf(const void* address);
 // The program's own module.
 HMODULE programModule();
 
-// The module whose code called this function.
-[[gnu::noinline]] HMODULE callerModule();
-
 // The UTF-8 path of a module (null: the program), and its folder without a trailing '/'.
 std::optional<std::string> modulePath(HMODULE module);
 std::optional<std::string> moduleFolder(HMODULE module);

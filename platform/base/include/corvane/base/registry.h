@@ -47,7 +47,6 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD reserved, LPSTR keyClass, DW
                      LPSECURITY_ATTRIBUTES security, PHKEY result, LPDWORD disposition);
 LONG RegCreateKeyA(HKEY key, LPCSTR subKey, PHKEY result);
 LONG RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result);
-LONG RegOpenKeyA(HKEY key, LPCSTR subKey, PHKEY result);
 LONG RegCloseKey(HKEY key);
 
 // A null or empty value name is the key's default value. With `data` null only the type and size are
@@ -55,11 +54,6 @@ LONG RegCloseKey(HKEY key);
 LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data, LPDWORD size);
 LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
 LONG RegDeleteValueA(HKEY key, LPCSTR valueName);
-
-// The default string value of `subKey` (created by the setter; the text is NUL-terminated, `size` is
-// ignored as on Windows). The getter gives an empty text for a key without a default value.
-LONG RegSetValueA(HKEY key, LPCSTR subKey, DWORD type, LPCSTR data, DWORD size);
-LONG RegQueryValueA(HKEY key, LPCSTR subKey, LPSTR data, LPLONG size);
 
 // Deletes a key without subkeys (one with subkeys gives ERROR_ACCESS_DENIED, as on the NT line).
 LONG RegDeleteKeyA(HKEY key, LPCSTR subKey);

@@ -54,7 +54,3 @@ std::optional<std::string> findString(HMODULE module, UINT id);
 [[gnu::noinline]] std::string loadString(UINT id);
 
 } // namespace corvane
-
-// Copies the text of `id` from the tables of `instance` (null: the program) into `buffer`, cut to size - 1
-// characters and NUL-terminated. Returns the characters copied, 0 when there is no such text.
-int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int size);

@@ -46,13 +46,6 @@ inline constexpr BOOL FALSE = 0;
 constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
 constexpr bool FAILED(HRESULT hr) { return hr < 0; }
 
-constexpr HRESULT MAKE_HRESULT(unsigned severity, unsigned facility, unsigned code) {
-    return static_cast<HRESULT>((uint32_t(severity) << 31) | (uint32_t(facility) << 16) | uint32_t(code & 0xFFFF));
-}
-constexpr unsigned HRESULT_CODE(HRESULT hr) { return uint32_t(hr) & 0xFFFF; }
-constexpr unsigned HRESULT_FACILITY(HRESULT hr) { return (uint32_t(hr) >> 16) & 0x1FFF; }
-constexpr unsigned HRESULT_SEVERITY(HRESULT hr) { return (uint32_t(hr) >> 31) & 1; }
-
 inline constexpr unsigned FACILITY_NULL = 0;
 inline constexpr unsigned FACILITY_RPC = 1;
 inline constexpr unsigned FACILITY_DISPATCH = 2;

@@ -10,14 +10,9 @@ using BSTR = OLECHAR*;
 // Null for a null text. The length counts characters; a null text with a length gives that many zeros.
 BSTR SysAllocString(LPCOLESTR text);
 BSTR SysAllocStringLen(LPCOLESTR text, UINT length);
-// `bytes` bytes (not characters) copied as they are, followed by a 2-byte NUL.
-BSTR SysAllocStringByteLen(LPCSTR bytes, UINT length);
-INT SysReAllocString(BSTR* target, LPCOLESTR text);
-INT SysReAllocStringLen(BSTR* target, LPCOLESTR text, UINT length);
 void SysFreeString(BSTR text);
 // 0 for null.
 UINT SysStringLen(BSTR text);
-UINT SysStringByteLen(BSTR text);
 
 // --- VARIANT ----------------------------------------------------------------------------------------------
 using VARTYPE = USHORT;

@@ -138,10 +138,6 @@ CORVANE_INTERFACE(IDataObject, IUnknown, IID_IDataObject)
 // The number of a named format, the same for equal names (ignoring case) throughout the process; 0 for
 // an empty or null name.
 UINT RegisterClipboardFormatA(LPCSTR name);
-UINT RegisterClipboardFormatW(LPCWSTR name);
-// Copies the name of a registered format (truncated to fit, NUL included); its length, or 0 for a format
-// that is not registered.
-int GetClipboardFormatNameA(UINT format, LPSTR name, int capacity);
 
 // The formats a class offers, from HKEY_CLASSES_ROOT\CLSID\{clsid}\DataFormats\GetSet: values "0", "1", ...
 // each "format,aspect,tymed,direction" (the format a number or a name to register; direction 1 get, 2 set,

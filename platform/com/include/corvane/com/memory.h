@@ -8,9 +8,8 @@
 
 using SIZE_T = size_t;
 
-// The task allocator: any module may free what another allocated. Free and Realloc accept null.
+// The task allocator: any module may free what another allocated. Free accepts null.
 LPVOID CoTaskMemAlloc(SIZE_T size);
-LPVOID CoTaskMemRealloc(LPVOID block, SIZE_T size);
 void CoTaskMemFree(LPVOID block);
 
 namespace corvane {

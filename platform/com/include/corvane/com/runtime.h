@@ -51,14 +51,5 @@ void CoFreeUnusedLibraries();
 
 // HKCR\<progId>\CLSID (following CurVer when the ProgID has no CLSID key itself), or a braced CLSID text.
 HRESULT CLSIDFromProgID(LPCOLESTR progId, LPCLSID clsid);
-// HKCR\CLSID\{...}\ProgID as task memory.
-HRESULT ProgIDFromCLSID(REFCLSID clsid, LPOLESTR* progId);
 // The braced text form (either case); CO_E_CLASSSTRING otherwise.
 HRESULT CLSIDFromString(LPCOLESTR text, LPCLSID clsid);
-HRESULT IIDFromString(LPCOLESTR text, LPIID iid);
-// The braced upper-case text form as task memory.
-HRESULT StringFromCLSID(REFCLSID clsid, LPOLESTR* text);
-HRESULT StringFromIID(REFIID iid, LPOLESTR* text);
-// Writes the braced form and its NUL into `text`; the number of characters written with the NUL, or 0
-// when `capacity` is below 39.
-int StringFromGUID2(REFGUID guid, LPOLESTR text, int capacity);

@@ -67,11 +67,7 @@ HRESULT StgOpenStorage(LPCOLESTR name, IStorage* priority, DWORD mode, SNB exclu
 HRESULT StgCreateDocfileOnILockBytes(ILockBytes* bytes, DWORD mode, DWORD reserved, IStorage** storage);
 HRESULT StgOpenStorageOnILockBytes(ILockBytes* bytes, IStorage* priority, DWORD mode, SNB exclude,
                                    DWORD reserved, IStorage** storage);
-// S_OK for a compound file, S_FALSE for another file, STG_E_FILENOTFOUND (and the like) when unreadable.
-HRESULT StgIsStorageFile(LPCOLESTR name);
-HRESULT StgIsStorageILockBytes(ILockBytes* bytes);
 
 // The class stamped on a storage (SetClass/Stat), and the class of the compound file at a path.
 HRESULT ReadClassStg(IStorage* storage, CLSID* clsid);
-HRESULT WriteClassStg(IStorage* storage, REFCLSID clsid);
 HRESULT GetClassFile(LPCOLESTR name, CLSID* clsid);

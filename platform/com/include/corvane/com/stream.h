@@ -124,4 +124,3 @@ HRESULT GetHGlobalFromStream(IStream* stream, HGLOBAL* block);
 
 // A byte array on a global block, with the same ownership rules.
 HRESULT CreateILockBytesOnHGlobal(HGLOBAL block, BOOL deleteOnRelease, ILockBytes** bytes);
-HRESULT GetHGlobalFromILockBytes(ILockBytes* bytes, HGLOBAL* block);

@@ -49,10 +49,6 @@ inline constexpr BYTE PUBLICKEYBLOB = 0x6;
 inline constexpr BYTE PRIVATEKEYBLOB = 0x7;
 inline constexpr BYTE CUR_BLOB_VERSION = 2;
 
-// CryptGetHashParam parameters.
-inline constexpr DWORD HP_HASHVAL = 0x2;
-inline constexpr DWORD HP_HASHSIZE = 0x4;
-
 // Provider results.
 inline constexpr HRESULT NTE_BAD_UID = hresult(0x80090001);
 inline constexpr HRESULT NTE_BAD_HASH = hresult(0x80090002);
@@ -102,10 +98,9 @@ BOOL CryptImportKey(HCRYPTPROV prov, const BYTE* data, DWORD dataLength, HCRYPTK
 // exported unwrapped (wrapKey 0), the private half only from a key made or imported with CRYPT_EXPORTABLE.
 BOOL CryptExportKey(HCRYPTKEY key, HCRYPTKEY wrapKey, DWORD blobType, DWORD flags, BYTE* data, DWORD* length);
 
-// Hash objects (CALG_SHA1, CALG_MD5). A hash that gave its value or was signed takes no more data.
+// Hash objects (CALG_SHA1, CALG_MD5). A hash that was signed takes no more data.
 BOOL CryptCreateHash(HCRYPTPROV prov, ALG_ID alg, HCRYPTKEY key, DWORD flags, HCRYPTHASH* hash);
 BOOL CryptHashData(HCRYPTHASH hash, const BYTE* data, DWORD length, DWORD flags);
-BOOL CryptGetHashParam(HCRYPTHASH hash, DWORD param, BYTE* data, DWORD* length, DWORD flags);
 BOOL CryptDestroyHash(HCRYPTHASH hash);
 
 // Signs the hash with the container's key pair `keySpec` (PKCS#1 v1.5 with the hash's DigestInfo; the

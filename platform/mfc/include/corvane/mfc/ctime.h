@@ -15,9 +15,8 @@ public:
     static CTime GetCurrentTime();
     constexpr time_t GetTime() const { return time_; }
 
-    // strftime formatting in the C locale (English month and day names), in local time or UTC.
+    // strftime formatting in local time and the C locale (English month and day names).
     CString Format(LPCSTR format) const;
-    CString FormatGmt(LPCSTR format) const;
 
     friend constexpr auto operator<=>(CTime, CTime) = default;
 
