@@ -1,4 +1,4 @@
-// CString's searching, case mapping, trimming, formatting and wide conversions.
+// CString's substrings, case mapping, trimming, formatting and wide conversions.
 #include "corvane/mfc/cstring.h"
 
 #include "corvane/base/text.h"
@@ -12,9 +12,6 @@ namespace {
 
 char asciiUpper(char c) {
     return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-}
-char asciiLower(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
 }
 // The blanks of the C locale's isspace.
 bool isBlank(char c) {
@@ -36,17 +33,6 @@ int CString::Compare(LPCSTR other) const {
     return sign(std::strcmp(str_.c_str(), other ? other : ""));
 }
 
-int CString::CompareNoCase(LPCSTR other) const {
-    const unsigned char* a = reinterpret_cast<const unsigned char*>(str_.c_str());
-    const unsigned char* b = reinterpret_cast<const unsigned char*>(other ? other : "");
-    for (;; ++a, ++b) {
-        const int ca = static_cast<unsigned char>(asciiLower(char(*a)));
-        const int cb = static_cast<unsigned char>(asciiLower(char(*b)));
-        if (ca != cb || ca == 0)
-            return sign(ca - cb);
-    }
-}
-
 CString CString::Mid(int first, int count) const {
     const int length = GetLength();
     first = std::clamp(first, 0, length);
@@ -59,31 +45,8 @@ CString CString::Right(int count) const {
     return Mid(GetLength() - count, count);
 }
 
-int CString::Find(char ch, int start) const {
-    if (start < 0 || start >= GetLength())
-        return -1;
-    const size_t found = str_.find(ch, size_t(start));
-    return found == std::string::npos ? -1 : int(found);
-}
-
-int CString::Find(LPCSTR sub, int start) const {
-    if (!sub || start < 0 || start > GetLength())
-        return -1;
-    const size_t found = str_.find(sub, size_t(start));
-    return found == std::string::npos ? -1 : int(found);
-}
-
-int CString::ReverseFind(char ch) const {
-    const size_t found = str_.rfind(ch);
-    return found == std::string::npos ? -1 : int(found);
-}
-
 void CString::MakeUpper() {
     std::transform(str_.begin(), str_.end(), str_.begin(), asciiUpper);
-}
-
-void CString::MakeLower() {
-    std::transform(str_.begin(), str_.end(), str_.begin(), asciiLower);
 }
 
 void CString::TrimLeft() {
@@ -92,18 +55,6 @@ void CString::TrimLeft() {
 
 void CString::TrimRight() {
     str_.erase(std::find_if_not(str_.rbegin(), str_.rend(), isBlank).base(), str_.end());
-}
-
-LPSTR CString::GetBuffer(int minLength) {
-    if (minLength > GetLength())
-        str_.resize(size_t(minLength));
-    return str_.data();
-}
-
-void CString::ReleaseBuffer(int newLength) {
-    if (newLength < 0)
-        newLength = int(std::strlen(str_.c_str()));
-    str_.resize(std::min(size_t(newLength), str_.size()));
 }
 
 void CString::FormatArgs(LPCSTR format, ...) {

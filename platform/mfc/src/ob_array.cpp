@@ -8,7 +8,7 @@ IMPLEMENT_DYNAMIC(CObArray, CObject)
 
 INT_PTR CObArray::Add(CObject* object) {
     items_.push_back(object);
-    return GetUpperBound();
+    return GetSize() - 1;
 }
 
 void CObArray::SetAtGrow(INT_PTR index, CObject* object) {

@@ -13,10 +13,6 @@ const CRuntimeClass* CObject::GetRuntimeClass() const {
 
 void CObject::Serialize(CArchive&) {}
 
-BOOL CObject::IsKindOf(const CRuntimeClass* pClass) const {
-    return GetRuntimeClass()->IsDerivedFrom(pClass);
-}
-
 CObject* CRuntimeClass::CreateObject() const {
     return m_pfnCreateObject ? m_pfnCreateObject() : nullptr;
 }

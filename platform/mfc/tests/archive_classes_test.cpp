@@ -20,7 +20,7 @@ TEST(MfcArchiveClasses, IdentifierListMatchesItsKnownBytes) {
     loadBytes(bytes, [&](CArchive& ar) { read.Serialize(ar); });
     ASSERT_EQ(read.GetCount(), 2);
     std::unique_ptr<CObject> a(read.RemoveHead()), b(read.RemoveHead());
-    ASSERT_TRUE(a->IsKindOf(RUNTIME_CLASS(CSignID)));
+    ASSERT_TRUE(a->GetRuntimeClass()->IsDerivedFrom(RUNTIME_CLASS(CSignID)));
     EXPECT_EQ(static_cast<CSignID&>(*a).id, 100u);
     EXPECT_EQ(static_cast<CSignID&>(*b).id, 200u);
     EXPECT_EQ(static_cast<CSignID&>(*b).schemaSeen, 1u) << "the schema of the class's first header";
@@ -134,8 +134,8 @@ TEST(MfcArchiveClasses, OnlySerialClassesAreFoundByName) {
     EXPECT_EQ(corvane::findSerialClass("CDynamicOnly"), nullptr);
     EXPECT_EQ(corvane::findSerialClass("CObject"), nullptr);
     CDynamicOnly dynamic;
-    EXPECT_TRUE(dynamic.IsKindOf(RUNTIME_CLASS(CObject)));
-    EXPECT_FALSE(dynamic.IsKindOf(RUNTIME_CLASS(CSignID)));
+    EXPECT_TRUE(dynamic.GetRuntimeClass()->IsDerivedFrom(RUNTIME_CLASS(CObject)));
+    EXPECT_FALSE(dynamic.GetRuntimeClass()->IsDerivedFrom(RUNTIME_CLASS(CSignID)));
     EXPECT_THROW(storeBytes([&](CArchive& ar) { ar.WriteObject(&dynamic); }), CArchiveException);
 }
 

@@ -61,7 +61,7 @@ TEST(MfcArchiveFile, FlushLeavesTheFileAtTheArchivePosition) {
     EXPECT_EQ(std::string(magic, 2), "BM");
 
     // Closing does the same, so a second archive over the file reads on from there.
-    file.SeekToBegin();
+    file.Seek(0, CFile::begin);
     CArchive again(&file, CArchive::load);
     again >> magic[0];
     again.Close();

@@ -18,29 +18,13 @@ TEST(MfcCString, SubstringsClampToTheString) {
     EXPECT_EQ(s.Right(99), "Inkmark");
 }
 
-TEST(MfcCString, FindsCharactersAndSubstrings) {
-    const CString s("a:b:c");
-    EXPECT_EQ(s.Find(':'), 1);
-    EXPECT_EQ(s.Find(':', 2), 3);
-    EXPECT_EQ(s.Find(':', 4), -1);
-    EXPECT_EQ(s.Find("b:c"), 2);
-    EXPECT_EQ(s.Find("x"), -1);
-    EXPECT_EQ(s.Find(""), 0);
-    EXPECT_EQ(s.ReverseFind(':'), 3);
-    EXPECT_EQ(CString().Find('a'), -1);
-}
-
 TEST(MfcCString, ComparesBytesUnsignedAndFoldsOnlyAscii) {
     EXPECT_LT(CString("abc"), CString("abd"));
     EXPECT_LT(CString("z"), CString("\xE9")) << "bytes above 0x7F sort after ASCII";
-    EXPECT_EQ(CString("ABC").CompareNoCase("abc"), 0);
-    EXPECT_NE(CString("\xC9").CompareNoCase("\xE9"), 0);
     EXPECT_EQ(CString("b").Compare("a"), 1);
     CString upper("caf\xE9");
     upper.MakeUpper();
     EXPECT_EQ(upper, "CAF\xE9");
-    upper.MakeLower();
-    EXPECT_EQ(upper, "caf\xE9");
 }
 
 TEST(MfcCString, TrimsBlanks) {
@@ -66,18 +50,6 @@ TEST(MfcCString, ConvertsWideTextThroughTheAnsiCodePage) {
     const CString fromWide(u"caf\u00E9 \u20AC \u0442");
     EXPECT_EQ(fromWide, "caf\xE9 \x80 ?");
     EXPECT_EQ(corvane::toWide(CString("\xE9\x80")), u"\u00E9\u20AC");
-}
-
-TEST(MfcCString, BufferAccessEndsAtTheGivenLength) {
-    CString s;
-    char* buffer = s.GetBuffer(16);
-    std::snprintf(buffer, 17, "user");
-    s.ReleaseBuffer();
-    EXPECT_EQ(s, "user");
-    EXPECT_EQ(s.GetLength(), 4);
-    s.GetBuffer(8);
-    s.ReleaseBuffer(2);
-    EXPECT_EQ(s, "us");
 }
 
 } // namespace

@@ -93,7 +93,7 @@ TEST(MfcMemFile, GrowsSeeksAndHandsOverItsBytes) {
     EXPECT_EQ(file.Seek(8, CFile::begin), 8u);
     file.Write("!", 1);
     EXPECT_EQ(file.GetLength(), 9u);
-    file.SeekToBegin();
+    file.Seek(0, CFile::begin);
     char buffer[16] = {};
     EXPECT_EQ(file.Read(buffer, sizeof buffer), 9u);
     EXPECT_EQ(std::string(buffer, 9), std::string("hello\0\0\0!", 9));

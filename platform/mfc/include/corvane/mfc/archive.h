@@ -42,7 +42,6 @@ public:
 
     BOOL IsLoading() const { return loading_; }
     BOOL IsStoring() const { return !loading_; }
-    CFile* GetFile() const { return file_; }
 
     // Storing: writes the buffer to the file. Loading: puts the file back at the archive's position.
     void Flush();

@@ -25,7 +25,6 @@ public:
     void Empty() { str_.clear(); }
 
     char GetAt(int index) const { return str_.at(size_t(index)); }
-    void SetAt(int index, char ch) { str_.at(size_t(index)) = ch; }
     char operator[](int index) const { return GetAt(index); }
     operator LPCSTR() const { return str_.c_str(); }
     const std::string& str() const { return str_; }
@@ -48,9 +47,8 @@ public:
         return *this;
     }
 
-    // strcmp order (bytes compared unsigned); the NoCase form folds ASCII letters only.
+    // strcmp order (bytes compared unsigned).
     int Compare(LPCSTR other) const;
-    int CompareNoCase(LPCSTR other) const;
 
     // Substrings; a start or count outside the string is clamped to it.
     CString Mid(int first) const { return Mid(first, GetLength()); }
@@ -58,20 +56,9 @@ public:
     CString Left(int count) const { return Mid(0, count); }
     CString Right(int count) const;
 
-    // Zero-based position of the first match at or after `start`, or -1.
-    int Find(char ch, int start = 0) const;
-    int Find(LPCSTR sub, int start = 0) const;
-    int ReverseFind(char ch) const;
-
     void MakeUpper();
-    void MakeLower();
     void TrimLeft();
     void TrimRight();
-
-    // A writable buffer of at least minLength bytes plus a NUL; ReleaseBuffer ends the string at newLength,
-    // or at the first NUL when newLength is -1.
-    LPSTR GetBuffer(int minLength);
-    void ReleaseBuffer(int newLength = -1);
 
     // printf formatting; CString arguments may be passed for %s.
     template <typename... Args> void Format(LPCSTR format, const Args&... args) {

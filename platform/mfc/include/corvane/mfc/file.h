@@ -51,7 +51,6 @@ public:
     // Closes without reporting any failure.
     virtual void Abort();
 
-    void SeekToBegin() { Seek(0, begin); }
     ULONGLONG SeekToEnd() { return Seek(0, end); }
     CString GetFilePath() const { return m_strFileName; }
     bool IsOpen() const { return m_hFile != hFileNull; }

@@ -11,18 +11,14 @@ class CObArray : public CObject {
 public:
     INT_PTR GetSize() const { return INT_PTR(items_.size()); }
     INT_PTR GetCount() const { return GetSize(); }
-    INT_PTR GetUpperBound() const { return GetSize() - 1; }
     BOOL IsEmpty() const { return items_.empty(); }
     // New places hold null.
     void SetSize(INT_PTR newSize) { items_.resize(size_t(newSize)); }
     void RemoveAll() { items_.clear(); }
 
     CObject* GetAt(INT_PTR index) const { return items_.at(size_t(index)); }
-    void SetAt(INT_PTR index, CObject* object) { items_.at(size_t(index)) = object; }
-    CObject*& ElementAt(INT_PTR index) { return items_.at(size_t(index)); }
     CObject* operator[](INT_PTR index) const { return GetAt(index); }
-    CObject*& operator[](INT_PTR index) { return ElementAt(index); }
-    CObject** GetData() { return items_.data(); }
+    CObject*& operator[](INT_PTR index) { return items_.at(size_t(index)); }
 
     // The index of the new element.
     INT_PTR Add(CObject* object);

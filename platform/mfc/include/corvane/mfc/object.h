@@ -35,9 +35,6 @@ public:
     // Writes or reads the object's own payload; CObject has none.
     virtual void Serialize(CArchive& ar);
 
-    BOOL IsKindOf(const CRuntimeClass* pClass) const;
-    BOOL IsSerializable() const { return GetRuntimeClass()->IsSerializable(); }
-
     static const CRuntimeClass classCObject;
     static const CRuntimeClass* GetThisClass() { return &classCObject; }
 
