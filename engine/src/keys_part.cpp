@@ -1,6 +1,7 @@
 // The keys part: its parts' records, the Security object's key record and the private-key record.
 #include "corvane/engine/keys_part.h"
 
+#include "corvane/base/little_endian.h"
 #include "corvane/com/memory.h"
 #include "corvane/engine/string_ids.h"
 #include "task_secret.h"
@@ -25,10 +26,6 @@ private:
     Body body_;
 };
 
-DWORD LittleDword(const BYTE* at) {
-    return DWORD(at[0]) | DWORD(at[1]) << 8 | DWORD(at[2]) << 16 | DWORD(at[3]) << 24;
-}
-
 // Whether `key` is a whole RSA private key blob: a key deciphered under a wrong password is noise that
 // fails these checks. Header (type, version, reserved, algorithm), "RSA2", bit length, public exponent,
 // then the modulus and private exponent (bit length / 8 each) and five halves (bit length / 16 each).
@@ -36,10 +33,10 @@ bool IsPrivateKeyBlob(const BYTE* key, ULONG length) {
     constexpr ULONG kHeader = 20;
     if (length < kHeader || key[0] != 0x07 || key[1] != 0x02 || key[2] != 0 || key[3] != 0)
         return false;
-    const DWORD algorithm = LittleDword(key + 4);
-    if ((algorithm != 0x2400 && algorithm != 0xA400) || LittleDword(key + 8) != 0x32415352)
+    const DWORD algorithm = corvane::loadDword(key + 4);
+    if ((algorithm != 0x2400 && algorithm != 0xA400) || corvane::loadDword(key + 8) != 0x32415352)
         return false;
-    const DWORD bits = LittleDword(key + 12);
+    const DWORD bits = corvane::loadDword(key + 12);
     if (bits == 0 || bits % 16 != 0 || bits > 16384)
         return false;
     return length == kHeader + bits / 8 * 2 + bits / 16 * 5;

@@ -1,6 +1,7 @@
 // The engine's settings in the current user's registry.
 #include "corvane/engine/settings.h"
 
+#include "corvane/base/little_endian.h"
 #include "corvane/base/module.h"
 #include "corvane/devices/clientid.h"
 #include "corvane/engine/messages.h"
@@ -77,18 +78,17 @@ BOOL CreateProductSubkey(KeyHolder& subkey, const char* name) {
 }
 
 BOOL ReadDwordValue(HKEY key, const char* name, DWORD* out) {
-    DWORD value = 0;
-    DWORD size = sizeof value;
     BYTE bytes[4];
+    DWORD size = sizeof bytes;
     if (RegQueryValueExA(key, name, nullptr, nullptr, bytes, &size) != ERROR_SUCCESS || size != 4)
         return FALSE;
-    value = DWORD(bytes[0]) | DWORD(bytes[1]) << 8 | DWORD(bytes[2]) << 16 | DWORD(bytes[3]) << 24;
-    *out = value;
+    *out = corvane::loadDword(bytes);
     return TRUE;
 }
 
 BOOL WriteDwordValue(HKEY key, const char* name, DWORD value) {
-    const BYTE bytes[4] = {BYTE(value), BYTE(value >> 8), BYTE(value >> 16), BYTE(value >> 24)};
+    BYTE bytes[4];
+    corvane::storeDword(bytes, value);
     return RegSetValueExA(key, name, 0, REG_DWORD, bytes, 4) == ERROR_SUCCESS;
 }
 

@@ -7,6 +7,7 @@
 // The input is cut into those records in that order, each a 32-bit little-endian length and its bytes
 // (a length past the end takes what is left). A part that reads its record must write it again, and what
 // it writes must read back into a new part that writes the same bytes.
+#include "corvane/base/little_endian.h"
 #include "corvane/com/runtime.h"
 #include "corvane/engine/embedded_font.h"
 #include "corvane/engine/keys_part.h"
@@ -52,9 +53,7 @@ Records cut(const uint8_t* data, size_t size) {
     for (Bytes& record : records) {
         if (size - at < 4)
             break;
-        const size_t length = std::min<size_t>(DWORD(data[at]) | DWORD(data[at + 1]) << 8 |
-                                                   DWORD(data[at + 2]) << 16 | DWORD(data[at + 3]) << 24,
-                                               size - at - 4);
+        const size_t length = std::min<size_t>(corvane::loadDword(data + at), size - at - 4);
         record.assign(data + at + 4, data + at + 4 + length);
         at += 4 + length;
     }

@@ -2,6 +2,7 @@
 // caller's stream, the "AmbrelStream" and the "Contents" of a caller's storage, a compound or inkmark file
 // image, and the hex text of a property bag (once with its true length, once with a length taken from the
 // input's first four bytes). Every load either fails or hands out records that are then freed.
+#include "corvane/base/little_endian.h"
 #include "corvane/com/propertybag.h"
 #include "corvane/com/storage.h"
 #include "storage_object.h"
@@ -130,8 +131,7 @@ void bagMedium(ISignatureStorage* storage, const Bytes& bytes, bool lengthFromIn
     VariantInit(&length);
     length.vt = VT_I4;
     if (lengthFromInput && bytes.size() >= 4) {
-        length.lVal =
-            LONG(DWORD(bytes[0]) | DWORD(bytes[1]) << 8 | DWORD(bytes[2]) << 16 | DWORD(bytes[3]) << 24);
+        length.lVal = LONG(corvane::loadDword(bytes.data()));
         start = 4;
     }
     for (size_t i = start; i < bytes.size(); ++i) {

@@ -1,5 +1,7 @@
 #include "corvane/outline/record_array.h"
 
+#include "corvane/base/little_endian.h"
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -136,11 +138,11 @@ void CRecordArray::RotateLeft(SHORT n) {
 
 SHORT CShortRecordArray::GetAt(SHORT index) const {
     const BYTE* slot = CRecordArray::GetAt(index);
-    return SHORT(WORD(slot[0] | (slot[1] << 8)));
+    return SHORT(corvane::loadWord(slot));
 }
 
 SHORT CShortRecordArray::Add(SHORT value) {
-    const WORD bits = WORD(value);
-    const BYTE slot[4] = {BYTE(bits & 0xFF), BYTE(bits >> 8), 0, 0};
+    BYTE slot[4] = {};
+    corvane::storeWord(slot, WORD(value));
     return CRecordArray::Add(slot);
 }

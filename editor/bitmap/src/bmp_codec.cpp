@@ -1,5 +1,7 @@
 #include "bmp_codec.h"
 
+#include "corvane/base/little_endian.h"
+
 namespace corvane::bmp {
 namespace {
 
@@ -23,56 +25,56 @@ private:
 BmpFileHeader DecodeFileHeader(std::span<const BYTE, kBmpFileHeaderSize> bytes) {
     FieldCursor<std::span<const BYTE>> in(bytes);
     BmpFileHeader h;
-    h.bfType = LoadWord(in.Next<2>());
-    h.bfSize = LoadDword(in.Next<4>());
-    h.bfReserved1 = LoadWord(in.Next<2>());
-    h.bfReserved2 = LoadWord(in.Next<2>());
-    h.bfOffBits = LoadDword(in.Next<4>());
+    h.bfType = loadWord(in.Next<2>().data());
+    h.bfSize = loadDword(in.Next<4>().data());
+    h.bfReserved1 = loadWord(in.Next<2>().data());
+    h.bfReserved2 = loadWord(in.Next<2>().data());
+    h.bfOffBits = loadDword(in.Next<4>().data());
     return h;
 }
 
 BmpInfoHeader DecodeInfoHeader(std::span<const BYTE, kBmpInfoHeaderSize> bytes) {
     FieldCursor<std::span<const BYTE>> in(bytes);
     BmpInfoHeader h;
-    h.biSize = LoadDword(in.Next<4>());
-    h.biWidth = LONG(LoadDword(in.Next<4>()));
-    h.biHeight = LONG(LoadDword(in.Next<4>()));
-    h.biPlanes = LoadWord(in.Next<2>());
-    h.biBitCount = LoadWord(in.Next<2>());
-    h.biCompression = LoadDword(in.Next<4>());
-    h.biSizeImage = LoadDword(in.Next<4>());
-    h.biXPelsPerMeter = LONG(LoadDword(in.Next<4>()));
-    h.biYPelsPerMeter = LONG(LoadDword(in.Next<4>()));
-    h.biClrUsed = LoadDword(in.Next<4>());
-    h.biClrImportant = LoadDword(in.Next<4>());
+    h.biSize = loadDword(in.Next<4>().data());
+    h.biWidth = LONG(loadDword(in.Next<4>().data()));
+    h.biHeight = LONG(loadDword(in.Next<4>().data()));
+    h.biPlanes = loadWord(in.Next<2>().data());
+    h.biBitCount = loadWord(in.Next<2>().data());
+    h.biCompression = loadDword(in.Next<4>().data());
+    h.biSizeImage = loadDword(in.Next<4>().data());
+    h.biXPelsPerMeter = LONG(loadDword(in.Next<4>().data()));
+    h.biYPelsPerMeter = LONG(loadDword(in.Next<4>().data()));
+    h.biClrUsed = loadDword(in.Next<4>().data());
+    h.biClrImportant = loadDword(in.Next<4>().data());
     return h;
 }
 
 std::array<BYTE, kBmpFileHeaderSize> EncodeFileHeader(const BmpFileHeader& h) {
     std::array<BYTE, kBmpFileHeaderSize> bytes{};
     FieldCursor<std::span<BYTE>> out(bytes);
-    StoreWord(out.Next<2>(), h.bfType);
-    StoreDword(out.Next<4>(), h.bfSize);
-    StoreWord(out.Next<2>(), h.bfReserved1);
-    StoreWord(out.Next<2>(), h.bfReserved2);
-    StoreDword(out.Next<4>(), h.bfOffBits);
+    storeWord(out.Next<2>().data(), h.bfType);
+    storeDword(out.Next<4>().data(), h.bfSize);
+    storeWord(out.Next<2>().data(), h.bfReserved1);
+    storeWord(out.Next<2>().data(), h.bfReserved2);
+    storeDword(out.Next<4>().data(), h.bfOffBits);
     return bytes;
 }
 
 std::array<BYTE, kBmpInfoHeaderSize> EncodeInfoHeader(const BmpInfoHeader& h) {
     std::array<BYTE, kBmpInfoHeaderSize> bytes{};
     FieldCursor<std::span<BYTE>> out(bytes);
-    StoreDword(out.Next<4>(), h.biSize);
-    StoreDword(out.Next<4>(), DWORD(h.biWidth));
-    StoreDword(out.Next<4>(), DWORD(h.biHeight));
-    StoreWord(out.Next<2>(), h.biPlanes);
-    StoreWord(out.Next<2>(), h.biBitCount);
-    StoreDword(out.Next<4>(), h.biCompression);
-    StoreDword(out.Next<4>(), h.biSizeImage);
-    StoreDword(out.Next<4>(), DWORD(h.biXPelsPerMeter));
-    StoreDword(out.Next<4>(), DWORD(h.biYPelsPerMeter));
-    StoreDword(out.Next<4>(), h.biClrUsed);
-    StoreDword(out.Next<4>(), h.biClrImportant);
+    storeDword(out.Next<4>().data(), h.biSize);
+    storeDword(out.Next<4>().data(), DWORD(h.biWidth));
+    storeDword(out.Next<4>().data(), DWORD(h.biHeight));
+    storeWord(out.Next<2>().data(), h.biPlanes);
+    storeWord(out.Next<2>().data(), h.biBitCount);
+    storeDword(out.Next<4>().data(), h.biCompression);
+    storeDword(out.Next<4>().data(), h.biSizeImage);
+    storeDword(out.Next<4>().data(), DWORD(h.biXPelsPerMeter));
+    storeDword(out.Next<4>().data(), DWORD(h.biYPelsPerMeter));
+    storeDword(out.Next<4>().data(), h.biClrUsed);
+    storeDword(out.Next<4>().data(), h.biClrImportant);
     return bytes;
 }
 

@@ -2,13 +2,13 @@
 #include "corvane/bitmap/dib.h"
 
 #include "bmp_codec.h"
+#include "corvane/base/little_endian.h"
 
 #include <algorithm>
 #include <optional>
 #include <ostream>
 
 namespace bmp = corvane::bmp;
-using bmp::LoadDword;
 using corvane::BmpFileHeader;
 using corvane::BmpInfoHeader;
 using corvane::DibStatus;
@@ -117,7 +117,7 @@ void CDib::Take(std::span<BYTE> header, std::span<BYTE> image, int entries, DWOR
     image_ = image.first(imageSize);
     entries_ = entries;
     imageSize_ = imageSize;
-    bmp::StoreDword(header_.subspan(kSizeImageOffset).first<4>(), imageSize);
+    corvane::storeDword(header_.subspan(kSizeImageOffset).first<4>().data(), imageSize);
 }
 
 void CDib::Empty() {

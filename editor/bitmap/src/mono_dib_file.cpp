@@ -1,11 +1,11 @@
 // Reading and writing the 1-bit image as a BMP file. The reader proves every field before it uses it.
 #include "bmp_codec.h"
+#include "corvane/base/little_endian.h"
 #include "corvane/bitmap/mono_dib.h"
 
 #include <ostream>
 
 namespace bmp = corvane::bmp;
-using bmp::LoadDword;
 using corvane::BmpFileHeader;
 using corvane::BmpInfoHeader;
 using corvane::BmpStatus;
@@ -14,6 +14,7 @@ using corvane::kBmpInfoHeaderSize;
 using corvane::kBmpMagic;
 using corvane::kBmpUncompressed;
 using corvane::kMaxImageSide;
+using corvane::loadDword;
 
 namespace {
 
@@ -46,7 +47,7 @@ BmpStatus CMonoDib::ReadBmp(std::span<const BYTE> file) {
     if (fileHeader.bfType != kBmpMagic)
         return BmpStatus::NotBmp;
     const auto afterFileHeader = file.subspan(kBmpFileHeaderSize);
-    const DWORD headerSize = LoadDword(afterFileHeader.first<4>());
+    const DWORD headerSize = loadDword(afterFileHeader.first<4>().data());
     if (!IsKnownInfoHeaderSize(headerSize) || afterFileHeader.size() < headerSize)
         return BmpStatus::NotBmp;
     BmpInfoHeader info = bmp::DecodeInfoHeader(afterFileHeader.first<kBmpInfoHeaderSize>());
@@ -69,7 +70,7 @@ BmpStatus CMonoDib::ReadBmp(std::span<const BYTE> file) {
     info.biSize = kBmpInfoHeaderSize;
     info_ = info;
     for (std::size_t i = 0; i < colors_.size(); ++i)
-        colors_[i] = LoadDword(file.subspan(paletteOffset + 4 * i).first<4>());
+        colors_[i] = loadDword(file.subspan(paletteOffset + 4 * i).first<4>().data());
     const auto bits = file.subspan(fileHeader.bfOffBits, bitsSize);
     bits_.assign(bits.begin(), bits.end());
     valid_ = true;
@@ -95,7 +96,7 @@ BOOL CMonoDib::WriteBmp(std::ostream& file) {
     put(bmp::EncodeInfoHeader(info_));
     for (const DWORD color : colors_) {
         std::array<BYTE, 4> entry;
-        bmp::StoreDword(entry, color);
+        corvane::storeDword(entry.data(), color);
         put(entry);
     }
     put(bits_);

@@ -1,7 +1,9 @@
 #include "corvane/base/guid.h"
 
 #include "corvane/base/hex.h"
+#include "corvane/base/little_endian.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace corvane {
@@ -55,19 +57,20 @@ std::optional<GUID> guidFromString(std::string_view text) {
 }
 
 std::array<BYTE, 16> guidToBytes(const GUID& g) {
-    return {BYTE(g.Data1), BYTE(g.Data1 >> 8), BYTE(g.Data1 >> 16), BYTE(g.Data1 >> 24),
-            BYTE(g.Data2), BYTE(g.Data2 >> 8), BYTE(g.Data3),       BYTE(g.Data3 >> 8),
-            g.Data4[0],    g.Data4[1],         g.Data4[2],          g.Data4[3],
-            g.Data4[4],    g.Data4[5],         g.Data4[6],          g.Data4[7]};
+    std::array<BYTE, 16> bytes;
+    storeDword(bytes.data(), g.Data1);
+    storeWord(bytes.data() + 4, g.Data2);
+    storeWord(bytes.data() + 6, g.Data3);
+    std::copy(g.Data4.begin(), g.Data4.end(), bytes.begin() + 8);
+    return bytes;
 }
 
 GUID guidFromBytes(const BYTE* b) {
     GUID g;
-    g.Data1 = DWORD(b[0]) | DWORD(b[1]) << 8 | DWORD(b[2]) << 16 | DWORD(b[3]) << 24;
-    g.Data2 = WORD(b[4] | b[5] << 8);
-    g.Data3 = WORD(b[6] | b[7] << 8);
-    for (int i = 0; i < 8; ++i)
-        g.Data4[i] = b[8 + i];
+    g.Data1 = loadDword(b);
+    g.Data2 = loadWord(b + 4);
+    g.Data3 = loadWord(b + 6);
+    std::copy(b + 8, b + 16, g.Data4.begin());
     return g;
 }
 

@@ -3,6 +3,7 @@
 // it is followed, and every directory entry may be reached once only, so a damaged file ends in
 // STG_E_DOCFILECORRUPT and never in a read outside the image or an endless walk.
 #include "compound_file.h"
+#include "corvane/base/little_endian.h"
 
 #include <algorithm>
 #include <cstring>
@@ -23,16 +24,6 @@ constexpr uint32_t noEntry = 0xFFFFFFFF;
 constexpr int maxDepth = 256;
 
 enum EntryType : BYTE { Unallocated = 0, StorageEntry = 1, StreamEntry = 2, RootEntry = 5 };
-
-uint16_t le16(const BYTE* p) {
-    return uint16_t(p[0] | p[1] << 8);
-}
-uint32_t le32(const BYTE* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-uint64_t le64(const BYTE* p) {
-    return uint64_t(le32(p)) | uint64_t(le32(p + 4)) << 32;
-}
 
 // One directory entry as stored.
 struct Entry {
@@ -80,17 +71,17 @@ private:
         if (image_.size() < headerSize)
             return STG_E_DOCFILECORRUPT;
         const BYTE* header = image_.data();
-        const uint16_t sectorShift = le16(header + 0x1E);
-        if (le16(header + 0x1C) != 0xFFFE || (sectorShift != 9 && sectorShift != 12) ||
-            le16(header + 0x20) != 6)
+        const uint16_t sectorShift = loadWord(header + 0x1E);
+        if (loadWord(header + 0x1C) != 0xFFFE || (sectorShift != 9 && sectorShift != 12) ||
+            loadWord(header + 0x20) != 6)
             return STG_E_DOCFILECORRUPT;
-        version_ = le16(header + 0x1A);
+        version_ = loadWord(header + 0x1A);
         sectorSize_ = size_t(1) << sectorShift;
-        fatSectorCount_ = le32(header + 0x2C);
-        firstDirectorySector_ = le32(header + 0x30);
-        firstMiniFatSector_ = le32(header + 0x3C);
-        firstDifatSector_ = le32(header + 0x44);
-        difatSectorCount_ = le32(header + 0x48);
+        fatSectorCount_ = loadDword(header + 0x2C);
+        firstDirectorySector_ = loadDword(header + 0x30);
+        firstMiniFatSector_ = loadDword(header + 0x3C);
+        firstDifatSector_ = loadDword(header + 0x44);
+        difatSectorCount_ = loadDword(header + 0x48);
         // Only whole sectors count: a file cut short inside a sector has lost part of its content.
         sectorCount_ = image_.size() <= sectorSize_ ? 0 : (image_.size() - sectorSize_) / sectorSize_;
         return S_OK;
@@ -108,7 +99,7 @@ private:
             return STG_E_DOCFILECORRUPT;
         std::vector<uint32_t> fatSectors;
         for (size_t i = 0; i < 109 && fatSectors.size() < fatSectorCount_; ++i)
-            fatSectors.push_back(le32(image_.data() + 0x4C + 4 * i));
+            fatSectors.push_back(loadDword(image_.data() + 0x4C + 4 * i));
         // Further FAT sector numbers live in a chain of DIFAT sectors, each ending in the next one's number.
         uint32_t next = firstDifatSector_;
         for (uint32_t hop = 0; fatSectors.size() < fatSectorCount_; ++hop) {
@@ -117,8 +108,8 @@ private:
                 return STG_E_DOCFILECORRUPT;
             const size_t perSector = sectorSize_ / 4 - 1;
             for (size_t i = 0; i < perSector && fatSectors.size() < fatSectorCount_; ++i)
-                fatSectors.push_back(le32(difat + 4 * i));
-            next = le32(difat + 4 * perSector);
+                fatSectors.push_back(loadDword(difat + 4 * i));
+            next = loadDword(difat + 4 * perSector);
         }
         fat_.reserve(fatSectors.size() * sectorSize_ / 4);
         for (uint32_t number : fatSectors) {
@@ -126,7 +117,7 @@ private:
             if (!bytes)
                 return STG_E_DOCFILECORRUPT;
             for (size_t i = 0; i < sectorSize_; i += 4)
-                fat_.push_back(le32(bytes + i));
+                fat_.push_back(loadDword(bytes + i));
         }
         return S_OK;
     }
@@ -199,22 +190,22 @@ private:
         for (size_t offset = 0; offset + entrySize <= bytes.size(); offset += entrySize) {
             const BYTE* raw = bytes.data() + offset;
             Entry entry{};
-            const uint16_t nameBytes = le16(raw + 0x40);
+            const uint16_t nameBytes = loadWord(raw + 0x40);
             // The stored length counts the terminating NUL.
             const size_t nameLength = nameBytes >= 2 && nameBytes <= 64 ? nameBytes / 2 - 1 : 0;
             for (size_t i = 0; i < nameLength; ++i)
-                entry.name += char16_t(le16(raw + 2 * i));
+                entry.name += char16_t(loadWord(raw + 2 * i));
             entry.type = raw[0x42];
-            entry.left = le32(raw + 0x44);
-            entry.right = le32(raw + 0x48);
-            entry.child = le32(raw + 0x4C);
+            entry.left = loadDword(raw + 0x44);
+            entry.right = loadDword(raw + 0x48);
+            entry.child = loadDword(raw + 0x4C);
             entry.clsid = guidFromBytes(raw + 0x50);
-            entry.stateBits = le32(raw + 0x60);
-            entry.created = FILETIME{le32(raw + 0x64), le32(raw + 0x68)};
-            entry.modified = FILETIME{le32(raw + 0x6C), le32(raw + 0x70)};
-            entry.start = le32(raw + 0x74);
+            entry.stateBits = loadDword(raw + 0x60);
+            entry.created = FILETIME{loadDword(raw + 0x64), loadDword(raw + 0x68)};
+            entry.modified = FILETIME{loadDword(raw + 0x6C), loadDword(raw + 0x70)};
+            entry.start = loadDword(raw + 0x74);
             // Version 3 files keep only 32 bits of size; the upper half may hold anything.
-            entry.size = version_ == 3 ? le32(raw + 0x78) : le64(raw + 0x78);
+            entry.size = version_ == 3 ? loadDword(raw + 0x78) : loadQword(raw + 0x78);
             entries_.push_back(std::move(entry));
         }
         return S_OK;
@@ -230,7 +221,7 @@ private:
             return hr;
         miniFat_.reserve(bytes.size() / 4);
         for (size_t i = 0; i + 4 <= bytes.size(); i += 4)
-            miniFat_.push_back(le32(bytes.data() + i));
+            miniFat_.push_back(loadDword(bytes.data() + i));
         return S_OK;
     }
 

@@ -1,6 +1,6 @@
 #include "cert_encodings.h"
 
-#include "byte_reader.h"
+#include "corvane/base/little_endian.h"
 #include "corvane/crypto/certstore.h"
 
 #include <climits>

@@ -1,6 +1,6 @@
 #include "key_blobs.h"
 
-#include "byte_reader.h"
+#include "corvane/base/little_endian.h"
 
 namespace corvane::crypto {
 

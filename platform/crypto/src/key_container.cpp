@@ -1,6 +1,6 @@
 #include "key_container.h"
 
-#include "byte_reader.h"
+#include "corvane/base/little_endian.h"
 #include "corvane/crypto/containers.h"
 #include "data_folder.h"
 #include "file_bytes.h"

@@ -50,9 +50,4 @@ inline HCRYPTKEY importKey(HCRYPTPROV prov, const std::vector<BYTE>& blob, HCRYP
     return key;
 }
 
-inline DWORD le32(const std::vector<BYTE>& bytes, size_t at) {
-    return DWORD(bytes[at]) | DWORD(bytes[at + 1]) << 8 | DWORD(bytes[at + 2]) << 16 |
-           DWORD(bytes[at + 3]) << 24;
-}
-
 } // namespace corvane::crypto::testing

@@ -1,4 +1,5 @@
 // Key pairs in CryptoAPI's blob layouts, read back by `openssl` and made by it.
+#include "corvane/base/little_endian.h"
 #include "crypto_fixture.h"
 #include "openssl_tool.h"
 
@@ -27,10 +28,10 @@ TEST(CryptoKeyBlobs, GeneratedPairsAre2048BitsWhateverIsAskedAndOpensslReadsThei
         ASSERT_EQ(priv.size(), 20u + 256 * 2 + 128 * 5);
         EXPECT_EQ(std::vector<BYTE>(pub.begin(), pub.begin() + 4),
                   (std::vector<BYTE>{PUBLICKEYBLOB, 2, 0, 0}));
-        EXPECT_EQ(le32(pub, 4), c.blobAlg);
-        EXPECT_EQ(le32(pub, 8), 0x31415352u); // "RSA1"
-        EXPECT_EQ(le32(pub, 12), 2048u);
-        EXPECT_EQ(le32(priv, 8), 0x32415352u); // "RSA2"
+        EXPECT_EQ(corvane::loadDword(pub.data() + 4), c.blobAlg);
+        EXPECT_EQ(corvane::loadDword(pub.data() + 8), 0x31415352u); // "RSA1"
+        EXPECT_EQ(corvane::loadDword(pub.data() + 12), 2048u);
+        EXPECT_EQ(corvane::loadDword(priv.data() + 8), 0x32415352u); // "RSA2"
         EXPECT_EQ(std::vector<BYTE>(pub.begin() + 12, pub.end()),
                   std::vector<BYTE>(priv.begin() + 12, priv.begin() + 276));
 

@@ -1,6 +1,7 @@
 // CArchive's buffer over its file, the little-endian values, counts and texts.
 #include "corvane/mfc/archive.h"
 
+#include "corvane/base/little_endian.h"
 #include "corvane/mfc/archive_forms.h"
 #include "corvane/mfc/exception.h"
 #include "corvane/mfc/file.h"
@@ -143,8 +144,21 @@ std::optional<DWORD> CArchive::PeekDWORD() {
     RequireLoading();
     if (!FillBuffer(4))
         return std::nullopt;
-    const BYTE* b = buffer_.data() + next_;
-    return DWORD(b[0]) | DWORD(b[1]) << 8 | DWORD(b[2]) << 16 | DWORD(b[3]) << 24;
+    return corvane::loadDword(buffer_.data() + next_);
+}
+
+CArchive& CArchive::operator<<(WORD value) {
+    BYTE bytes[2];
+    corvane::storeWord(bytes, value);
+    Write(bytes, sizeof bytes);
+    return *this;
+}
+
+CArchive& CArchive::operator<<(DWORD value) {
+    BYTE bytes[4];
+    corvane::storeDword(bytes, value);
+    Write(bytes, sizeof bytes);
+    return *this;
 }
 
 CArchive& CArchive::operator<<(float value) {
@@ -154,9 +168,26 @@ CArchive& CArchive::operator<<(float value) {
 }
 
 CArchive& CArchive::operator<<(double value) {
-    uint64_t bits;
+    BYTE bytes[8];
+    ULONGLONG bits;
     std::memcpy(&bits, &value, 8);
-    return WriteLE(bits, 8);
+    corvane::storeQword(bytes, bits);
+    Write(bytes, sizeof bytes);
+    return *this;
+}
+
+CArchive& CArchive::operator>>(WORD& value) {
+    BYTE bytes[2];
+    Read(bytes, sizeof bytes);
+    value = corvane::loadWord(bytes);
+    return *this;
+}
+
+CArchive& CArchive::operator>>(DWORD& value) {
+    BYTE bytes[4];
+    Read(bytes, sizeof bytes);
+    value = corvane::loadDword(bytes);
+    return *this;
 }
 
 CArchive& CArchive::operator>>(char& value) {
@@ -188,8 +219,9 @@ CArchive& CArchive::operator>>(float& value) {
 }
 
 CArchive& CArchive::operator>>(double& value) {
-    uint64_t bits;
-    ReadLE(bits, 8);
+    BYTE bytes[8];
+    Read(bytes, sizeof bytes);
+    const ULONGLONG bits = corvane::loadQword(bytes);
     std::memcpy(&value, &bits, 8);
     return *this;
 }

@@ -1,6 +1,7 @@
 #include "security_object.h"
 
 #include "corvane/base/identity.h"
+#include "corvane/base/little_endian.h"
 #include "corvane/base/text.h"
 #include "corvane/com/memory.h"
 #include "corvane/crypto/containers.h"
@@ -68,9 +69,9 @@ std::vector<BYTE> saltOf(const std::vector<BYTE>& sessionBlob) {
 // What names a password key among the kept ones: the session key blob's length and bytes, then the
 // password's.
 std::vector<BYTE> passwordKeyId(const std::vector<BYTE>& sessionBlob, std::string_view passwordUtf8) {
-    const auto length = DWORD(sessionBlob.size());
-    std::vector<BYTE> id = {BYTE(length), BYTE(length >> 8), BYTE(length >> 16), BYTE(length >> 24)};
-    id.insert(id.end(), sessionBlob.begin(), sessionBlob.end());
+    std::vector<BYTE> id;
+    putDword(id, DWORD(sessionBlob.size()));
+    putBytes(id, sessionBlob);
     id.insert(id.end(), passwordUtf8.begin(), passwordUtf8.end());
     return id;
 }

@@ -1,5 +1,7 @@
 #include "storage_packed_array.h"
 
+#include "corvane/base/little_endian.h"
+
 #include <cstring>
 #include <new>
 
@@ -42,15 +44,12 @@ void TaskRecords::release(RAW_SIGNDATA** records, ULONG* count) {
     count_ = 0;
 }
 
-DWORD readDword(const BYTE* bytes) {
-    return DWORD(bytes[0]) | DWORD(bytes[1]) << 8 | DWORD(bytes[2]) << 16 | DWORD(bytes[3]) << 24;
-}
-
 namespace {
 
-void putDword(BYTE*& out, DWORD value) {
-    for (int i = 0; i < 4; ++i)
-        *out++ = BYTE(value >> (8 * i));
+// Stores the number at `out` and moves past it.
+void storeDwordAndMove(BYTE*& out, DWORD value) {
+    storeDword(out, value);
+    out += 4;
 }
 
 } // namespace
@@ -71,15 +70,15 @@ HRESULT packRecords(const RAW_SIGNDATA* records, ULONG count, std::vector<BYTE>&
         return E_OUTOFMEMORY;
     }
     BYTE* out = packed.data();
-    putDword(out, count);
+    storeDwordAndMove(out, count);
     for (ULONG i = 0; i < count; ++i)
-        putDword(out, DWORD(records[i].dwSize + kBodyOverhead));
+        storeDwordAndMove(out, DWORD(records[i].dwSize + kBodyOverhead));
     for (ULONG i = 0; i < count; ++i) {
-        putDword(out, records[i].dwSize);
+        storeDwordAndMove(out, records[i].dwSize);
         if (records[i].dwSize)
             std::memcpy(out, records[i].lpData, records[i].dwSize);
         out += records[i].dwSize;
-        putDword(out, records[i].dwStorageFlags);
+        storeDwordAndMove(out, records[i].dwStorageFlags);
     }
     return out == packed.data() + packed.size() ? S_OK : E_UNEXPECTED;
 }
@@ -87,7 +86,7 @@ HRESULT packRecords(const RAW_SIGNDATA* records, ULONG count, std::vector<BYTE>&
 HRESULT unpackRecords(std::span<const BYTE> packed, TaskRecords& records, ULONG& count) {
     if (packed.size() < 4)
         return E_UNEXPECTED;
-    const DWORD n = readDword(packed.data());
+    const DWORD n = loadDword(packed.data());
     // Each record takes a table entry and a body of at least 8 bytes.
     if ((packed.size() - 4) / (4 + kBodyOverhead) < n)
         return E_UNEXPECTED;
@@ -97,7 +96,7 @@ HRESULT unpackRecords(std::span<const BYTE> packed, TaskRecords& records, ULONG&
     for (DWORD i = 0; i < n; ++i) {
         if (packed.size() - offset < kBodyOverhead)
             return E_UNEXPECTED;
-        const size_t size = readDword(packed.data() + offset);
+        const size_t size = loadDword(packed.data() + offset);
         if (packed.size() - offset - kBodyOverhead < size)
             return E_UNEXPECTED;
         bodies.push_back(packed.subspan(offset, size + kBodyOverhead));
@@ -108,7 +107,7 @@ HRESULT unpackRecords(std::span<const BYTE> packed, TaskRecords& records, ULONG&
     for (DWORD i = 0; i < n; ++i) {
         const auto body = bodies[i];
         const HRESULT hr = records.set(i, body.subspan(4, body.size() - kBodyOverhead),
-                                       readDword(body.data() + body.size() - 4));
+                                       loadDword(body.data() + body.size() - 4));
         if (FAILED(hr))
             return hr;
     }
@@ -117,12 +116,12 @@ HRESULT unpackRecords(std::span<const BYTE> packed, TaskRecords& records, ULONG&
 }
 
 HRESULT unpackBody(std::span<const BYTE> body, TaskRecords& record) {
-    if (body.size() < kBodyOverhead || readDword(body.data()) != body.size() - kBodyOverhead)
+    if (body.size() < kBodyOverhead || loadDword(body.data()) != body.size() - kBodyOverhead)
         return E_UNEXPECTED;
     if (HRESULT hr = record.allocate(1); FAILED(hr))
         return hr;
     return record.set(0, body.subspan(4, body.size() - kBodyOverhead),
-                      readDword(body.data() + body.size() - 4));
+                      loadDword(body.data() + body.size() - 4));
 }
 
 } // namespace corvane::services

@@ -34,8 +34,6 @@ inline constexpr size_t kBodyOverhead = 8; // the dwSize and dwStorageFlags arou
 // The flags of a record read from a layout that keeps none: an older layout or a one-record file.
 inline constexpr ULONG kUnstoredFlags = 1;
 
-DWORD readDword(const BYTE* bytes);
-
 // The packed array of `count` records. E_OUTOFMEMORY when it cannot be held (more than 4 GiB included);
 // E_POINTER for a record with bytes but no data pointer.
 HRESULT packRecords(const RAW_SIGNDATA* records, ULONG count, std::vector<BYTE>& packed);

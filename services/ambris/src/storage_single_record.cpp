@@ -1,5 +1,6 @@
 #include "storage_single_record.h"
 
+#include "corvane/base/little_endian.h"
 #include "storage_object.h"
 
 #include <new>
@@ -40,7 +41,7 @@ HRESULT readSingleRecord(RandomReader& reader, ULONG index, TaskRecords& record)
         return hr;
     if (read < sizeof head)
         return E_UNEXPECTED;
-    const DWORD count = readDword(head);
+    const DWORD count = loadDword(head);
     if (index >= count)
         return AMBR_STG_E_INDEX_PAST_END;
 
@@ -60,8 +61,8 @@ HRESULT readSingleRecord(RandomReader& reader, ULONG index, TaskRecords& record)
         return E_UNEXPECTED;
     ULONGLONG before = 0;
     for (ULONG i = 0; i < index; ++i)
-        before += readDword(table.data() + 4 * i);
-    const DWORD length = readDword(table.data() + 4 * index);
+        before += loadDword(table.data() + 4 * i);
+    const DWORD length = loadDword(table.data() + 4 * index);
     if (length < kBodyOverhead)
         return E_UNEXPECTED;
 

@@ -1,6 +1,6 @@
 #include "older_list.h"
 
-#include "byte_reader.h"
+#include "corvane/base/little_endian.h"
 #include "corvane/base/text.h"
 #include "field_names.h"
 #include "stored_bytes.h"
@@ -18,21 +18,26 @@ constexpr std::string_view kClassName = "CCertificate";
 // An archived string: a byte length, or 0xFF and a WORD length, or 0xFFFF there and a DWORD length;
 // then the ANSI characters.
 bool readString(ByteReader& in, std::u16string& text) {
-    std::span<const BYTE> raw;
-    if (!in.take(1, raw))
+    const auto byteLength = in.byte();
+    if (!byteLength)
         return false;
-    ULONG length = raw[0];
+    ULONG length = *byteLength;
     if (length == 0xFF) {
-        WORD wordLength = 0;
-        if (!in.readWord(wordLength))
+        const auto wordLength = in.word();
+        if (!wordLength)
             return false;
-        length = wordLength;
-        if (wordLength == 0xFFFF && !in.readDword(length))
-            return false;
+        length = *wordLength;
+        if (length == 0xFFFF) {
+            const auto dwordLength = in.dword();
+            if (!dwordLength)
+                return false;
+            length = *dwordLength;
+        }
     }
-    if (!in.take(length, raw))
+    const auto raw = in.bytes(length);
+    if (!raw)
         return false;
-    text = ansiToWide(std::string_view(reinterpret_cast<const char*>(raw.data()), raw.size()));
+    text = ansiToWide(std::string_view(reinterpret_cast<const char*>(raw->data()), raw->size()));
     return text.find(u'\0') == std::u16string::npos;
 }
 
@@ -42,7 +47,7 @@ void addText(StoredCertificate& certificate, const WCHAR* name, const std::u16st
 
 void addNumber(StoredCertificate& certificate, const WCHAR* name, ULONG number) {
     StoredField field{name, FT_DWORD, {}};
-    appendDword(field.value, number);
+    putDword(field.value, number);
     certificate.fields.push_back(std::move(field));
 }
 
@@ -58,10 +63,10 @@ bool readTexts(ByteReader& in, StoredCertificate& certificate, std::initializer_
 
 bool readNumbers(ByteReader& in, StoredCertificate& certificate, std::initializer_list<const WCHAR*> names) {
     for (const WCHAR* name : names) {
-        ULONG number = 0;
-        if (!in.readDword(number))
+        const auto number = in.dword();
+        if (!number)
             return false;
-        addNumber(certificate, name, number);
+        addNumber(certificate, name, *number);
     }
     return true;
 }
@@ -69,12 +74,12 @@ bool readNumbers(ByteReader& in, StoredCertificate& certificate, std::initialize
 // A length and that many bytes, as two fields.
 bool readSizedBytes(ByteReader& in, StoredCertificate& certificate, const WCHAR* lengthName,
                     const WCHAR* bytesName) {
-    ULONG length = 0;
-    std::span<const BYTE> bytes;
-    if (!in.readDword(length) || !in.take(length, bytes))
+    const auto length = in.dword();
+    const auto bytes = length ? in.bytes(*length) : std::nullopt;
+    if (!bytes)
         return false;
-    addNumber(certificate, lengthName, length);
-    certificate.fields.push_back({bytesName, FT_LPBYTE, {bytes.begin(), bytes.end()}});
+    addNumber(certificate, lengthName, *length);
+    certificate.fields.push_back({bytesName, FT_LPBYTE, {bytes->begin(), bytes->end()}});
     return true;
 }
 
@@ -92,15 +97,15 @@ bool readMembers(ByteReader& in, StoredCertificate& certificate) {
 
 // The object's tag; the first object's also names its class, which must be the certificate's.
 bool readTag(ByteReader& in, bool first) {
-    WORD tag = 0;
-    if (!in.readWord(tag) || (tag == kBigObjectTag && !in.skip(sizeof(ULONG))))
+    const auto tag = in.word();
+    if (!tag || (*tag == kBigObjectTag && !in.skip(sizeof(ULONG))))
         return false;
     if (!first)
         return true;
-    WORD schema = 0, nameLength = 0;
-    std::span<const BYTE> name;
-    return in.readWord(schema) && in.readWord(nameLength) && in.take(nameLength, name) &&
-           std::string_view(reinterpret_cast<const char*>(name.data()), name.size()) == kClassName;
+    const auto schema = in.word();
+    const auto nameLength = in.word();
+    const auto name = schema && nameLength ? in.bytes(*nameLength) : std::nullopt;
+    return name && std::string_view(reinterpret_cast<const char*>(name->data()), name->size()) == kClassName;
 }
 
 } // namespace
@@ -110,12 +115,16 @@ bool readOlderList(std::span<const BYTE> bytes, bool counted, std::vector<Stored
     ByteReader in(bytes);
     ULONG count = 1;
     if (counted) {
-        WORD shortCount = 0;
-        if (!in.readWord(shortCount))
+        const auto shortCount = in.word();
+        if (!shortCount)
             return false;
-        count = shortCount;
-        if (shortCount == kLongCount && !in.readDword(count))
-            return false;
+        count = *shortCount;
+        if (count == kLongCount) {
+            const auto longCount = in.dword();
+            if (!longCount)
+                return false;
+            count = *longCount;
+        }
     }
     for (ULONG i = 0; i < count; ++i) {
         StoredCertificate certificate;

@@ -1,5 +1,6 @@
 #include "signed_text.h"
 
+#include "corvane/base/little_endian.h"
 #include "corvane/base/text.h"
 #include "field_access.h"
 #include "field_names.h"
@@ -22,7 +23,8 @@ void appendHex(std::u16string& text, std::span<const BYTE> bytes) {
 }
 
 void appendNumber(std::u16string& text, size_t number) {
-    const BYTE bytes[4] = {BYTE(number), BYTE(number >> 8), BYTE(number >> 16), BYTE(number >> 24)};
+    BYTE bytes[4];
+    storeDword(bytes, DWORD(number));
     appendHex(text, bytes);
 }
 

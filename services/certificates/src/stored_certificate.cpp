@@ -1,5 +1,6 @@
 #include "stored_certificate.h"
 
+#include "corvane/base/little_endian.h"
 #include "field_access.h"
 #include "field_names.h"
 #include "stored_bytes.h"
@@ -30,7 +31,7 @@ HRESULT encodeValue(const FIELD_MEDIUM& value, std::vector<BYTE>& bytes) {
         appendUtf16(bytes, value.pwStringData ? std::u16string_view(value.pwStringData) : u"");
         return S_OK;
     case FT_DWORD:
-        appendDword(bytes, value.dwNumber);
+        putDword(bytes, value.dwNumber);
         return S_OK;
     case FT_LPBYTE:
         if (value.lpBuffer && value.data_size)
@@ -41,7 +42,7 @@ HRESULT encodeValue(const FIELD_MEDIUM& value, std::vector<BYTE>& bytes) {
         for (ULONG number :
              {ULONG(control.rect.top), ULONG(control.rect.left), ULONG(control.rect.right),
               ULONG(control.rect.bottom), ULONG(control.uId), control.dwStyle, ULONG(control.type), ULONG(0)})
-            appendDword(bytes, number);
+            putDword(bytes, number);
         if (isTextControl(control.type))
             appendUtf16(bytes, control.controlText ? std::u16string_view(control.controlText) : u"");
         else if (control.type == FT_CEDITBITMAP && control.lpBuff)
@@ -49,8 +50,7 @@ HRESULT encodeValue(const FIELD_MEDIUM& value, std::vector<BYTE>& bytes) {
         const size_t count = bytes.size() - kControlHeader;
         if (count > std::numeric_limits<ULONG>::max())
             return E_OUTOFMEMORY;
-        for (int i = 0; i < 4; ++i)
-            bytes[kControlHeader - 4 + i] = BYTE(count >> (8 * i));
+        storeDword(bytes.data() + kControlHeader - 4, DWORD(count));
         return S_OK;
     }
     default:
@@ -67,9 +67,10 @@ HRESULT checkStoredValue(FIELD_TYPE type, std::span<const BYTE> bytes) {
     case FT_LPBYTE:
         return S_OK;
     case FT_CEDIT: {
-        if (bytes.size() < kControlHeader || dwordAt(bytes, 28) != bytes.size() - kControlHeader)
+        if (bytes.size() < kControlHeader || loadDword(bytes.data() + 28) != bytes.size() - kControlHeader)
             return E_UNEXPECTED;
-        const bool textOk = !isTextControl(dwordAt(bytes, 24)) || isStoredText(bytes.subspan(kControlHeader));
+        const bool textOk =
+            !isTextControl(loadDword(bytes.data() + 24)) || isStoredText(bytes.subspan(kControlHeader));
         return textOk ? S_OK : E_UNEXPECTED;
     }
     default:
@@ -118,7 +119,7 @@ HRESULT addStoredFields(IFields* certificate, const StoredCertificate& stored, b
             medium.pwStringData = text.data();
             break;
         case FT_DWORD:
-            medium.dwNumber = dwordAt(bytes, 0);
+            medium.dwNumber = loadDword(bytes.data());
             break;
         case FT_LPBYTE:
             medium.data_size = ULONG(bytes.size());
@@ -126,11 +127,11 @@ HRESULT addStoredFields(IFields* certificate, const StoredCertificate& stored, b
             break;
         case FT_CEDIT: {
             CONTROL_DATA& control = medium.customCtrl;
-            control.rect = {LONG(dwordAt(bytes, 4)), LONG(dwordAt(bytes, 0)), LONG(dwordAt(bytes, 8)),
-                            LONG(dwordAt(bytes, 12))};
-            control.uId = dwordAt(bytes, 16);
-            control.dwStyle = dwordAt(bytes, 20);
-            control.type = FIELD_TYPE(dwordAt(bytes, 24));
+            control.rect = {LONG(loadDword(bytes.data() + 4)), LONG(loadDword(bytes.data())),
+                            LONG(loadDword(bytes.data() + 8)), LONG(loadDword(bytes.data() + 12))};
+            control.uId = loadDword(bytes.data() + 16);
+            control.dwStyle = loadDword(bytes.data() + 20);
+            control.type = FIELD_TYPE(loadDword(bytes.data() + 24));
             const auto payload = bytes.subspan(kControlHeader);
             if (isTextControl(control.type)) {
                 text = utf16Text(payload);

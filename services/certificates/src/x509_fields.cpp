@@ -1,5 +1,6 @@
 #include "x509_fields.h"
 
+#include "corvane/base/little_endian.h"
 #include "field_names.h"
 #include "stored_bytes.h"
 #include "x509_link.h"
@@ -37,7 +38,7 @@ StoredField text(const WCHAR* name, const std::u16string& value) {
 
 StoredField number(const WCHAR* name, size_t value) {
     StoredField field{name, FT_DWORD, {}};
-    appendDword(field.value, value);
+    putDword(field.value, DWORD(value));
     return field;
 }
 

@@ -3,6 +3,7 @@
 // folder, each master's private key blob goes to "<id>.privatekey" there, readable by its owner alone;
 // without one the private keys are never written anywhere. A pair made with its keys is what an
 // organisation names in CORVANE_MASTERS to sign its own editors' certificates.
+#include "corvane/base/little_endian.h"
 #include "corvane/crypto/containers.h"
 #include "corvane/crypto/cryptoapi.h"
 #include "field_names.h"
@@ -53,7 +54,7 @@ StoredField text(const WCHAR* name, std::u16string_view value) {
 
 StoredField number(const WCHAR* name, ULONG value) {
     StoredField field{name, FT_DWORD, {}};
-    appendDword(field.value, value);
+    putDword(field.value, value);
     return field;
 }
 

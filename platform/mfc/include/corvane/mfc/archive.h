@@ -82,23 +82,29 @@ public:
     UINT GetObjectSchema();
     void SetObjectSchema(UINT schema) { objectSchema_ = schema; }
 
-    CArchive& operator<<(BYTE value) { return WriteLE(value, 1); }
-    CArchive& operator<<(char value) { return WriteLE(BYTE(value), 1); }
-    CArchive& operator<<(WORD value) { return WriteLE(value, 2); }
-    CArchive& operator<<(SHORT value) { return WriteLE(WORD(value), 2); }
-    CArchive& operator<<(DWORD value) { return WriteLE(value, 4); }
-    CArchive& operator<<(LONG value) { return WriteLE(DWORD(value), 4); }
+    CArchive& operator<<(BYTE value) {
+        Write(&value, 1);
+        return *this;
+    }
+    CArchive& operator<<(char value) { return *this << BYTE(value); }
+    CArchive& operator<<(WORD value);
+    CArchive& operator<<(SHORT value) { return *this << WORD(value); }
+    CArchive& operator<<(DWORD value);
+    CArchive& operator<<(LONG value) { return *this << DWORD(value); }
     CArchive& operator<<(float value);
     CArchive& operator<<(double value);
     CArchive& operator<<(const CString& text);
     // Seconds since 1970 as an unsigned 32-bit count.
     CArchive& operator<<(CTime time) { return *this << DWORD(time.GetTime()); }
 
-    CArchive& operator>>(BYTE& value) { return ReadLE(value, 1); }
+    CArchive& operator>>(BYTE& value) {
+        Read(&value, 1);
+        return *this;
+    }
     CArchive& operator>>(char& value);
-    CArchive& operator>>(WORD& value) { return ReadLE(value, 2); }
+    CArchive& operator>>(WORD& value);
     CArchive& operator>>(SHORT& value);
-    CArchive& operator>>(DWORD& value) { return ReadLE(value, 4); }
+    CArchive& operator>>(DWORD& value);
     CArchive& operator>>(LONG& value);
     CArchive& operator>>(float& value);
     CArchive& operator>>(double& value);
@@ -106,23 +112,6 @@ public:
     CArchive& operator>>(CTime& time);
 
 private:
-    template <typename T> CArchive& WriteLE(T value, int size) {
-        BYTE bytes[8];
-        for (int i = 0; i < size; ++i)
-            bytes[i] = BYTE(uint64_t(value) >> (8 * i));
-        Write(bytes, UINT(size));
-        return *this;
-    }
-    template <typename T> CArchive& ReadLE(T& value, int size) {
-        BYTE bytes[8];
-        Read(bytes, UINT(size));
-        uint64_t v = 0;
-        for (int i = 0; i < size; ++i)
-            v |= uint64_t(bytes[i]) << (8 * i);
-        value = T(v);
-        return *this;
-    }
-
     void RequireOpen() const;
     void RequireLoading() const;
     void RequireStoring() const;

@@ -1,0 +1,101 @@
+// Little-endian numbers in byte strings, unaligned, as every stored and signed form lays them out: loads and
+// stores at places the caller has proved to hold them, appends to a growing byte string, and a reader of
+// outside bytes that proves each read is inside them before it happens.
+#pragma once
+
+#include "corvane/base/types.h"
+
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace corvane {
+
+inline WORD loadWord(const BYTE* bytes) {
+    return WORD(bytes[0] | bytes[1] << 8);
+}
+inline DWORD loadDword(const BYTE* bytes) {
+    return DWORD(loadWord(bytes)) | DWORD(loadWord(bytes + 2)) << 16;
+}
+inline ULONGLONG loadQword(const BYTE* bytes) {
+    return ULONGLONG(loadDword(bytes)) | ULONGLONG(loadDword(bytes + 4)) << 32;
+}
+
+inline void storeWord(BYTE* bytes, WORD value) {
+    bytes[0] = BYTE(value);
+    bytes[1] = BYTE(value >> 8);
+}
+inline void storeDword(BYTE* bytes, DWORD value) {
+    storeWord(bytes, WORD(value));
+    storeWord(bytes + 2, WORD(value >> 16));
+}
+inline void storeQword(BYTE* bytes, ULONGLONG value) {
+    storeDword(bytes, DWORD(value));
+    storeDword(bytes + 4, DWORD(value >> 32));
+}
+
+inline void putBytes(std::vector<BYTE>& out, std::span<const BYTE> bytes) {
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+inline void putWord(std::vector<BYTE>& out, WORD value) {
+    BYTE bytes[2];
+    storeWord(bytes, value);
+    putBytes(out, bytes);
+}
+inline void putDword(std::vector<BYTE>& out, DWORD value) {
+    BYTE bytes[4];
+    storeDword(bytes, value);
+    putBytes(out, bytes);
+}
+
+// A read that would pass the end gives nothing and moves nothing.
+class ByteReader {
+public:
+    explicit ByteReader(std::span<const BYTE> bytes) : bytes_(bytes) {}
+
+    size_t position() const { return at_; }
+    size_t left() const { return bytes_.size() - at_; }
+
+    std::optional<BYTE> byte() {
+        const auto part = bytes(1);
+        return part ? std::optional<BYTE>((*part)[0]) : std::nullopt;
+    }
+    std::optional<WORD> word() {
+        const auto part = bytes(2);
+        return part ? std::optional<WORD>(loadWord(part->data())) : std::nullopt;
+    }
+    std::optional<DWORD> dword() {
+        const auto part = bytes(4);
+        return part ? std::optional<DWORD>(loadDword(part->data())) : std::nullopt;
+    }
+    // The next `count` bytes.
+    std::optional<std::span<const BYTE>> bytes(size_t count) {
+        if (count > left())
+            return std::nullopt;
+        const auto part = bytes_.subspan(at_, count);
+        at_ += count;
+        return part;
+    }
+    bool skip(size_t count) { return bytes(count).has_value(); }
+    // Whether the next bytes are `text` (without its terminator); moves past them when they are.
+    bool skipIfNext(std::string_view text) {
+        if (text.size() > left() || std::memcmp(bytes_.data() + at_, text.data(), text.size()) != 0)
+            return false;
+        at_ += text.size();
+        return true;
+    }
+    // Everything not read yet.
+    std::span<const BYTE> rest() {
+        const auto part = bytes_.subspan(at_);
+        at_ = bytes_.size();
+        return part;
+    }
+
+private:
+    std::span<const BYTE> bytes_;
+    size_t at_ = 0;
+};
+
+} // namespace corvane
