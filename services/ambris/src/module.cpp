@@ -1,42 +1,32 @@
 // AmbrIS: the in-process server of AppHosting, SignatureData, Security, SignatureDraw and SignatureStorage.
-#include "corvane/com/server.h"
+#include "corvane/services/common/server_module.h"
 #include "marker_objects.h"
 #include "security_object.h"
 #include "signature_data_object.h"
 #include "storage_object.h"
 
-using namespace corvane;
-using namespace corvane::services;
+namespace corvane::services {
 
-namespace {
-
-InprocServer& server();
-
-template <class T> HRESULT create(IUnknown* outer, REFIID riid, void** object) {
-    return createObject<T>(outer, riid, object, &server().lock());
-}
-
-const ServerTypeLibrary kTypeLibrary{LIBID_AMBRISLib, 1, 0, "AmbrIS 1.0 Type Library"};
-
-InprocServer& server() {
-    static InprocServer instance(
+InprocServer& moduleServer() {
+    static const ServerTypeLibrary typeLibrary{LIBID_AMBRISLib, 1, 0, "AmbrIS 1.0 Type Library"};
+    static InprocServer server(
         {
             {CLSID_AppHosting, "AppHosting.AppHosting.1", "AppHosting.AppHosting", "AppHosting Class", "Both",
-             create<CAppHosting>},
+             createInModule<CAppHosting>},
             {CLSID_SignatureData, "SignatureData.SignatureData.1", "SignatureData.SignatureData",
-             "SignatureData Class", "Both", create<CSignatureData>},
+             "SignatureData Class", "Both", createInModule<CSignatureData>},
             {CLSID_Security, "Security.Security.1", "Security.Security", "Security Class", "Both",
-             create<CSecurity>},
+             createInModule<CSecurity>},
             {CLSID_SignatureDraw, "SignatureDraw.SignatureDraw.1", "SignatureDraw.SignatureDraw",
-             "SignatureDraw Class", "Both", create<CSignatureDraw>},
+             "SignatureDraw Class", "Both", createInModule<CSignatureDraw>},
             {CLSID_SignatureStorage, "SignatureStorage.SignatureStorage.1",
              "SignatureStorage.SignatureStorage", "SignatureStorage Class", "Both",
-             create<CSignatureStorage>},
+             createInModule<CSignatureStorage>},
         },
-        &kTypeLibrary);
-    return instance;
+        &typeLibrary);
+    return server;
 }
 
-} // namespace
+} // namespace corvane::services
 
-CORVANE_INPROC_SERVER_EXPORTS(server())
+CORVANE_INPROC_SERVER_EXPORTS(corvane::services::moduleServer())

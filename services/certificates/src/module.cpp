@@ -1,31 +1,22 @@
 // AmbrCertificates: the in-process server of Certificate and EnumCertificate.
 #include "certificate_object.h"
-#include "corvane/com/server.h"
+#include "corvane/services/common/server_module.h"
 #include "enum_certificate_object.h"
 
-using namespace corvane;
-using namespace corvane::services;
+namespace corvane::services {
 
-namespace {
-
-InprocServer& server();
-
-template <class T> HRESULT create(IUnknown* outer, REFIID riid, void** object) {
-    return createObject<T>(outer, riid, object, &server().lock());
-}
-
-const ServerTypeLibrary kTypeLibrary{LIBID_AMBRCERTIFICATESLib, 1, 0, "AmbrCertificates 1.0 Type Library"};
-
-InprocServer& server() {
-    static InprocServer instance(
+InprocServer& moduleServer() {
+    static const ServerTypeLibrary typeLibrary{LIBID_AMBRCERTIFICATESLib, 1, 0,
+                                               "AmbrCertificates 1.0 Type Library"};
+    static InprocServer server(
         {{CLSID_Certificate, "Certificate.Certificate.1", "Certificate.Certificate", "Certificate Class",
-          "Both", create<CCertificate>},
+          "Both", createInModule<CCertificate>},
          {CLSID_EnumCertificate, "EnumCertificate.EnumCertificate.1", "EnumCertificate.EnumCertificate",
-          "EnumCertificate Class", "Both", create<CEnumCertificate>}},
-        &kTypeLibrary);
-    return instance;
+          "EnumCertificate Class", "Both", createInModule<CEnumCertificate>}},
+        &typeLibrary);
+    return server;
 }
 
-} // namespace
+} // namespace corvane::services
 
-CORVANE_INPROC_SERVER_EXPORTS(server())
+CORVANE_INPROC_SERVER_EXPORTS(corvane::services::moduleServer())
