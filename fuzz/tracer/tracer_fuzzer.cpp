@@ -3,6 +3,7 @@
 // (modulo 128), the cell size in pixels minus one (modulo 8), then the cells row by row top-down, one bit a
 // cell (1 is ink), padded with background; images reach 1024 x 1024 pixels. Every contour of the symbol
 // must be finite and closed, and a font that builds must be a well-formed file.
+#include "corvane/base/little_endian.h"
 #include "corvane/bitmap/mono_dib.h"
 #include "corvane/outline/symbol_font_steps.h"
 #include "corvane/outline/tt_font.h"
@@ -30,11 +31,6 @@ void Check(bool condition) {
         std::abort();
 }
 
-void Put(std::vector<BYTE>& out, unsigned value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(BYTE(value >> (8 * i)));
-}
-
 CMonoDib ImageFrom(const uint8_t* data, size_t size) {
     const int columns = size > 0 ? data[0] % 128 + 1 : 1;
     const int rows = size > 1 ? data[1] % 128 + 1 : 1;
@@ -43,16 +39,16 @@ CMonoDib ImageFrom(const uint8_t* data, size_t size) {
     const int height = rows * cell;
     const int rowBytes = CMonoDib::GetRowBytes(width);
     std::vector<BYTE> file;
-    Put(file, 0x4D42, 2);
-    Put(file, unsigned(62 + rowBytes * height), 4);
-    Put(file, 0, 4);
-    Put(file, 62, 4);
+    corvane::putWord(file, 0x4D42);
+    corvane::putDword(file, DWORD(62 + rowBytes * height));
+    corvane::putDword(file, 0);
+    corvane::putDword(file, 62);
     for (const unsigned field : {40u, unsigned(width), unsigned(height)})
-        Put(file, field, 4);
-    Put(file, 1, 2);
-    Put(file, 1, 2);
+        corvane::putDword(file, field);
+    corvane::putWord(file, 1);
+    corvane::putWord(file, 1);
     for (const unsigned field : {0u, unsigned(rowBytes * height), 2835u, 2835u, 0u, 0u, 0x000000u, 0xFFFFFFu})
-        Put(file, field, 4);
+        corvane::putDword(file, field);
     const std::size_t cells = size > 3 ? size - 3 : 0;
     for (int y = height - 1; y >= 0; --y) {
         std::vector<BYTE> row(std::size_t(rowBytes), 0xFF);

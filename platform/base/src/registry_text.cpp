@@ -1,5 +1,6 @@
 #include "corvane/base/registry_text.h"
 
+#include "corvane/base/little_endian.h"
 #include "corvane/base/text.h"
 
 #include <array>
@@ -95,9 +96,7 @@ void appendValue(std::string& out, std::string_view name, DWORD type, std::strin
             out += "expand:";
         appendQuoted(out, data.substr(0, data.size() - 1));
     } else if (type == REG_DWORD && data.size() == 4) {
-        DWORD value = 0;
-        for (int i = 3; i >= 0; --i)
-            value = (value << 8) | static_cast<unsigned char>(data[i]);
+        const DWORD value = loadDword(reinterpret_cast<const BYTE*>(data.data()));
         char digits[16];
         std::snprintf(digits, sizeof digits, "dword:%08x", value);
         out += digits;
@@ -294,8 +293,8 @@ std::optional<RegistryValue> parseRegistryValue(std::string_view line) {
         if (rest.size() != 8 || error != std::errc() || end != rest.data() + rest.size())
             return std::nullopt;
         value.type = REG_DWORD;
-        for (int i = 0; i < 4; ++i)
-            value.data += static_cast<char>((number >> (8 * i)) & 0xFF);
+        value.data.resize(4);
+        storeDword(reinterpret_cast<BYTE*>(value.data.data()), number);
         return value;
     }
     if (rest.starts_with("hex:")) {

@@ -9,8 +9,8 @@ namespace {
 
 // Appends `value` little-endian.
 template <class T> void Put(Form& form, T value) {
-    for (size_t i = 0; i < sizeof(T); ++i)
-        form.bytes[form.size++] = BYTE(value >> (8 * i));
+    storeLittleEndian(form.bytes + form.size, value);
+    form.size += sizeof(T);
 }
 
 } // namespace
@@ -59,7 +59,7 @@ ULONGLONG PackedTextSize(DWORD length) {
 std::string WideTextToAnsi(std::string_view bytes) {
     std::u16string utf16(bytes.size() / 2, u'\0');
     for (size_t i = 0; i < utf16.size(); ++i)
-        utf16[i] = char16_t(BYTE(bytes[2 * i]) | BYTE(bytes[2 * i + 1]) << 8);
+        utf16[i] = char16_t(loadWord(reinterpret_cast<const BYTE*>(bytes.data()) + 2 * i));
     return corvane::wideToAnsi(utf16);
 }
 

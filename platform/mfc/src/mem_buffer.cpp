@@ -1,6 +1,7 @@
 // The bounded memory cursor and the archive's forms over it.
 #include "corvane/mfc/mem_buffer.h"
 
+#include "corvane/base/little_endian.h"
 #include "corvane/mfc/archive_forms.h"
 
 #include <cstring>
@@ -60,16 +61,13 @@ template <class T> BOOL CMemBuffer::ReadLE(T* value) {
     BYTE bytes[sizeof(T)];
     if (!value || !Read(bytes, sizeof(T)))
         return FALSE;
-    *value = 0;
-    for (size_t i = 0; i < sizeof(T); ++i)
-        *value |= T(T(bytes[i]) << (8 * i));
+    *value = corvane::loadLittleEndian<T>(bytes);
     return TRUE;
 }
 
 template <class T> BOOL CMemBuffer::WriteLE(T value) {
     BYTE bytes[sizeof(T)];
-    for (size_t i = 0; i < sizeof(T); ++i)
-        bytes[i] = BYTE(value >> (8 * i));
+    corvane::storeLittleEndian(bytes, value);
     return Write(bytes, sizeof(T));
 }
 

@@ -1,4 +1,5 @@
 // corvane-reg: shows and edits the suite's registry database from the command line.
+#include "corvane/base/little_endian.h"
 #include "corvane/base/registry_text.h"
 #include "corvane/base/text.h"
 
@@ -135,8 +136,7 @@ std::optional<std::pair<DWORD, std::string>> parseData(const std::string& type, 
         if (*argument == '\0' || *end != '\0' || errno || value > 0xFFFFFFFFull)
             return std::nullopt;
         std::string bytes(4, '\0');
-        for (int i = 0; i < 4; ++i)
-            bytes[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        corvane::storeDword(reinterpret_cast<BYTE*>(bytes.data()), DWORD(value));
         return std::pair{REG_DWORD, bytes};
     }
     if (type == "hex") {

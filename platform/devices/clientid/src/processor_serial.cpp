@@ -1,5 +1,7 @@
 #include "processor_serial.h"
 
+#include "corvane/base/little_endian.h"
+
 #if defined(__i386__) || defined(__x86_64__)
 #include <cpuid.h>
 #endif
@@ -20,10 +22,6 @@ ProcessorSerial::State serialState(uint32_t signature, bool featureBit) {
 ProcessorSerial readProcessorSerial() {
     ProcessorSerial serial;
 #if defined(__i386__) || defined(__x86_64__)
-    const auto putLittleEndian = [](uint8_t* at, uint32_t value) {
-        for (int i = 0; i < 4; ++i)
-            at[i] = uint8_t(value >> (8 * i));
-    };
     constexpr uint32_t kSerialFeature = 1u << 18;
     unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx))
@@ -36,9 +34,9 @@ ProcessorSerial readProcessorSerial() {
         serial.state = ProcessorSerial::State::Missing;
         return serial;
     }
-    putLittleEndian(serial.bytes.data(), signature);
-    putLittleEndian(serial.bytes.data() + 4, edx);
-    putLittleEndian(serial.bytes.data() + 8, ecx);
+    corvane::storeDword(serial.bytes.data(), signature);
+    corvane::storeDword(serial.bytes.data() + 4, edx);
+    corvane::storeDword(serial.bytes.data() + 8, ecx);
 #endif
     return serial;
 }

@@ -1,4 +1,5 @@
 #include "corvane/base/hex.h"
+#include "corvane/base/little_endian.h"
 #include "corvane/devices/etoken.h"
 
 #include <algorithm>
@@ -23,8 +24,8 @@ std::optional<ETokenIdentity> identityOfSerial(std::string_view serialNumber) {
     uint32_t value = 0;
     for (const char c : serial.substr(serial.size() > 8 ? serial.size() - 8 : 0))
         value = value << 4 | uint32_t(hexDigitValue(static_cast<unsigned char>(c)));
-    for (size_t i = 0; i < identity.size(); ++i)
-        identity[i] = uint8_t(value >> (8 * i));
+    static_assert(std::tuple_size_v<ETokenIdentity> == sizeof(DWORD));
+    storeDword(identity.data(), value);
     return identity;
 }
 

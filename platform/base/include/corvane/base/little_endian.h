@@ -9,31 +9,43 @@
 #include <optional>
 #include <span>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace corvane {
 
+// The unsigned number T (of 1, 2, 4 or 8 bytes) in the first sizeof(T) bytes, low byte first.
+template <class T> T loadLittleEndian(const BYTE* bytes) {
+    static_assert(std::is_unsigned_v<T>);
+    T value = 0;
+    for (size_t i = 0; i < sizeof(T); ++i)
+        value = T(value | T(T(bytes[i]) << (8 * i)));
+    return value;
+}
+template <class T> void storeLittleEndian(BYTE* bytes, T value) {
+    static_assert(std::is_unsigned_v<T>);
+    for (size_t i = 0; i < sizeof(T); ++i)
+        bytes[i] = BYTE(value >> (8 * i));
+}
+
 inline WORD loadWord(const BYTE* bytes) {
-    return WORD(bytes[0] | bytes[1] << 8);
+    return loadLittleEndian<WORD>(bytes);
 }
 inline DWORD loadDword(const BYTE* bytes) {
-    return DWORD(loadWord(bytes)) | DWORD(loadWord(bytes + 2)) << 16;
+    return loadLittleEndian<DWORD>(bytes);
 }
 inline ULONGLONG loadQword(const BYTE* bytes) {
-    return ULONGLONG(loadDword(bytes)) | ULONGLONG(loadDword(bytes + 4)) << 32;
+    return loadLittleEndian<ULONGLONG>(bytes);
 }
 
 inline void storeWord(BYTE* bytes, WORD value) {
-    bytes[0] = BYTE(value);
-    bytes[1] = BYTE(value >> 8);
+    storeLittleEndian(bytes, value);
 }
 inline void storeDword(BYTE* bytes, DWORD value) {
-    storeWord(bytes, WORD(value));
-    storeWord(bytes + 2, WORD(value >> 16));
+    storeLittleEndian(bytes, value);
 }
 inline void storeQword(BYTE* bytes, ULONGLONG value) {
-    storeDword(bytes, DWORD(value));
-    storeDword(bytes + 4, DWORD(value >> 32));
+    storeLittleEndian(bytes, value);
 }
 
 inline void putBytes(std::vector<BYTE>& out, std::span<const BYTE> bytes) {

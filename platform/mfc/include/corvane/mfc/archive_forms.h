@@ -11,7 +11,7 @@
 //                WORD 0x8000 | number below 0x7FFF, else WORD 0x7FFF + DWORD 0x80000000 | number
 #pragma once
 
-#include "corvane/base/types.h"
+#include "corvane/base/little_endian.h"
 
 #include <optional>
 #include <string>
@@ -63,9 +63,7 @@ template <class Take, class T> bool TakeLE(Take& take, T& value) {
     BYTE bytes[sizeof(T)];
     if (!take(bytes, UINT(sizeof(T))))
         return false;
-    value = 0;
-    for (size_t i = 0; i < sizeof(T); ++i)
-        value |= T(T(bytes[i]) << (8 * i));
+    value = loadLittleEndian<T>(bytes);
     return true;
 }
 } // namespace detail
