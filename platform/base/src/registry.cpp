@@ -161,6 +161,17 @@ bool isHive(KeyId id) {
     return id <= corvane::registry::kLocalMachine;
 }
 
+// The handle's key and the levels that `subKey` names below it.
+LONG startBelow(HKEY key, LPCSTR subKey, OpenKey& start, std::vector<std::string>& levels) {
+    if (const LONG error = usable(key, 0, start))
+        return error;
+    auto split = splitPath(subKey);
+    if (!split)
+        return ERROR_BAD_PATHNAME;
+    levels = std::move(*split);
+    return ERROR_SUCCESS;
+}
+
 enum class Transaction { Read, Write };
 
 // Runs `body(store, id)` inside one transaction on the key of a handle opened with `needed`, while that key
@@ -183,21 +194,19 @@ LONG onKey(HKEY key, REGSAM needed, Transaction transaction, const std::function
 LONG onSubKey(HKEY key, LPCSTR subKey, REGSAM neededForSelf, Transaction transaction,
               const std::function<LONG(Store&, KeyId, bool)>& body) {
     OpenKey start;
-    if (const LONG error = usable(key, 0, start))
+    std::vector<std::string> levels;
+    if (const LONG error = startBelow(key, subKey, start, levels))
         return error;
-    const auto levels = splitPath(subKey);
-    if (!levels)
-        return ERROR_BAD_PATHNAME;
-    if (levels->empty() && (start.access & neededForSelf) != neededForSelf)
+    if (levels.empty() && (start.access & neededForSelf) != neededForSelf)
         return ERROR_ACCESS_DENIED;
     const auto work = [&]() -> LONG {
         auto& store = Store::instance();
         if (!store.exists(start.id))
             return ERROR_KEY_DELETED;
-        const auto target = findKey(start.id, *levels);
+        const auto target = findKey(start.id, levels);
         if (!target)
             return ERROR_FILE_NOT_FOUND;
-        return body(store, *target, levels->empty());
+        return body(store, *target, levels.empty());
     };
     return transaction == Transaction::Write ? Store::instance().write(work) : Store::instance().read(work);
 }
@@ -210,15 +219,13 @@ LONG RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD, REGSAM access
         return ERROR_INVALID_PARAMETER;
     *result = nullptr;
     OpenKey start;
-    if (const LONG error = usable(key, 0, start))
+    std::vector<std::string> levels;
+    if (const LONG error = startBelow(key, subKey, start, levels))
         return error;
-    const auto levels = splitPath(subKey);
-    if (!levels)
-        return ERROR_BAD_PATHNAME;
     KeyId id = 0;
     bool created = false;
     const LONG error =
-        Store::instance().write([&]() -> LONG { return createPath(start, *levels, id, created); });
+        Store::instance().write([&]() -> LONG { return createPath(start, levels, id, created); });
     if (error != ERROR_SUCCESS)
         return error;
     *result = handles().add({id, access});
@@ -280,6 +287,43 @@ LONG RegDeleteValueA(HKEY key, LPCSTR valueName) {
     return onKey(key, KEY_SET_VALUE, Transaction::Write, [&](Store& store, KeyId id) -> LONG {
         return store.deleteValue(id, nameOf(valueName)) ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND;
     });
+}
+
+LONG RegSetValueA(HKEY key, LPCSTR subKey, DWORD type, LPCSTR data, DWORD) {
+    if (type != REG_SZ || !data)
+        return ERROR_INVALID_PARAMETER;
+    OpenKey start;
+    std::vector<std::string> levels;
+    if (const LONG error = startBelow(key, subKey, start, levels))
+        return error;
+    if (levels.empty() && !(start.access & KEY_SET_VALUE))
+        return ERROR_ACCESS_DENIED;
+    const std::string_view text(data, std::strlen(data) + 1);
+    return Store::instance().write([&]() -> LONG {
+        KeyId id = 0;
+        bool created = false;
+        if (const LONG error = createPath(start, levels, id, created))
+            return error;
+        Store::instance().setValue(id, "", REG_SZ, text);
+        return ERROR_SUCCESS;
+    });
+}
+
+LONG RegQueryValueA(HKEY key, LPCSTR subKey, LPSTR data, LPLONG size) {
+    if (data && !size)
+        return ERROR_INVALID_PARAMETER;
+    return onSubKey(
+        key, subKey, KEY_QUERY_VALUE, Transaction::Read, [&](Store& store, KeyId id, bool) -> LONG {
+            const auto value = store.value(id, "");
+            if (value && value->type != REG_SZ && value->type != REG_EXPAND_SZ)
+                return ERROR_INVALID_DATA;
+            const std::string text = value ? value->data : std::string(1, '\0');
+            DWORD bytes = size ? DWORD(*size) : 0;
+            const LONG error = copyOut(text, reinterpret_cast<LPBYTE>(data), size ? &bytes : nullptr);
+            if (size)
+                *size = LONG(bytes);
+            return error;
+        });
 }
 
 LONG RegDeleteKeyA(HKEY key, LPCSTR subKey) {

@@ -121,14 +121,10 @@ TEST(Registry, EveryOperationGivesTheWindowsResultCode) {
         {"deleted value is gone",
          [&] { return RegQueryValueExA(app, "Provider Type", nullptr, nullptr, nullptr, &size); },
          ERROR_FILE_NOT_FOUND},
-        {"make a key two levels below",
-         [&] {
-             HKEY font = nullptr;
-             const LONG error = RegCreateKeyA(app, "Options\\Font", &font);
-             RegCloseKey(font);
-             return error;
-         },
+        {"set a default value below", [&] { return RegSetValueA(app, "Options\\Font", REG_SZ, "Arial", 0); },
          ERROR_SUCCESS},
+        {"set default value of another type", [&] { return RegSetValueA(app, "Options", REG_DWORD, "1", 0); },
+         ERROR_INVALID_PARAMETER},
         {"key with subkeys is not deleted", [&] { return RegDeleteKeyA(app, "Options"); },
          ERROR_ACCESS_DENIED},
         {"delete a leaf key", [&] { return RegDeleteKeyA(app, "Options\\Font"); }, ERROR_SUCCESS},
@@ -230,6 +226,22 @@ TEST(Registry, BinaryAndEmptyValuesKeepTheirBytes) {
     ASSERT_EQ(RegQueryValueExA(key, "Empty", nullptr, &type, read, &size), ERROR_SUCCESS);
     EXPECT_EQ(size, 0u);
     RegCloseKey(key);
+}
+
+TEST(Registry, DefaultStringsThroughTheShortCalls) {
+    ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, "Corvane.Document\\CLSID", REG_SZ, "{1234}", 99),
+              ERROR_SUCCESS);
+    char text[16] = {};
+    LONG size = sizeof text;
+    ASSERT_EQ(RegQueryValueA(HKEY_CLASSES_ROOT, "Corvane.Document\\CLSID", text, &size), ERROR_SUCCESS);
+    EXPECT_EQ(std::string(text), "{1234}");
+    EXPECT_EQ(size, 7);
+    // A key without a default value reads as the empty text.
+    size = sizeof text;
+    ASSERT_EQ(RegQueryValueA(HKEY_CLASSES_ROOT, "Corvane.Document", text, &size), ERROR_SUCCESS);
+    EXPECT_EQ(std::string(text), "");
+    EXPECT_EQ(size, 1);
+    EXPECT_EQ(RegQueryValueA(HKEY_CLASSES_ROOT, "Missing", text, &size), ERROR_FILE_NOT_FOUND);
 }
 
 TEST(Registry, TheDatabaseIsTheUsersAlone) {

@@ -55,6 +55,11 @@ LONG RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type
 LONG RegSetValueExA(HKEY key, LPCSTR valueName, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
 LONG RegDeleteValueA(HKEY key, LPCSTR valueName);
 
+// The default string value of `subKey` (created by the setter; the text is NUL-terminated, `size` is
+// ignored as on Windows). The getter gives an empty text for a key without a default value.
+LONG RegSetValueA(HKEY key, LPCSTR subKey, DWORD type, LPCSTR data, DWORD size);
+LONG RegQueryValueA(HKEY key, LPCSTR subKey, LPSTR data, LPLONG size);
+
 // Deletes a key without subkeys (one with subkeys gives ERROR_ACCESS_DENIED, as on the NT line).
 LONG RegDeleteKeyA(HKEY key, LPCSTR subKey);
 // Deletes `subKey` with everything below it; a null subkey empties `key` of subkeys and values.
