@@ -7,11 +7,11 @@
 #include "corvane/crypto/containers.h"
 #include "corvane/crypto/key_signing.h"
 #include "corvane/crypto/password_key.h"
+#include "corvane/services/common/task_bytes.h"
 #include "corvane/services/results.h"
 #include "provider_settings.h"
 
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -29,19 +29,6 @@ std::string newContainerName() {
     char time[32];
     std::snprintf(time, sizeof time, "%8X", unsigned(std::time(nullptr)));
     return crypto::temporaryContainerName(stem + time);
-}
-
-// A task-memory copy of `bytes` handed out through `out` and `length`.
-HRESULT toTaskMemory(const std::vector<BYTE>& bytes, BYTE** out, ULONG* length) {
-    if (bytes.empty())
-        return E_INVALIDARG;
-    auto* copy = static_cast<BYTE*>(CoTaskMemAlloc(bytes.size()));
-    if (!copy)
-        return E_OUTOFMEMORY;
-    std::memcpy(copy, bytes.data(), bytes.size());
-    *out = copy;
-    *length = ULONG(bytes.size());
-    return S_OK;
 }
 
 bool hasText(const WCHAR* text) {
@@ -261,12 +248,10 @@ HRESULT CSecurity::runCipher(Direction direction, LPWSTR password, BYTE* initKey
         return hr;
     // One key stream runs through all buffers, in order.
     for (ULONG i = 0; i < count; ++i) {
-        auto* buffer = static_cast<BYTE*>(CoTaskMemAlloc(inputLengths[i]));
-        if (!buffer)
-            return E_OUTOFMEMORY;
-        std::memcpy(buffer, input[i], inputLengths[i]);
-        output[i] = buffer;
-        outputLengths[i] = inputLengths[i];
+        if (const HRESULT hr = copyToTaskMemory({input[i], inputLengths[i]}, &output[i], &outputLengths[i]);
+            FAILED(hr))
+            return hr;
+        BYTE* buffer = output[i];
         DWORD length = inputLengths[i];
         const BOOL ok = direction == Direction::Encipher
                             ? CryptEncrypt(key.handle, 0, FALSE, 0, buffer, &length, length)
@@ -317,7 +302,7 @@ HRESULT CSecurity::GetData(AMBR_SECURITY_DATA_TYPE AmbrSecDataType, RAW_SIGNDATA
     const auto record = writeKeyRecord(keys_, AmbrSecDataType);
     BYTE* bytes = nullptr;
     ULONG size = 0;
-    if (FAILED(toTaskMemory(record, &bytes, &size)))
+    if (FAILED(copyToTaskMemory(record, &bytes, &size)))
         return NTE_NO_MEMORY;
     pData->dwSize = size;
     pData->lpData = bytes;
@@ -343,7 +328,7 @@ HRESULT CSecurity::exportToTask(HCRYPTKEY key, DWORD blobType, BYTE** out, ULONG
     std::vector<BYTE> blob;
     if (const HRESULT hr = exportInto(key, 0, blobType, blob); FAILED(hr))
         return hr;
-    const HRESULT hr = toTaskMemory(blob, out, length);
+    const HRESULT hr = copyToTaskMemory(blob, out, length);
     OPENSSL_cleanse(blob.data(), blob.size());
     return hr;
 }
