@@ -1,4 +1,5 @@
-// GUIDs in their in-memory (little-endian on disk) form, and their "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}" text.
+// GUIDs in their in-memory (little-endian on disk) form, and their "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}"
+// text.
 #pragma once
 
 #include "corvane/base/types.h"

@@ -43,8 +43,12 @@ using LRESULT = intptr_t;
 inline constexpr BOOL TRUE = 1;
 inline constexpr BOOL FALSE = 0;
 
-constexpr bool SUCCEEDED(HRESULT hr) { return hr >= 0; }
-constexpr bool FAILED(HRESULT hr) { return hr < 0; }
+constexpr bool SUCCEEDED(HRESULT hr) {
+    return hr >= 0;
+}
+constexpr bool FAILED(HRESULT hr) {
+    return hr < 0;
+}
 
 inline constexpr unsigned FACILITY_NULL = 0;
 inline constexpr unsigned FACILITY_RPC = 1;
@@ -57,12 +61,15 @@ inline constexpr unsigned FACILITY_SECURITY = 9;
 inline constexpr unsigned FACILITY_CONTROL = 10;
 
 constexpr HRESULT HRESULT_FROM_WIN32(uint32_t error) {
-    return static_cast<int32_t>(error) <= 0 ? static_cast<HRESULT>(error)
-                                            : static_cast<HRESULT>((error & 0xFFFF) | (FACILITY_WIN32 << 16) | 0x80000000u);
+    return static_cast<int32_t>(error) <= 0
+               ? static_cast<HRESULT>(error)
+               : static_cast<HRESULT>((error & 0xFFFF) | (FACILITY_WIN32 << 16) | 0x80000000u);
 }
 
 // A result code written as the unsigned hexadecimal the Windows headers use.
-constexpr HRESULT hresult(uint32_t bits) { return static_cast<HRESULT>(bits); }
+constexpr HRESULT hresult(uint32_t bits) {
+    return static_cast<HRESULT>(bits);
+}
 
 inline constexpr HRESULT S_OK = 0;
 inline constexpr HRESULT S_FALSE = 1;
