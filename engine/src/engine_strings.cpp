@@ -164,6 +164,50 @@ constexpr corvane::StringResource kEngineStrings[] = {
      "currently turned off. \nYou should either turn it on, "},
     {61711, "Getting Processor Serial Number failed ( Step 1)"},
     {61712, "Getting Processor Serial Number failed ( Step 2)"},
+    {61713,
+     "This inkmark is token-protected by smartcard\nHowever, a smartcard reader is not installed on your "
+     "system.\nYou should either install a smartcard reader and  insert an authorized smartcard, "},
+    {61716, "\nor have the security administrator modify the inkmark."},
+    {61717, "This inkmark is token-protected.\nThis computer does not have any of the required token of "
+            "type:  Windows Product ID,  Processor Serial Number\n You should either use this inkmark on an "
+            "authorized Windows system, \nor on computer with an authorized Pentium III CPU"},
+    {61718, "This inkmark is token-protected.\nThis computer does not have any of the required token of "
+            "type:  Windows Product ID,  Smartcard\n You should either use this inkmark on an authorized "
+            "Windows system, \nor insert an authorized smartcard into the reader, "},
+    {61719, "This inkmark is token-protected.\nThis computer does not have any of the required token of "
+            "type: Processor Serial Number, Smartcard\n You should either use this inkmark on computer with "
+            "an authorized Pentium III CPU, \nor insert an authorized smartcard into the reader, "},
+    {61720, "This inkmark is token-protected.\nThis computer does not have any of the required token of "
+            "type:  Windows Product ID,  Processor Serial Number, Smartcard\n You should either use this "
+            "inkmark on an authorized Windows system, \nor on computer with an authorized Pentium III CPU, "
+            "\nor insert an authorized smartcard into the reader, "},
+    {61721, "This inkmark is token-protected.\nThis computer does not have any of the required token of "
+            "type:  Windows Product ID, eToken\n You should either use this inkmark on an authorized Windows "
+            "system, \nor connect an authorized eToken to the USB port "},
+    {61722, "This inkmark is token-protected.\nThis computer does not have any of the required token of "
+            "type: Processor Serial Number, eToken\n You should either use this inkmark on computer with an "
+            "authorized Pentium III CPU, \nor connect an authorized eToken to the USB port, "},
+    {61723, "This inkmark is token-protected.\nThis computer does not have any of the required token of "
+            "type:  Windows Product ID,  Processor Serial Number, eToken\n You should either use this "
+            "inkmark on an authorized Windows system, \nor on computer with an authorized Pentium III CPU, "
+            "\nor connect an authorized eToken to the USB port, "},
+    {61724, "This inkmark is token-protected.\nThis computer does not have any of the required token of "
+            "type:  Smartcard, eToken\n You should either insert an authorized smartcard into the reader, "
+            "\nor connect an authorized eToken to the USB port, "},
+    {61725, "This inkmark is token-protected.\nThis computer does not have any of the required token of "
+            "type:  Windows Product ID, Smartcard, eToken\n You should either use this inkmark on an "
+            "authorized Windows system, \nor insert an authorized smartcard into the reader, \nor connect an "
+            "authorized eToken to the USB port ,"},
+    {61726, "This inkmark is token-protected.\nThis computer does not have any of the required token of "
+            "type: Processor Serial Number, Smartcard, eToken\n You should either use this inkmark on "
+            "computer with an authorized Pentium III CPU, \nor insert an authorized smartcard into the "
+            "reader, \nor connect an authorized eToken to the USB port ,"},
+    {61727,
+     "This inkmark is token-protected.\nThis computer does not have any of the required token of type:  "
+     "Windows Product ID, Processor Serial Number, Smartcard, eToken\n You should either use this inkmark on "
+     "an authorized Windows system, \nor on computer with an authorized Pentium III CPU, \nor insert an "
+     "authorized smartcard into the reader, \nor connect an authorized eToken to the USB port, "},
+    {61728, "Missing token"},
     {61729, "Can not get PSN-Demo token"},
     {61731,
      "This inkmark is token-protected.\nThis computer does not have the required Processor Serial Number "

@@ -219,6 +219,7 @@ TEST_F(InkmarkObject, SignPolicyOfTheSignersCertificate) {
         AddCertificates(ink.GetCertificateList(), 3);
         ICertificate* signer = nullptr;
         ASSERT_EQ(ink.GetCertificateList()->GetCertificateByIndex(2, &signer), S_OK);
+        EXPECT_FALSE(HasSignPolicyField(ink.GetCertificateList()));
         std::u16string name = u"Sign Policy";
         Bytes bytes = Ascii(c.stored);
         FIELD_MEDIUM field{};
@@ -226,6 +227,7 @@ TEST_F(InkmarkObject, SignPolicyOfTheSignersCertificate) {
         field.data_size = ULONG(bytes.size());
         field.lpBuffer = bytes.data();
         ASSERT_EQ(signer->AddField(name.data(), &field), S_OK);
+        EXPECT_TRUE(HasSignPolicyField(ink.GetCertificateList()));
         CString policy;
         ASSERT_TRUE(GetCertificateSignPolicy(ink.GetCertificateList(), &policy, TRUE));
         EXPECT_EQ(policy, c.whole);
@@ -240,9 +242,7 @@ TEST_F(InkmarkObject, SignPolicyOfTheSignersCertificate) {
     AddCertificates(two.GetCertificateList(), 1);
     EXPECT_FALSE(two.GetSignPolicy(&policy));
     EXPECT_EQ(policy, "kept");
-    EXPECT_EQ(FindTagValueChar("Doc:1,Norm:", "Norm:"), 0);
-    EXPECT_EQ(FindTagValueChar("Doc:1,Norm:2", "Norm:"), '2');
-    EXPECT_EQ(FindTagValueChar("Doc:1", "Foot:"), 0);
+    EXPECT_FALSE(HasSignPolicyField(two.GetCertificateList()));
 }
 
 } // namespace

@@ -56,6 +56,9 @@ inline constexpr UINT kPsnNeedsProcessor = 61709;
 inline constexpr UINT kPsnTurnedOff = 61710;
 inline constexpr UINT kPsnStep1 = 61711;
 inline constexpr UINT kPsnStep2 = 61712;
+inline constexpr UINT kSmartcardWithoutReader = 61713;
+inline constexpr UINT kModifyInkmarkSuffix = 61716;
+inline constexpr UINT kMissingTokenCaption = 61728;
 inline constexpr UINT kCantGetPsnDemo = 61729;
 inline constexpr UINT kPsnDemoMissing = 61731;
 
