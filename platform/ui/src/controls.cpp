@@ -1,6 +1,7 @@
 #include "corvane/ui/controls.h"
 
 #include "control_factory.h"
+#include "corvane/base/text.h"
 #include "corvane/ui/control_bars.h"
 #include "qt_bridge.h"
 
@@ -16,6 +17,7 @@
 #include <QSlider>
 #include <QTabBar>
 #include <QTreeWidget>
+#include <QValidator>
 #include <unordered_map>
 
 using namespace corvane::ui;
@@ -157,6 +159,27 @@ BOOL CEdit::IsReadOnly() const {
 void CEdit::LimitText(int chars) {
     if (auto* edit = as<QLineEdit>(this))
         edit->setMaxLength(chars > 0 ? chars : 32767);
+}
+
+namespace {
+
+class CodePageValidator : public QValidator {
+public:
+    using QValidator::QValidator;
+    State validate(QString& input, int&) const override {
+        bool lossy = false;
+        corvane::wideToAnsi(
+            std::u16string_view(reinterpret_cast<const char16_t*>(input.utf16()), size_t(input.size())),
+            &lossy);
+        return lossy ? Invalid : Acceptable;
+    }
+};
+
+} // namespace
+
+void CEdit::LimitToCodePage() {
+    if (auto* edit = as<QLineEdit>(this))
+        edit->setValidator(new CodePageValidator(edit));
 }
 
 BOOL CStatic::Create(const char* text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {

@@ -52,6 +52,9 @@ public:
     void SetReadOnly(BOOL readOnly = TRUE);
     BOOL IsReadOnly() const;
     void LimitText(int chars);
+    // Refuses, as they are typed or pasted, characters the ANSI code page lacks: a password must never
+    // have one silently turned into '?'.
+    void LimitToCodePage();
 };
 
 class CStatic : public CWnd {
