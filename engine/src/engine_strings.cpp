@@ -8,6 +8,20 @@
 namespace {
 
 constexpr corvane::StringResource kEngineStrings[] = {
+    {18022, "Loading Prk from ASE, please put your card in..."},
+    {40277, "This option let you sign the footnote text with its properties, like color, font etc."},
+    {40278, "Don't sign "},
+    {40279, "Sign header text without its properties."},
+    {40280, "Sign all header data - this option alows you to sign header text with its properties like "
+            "color, font, etc."},
+    {40281, "Sign footnote text without its properties."},
+    {40282, "Let signer options - when checked signer can login and change the signable data."},
+    {40283, "Set as default - when checked, next time this dialog is being opened it will be set to the last "
+            "setting."},
+    {40284, "Sign all document data, includes color, font, object, etc."},
+    {40285, "Sign footer text without its properties."},
+    {40286, "Sign all footer data - this option alows you to sign footer text with its properties like "
+            "color, font, etc."},
     {61446, "Problem reading or writing Inkmark data./n Please contact your system manager.\n  ( Serialize "
             "Inkmark Error) "},
     {61447, "There is a problem with the security component.\nPlease contact your system administrator.\n "
@@ -37,12 +51,16 @@ constexpr corvane::StringResource kEngineStrings[] = {
     {61464, "Private key files (*.prk)|*.prk|All Files (*.*)|*.*||"},
     {61465, "Open Private Key File"},
     {61466, "Save Private Key File"},
+    {61467, "Choose a Inkmark file"},
     {61472, "Corvane Inkmark"},
     {61474, "Please enter the \"display name\"."},
     {61475, "Please input the owner's name."},
     {61476, "Please enter valid start date."},
     {61478, "Please enter valid expire date."},
     {61483, "Open Inkmark File"},
+    {61484, "The Inkmark password you typed is incorrect"},
+    {61485, "The password must be at least six characters"},
+    {61486, "The new and confirmed passwords are not match. Please type them again."},
     {61487, "Inkmark file name not found. Please verify that path and file name are correct."},
     {61488, "The password is invalid !"},
     {61489, "There is a problem with the security component.\n (Can't Get Private Key)"},
@@ -77,6 +95,8 @@ constexpr corvane::StringResource kEngineStrings[] = {
     {61568, "Issuer's Corvane certifcate is invalid. "},
     {61572, "Treat the certificate as always valid"},
     {61573, "Treat the certificate as valid only this time"},
+    {61575, "There is a problem with a system.\nPlease contact your system administrator.\n (Memory "
+            "operation error)"},
     {61584, "Record of use"},
     {61585, "Corvane creator"},
     {61590, "Name of the person who signs the documents"},
@@ -128,6 +148,7 @@ constexpr corvane::StringResource kEngineStrings[] = {
             "list instead."},
     {61653, "Loading Corvane certificates list instead."},
     {61656, "Sign - verify text failed, problem with security components."},
+    {61657, "Error while writing defaul signable data to registry !"},
     {61658, "Sign Policy"},
     {61659, "Failed loading Private Key from  ASE , put your card and\ntry again, if failed please contact "
             "your system maneger . "},
@@ -135,6 +156,16 @@ constexpr corvane::StringResource kEngineStrings[] = {
             "system maneger . "},
     {61661, "Excel Sign Option"},
     {61662, "Value"},
+    {61664, "Serial #"},
+    {61665, "Description"},
+    {61666, "Serial number can not be empty"},
+    {61667, "The length of serial number must be even"},
+    {61668, "Serial number should be in hex digits only ( 0-9,A-F )"},
+    {61670, "Type"},
+    {61671, "Windows Product ID"},
+    {61672, "Processor Serial Number"},
+    {61673, "Smartcard Serial #"},
+    {61674, "eToken ID"},
     {61677, "Can not get eToken"},
     {61680, "Can not get Windows product ID"},
     {61681, "An error occured while retrieving the Processor Serial Number"},
@@ -152,6 +183,8 @@ constexpr corvane::StringResource kEngineStrings[] = {
     {61688, "Smartcard is not present in the reader. Please put a card to reader"},
     {61689, "Can not read this card. Please put other card to reader"},
     {61690, "Error with smartcard: Unknow Reason"},
+    {61691, "User name"},
+    {61692, "Processor Serial Number"},
     {61693, "Open text file"},
     {61694, "Save text file"},
     {61695, "Text files (*.txt)|*.txt|All Files (*.*)|*.*||"},
@@ -209,6 +242,7 @@ constexpr corvane::StringResource kEngineStrings[] = {
      "authorized smartcard into the reader, \nor connect an authorized eToken to the USB port, "},
     {61728, "Missing token"},
     {61729, "Can not get PSN-Demo token"},
+    {61730, "PSN-Demo"},
     {61731,
      "This inkmark is token-protected.\nThis computer does not have the required Processor Serial Number "
      "(Demo)\n You should either use this inkmark on an authorized Processor Serial Number (Demo), "},
