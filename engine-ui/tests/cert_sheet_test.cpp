@@ -6,6 +6,7 @@
 #include "corvane/engine/settings.h"
 #include "corvane/engine_ui/cert_sheet.h"
 #include "corvane/engine_ui/engine_ui_dialogs.h"
+#include "corvane/testing/fake_keyboard_layouts.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/help.h"
 #include "corvane/ui/stock_icons.h"
@@ -224,6 +225,22 @@ TEST_F(CertSheet, TheIssuerCommandTakesItsCertificateFromTheSheet) {
     CString keyPath;
     ASSERT_TRUE(GetIssuerPrivateKeyPath(&keyPath));
     EXPECT_EQ(keyPath.str(), prk);
+}
+
+} // namespace
+
+namespace {
+
+TEST(CertSheetLayout, TheSheetHoldsTheUsersPreloadedLayoutForItsLife) {
+    corvane::testing::SetPreloadLayout("0000040c");
+    corvane::testing::FakeKeyboardLayouts layouts;
+    layouts.activeName = "0000040C";
+    {
+        CCertSheet sheet(61554);
+        EXPECT_EQ(layouts.active, corvane::testing::FakeKeyboardLayouts::kLoaded);
+    }
+    EXPECT_EQ(layouts.active, corvane::testing::FakeKeyboardLayouts::kFirst);
+    EXPECT_EQ(layouts.loads, std::vector<std::string>{"0000040c"});
 }
 
 } // namespace

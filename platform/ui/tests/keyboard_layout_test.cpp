@@ -1,63 +1,18 @@
-// The keyboard-layout guard's decisions against a backend of the test's own, and the Qt backend.
+// The keyboard-layout guard's decisions against layouts of the test's own, and the Qt backend.
 #include "corvane/base/registry.h"
+#include "corvane/testing/fake_keyboard_layouts.h"
 #include "corvane/ui/keyboard_layout_guard.h"
 
 #include <cstring>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
-using corvane::ui::KeyboardLayoutBackend;
+using corvane::testing::FakeKeyboardLayouts;
+using corvane::testing::SetPreloadLayout;
 
 namespace {
-
-HKL Layout(uintptr_t id) {
-    return reinterpret_cast<HKL>(id);
-}
-
-// Layouts by number; loading one of `loadable` gives a new handle, activating records the call.
-class FakeLayouts : public KeyboardLayoutBackend {
-public:
-    FakeLayouts() { old_ = corvane::ui::SetKeyboardLayoutBackend(this); }
-    ~FakeLayouts() override { corvane::ui::SetKeyboardLayoutBackend(old_); }
-
-    HKL Active() override { return active; }
-    std::string ActiveName() override { return activeName; }
-    HKL Load(const std::string& name, UINT flags) override {
-        loads.push_back(name);
-        loadFlags = flags;
-        return loadable ? Layout(0x2000) : nullptr;
-    }
-    HKL Activate(HKL layout, UINT) override {
-        activations.push_back(layout);
-        return std::exchange(active, layout);
-    }
-    LANGID UserDefaultLangId() override { return userLangId; }
-
-    HKL active = Layout(0x1000);
-    std::string activeName;
-    bool loadable = true;
-    LANGID userLangId = 0x0409;
-    std::vector<std::string> loads;
-    UINT loadFlags = 0;
-    std::vector<HKL> activations;
-
-private:
-    KeyboardLayoutBackend* old_;
-};
-
-void SetPreload(const char* name) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "keyboard layout\\preload\\1", 0, nullptr, 0, KEY_ALL_ACCESS,
-                              nullptr, &key, nullptr),
-              LONG(ERROR_SUCCESS));
-    ASSERT_EQ(
-        RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(name), DWORD(strlen(name) + 1)),
-        LONG(ERROR_SUCCESS));
-    RegCloseKey(key);
-}
 
 struct GuardCase {
     const char* what;
@@ -82,8 +37,8 @@ TEST(KeyboardLayoutGuard, LoadsAndActivatesOnlyAnotherPreloadNameAndRestoresWhen
         SCOPED_TRACE(c.what);
         RegDeleteTreeA(HKEY_CURRENT_USER, "keyboard layout");
         if (c.preload)
-            SetPreload(*c.preload);
-        FakeLayouts layouts;
+            SetPreloadLayout(*c.preload);
+        FakeKeyboardLayouts layouts;
         layouts.activeName = c.activeName;
         layouts.userLangId = c.userLangId;
         layouts.loadable = c.loadable;
@@ -100,24 +55,24 @@ TEST(KeyboardLayoutGuard, LoadsAndActivatesOnlyAnotherPreloadNameAndRestoresWhen
                 EXPECT_TRUE(layouts.activations.empty());
                 continue;
             }
-            EXPECT_EQ(layouts.activations, std::vector<HKL>{Layout(0x2000)});
+            EXPECT_EQ(layouts.activations, std::vector<HKL>{FakeKeyboardLayouts::kLoaded});
         }
         // The destructor puts the layout that was active back.
-        EXPECT_EQ(layouts.activations, (std::vector<HKL>{Layout(0x2000), Layout(0x1000)}));
-        EXPECT_EQ(layouts.active, Layout(0x1000));
+        EXPECT_EQ(layouts.activations,
+                  (std::vector<HKL>{FakeKeyboardLayouts::kLoaded, FakeKeyboardLayouts::kFirst}));
+        EXPECT_EQ(layouts.active, FakeKeyboardLayouts::kFirst);
     }
 }
 
 TEST(KeyboardLayoutGuard, RestoreActivatesOnlyWhenAnotherLayoutBecameActive) {
-    SetPreload("00000409");
-    FakeLayouts layouts;
-    layouts.activeName = "00000409";
+    SetPreloadLayout("00000409");
+    FakeKeyboardLayouts layouts;
     CKeyboardLayoutGuard guard;
     guard.Restore();
     EXPECT_TRUE(layouts.activations.empty());
-    layouts.active = Layout(0x3000); // the user switched meanwhile
+    layouts.active = FakeKeyboardLayouts::Layout(0x3000); // the user switched meanwhile
     guard.Restore();
-    EXPECT_EQ(layouts.activations, std::vector<HKL>{Layout(0x1000)});
+    EXPECT_EQ(layouts.activations, std::vector<HKL>{FakeKeyboardLayouts::kFirst});
 }
 
 TEST(KeyboardLayoutGuard, QtBackendNamesTheInputLocaleAndNeverSwitches) {
@@ -127,7 +82,7 @@ TEST(KeyboardLayoutGuard, QtBackendNamesTheInputLocaleAndNeverSwitches) {
     EXPECT_EQ(std::string(name).find_first_not_of("0123456789ABCDEF"), std::string::npos);
     EXPECT_EQ(std::stoul(name, nullptr, 16), reinterpret_cast<uintptr_t>(GetKeyboardLayout(0)));
 
-    SetPreload("00000419");
+    SetPreloadLayout("00000419");
     const HKL before = GetKeyboardLayout(0);
     {
         CKeyboardLayoutGuard guard;

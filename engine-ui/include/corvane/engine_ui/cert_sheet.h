@@ -6,6 +6,7 @@
 
 #include "corvane/engine_ui/cert_page.h"
 #include "corvane/ui/controls.h"
+#include "corvane/ui/keyboard_layout_guard.h"
 
 class CCertSheet : public corvane::engine_ui::EngineHelp<CPropertySheet>, public CCertPageOwner {
 public:
@@ -53,4 +54,6 @@ private:
     BOOL m_mailRequested = FALSE;
     BOOL m_editing = FALSE;
     corvane::engine_ui::HintState m_hints;
+    // The user's preloaded keyboard layout while the sheet lives.
+    CKeyboardLayoutGuard m_layoutGuard;
 };
