@@ -12,7 +12,7 @@ using corvane::testing::ScriptedRunner;
 
 namespace {
 
-constexpr int kPasswordInvalid = 61488;
+constexpr const char* kPasswordInvalid = "The password is invalid !";
 
 class LogInToSign : public SigningTest {
 protected:
@@ -60,8 +60,10 @@ TEST_F(LogInToSign, OkSignsAndTheSignedFlagIsTakenOnce) {
 TEST_F(LogInToSign, WrongPasswordThenCancelSignsNothing) {
     ScriptedRunner runner;
     runner.ExpectDialog(CVerifyPasswordDlg::kTemplateId, [&](ScriptedDialog& dialog) {
+        runner.ExpectMessageBox(kPasswordInvalid);
         EXPECT_FALSE(LogInWithPassword(dialog, "Secret 2"));
-        EXPECT_EQ(ink().GetLastError(), kPasswordInvalid);
+        // Told once, the error is cleared for the next attempt.
+        EXPECT_EQ(ink().GetLastError(), 0);
         dialog.Click(IDCANCEL);
     });
     EXPECT_FALSE(ink().SignWithLoginDialog(text, nullptr));

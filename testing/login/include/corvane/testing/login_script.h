@@ -1,7 +1,5 @@
-// The signer log-in dialog's OK as a test's script performs it, while the dialog has none of its own: the
-// steps that a log-in runs against the dialog's inkmark with the typed password and inkmark file (open the
-// file when the inkmark has no key location yet, check the password, log in, and in mode 2 sign the sign
-// text). A good log-in ends the dialog with IDOK; a failed one leaves it open, the inkmark's error set.
+// The signer log-in as a test's script performs it: the password typed into the dialog (template 13200)
+// and OK pressed, which logs in against the dialog's inkmark with the typed password and inkmark file.
 #pragma once
 
 #include "corvane/testing/scripted_dialog.h"
@@ -10,8 +8,8 @@
 
 namespace corvane::testing {
 
-// Types `password` into the dialog (template 13200), then runs the OK steps; 1 when the dialog ended with
-// IDOK.
+// Types `password` and presses OK; true when the log-in ended the dialog with IDOK. A failed attempt shows
+// its message (which the script expects) and leaves the dialog open until its third.
 bool LogInWithPassword(ScriptedDialog& dialog, const std::string& password);
 
 } // namespace corvane::testing
