@@ -57,6 +57,18 @@ void CString::TrimRight() {
     str_.erase(std::find_if_not(str_.rbegin(), str_.rend(), isBlank).base(), str_.end());
 }
 
+LPSTR CString::GetBuffer(int minLength) {
+    if (minLength > GetLength())
+        str_.resize(size_t(minLength));
+    return str_.data();
+}
+
+void CString::ReleaseBuffer(int newLength) {
+    if (newLength < 0)
+        newLength = int(std::strlen(str_.c_str()));
+    str_.resize(std::min(size_t(newLength), str_.size()));
+}
+
 void CString::FormatArgs(LPCSTR format, ...) {
     va_list args;
     va_start(args, format);

@@ -52,4 +52,16 @@ TEST(MfcCString, ConvertsWideTextThroughTheAnsiCodePage) {
     EXPECT_EQ(corvane::toWide(CString("\xE9\x80")), u"\u00E9\u20AC");
 }
 
+TEST(MfcCString, BufferAccessEndsAtTheGivenLength) {
+    CString s;
+    char* buffer = s.GetBuffer(16);
+    std::snprintf(buffer, 17, "user");
+    s.ReleaseBuffer();
+    EXPECT_EQ(s, "user");
+    EXPECT_EQ(s.GetLength(), 4);
+    s.GetBuffer(8);
+    s.ReleaseBuffer(2);
+    EXPECT_EQ(s, "us");
+}
+
 } // namespace

@@ -60,6 +60,11 @@ public:
     void TrimLeft();
     void TrimRight();
 
+    // A writable buffer of at least minLength bytes plus a NUL; ReleaseBuffer ends the string at newLength,
+    // or at the first NUL when newLength is -1.
+    LPSTR GetBuffer(int minLength);
+    void ReleaseBuffer(int newLength = -1);
+
     // printf formatting; CString arguments may be passed for %s.
     template <typename... Args> void Format(LPCSTR format, const Args&... args) {
         FormatArgs(format, formatArg(args)...);
