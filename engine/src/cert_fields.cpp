@@ -54,6 +54,13 @@ BOOL SetField(IFields* fields, const char* name, FIELD_MEDIUM& value) {
     return SUCCEEDED(fields->SetFieldByName(wide.get(), &value));
 }
 
+BOOL AddField(IFields* fields, const char* name, FIELD_MEDIUM& value) {
+    if (!fields || !name)
+        return FALSE;
+    WideText wide(name);
+    return SUCCEEDED(fields->AddField(wide.get(), &value));
+}
+
 void FreeWide(LPWSTR text) {
     CoTaskMemFree(text);
 }
@@ -155,6 +162,26 @@ BOOL SetCertFieldBytes(IFields* fields, const char* name, const void* bytes, DWO
     FIELD_MEDIUM field{};
     MakeBytesField(&field, static_cast<BYTE*>(const_cast<void*>(bytes)), length);
     return SetField(fields, name, field);
+}
+
+BOOL AddCertFieldDword(IFields* fields, const char* name, DWORD value) {
+    FIELD_MEDIUM field{};
+    MakeDwordField(&field, value);
+    return AddField(fields, name, field);
+}
+
+BOOL AddCertFieldBytes(IFields* fields, const char* name, const void* bytes, DWORD length) {
+    FIELD_MEDIUM field{};
+    MakeBytesField(&field, static_cast<BYTE*>(const_cast<void*>(bytes)), length);
+    return AddField(fields, name, field);
+}
+
+BOOL HasCertField(IFields* fields, const char* name) {
+    if (!fields || !name)
+        return FALSE;
+    WideText wide(name);
+    ULONG index = 0;
+    return SUCCEEDED(fields->GetFieldIndex(wide.get(), &index));
 }
 
 BOOL IsCertificateSigned(ICertificate* certificate) {

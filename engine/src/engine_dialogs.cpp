@@ -30,6 +30,10 @@ INT_PTR CEngineDialogs::RunVerifyPassword(const LogInSetup&) {
     return IDCANCEL;
 }
 
+std::unique_ptr<IDefinitions> CEngineDialogs::NewDefinitions(UINT, CWnd*, UINT) {
+    return nullptr;
+}
+
 CEngineDialogs& EngineDialogs() {
     return installed ? *installed : cancelledDialogs;
 }

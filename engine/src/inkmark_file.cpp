@@ -91,11 +91,6 @@ HRESULT SerializeCertificateList(CSecurityContext& context, IEnumCertificate* li
     return S_OK;
 }
 
-ULONG CertificateCount(IEnumCertificate* list) {
-    ULONG count = 0;
-    return list && SUCCEEDED(list->GetCertificatesCount(&count)) ? count : 0;
-}
-
 } // namespace
 
 // The parts that the file's records go into: the object's own, or the trial load's temporary ones.

@@ -31,25 +31,6 @@ constexpr const char* kRandomPart = "XXXXXX";
 constexpr size_t kLongestRequestName = 80;
 constexpr const char* kUnnamedRequest = "certificate";
 
-// The text fields of the sheet's data, in the order they are written.
-struct TextField {
-    const char* name;
-    CString CCertInfo::*member;
-};
-constexpr TextField kInfoFields[] = {
-    {"Display name", &CCertInfo::displayName},
-    {"E-Mail", &CCertInfo::eMail},
-    {"Fax", &CCertInfo::fax},
-    {"Organization", &CCertInfo::organization},
-    {"Owner name", &CCertInfo::ownerName},
-    {"Title", &CCertInfo::title},
-    {"Address", &CCertInfo::address},
-    {"Phone", &CCertInfo::phone},
-    {"WWW home page", &CCertInfo::wwwHomePage},
-    {"X500", &CCertInfo::x500},
-    {"Certificate role", &CCertInfo::certificateRole},
-};
-
 // The new certificate's fields from the sheet, a new key pair with the public half in the certificate,
 // and the private half in the key file the user names.
 bool FillIssuerCertificate(ICertificate* child, const CertSheetResult& sheet, ISecurity* security,
@@ -136,11 +117,12 @@ std::string FileNameComponent(const CString& name) {
 
 BOOL SetCertificateFields(ICertificate* cert, const CCertInfo& info, const CString& certificateId,
                           const CString& parentId) {
-    for (const TextField& field : kInfoFields) {
-        if (!SetCertFieldString(cert, field.name, info.*field.member))
+    for (const CertInfoText& text : kCertInfoTexts) {
+        if (!SetCertFieldString(cert, text.field, info.*text.member))
             return FALSE;
     }
-    return SetCertFieldString(cert, "Certificate ID", certificateId) &&
+    return SetCertFieldString(cert, "Certificate role", info.certificateRole) &&
+           SetCertFieldString(cert, "Certificate ID", certificateId) &&
            SetCertFieldString(cert, "CertParent ID", parentId) &&
            SetCertFieldDword(cert, "Valid From Date:", DWORD(info.validFrom.GetTime())) &&
            SetCertFieldDword(cert, "Valid To Date:", DWORD(info.validTo.GetTime()));
@@ -174,6 +156,10 @@ BOOL CreateIssuerCertificate(BOOL registerIt, BOOL signIt, CWnd* parent) {
 }
 
 BOOL MakeMailedRequestPath(const CString& ownerName, CString* path) {
+    return MakeMailedFilePath(ownerName, ".crf", path);
+}
+
+BOOL MakeMailedFilePath(const CString& name, const char* extension, CString* path) {
     char temp[MAX_PATH];
     const DWORD length = GetTempPathA(MAX_PATH, temp);
     if (!path || length == 0 || length >= MAX_PATH)
@@ -184,8 +170,8 @@ BOOL MakeMailedRequestPath(const CString& ownerName, CString* path) {
     if (!mkdtemp(made.data()))
         return FALSE;
     const std::string random = made.substr(made.size() - std::char_traits<char>::length(kRandomPart));
-    *path = CString((folder.substr(0, folder.size() - random.size()) + random + "/" +
-                     FileNameComponent(ownerName) + ".crf")
-                        .c_str());
+    *path = CString(
+        (folder.substr(0, folder.size() - random.size()) + random + "/" + FileNameComponent(name) + extension)
+            .c_str());
     return TRUE;
 }

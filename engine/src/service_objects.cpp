@@ -88,6 +88,21 @@ void ReleaseAndClear(IUnknown** p) {
     ReleaseAndClear<IUnknown>(p);
 }
 
+ULONG CertificateCount(IEnumCertificate* list) {
+    ULONG count = 0;
+    return list && SUCCEEDED(list->GetCertificatesCount(&count)) ? count : 0;
+}
+
+ICertificate* CertificateAt(IEnumCertificate* list, ULONG index) {
+    ICertificate* certificate = nullptr;
+    return list && SUCCEEDED(list->GetCertificateByIndex(index, &certificate)) ? certificate : nullptr;
+}
+
+ICertificate* LastCertificate(IEnumCertificate* list) {
+    const ULONG count = CertificateCount(list);
+    return count ? CertificateAt(list, count - 1) : nullptr;
+}
+
 void ClearCertificateList(IEnumCertificate* list) {
     if (!list)
         return;

@@ -23,6 +23,12 @@ struct TaskSecret {
     TaskSecret(const TaskSecret&) = delete;
     TaskSecret& operator=(const TaskSecret&) = delete;
     ~TaskSecret() { FreeTaskSecret(bytes, length); }
+    // Wipes and frees the block now.
+    void Free() {
+        FreeTaskSecret(bytes, length);
+        bytes = nullptr;
+        length = 0;
+    }
     BYTE* Release() {
         length = 0;
         return std::exchange(bytes, nullptr);

@@ -6,6 +6,7 @@
 #include "corvane/engine/messages.h"
 #include "corvane/engine/security_context.h"
 #include "corvane/engine/settings.h"
+#include "corvane/testing/definitions_stand_in.h"
 #include "corvane/ui/dialog.h"
 
 #include <ctime>
@@ -176,17 +177,8 @@ private:
         if (result.crfPath.IsEmpty() && !ChooseCertificateFile(&result.crfPath, FALSE))
             return false;
         info.certificateRole = "Issuer's Corvane certificate";
-        // A year from today's start to the same day's end next year, as the page makes a new certificate.
-        const time_t today = today_.GetTime();
-        std::tm day{};
-        localtime_r(&today, &day);
-        day.tm_hour = day.tm_min = day.tm_sec = 0;
-        info.validFrom = CTime(std::mktime(&day));
-        day.tm_year += 1;
-        day.tm_hour = 23;
-        day.tm_min = day.tm_sec = 59;
-        info.validTo = CTime(std::mktime(&day));
-        result.certificateId.Format("Corvane creator%ld", long(today));
+        corvane::testing::NewCertificateDates(today_, info);
+        result.certificateId.Format("Corvane creator%ld", long(today_.GetTime()));
         result.accepted = TRUE;
         return true;
     }
@@ -222,6 +214,10 @@ CertSheetResult StandInDialogs::RunCertSheet(const CertSheetSetup& setup) {
     if (certificateId)
         sheet.result.certificateId = *certificateId;
     return sheet.result;
+}
+
+std::unique_ptr<IDefinitions> StandInDialogs::NewDefinitions(UINT captionId, CWnd* parent, UINT firstPage) {
+    return corvane::testing::NewDefinitionsStandIn(captionId, parent, firstPage);
 }
 
 } // namespace corvane::engine::testing

@@ -5,7 +5,6 @@
 #include "corvane/engine/string_ids.h"
 #include "corvane/testing/scripted_runner.h"
 #include "inkmark_fixture.h"
-#include "program.h"
 
 #include <gtest/gtest.h>
 #include <sstream>
@@ -13,41 +12,9 @@
 
 using namespace corvane::engine;
 using namespace corvane::engine::testing;
-using corvane::services::testing::runProgram;
 using corvane::testing::ScriptedRunner;
 
 namespace {
-
-constexpr const char* kPython = "/usr/bin/python3";
-
-// Lists the file's streams, then what each record of the packed array starts with: its class name, the
-// private-key tag, the certificate list's "TABAK", or for a list its count and first item's class.
-constexpr const char* kReader = R"(
-import struct, sys, olefile
-ole = olefile.OleFileIO(sys.argv[1])
-print("streams", ",".join("/".join(entry) for entry in ole.listdir(streams=True, storages=True)))
-data = ole.openstream("AmbrelStream").read()
-count, = struct.unpack_from("<I", data, 0)
-offset = 4 + 4 * count
-def header(body, at):
-    tag, schema, length = struct.unpack_from("<HHH", body, at)
-    assert tag == 0xFFFF, "new-class header"
-    return body[at + 6:at + 6 + length].decode("ascii")
-for entry in struct.unpack_from("<%dI" % count, data, 4):
-    size, = struct.unpack_from("<I", data, offset)
-    body = data[offset + 4:offset + 4 + size]
-    offset += entry
-    if body[:2] == b"\xff\xff":
-        print(header(body, 0))
-    elif body[:5] == b"TABAK":
-        print("TABAK")
-    elif body[:11] == b"\x0aPRIVATEKEY":
-        print("PRIVATEKEY")
-    else:
-        items, = struct.unpack_from("<H", body, 0)
-        print("list", items, header(body, 2))
-assert offset == len(data), "trailing bytes"
-)";
 
 struct FileCase {
     InkmarkConfig config;
@@ -62,19 +29,6 @@ const FileCase kFileCases[] = {
     {{.name = "key on card", .keyOnCard = true}, 8},
     {{.name = "X509 with tokens, key on card", .tokens = true, .x509Signer = true, .keyOnCard = true}, 10},
 };
-
-std::string ExpectedListing(const InkmarkConfig& config) {
-    std::string listing = "streams AmbrelStream\n";
-    if (!config.keyOnCard)
-        listing += "PRIVATEKEY\n";
-    listing += "CSign\nCUserData\nCFontData\nCWatermark\nCObjectState\nTABAK\n";
-    if (config.x509Signer)
-        listing += "TABAK\n";
-    listing += "list 1 CSignEvent\nCSigShow\n";
-    if (config.tokens)
-        listing += "list 2 CCardNumber\n";
-    return listing;
-}
 
 // The embedded state of `ink`: every part's record, and the object's own.
 std::vector<Bytes> StateRecords(CCryptData& ink) {
@@ -93,8 +47,7 @@ std::vector<Bytes> StateRecords(CCryptData& ink) {
 class InkmarkFile : public InkmarkTest {};
 
 TEST_F(InkmarkFile, RecordsStandInOrderAndOlefileReadsThem) {
-    ASSERT_EQ(runProgram({kPython, "-c", "import olefile"}).exitCode, 0)
-        << kPython << " with python3-olefile is needed";
+    RequireOlefile();
     for (const FileCase& c : kFileCases) {
         SCOPED_TRACE(c.config.name);
         CCryptData ink;
@@ -106,9 +59,7 @@ TEST_F(InkmarkFile, RecordsStandInOrderAndOlefileReadsThem) {
         // The token list is last: after the nine, an X509 signer's list, less a key kept on the card.
         const size_t tokenIndex = 9 + (c.config.x509Signer ? 1 : 0) - (c.config.keyOnCard ? 1 : 0);
         EXPECT_EQ(records.size() > tokenIndex, c.config.tokens);
-        const auto result = runProgram({kPython, "-c", kReader, path.string()});
-        ASSERT_EQ(result.exitCode, 0) << result.output;
-        EXPECT_EQ(result.output, ExpectedListing(c.config));
+        EXPECT_EQ(OlefileListing(path), ExpectedListing(c.config));
     }
 }
 

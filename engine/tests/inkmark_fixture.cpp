@@ -3,11 +3,71 @@
 #include "corvane/base/text.h"
 #include "corvane/com/runtime.h"
 #include "corvane/engine/service_objects.h"
+#include "program.h"
 
 #include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 
 namespace corvane::engine::testing {
+
+namespace {
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+// Lists the file's streams, then what each record of the packed array starts with: its class name, the
+// private-key tag, the certificate list's "TABAK", or for a list its count and first item's class.
+constexpr const char* kReader = R"(
+import struct, sys, olefile
+ole = olefile.OleFileIO(sys.argv[1])
+print("streams", ",".join("/".join(entry) for entry in ole.listdir(streams=True, storages=True)))
+data = ole.openstream("AmbrelStream").read()
+count, = struct.unpack_from("<I", data, 0)
+offset = 4 + 4 * count
+def header(body, at):
+    tag, schema, length = struct.unpack_from("<HHH", body, at)
+    assert tag == 0xFFFF, "new-class header"
+    return body[at + 6:at + 6 + length].decode("ascii")
+for entry in struct.unpack_from("<%dI" % count, data, 4):
+    size, = struct.unpack_from("<I", data, offset)
+    body = data[offset + 4:offset + 4 + size]
+    offset += entry
+    if body[:2] == b"\xff\xff":
+        print(header(body, 0))
+    elif body[:5] == b"TABAK":
+        print("TABAK")
+    elif body[:11] == b"\x0aPRIVATEKEY":
+        print("PRIVATEKEY")
+    else:
+        items, = struct.unpack_from("<H", body, 0)
+        print("list", items, header(body, 2))
+assert offset == len(data), "trailing bytes"
+)";
+
+} // namespace
+
+void RequireOlefile() {
+    ASSERT_EQ(corvane::services::testing::runProgram({kPython, "-c", "import olefile"}).exitCode, 0)
+        << kPython << " with python3-olefile is needed";
+}
+
+std::string OlefileListing(const std::filesystem::path& path) {
+    const auto result = corvane::services::testing::runProgram({kPython, "-c", kReader, path.string()});
+    return result.exitCode == 0 ? result.output : "python3 failed: " + result.output;
+}
+
+std::string ExpectedListing(const InkmarkConfig& config) {
+    std::string listing = "streams AmbrelStream\n";
+    if (!config.keyOnCard)
+        listing += "PRIVATEKEY\n";
+    listing += "CSign\nCUserData\nCFontData\nCWatermark\nCObjectState\nTABAK\n";
+    if (config.x509Signer)
+        listing += "TABAK\n";
+    listing += "list 1 CSignEvent\nCSigShow\n";
+    if (config.tokens)
+        listing += "list 2 CCardNumber\n";
+    return listing;
+}
 
 void InkmarkTest::SetUp() {
     ComTest::SetUp();

@@ -40,6 +40,14 @@ protected:
 std::filesystem::path TempPath(const std::string& name);
 Bytes ReadFile(const std::filesystem::path& path);
 
+// Fails the test when /usr/bin/python3 cannot import olefile.
+void RequireOlefile();
+// The file's streams, then what each record of its packed array starts with (its class name, the
+// private-key tag, the certificate list's "TABAK", or for a list its count and first item's class), as
+// python3-olefile reads them; and what a file of `config` lists.
+std::string OlefileListing(const std::filesystem::path& path);
+std::string ExpectedListing(const InkmarkConfig& config);
+
 // Two bindings (a smart card and a processor serial number) with plain values.
 void AddPlainBindings(CCardNumberList& list);
 

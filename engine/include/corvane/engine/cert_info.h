@@ -19,3 +19,21 @@ struct CCertInfo {
     CString title;
     CString certificateRole;
 };
+
+// The ten texts of a certificate by field name, in the order they are written; "Certificate role" follows.
+struct CertInfoText {
+    const char* field;
+    CString CCertInfo::*member;
+};
+inline constexpr CertInfoText kCertInfoTexts[] = {
+    {"Display name", &CCertInfo::displayName},
+    {"E-Mail", &CCertInfo::eMail},
+    {"Fax", &CCertInfo::fax},
+    {"Organization", &CCertInfo::organization},
+    {"Owner name", &CCertInfo::ownerName},
+    {"Title", &CCertInfo::title},
+    {"Address", &CCertInfo::address},
+    {"Phone", &CCertInfo::phone},
+    {"WWW home page", &CCertInfo::wwwHomePage},
+    {"X500", &CCertInfo::x500},
+};

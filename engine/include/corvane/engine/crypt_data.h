@@ -18,6 +18,7 @@
 #include <string_view>
 
 class CWnd;
+class IDefinitions;
 
 namespace corvane::engine {
 struct SigningKey;
@@ -83,6 +84,29 @@ public:
     BOOL VerifyInkmark(std::u16string_view text, BOOL quiet, CWnd* parent);
     // The machine token check alone; a failure's message id becomes the error.
     BOOL CheckTokens(const char* password);
+    // ---- making and changing an inkmark; each shows the messages its description names, and leaves any
+    // other failure for ShowLastError. A cancel (61461) is cleared and shown by nobody.
+
+    // A new inkmark from the editor's font file (its face name and path) and drawing: the issuer's
+    // credentials, the definitions sheet for a new inkmark, a new key pair and signer certificate, and the
+    // file the sheet named. Ends with the success message and 1, or 0.
+    BOOL Create(const CString& faceName, const CString& fontFile, const CSigShow& drawing, CWnd* parent);
+    // A new inkmark from `source` (opened with its key and tokens dropped, then logged in with `password`):
+    // its drawing, font, user data, caption, object states and tokens, a new certificate from the current
+    // issuer, and the source's key pair when `password` deciphers it (else a new one).
+    BOOL Duplicate(CCryptData* source, const CString& password, CWnd* parent);
+    // Turns a saved sheet of a new inkmark into its substance: the signer certificate (a child of the last
+    // certificate of the chain, holding the key before the issuer signs it), the key pair (`privateKey`
+    // null: a new one; otherwise the given task-memory key, which this call wipes and frees), the private key
+    // enciphered under the sheet's password, the password signature, tokens, caption and object states.
+    BOOL ApplyDefinitions(IDefinitions* sheet, BOOL issuerIsX509, BYTE* privateKey, DWORD privateKeyLength,
+                          const BYTE* publicKey, DWORD publicKeyLength);
+    // The sheet's sign policy into the signer certificate's "Sign Policy"; 61457 when it cannot be.
+    BOOL ApplySignPolicy(IDefinitions* sheet);
+    // Renews one inkmark file that the user chooses: its chain becomes the built-in master, the current
+    // issuer certificate and its signer certificate, which the current issuer signs again when it no longer
+    // verifies under it and was signed by an issuer certificate this issuer knows. Shows its messages.
+    BOOL UpdateCertificatesInFiles();
 
     // ---- accessors
 
@@ -182,6 +206,9 @@ private:
                      BOOL x509, ISecurity* security);
     void AddSignedEvent(DWORD foundTypes, const CString& password);
     void DropKeyAndTokens();
+    // The applied new inkmark with `drawing` into the file the sheet chose, handed to the mail composer
+    // when the sheet asked for it.
+    void SaveNewInkmark(IDefinitions& sheet, const CSigShow& drawing, DWORD showOption, CWnd* parent);
 
     // Loads the file's records from slot 0 into the given parts (the object's own, or the trial's).
     struct Parts;

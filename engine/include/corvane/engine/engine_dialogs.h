@@ -6,8 +6,10 @@
 
 #include "corvane/base/types.h"
 #include "corvane/engine/cert_info.h"
+#include "corvane/engine/definitions_sheet.h"
 #include "corvane/services/certificates.h"
 
+#include <memory>
 #include <string>
 
 class CCryptData;
@@ -73,6 +75,9 @@ public:
     // CVerifyPasswordDlg set up as `setup` says: IDOK after a good log-in (in mode 2 the text is signed),
     // else IDCANCEL.
     virtual INT_PTR RunVerifyPassword(const LogInSetup& setup);
+    // A new CDefinitions with its caption's string id, owner and first page, to be set up and run; null
+    // while none is installed, which the engine takes as a sheet the user cancelled.
+    virtual std::unique_ptr<IDefinitions> NewDefinitions(UINT captionId, CWnd* parent, UINT firstPage);
 };
 
 // The installed dialogs, or the cancelled ones.

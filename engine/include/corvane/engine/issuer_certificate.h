@@ -55,3 +55,5 @@ CString CertificateErrorText(HRESULT hr);
 // characters, "certificate" for none) plus ".crf", in a new folder that only the user may enter, made
 // under the temporary folder. 0 when the folder cannot be made.
 BOOL MakeMailedRequestPath(const CString& ownerName, CString* path);
+// The same for any file handed to the composer: `name` made into one component, plus `extension`.
+BOOL MakeMailedFilePath(const CString& name, const char* extension, CString* path);

@@ -26,6 +26,11 @@ template <class I> void ReleaseAndClear(I** p) {
     }
 }
 
+// The list's count (0 without a list), and certificates borrowed from it (null when there is none).
+ULONG CertificateCount(IEnumCertificate* list);
+ICertificate* CertificateAt(IEnumCertificate* list, ULONG index);
+ICertificate* LastCertificate(IEnumCertificate* list);
+
 // Removes every certificate, last first; the built-in master stays.
 void ClearCertificateList(IEnumCertificate* list);
 // Loads the other built-in master, chosen by the current master's "Certificate ID".

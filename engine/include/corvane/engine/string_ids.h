@@ -62,6 +62,14 @@ inline constexpr UINT kMissingTokenCaption = 61728;
 inline constexpr UINT kCantGetPsnDemo = 61729;
 inline constexpr UINT kPsnDemoMissing = 61731;
 
+// Making and renewing inkmarks: the definitions sheet's caption and its refusal of an empty signer name,
+// the new file's mail text, and the successes.
+inline constexpr UINT kUserNameMissing = 61480;
+inline constexpr UINT kDefinitionsCaption = 61522;
+inline constexpr UINT kNewInkmarkMailText = 61544;
+inline constexpr UINT kInkmarkCreated = 61550;
+inline constexpr UINT kInkmarkFileUpdated = 61564;
+
 // Caption of every engine message box, and the help file.
 inline constexpr UINT kCaption = 61472;
 inline constexpr UINT kHelpFile = 61628;
