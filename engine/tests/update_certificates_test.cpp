@@ -151,8 +151,9 @@ TEST_F(UpdateCertificates, EitherChooserCancelledEndsQuietly) {
         CString keyFile;
         GetIssuerPrivateKeyPath(&keyFile);
         ScriptedRunner runner;
-        if (keyChooser)
+        if (keyChooser) {
             ASSERT_TRUE(SetIssuerPrivateKeyPath(""));
+        }
         runner.ExpectFile("");
         CCryptData ink;
         EXPECT_FALSE(ink.UpdateCertificatesInFiles());

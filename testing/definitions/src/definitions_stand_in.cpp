@@ -15,7 +15,7 @@ namespace corvane::testing {
 
 namespace {
 
-constexpr UINT kSignerRole = 61595;
+constexpr const char* kSignerRole = "Signer's Corvane certificate";
 
 void Wipe(std::vector<BYTE>& bytes) {
     if (!bytes.empty())
@@ -84,7 +84,7 @@ void CertPageValues::SetCertificateContext(IEnumCertificate* chain, IEnumCertifi
     if (pageMode != 0)
         return;
     NewCertificateDates(day, texts);
-    texts.certificateRole = LoadEngineString(kSignerRole);
+    texts.certificateRole = kSignerRole;
     certificateId.Format("Sign%ld", long(day.GetTime()));
 }
 
