@@ -172,6 +172,21 @@ void CCertPage::EnableEditing() {
         Refresh();
 }
 
+void CCertPage::SetCertificateTexts(const CCertInfo& texts) {
+    m_displayName = texts.displayName;
+    m_eMail = texts.eMail;
+    m_fax = texts.fax;
+    m_organization = texts.organization;
+    m_ownerName = texts.ownerName;
+    m_title = texts.title;
+    m_address = texts.address;
+    m_phone = texts.phone;
+    m_wwwHomePage = texts.wwwHomePage;
+    m_x500 = texts.x500;
+    if (IsCreated() && OwnSelected())
+        ShowOwnValues();
+}
+
 void CCertPage::SetDefaultNames(const CString& name) {
     for (CString* value : {&m_displayName, &m_ownerName}) {
         if (!value->IsEmpty())

@@ -3,6 +3,7 @@
 #include "corvane/engine_ui/cannot_save_dlg.h"
 #include "corvane/engine_ui/cert_sheet.h"
 #include "corvane/engine_ui/cert_state_dlg.h"
+#include "corvane/engine_ui/definitions.h"
 #include "corvane/engine_ui/import_system_cert_dlg.h"
 #include "corvane/engine_ui/verify_password_dlg.h"
 
@@ -50,6 +51,10 @@ INT_PTR CEngineUiDialogs::RunVerifyPassword(const LogInSetup& setup) {
     dialog.SetMode(setup.mode);
     dialog.SetSkipTokenCheck(setup.skipTokenCheck);
     return dialog.DoModal();
+}
+
+std::unique_ptr<IDefinitions> CEngineUiDialogs::NewDefinitions(UINT captionId, CWnd* parent, UINT firstPage) {
+    return std::make_unique<CDefinitions>(captionId, parent, firstPage);
 }
 
 void InstallEngineUiDialogs() {

@@ -107,7 +107,7 @@ TEST_F(InkmarkCreate, ANewInkmarkFromTheEditorsFontEndToEnd) {
             EXPECT_TRUE(sheet.unlocked);
             EXPECT_EQ(sheet.faceName, kFaceName);
             EXPECT_EQ(sheet.fontFile, fontPath.c_str());
-            EXPECT_FALSE(sheet.issuerKey.empty());
+            EXPECT_FALSE(sheet.issuerKey.IsEmpty());
             EXPECT_FALSE(sheet.issuerCertificateId.IsEmpty());
             EXPECT_EQ(sheet.user.mode, 0);
             EXPECT_NE(sheet.user.now.GetTime(), 0);

@@ -13,41 +13,6 @@
 
 namespace corvane::testing {
 
-namespace {
-
-constexpr const char* kSignerRole = "Signer's Corvane certificate";
-
-void Wipe(std::vector<BYTE>& bytes) {
-    if (!bytes.empty())
-        OPENSSL_cleanse(bytes.data(), bytes.size());
-    bytes.clear();
-}
-
-void Keep(std::vector<BYTE>& kept, const BYTE* bytes, size_t length) {
-    Wipe(kept);
-    if (bytes)
-        kept.assign(bytes, bytes + length);
-}
-
-// A copy in new task memory; a non-null *out is freed first. 0 with *length 0 when there is nothing.
-BOOL CopyOut(const std::vector<BYTE>& kept, BYTE** out, int* length) {
-    if (!out || !length)
-        return FALSE;
-    CoTaskMemFree(*out);
-    *out = nullptr;
-    *length = 0;
-    if (kept.empty())
-        return FALSE;
-    *out = static_cast<BYTE*>(CoTaskMemAlloc(kept.size()));
-    if (!*out)
-        return FALSE;
-    std::memcpy(*out, kept.data(), kept.size());
-    *length = int(kept.size());
-    return TRUE;
-}
-
-} // namespace
-
 void NewCertificateDates(CTime today, CCertInfo& info) {
     const time_t now = today.GetTime();
     std::tm day{};
@@ -84,7 +49,7 @@ void CertPageValues::SetCertificateContext(IEnumCertificate* chain, IEnumCertifi
     if (pageMode != 0)
         return;
     NewCertificateDates(day, texts);
-    texts.certificateRole = kSignerRole;
+    texts.certificateRole = LoadEngineString(corvane::engine::ids::kSignerRole);
     certificateId.Format("Sign%ld", long(day.GetTime()));
 }
 
@@ -124,11 +89,6 @@ DefinitionsStandIn::DefinitionsStandIn(UINT captionId, CWnd* parent, UINT page)
               parent),
       firstPage(page) {}
 
-DefinitionsStandIn::~DefinitionsStandIn() {
-    Wipe(issuerKey);
-    Wipe(signerKey);
-}
-
 void DefinitionsStandIn::SetMode(int sheetMode, CCryptData* inkmark) {
     mode = sheetMode;
     owner = inkmark;
@@ -156,7 +116,7 @@ void DefinitionsStandIn::SetObjectState(const CObjectState* given) {
 }
 
 void DefinitionsStandIn::SetIssuerPrivateKey(const BYTE* key, UINT length) {
-    Keep(issuerKey, key, length);
+    issuerKey.Keep(key, length);
 }
 
 void DefinitionsStandIn::GetSignerTexts(CString* signerName, CString* description, CString* password) const {
@@ -183,11 +143,11 @@ void DefinitionsStandIn::GetCertificateInfo(CCertInfo* info, CString* certificat
 }
 
 BOOL DefinitionsStandIn::GetSignerPrivateKey(BYTE** out, int* length) const {
-    return CopyOut(signerKey, out, length);
+    return signerKey.CopyOut(out, length);
 }
 
 BOOL DefinitionsStandIn::GetIssuerPrivateKey(BYTE** out, int* length) const {
-    return CopyOut(issuerKey, out, length);
+    return issuerKey.CopyOut(out, length);
 }
 
 void DefinitionsStandIn::FillSigner(const CString& name, const CString& eMail, const CString& password) {
@@ -213,7 +173,7 @@ BOOL DefinitionsStandIn::LogIn(const CString& password) {
     if ((!owner->GetSign()->GetEncipheredKey() && !owner->LoadPrivateKey(signer.location)) ||
         !owner->GetSign()->DecryptPrivateKey(&key, &length, password))
         return FALSE;
-    Keep(signerKey, key, length);
+    signerKey.Keep(key, length);
     OPENSSL_cleanse(key, length);
     CoTaskMemFree(key);
     signer.password = password;

@@ -4,8 +4,10 @@
 #include "commands.h"
 #include "corvane/engine/engine_dialogs.h"
 #include "corvane/engine/issuer_certificate.h"
+#include "corvane/engine/messages.h"
 #include "corvane/engine/security_context.h"
 #include "corvane/engine/service_objects.h"
+#include "corvane/engine/string_ids.h"
 #include "corvane/testing/definitions_stand_in.h"
 #include "headless_runner.h"
 
@@ -18,8 +20,6 @@ namespace corvane::inkmark {
 
 namespace {
 
-constexpr const char* kIssuerRole = "Issuer's Corvane certificate";
-
 // The certificate sheet's answers for the issuer `name`, its request going to `crfPath`.
 CertSheetResult IssuerSheet(const CertSheetSetup& setup, const std::string& name,
                             const std::string& crfPath) {
@@ -27,7 +27,7 @@ CertSheetResult IssuerSheet(const CertSheetSetup& setup, const std::string& name
     result.accepted = TRUE;
     result.info.displayName = name.c_str();
     result.info.ownerName = name.c_str();
-    result.info.certificateRole = kIssuerRole;
+    result.info.certificateRole = LoadEngineString(corvane::engine::ids::kIssuerRole);
     corvane::testing::NewCertificateDates(setup.today, result.info);
     result.certificateId.Format("Corvane creator%ld", long(setup.today.GetTime()));
     result.crfPath = crfPath.c_str();

@@ -39,6 +39,8 @@ public:
                                CTime today);
     void SetInCertSheet(BOOL inCertSheet) { m_inCertSheet = inCertSheet != FALSE; }
     void EnableEditing();
+    // The ten texts a new certificate starts from (a duplicated inkmark's); role, id and dates stay.
+    void SetCertificateTexts(const CCertInfo& texts);
     // An empty display name and an empty owner name take `name`.
     void SetDefaultNames(const CString& name);
 

@@ -11,6 +11,7 @@ public:
     CertSheetResult RunCertSheet(const CertSheetSetup& setup) override;
     INT_PTR RunImportSystemCertificate(CWnd* parent, IEnumCertificate** targetSlot) override;
     INT_PTR RunVerifyPassword(const LogInSetup& setup) override;
+    std::unique_ptr<IDefinitions> NewDefinitions(UINT captionId, CWnd* parent, UINT firstPage) override;
 };
 
 // Installs the dialogs (once; later calls change nothing).

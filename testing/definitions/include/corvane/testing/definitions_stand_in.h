@@ -6,6 +6,7 @@
 
 #include "corvane/engine/caption_settings.h"
 #include "corvane/engine/definitions_sheet.h"
+#include "corvane/engine/kept_key.h"
 #include "corvane/engine/object_states.h"
 #include "corvane/engine/token_list.h"
 #include "corvane/ui/dialog.h"
@@ -77,7 +78,6 @@ struct WaterPageValues : IWaterPage {
 class DefinitionsStandIn : public CDialog, public IDefinitions {
 public:
     DefinitionsStandIn(UINT captionId, CWnd* parent, UINT firstPage);
-    ~DefinitionsStandIn() override;
 
     // ---- what the engine calls
     IUserPage& UserPage() override { return user; }
@@ -141,8 +141,8 @@ public:
     DWORD fontLength = 0;
     CWatermark watermark;
     CObjectState objectStates;
-    std::vector<BYTE> issuerKey;
-    std::vector<BYTE> signerKey;
+    CKeptKey issuerKey;
+    CKeptKey signerKey;
     CString issuerCertificateId;
     CString loginTokenText;
 
