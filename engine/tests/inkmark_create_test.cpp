@@ -2,6 +2,7 @@
 // key file when none is set), the definitions sheet run by a script, the definitions applied (the key in
 // the signer certificate before the issuer signs it, the password signature made with the key enciphered
 // under that password), the file written and read back independently; each way it stops.
+#include "corvane/base/text.h"
 #include "corvane/engine/cert_fields.h"
 #include "corvane/engine/keys_part.h"
 #include "corvane/engine/messages.h"
@@ -9,6 +10,7 @@
 #include "corvane/engine/settings.h"
 #include "corvane/engine/string_ids.h"
 #include "corvane/testing/recording_mail_client.h"
+#include "corvane/x509testing/test_certificates.h"
 #include "create_fixture.h"
 #include "inkmark_fixture.h"
 
@@ -399,6 +401,40 @@ TEST_F(InkmarkDuplicate, AWrongPasswordGivesNewKeys) {
     EXPECT_NE(newKey, FieldBytes(CertificateAt(source.GetCertificateList(), 2), "Public Key"));
     EXPECT_TRUE(opened.CheckPassword("Secret 3"));
     EXPECT_TRUE(KeyPairWorks(InkSecurity(opened), PlainKey(opened, "Secret 3"), newKey));
+}
+
+// An X509 signer linked on the Certificate page lends its key to the new certificate, is marked as the
+// signer's, and its list goes into the file.
+TEST_F(InkmarkCreate, AnX509SignerLendsItsKeyToTheNewCertificate) {
+    namespace x509 = corvane::x509testing;
+    const x509::TestCertificate root = x509::issue(x509::authority("File Root"), x509::rsaKey(), nullptr);
+    x509::placeInStore("ROOT", root);
+    const x509::TestCertificate dana = x509::issue(x509::endEntity("Dana Signer"), x509::rsaKey(), &root);
+    const std::string p7c = Temp("dana.p7c");
+    x509::writeFile(p7c, x509::pkcs7Of({root, dana}));
+    const std::string dmk = Temp("x509.dmk");
+    CCryptData ink;
+    ASSERT_TRUE(CreateInkmark(ink, dmk, [&](DefinitionsStandIn& sheet) {
+        IEnumCertificate** slot = sheet.certificate.signerX509Slot;
+        ASSERT_EQ(CreateCertificateList(slot), S_OK);
+        std::u16string file = corvane::ansiToWide(p7c);
+        ASSERT_EQ((*slot)->ImportX509FromFile(file.data(), FALSE), S_OK);
+        sheet.LinkSignerX509();
+    }));
+    EXPECT_EQ(LoadFileRecords(dmk).size(), 10u);
+    CCryptData opened;
+    OpenFile(opened, dmk);
+    EXPECT_TRUE(opened.IsX509Signer());
+    IEnumCertificate* x509List = *opened.GetX509CertificateSlot();
+    ICertificate* x509Signer = LastCertificate(x509List);
+    ASSERT_NE(x509Signer, nullptr);
+    DWORD marked = 0;
+    EXPECT_TRUE(GetCertFieldDword(x509Signer, "X509Signer", &marked));
+    EXPECT_EQ(marked, 1u);
+    const Bytes key = FieldBytes(x509Signer, "Public Key");
+    EXPECT_FALSE(key.empty());
+    EXPECT_EQ(FieldBytes(CertificateAt(opened.GetCertificateList(), 2), "Public Key"), key);
+    EXPECT_EQ(ChainResult(opened), S_OK);
 }
 
 } // namespace
