@@ -437,5 +437,65 @@ TEST_F(InkmarkCreate, AnX509SignerLendsItsKeyToTheNewCertificate) {
     EXPECT_EQ(ChainResult(opened), S_OK);
 }
 
+// A system certificate marked as imported that does not prove itself is reported at once, exclamation and
+// system-modal, and the issuer's key file takes its place.
+TEST_F(InkmarkCreate, AFailingSystemCertificateIsReportedAndTheKeyFileServes) {
+    namespace x509 = corvane::x509testing;
+    const x509::TestCertificate stranger =
+        x509::issue(x509::endEntity("Stranger"), x509::rsaKey(), nullptr, x509::rsaKey());
+    constexpr const char* kNotFound =
+        "Could not load, or could not find system certificate in registry. Loading "
+        "Corvane certificates list instead.";
+    const struct {
+        const char* what;
+        std::vector<uint8_t> stored; // empty: nothing stored
+        bool reason;                 // the certificate's failure is named before 61653's text
+    } cases[] = {
+        {"nothing stored", {}, false},
+        {"an issuer nobody knows", stranger.der(), true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetSystemCertificateFlag(1);
+        if (!c.stored.empty()) {
+            HKEY key = nullptr;
+            ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER,
+                                      "Software\\Ostrel\\Corvane\\Imported System Certificate", 0, nullptr, 0,
+                                      KEY_ALL_ACCESS, nullptr, &key, nullptr),
+                      ERROR_SUCCESS);
+            ASSERT_EQ(RegSetValueExA(key, "Imported System Certificate", 0, REG_BINARY, c.stored.data(),
+                                     DWORD(c.stored.size())),
+                      ERROR_SUCCESS);
+            RegCloseKey(key);
+        }
+        const std::string dmk = Temp("fallback.dmk");
+        CCryptData ink;
+        ScriptedRunner runner;
+        runner.ExpectMessageBox([&](const MessageBoxRequest& request) {
+            if (c.reason) {
+                EXPECT_NE(request.text, kNotFound);
+                EXPECT_TRUE(request.text.ends_with(" Loading Corvane certificates list instead."))
+                    << request.text;
+            } else {
+                EXPECT_EQ(request.text, kNotFound);
+            }
+            EXPECT_EQ(request.caption, "Corvane Inkmark");
+            EXPECT_EQ(request.type & MB_ICONMASK, MB_ICONEXCLAMATION);
+            EXPECT_NE(request.type & MB_SYSTEMMODAL, 0u);
+            return IDOK;
+        });
+        runner.ExpectDialog(61522, [&](ScriptedDialog& dialog) {
+            DefinitionsStandIn& sheet = SheetOf(dialog);
+            EXPECT_FALSE(sheet.issuerKey.IsEmpty());
+            FillNewSheet(sheet);
+            sheet.signer.location = dmk.c_str();
+            EXPECT_TRUE(sheet.Save());
+        });
+        runner.ExpectMessageBox(kCreated);
+        EXPECT_TRUE(ink.Create(kFaceName, fontPath.c_str(), Drawing(), nullptr)) << ink.GetLastError();
+        EXPECT_EQ(CertificateCount(ink.GetCertificateList()), 3u);
+    }
+}
+
 } // namespace
 } // namespace corvane::engine::testing
