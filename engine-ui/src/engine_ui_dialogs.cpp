@@ -50,7 +50,10 @@ INT_PTR CEngineUiDialogs::RunVerifyPassword(const LogInSetup& setup) {
     dialog.SetSignText(setup.signText);
     dialog.SetMode(setup.mode);
     dialog.SetSkipTokenCheck(setup.skipTokenCheck);
-    return dialog.DoModal();
+    const INT_PTR result = dialog.DoModal();
+    if (result == IDOK && setup.acceptedPassword)
+        dialog.GetPassword(setup.acceptedPassword);
+    return result;
 }
 
 std::unique_ptr<IDefinitions> CEngineUiDialogs::NewDefinitions(UINT captionId, CWnd* parent, UINT firstPage) {

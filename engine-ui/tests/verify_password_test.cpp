@@ -84,3 +84,21 @@ TEST_F(LogInToSign, AnInkmarkNotYetOpenedIsOpenedFromTheTypedFile) {
     EXPECT_TRUE(fresh.TakeSignedFlag());
     EXPECT_EQ(fresh.GetKeyLocation(), CString(path.c_str()));
 }
+
+// The duplicate command's owner log-in: the password the log-in accepted comes back; Cancel leaves it.
+TEST_F(LogInToSign, AskForInkmarkGivesTheAcceptedPassword) {
+    CString file(path.string().c_str());
+    CString password;
+    ScriptedRunner runner;
+    runner.ExpectDialog(CVerifyPasswordDlg::kTemplateId, [&](ScriptedDialog& dialog) {
+        EXPECT_EQ(dialog.Text(CVerifyPasswordDlg::kFileEdit), path.string());
+        EXPECT_TRUE(LogInWithPassword(dialog, kPassword));
+    });
+    runner.ExpectDialog(CVerifyPasswordDlg::kTemplateId,
+                        [](ScriptedDialog& dialog) { dialog.Click(IDCANCEL); });
+    EXPECT_TRUE(ink().AskForInkmark(&file, &password, nullptr));
+    EXPECT_EQ(password, kPassword);
+    CString untouched("unchanged");
+    EXPECT_FALSE(ink().AskForInkmark(&file, &untouched, nullptr));
+    EXPECT_EQ(untouched, "unchanged");
+}

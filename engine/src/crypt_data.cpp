@@ -130,9 +130,11 @@ BOOL CCryptData::GetUserData(CUserInfo* out) {
     return sign_->GetUserData()->GetUserData(out);
 }
 
-BOOL CCryptData::SetUserData(const CUserInfo& info, const CString& password, const BYTE* privateKey,
-                             DWORD length) {
-    return sign_->GetUserData()->SetUserDataKeepKey(info, password, privateKey, length);
+BOOL CCryptData::SetUserData(const CUserInfo& info, const CString& password, const BYTE*, DWORD) {
+    // The signature is made with the key as the keys part holds it, enciphered under that same password:
+    // a key handed in (a plain one, or one under another password) would make a signature no check accepts.
+    return sign_->GetUserData()->SetUserDataKeepKey(info, password, sign_->GetEncipheredKey(),
+                                                    sign_->GetEncipheredKeyLength());
 }
 
 BOOL CCryptData::IsX509CertList() const {

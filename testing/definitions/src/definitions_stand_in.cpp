@@ -143,6 +143,8 @@ void DefinitionsStandIn::GetCertificateInfo(CCertInfo* info, CString* certificat
 }
 
 BOOL DefinitionsStandIn::GetSignerPrivateKey(BYTE** out, int* length) const {
+    if (whenSignerKeyIsRead)
+        whenSignerKeyIsRead();
     return signerKey.CopyOut(out, length);
 }
 

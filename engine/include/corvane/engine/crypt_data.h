@@ -107,6 +107,14 @@ public:
     // issuer certificate and its signer certificate, which the current issuer signs again when it no longer
     // verifies under it and was signed by an issuer certificate this issuer knows. Shows its messages.
     BOOL UpdateCertificatesInFiles();
+    // The definitions sheet over this inkmark in `mode` (1: its owner's file; 2: an inkmark in a signed
+    // document, `signedText` what it signed; `verificationText` ends the Primary page's results caption),
+    // run modally, and what was changed applied: in mode 1 after the owner's log-in the file is written
+    // again, in mode 2 nothing is written. The sheet's result, or 0 when the sign policy could not be
+    // written.
+    int EditProperties(int mode, std::u16string_view signedText, const char* verificationText, CWnd* parent);
+    // The owner's log-in for the editor's duplicate command: 1 with *password the password it accepted.
+    BOOL AskForInkmark(CString* path, CString* password, CWnd* parent);
 
     // ---- accessors
 
@@ -131,7 +139,8 @@ public:
     BOOL GetFontData(CFontInfo* out);
     // 0 when the signer name is empty.
     BOOL GetUserData(CUserInfo* out);
-    // Stores the five values and makes the password signature with the (enciphered) private key.
+    // Stores the five values and makes the password signature with the keys part's private key, enciphered
+    // under `password`; the key given is not used.
     BOOL SetUserData(const CUserInfo& info, const CString& password, const BYTE* privateKey, DWORD length);
     CString GetMonikerName() { return sign_->GetUserData()->GetMonikerName(); }
     void SetMonikerName(const CString& name) { sign_->GetUserData()->SetMonikerName(name); }
@@ -209,6 +218,12 @@ private:
     // The applied new inkmark with `drawing` into the file the sheet chose, handed to the mail composer
     // when the sheet asked for it.
     void SaveNewInkmark(IDefinitions& sheet, const CSigShow& drawing, DWORD showOption, CWnd* parent);
+    // The owner's chain check before the sheet opens: an editor not registered here counts only when the
+    // user trusts it; any other failure is shown, and the sheet opens anyway.
+    void CheckChainForSheet(CWnd* parent);
+    // The owner's password, bindings and user data from the sheet, then the file. When any of them cannot be
+    // completed nothing is written, 61453 is shown, and the object keeps what the file holds.
+    BOOL ApplyOwnerChanges(IDefinitions& sheet);
 
     // Loads the file's records from slot 0 into the given parts (the object's own, or the trial's).
     struct Parts;

@@ -55,6 +55,7 @@ struct LogInSetup {
     std::u16string signText; // what a log-in to sign signs
     int mode = kCheck;
     BOOL skipTokenCheck = FALSE;
+    CString* acceptedPassword = nullptr; // out, when given: the password of a good log-in
 };
 
 class CEngineDialogs {

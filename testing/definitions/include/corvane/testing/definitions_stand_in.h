@@ -11,6 +11,7 @@
 #include "corvane/engine/token_list.h"
 #include "corvane/ui/dialog.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -145,6 +146,8 @@ public:
     CKeptKey signerKey;
     CString issuerCertificateId;
     CString loginTokenText;
+    // Runs when the engine reads the signer's key back, so a test can change what the engine meets next.
+    std::function<void()> whenSignerKeyIsRead;
 
     UserPageValues user;
     CertPageValues certificate;
