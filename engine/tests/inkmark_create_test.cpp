@@ -174,6 +174,14 @@ TEST_F(InkmarkCreate, ANewInkmarkFromTheEditorsFontEndToEnd) {
     EXPECT_TRUE(PlainKey(opened, "Secret 2").empty());
     EXPECT_FALSE(Contains(FileBytes(dmk), key));
     EXPECT_TRUE(KeyPairWorks(InkSecurity(opened), key, FieldBytes(signer, "Public Key")));
+
+    // Opened as a signer opens it, it signs with that password, and the signature verifies.
+    CCryptData signing;
+    ASSERT_TRUE(signing.Open(dmk.c_str(), TRUE, nullptr));
+    ASSERT_TRUE(signing.SignText(u"Dana's letter", kPassword, dmk.c_str(), nullptr))
+        << signing.GetLastError();
+    EXPECT_TRUE(signing.VerifyInkmark(u"Dana's letter", TRUE, nullptr));
+    EXPECT_FALSE(signing.VerifyInkmark(u"Dana's letter!", TRUE, nullptr));
 }
 
 // Bindings chosen on the sheet are enciphered under the password into a tenth record, with bit 3.

@@ -17,6 +17,13 @@ int MakeIssuer(const std::string& masterKeys, const std::string& outFolder, cons
 // A new inkmark file from a TrueType font, its signer named and reached by e-mail, under the password.
 int CreateInkmark(const std::string& font, const std::string& name, const std::string& eMail,
                   const std::string& password, const std::string& out);
+// Signs the UTF-8 text file in pieces with the inkmark file's key under `password` and writes the embedded
+// state to `statePath`; a text that cannot be read answers kUsage.
+int SignTextFile(const std::string& dmk, const std::string& password, const std::string& textPath,
+                 const std::string& statePath);
+// Prints "verified" (kDone) or "not verified" and why (kFailed); a state or text that does not load answers
+// kUsage with its message.
+int VerifyTextFile(const std::string& statePath, const std::string& textPath);
 // An inkmark file or a signed text's state, in text.
 int ShowFile(const std::string& path);
 

@@ -2,6 +2,8 @@
 // can walk them on files the tests never saw:
 //   inkmark issuer --master-keys DIR --out DIR NAME
 //   inkmark create --font FONT.ttf --name TEXT --email TEXT --password-file FILE OUT.dmk
+//   inkmark sign INKMARK.dmk --password-file FILE TEXT STATE
+//   inkmark verify STATE TEXT
 //   inkmark show FILE
 // Exits 0 when done, 1 when the engine refused or failed (its message printed), 2 on wrong arguments.
 #include "commands.h"
@@ -25,6 +27,8 @@ using namespace corvane::inkmark;
 constexpr const char* kUsageText =
     "usage: inkmark issuer --master-keys DIR --out DIR NAME\n"
     "       inkmark create --font FONT.ttf --name TEXT --email TEXT --password-file FILE OUT.dmk\n"
+    "       inkmark sign INKMARK.dmk --password-file FILE TEXT STATE\n"
+    "       inkmark verify STATE TEXT\n"
     "       inkmark show FILE\n";
 
 // A command's options (each "--name value") and operands, in ANSI; nothing when an argument is not an
@@ -62,6 +66,14 @@ int Usage() {
     return kUsage;
 }
 
+// The password file's first line; a file that cannot be read is reported.
+bool Password(const std::string& path, std::string* password) {
+    if (ReadPassword(path, password))
+        return true;
+    PrintError("The password file " + path + " cannot be read.");
+    return false;
+}
+
 int Run(int argc, char** argv) {
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "issuer") {
@@ -72,15 +84,28 @@ int Run(int argc, char** argv) {
     }
     if (command == "create") {
         const auto args = Parse(argc, argv, {"font", "name", "email", "password-file"});
+        std::string password;
         if (!args || args->operands.size() != 1)
             return Usage();
-        std::string password;
-        if (!ReadPassword(args->options.at("password-file"), &password)) {
-            PrintError("The password file " + args->options.at("password-file") + " cannot be read.");
+        if (!Password(args->options.at("password-file"), &password))
             return kUsage;
-        }
         return CreateInkmark(args->options.at("font"), args->options.at("name"), args->options.at("email"),
                              password, args->operands[0]);
+    }
+    if (command == "sign") {
+        const auto args = Parse(argc, argv, {"password-file"});
+        std::string password;
+        if (!args || args->operands.size() != 3)
+            return Usage();
+        if (!Password(args->options.at("password-file"), &password))
+            return kUsage;
+        return SignTextFile(args->operands[0], password, args->operands[1], args->operands[2]);
+    }
+    if (command == "verify") {
+        const auto args = Parse(argc, argv, {});
+        if (!args || args->operands.size() != 2)
+            return Usage();
+        return VerifyTextFile(args->operands[0], args->operands[1]);
     }
     if (command == "show") {
         const auto args = Parse(argc, argv, {});

@@ -20,6 +20,8 @@ using corvane::x509testing::runCommand;
 constexpr const char* kUsage =
     "usage: inkmark issuer --master-keys DIR --out DIR NAME\n"
     "       inkmark create --font FONT.ttf --name TEXT --email TEXT --password-file FILE OUT.dmk\n"
+    "       inkmark sign INKMARK.dmk --password-file FILE TEXT STATE\n"
+    "       inkmark verify STATE TEXT\n"
     "       inkmark show FILE\n";
 
 class InkmarkTool : public ComTest {
@@ -61,7 +63,7 @@ protected:
     fs::path work, keys, passwordFile;
 };
 
-TEST_F(InkmarkTool, IssuerThenCreateThenShow) {
+TEST_F(InkmarkTool, IssuerCreateSignVerifyAndShow) {
     const fs::path font = CorpusFont();
     ASSERT_FALSE(font.empty());
     const fs::path dmk = work / "dana.dmk";
@@ -92,6 +94,41 @@ TEST_F(InkmarkTool, IssuerThenCreateThenShow) {
           "chain: 3", "1 Issuer's Corvane certificate: \"Alice\"",
           "2 Signer's Corvane certificate: \"Dana Signer\"", "tokens: 0", "events: 1"})
         EXPECT_NE(shown.output.find(part), std::string::npos) << part << "\n" << shown.output;
+
+    // A letter longer than one piece, signed and verified; one byte changed and it no longer verifies.
+    std::string letter = "Dear Ms Vos,\nplease find the contract attached. \u00c0 bient\u00f4t \u2014 D.\n";
+    while (letter.size() < 70000)
+        letter += "The parties agree to every clause above; clause " + std::to_string(letter.size()) + ".\n";
+    const fs::path text = work / "letter.txt";
+    const fs::path state = work / "letter.state";
+    std::ofstream(text, std::ios::binary) << letter;
+    const auto signedText =
+        Tool({"sign", dmk.string(), "--password-file", passwordFile.string(), text.string(), state.string()});
+    ASSERT_EQ(signedText.exitCode, 0) << signedText.output;
+    const auto verified = Tool({"verify", state.string(), text.string()});
+    EXPECT_EQ(verified.exitCode, 0) << verified.output;
+    EXPECT_EQ(verified.output, "verified\n");
+
+    std::string changed = letter;
+    changed[40000] ^= 0x01;
+    const fs::path other = work / "changed.txt";
+    std::ofstream(other, std::ios::binary) << changed;
+    const auto refused = Tool({"verify", state.string(), other.string()});
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_EQ(refused.output, "not verified: the text does not match its signatures\n");
+
+    const auto shownState = Tool({"show", state.string()});
+    ASSERT_EQ(shownState.exitCode, 0) << shownState.output;
+    for (const char* part : {"signed text's state", "chain: 3", "piece signatures: 3"})
+        EXPECT_NE(shownState.output.find(part), std::string::npos) << part << "\n" << shownState.output;
+
+    const fs::path wrongPassword = work / "wrong";
+    std::ofstream(wrongPassword) << "Secret 2\n";
+    const auto refusedSigning = Tool({"sign", dmk.string(), "--password-file", wrongPassword.string(),
+                                      text.string(), (work / "other.state").string()});
+    EXPECT_EQ(refusedSigning.exitCode, 1);
+    EXPECT_FALSE(refusedSigning.output.empty());
+    EXPECT_FALSE(fs::exists(work / "other.state"));
 }
 
 TEST_F(InkmarkTool, WrongArgumentsExitTwoAndFailuresPrintTheEnginesMessage) {
@@ -119,6 +156,9 @@ TEST_F(InkmarkTool, WrongArgumentsExitTwoAndFailuresPrintTheEnginesMessage) {
         {{"show", (work / "missing.dmk").string()},
          1,
          "The file " + (work / "missing.dmk").string() + " cannot be read.\n"},
+        {{"sign", "a.dmk", "--password-file", passwordFile.string(), "text"}, 2, kUsage},
+        {{"verify", "state"}, 2, kUsage},
+        {{"verify", notAFont.string(), "text"}, 2, "The state " + notAFont.string() + " cannot be read.\n"},
     };
     for (const auto& c : cases) {
         const auto run = Tool(c.arguments);
