@@ -176,14 +176,6 @@ BOOL AddCertFieldBytes(IFields* fields, const char* name, const void* bytes, DWO
     return AddField(fields, name, field);
 }
 
-BOOL HasCertField(IFields* fields, const char* name) {
-    if (!fields || !name)
-        return FALSE;
-    WideText wide(name);
-    ULONG index = 0;
-    return SUCCEEDED(fields->GetFieldIndex(wide.get(), &index));
-}
-
 BOOL IsCertificateSigned(ICertificate* certificate) {
     if (!certificate)
         return FALSE;

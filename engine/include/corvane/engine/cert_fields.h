@@ -20,8 +20,6 @@ BOOL SetCertFieldBytes(IFields* fields, const char* name, const void* bytes, DWO
 // A new field appended to the list; 0 when the list refuses it.
 BOOL AddCertFieldDword(IFields* fields, const char* name, DWORD value);
 BOOL AddCertFieldBytes(IFields* fields, const char* name, const void* bytes, DWORD length);
-// 1 when the list holds a field of that name, of any type.
-BOOL HasCertField(IFields* fields, const char* name);
 BOOL GetFieldBytesW(IFields* fields, LPCWSTR name, BYTE** out, DWORD* length);
 // 1 when "Certificate Hash" is a non-empty byte field.
 BOOL IsCertificateSigned(ICertificate* certificate);
