@@ -74,6 +74,14 @@ bool SignRequest(const std::string& crfPath, const std::string& masterKeyPath) {
 int MakeIssuer(const std::string& masterKeys, const std::string& outFolder, const std::string& name) {
     const std::string crf = (std::filesystem::path(outFolder) / (name + ".crf")).string();
     const std::string prk = (std::filesystem::path(outFolder) / (name + ".prk")).string();
+    // The key file is secret: a folder made for it is the owner's alone.
+    std::error_code error;
+    if (std::filesystem::create_directories(outFolder, error))
+        std::filesystem::permissions(outFolder, std::filesystem::perms::owner_all, error);
+    if (error) {
+        PrintError("The folder " + outFolder + " cannot be made.");
+        return kFailed;
+    }
     HeadlessRunner runner;
     HeadlessDialogs dialogs;
     dialogs.certificateSheet = [&](const CertSheetSetup& setup) { return IssuerSheet(setup, name, crf); };

@@ -10,6 +10,7 @@
 #include "corvane/base/text.h"
 #include "corvane/com/runtime.h"
 #include "headless_runner.h"
+#include "signature_servers.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -137,6 +138,11 @@ int main(int argc, char** argv) {
     QApplication application(argc, argv);
     if (FAILED(CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED))) {
         PrintError("COM cannot be initialised.");
+        return kFailed;
+    }
+    if (const std::string failure = corvane::inkmark::RegisterSignatureServers(); !failure.empty()) {
+        PrintError(failure.c_str());
+        CoUninitialize();
         return kFailed;
     }
     const int status = Run(argc, argv);

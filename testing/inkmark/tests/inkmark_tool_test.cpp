@@ -76,10 +76,14 @@ TEST_F(InkmarkTool, IssuerCreateSignVerifyAndShow) {
     EXPECT_EQ(withoutIssuer.output, "The inkmark was not created.\n");
     EXPECT_FALSE(fs::exists(dmk));
 
-    const auto issuer = Tool({"issuer", "--master-keys", keys.string(), "--out", work.string(), "Alice"});
+    // The issuer's folder does not exist yet: the tool makes it, the owner's alone.
+    const fs::path issuerFolder = work / "issuer";
+    const auto issuer =
+        Tool({"issuer", "--master-keys", keys.string(), "--out", issuerFolder.string(), "Alice"});
     ASSERT_EQ(issuer.exitCode, 0) << issuer.output;
-    EXPECT_TRUE(fs::exists(work / "Alice.prk"));
-    EXPECT_TRUE(fs::exists(work / "Alice.crf"));
+    EXPECT_TRUE(fs::exists(issuerFolder / "Alice.prk"));
+    EXPECT_TRUE(fs::exists(issuerFolder / "Alice.crf"));
+    EXPECT_EQ(fs::status(issuerFolder).permissions() & fs::perms::all, fs::perms::owner_all);
     EXPECT_NE(issuer.output.find("Registry has been updated successfully"), std::string::npos)
         << issuer.output;
 
