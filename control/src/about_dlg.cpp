@@ -28,20 +28,7 @@ CVexelAboutDlg::CVexelAboutDlg(CWnd* parent) : CDialog(aboutTemplate(), parent) 
 
 BOOL CVexelAboutDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    CWnd* notice = GetDlgItem(IDC_NOTICE);
-    CFont* current = notice ? notice->GetFont() : nullptr;
-    LOGFONT font{};
-    // Without a font to start from, the notice keeps the template's.
-    if (!current || !current->GetLogFont(&font))
-        return TRUE;
-    font.lfHeight = -11;
-    font.lfWeight = 100;
-    font.lfOutPrecision = 1;
-    font.lfClipPrecision = 2;
-    font.lfQuality = 1;
-    font.lfPitchAndFamily = 0x22;
-    if (m_noticeFont.CreateFontIndirect(&font))
-        notice->SetFont(&m_noticeFont, TRUE);
+    SetAboutNoticeFont(GetDlgItem(IDC_NOTICE), m_noticeFont);
     return TRUE;
 }
 

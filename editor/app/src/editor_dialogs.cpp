@@ -32,19 +32,7 @@ CAboutDlg::CAboutDlg() : CDialog(kAboutTemplate) {}
 
 BOOL CAboutDlg::OnInitDialog() {
     CDialog::OnInitDialog();
-    CWnd* text = GetDlgItem(IDC_ABOUT_TEXT);
-    CFont* shown = text ? text->GetFont() : nullptr;
-    LOGFONT font{};
-    if (!shown || !shown->GetLogFont(&font))
-        return TRUE;
-    font.lfHeight = -11;
-    font.lfWeight = 100;
-    font.lfOutPrecision = 1;
-    font.lfClipPrecision = 2;
-    font.lfQuality = 1;
-    font.lfPitchAndFamily = 0x22;
-    if (m_font.CreateFontIndirect(&font))
-        text->SetFont(&m_font);
+    SetAboutNoticeFont(GetDlgItem(IDC_ABOUT_TEXT), m_font);
     return TRUE;
 }
 

@@ -2,6 +2,7 @@
 
 #include "control_factory.h"
 #include "corvane/ui/data_exchange.h"
+#include "corvane/ui/gdi.h"
 #include "corvane/ui/modal_runner.h"
 #include "dialog_window.h"
 #include "qt_bridge.h"
@@ -193,4 +194,19 @@ BOOL CDialog::OnCmdMsg(UINT id, UINT code, CCmdUI* cmdUI) {
 
 BOOL CDialog::PreTranslateMessage(MSG*) {
     return FALSE;
+}
+
+void SetAboutNoticeFont(CWnd* notice, CFont& font) {
+    CFont* current = notice ? notice->GetFont() : nullptr;
+    LOGFONT thin{};
+    if (!current || !current->GetLogFont(&thin))
+        return;
+    thin.lfHeight = -11;
+    thin.lfWeight = 100;
+    thin.lfOutPrecision = 1;
+    thin.lfClipPrecision = 2;
+    thin.lfQuality = 1;
+    thin.lfPitchAndFamily = 0x22;
+    if (font.CreateFontIndirect(&thin))
+        notice->SetFont(&font, TRUE);
 }

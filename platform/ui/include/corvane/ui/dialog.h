@@ -62,3 +62,7 @@ private:
     INT_PTR m_result = -1;
     UINT m_defId = IDOK;
 };
+
+// About boxes set their notice in a thin 11-pixel Swiss face derived from the control's own font, kept in
+// `font` for the dialog's life; a control without a font keeps the template's.
+void SetAboutNoticeFont(CWnd* notice, CFont& font);
