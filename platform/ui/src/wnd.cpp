@@ -25,6 +25,11 @@ namespace corvane::ui {
 CWnd* wrapperFor(QWidget* widget); // controls.cpp
 }
 
+namespace {
+// The class name a window was made with, which FindWindow matches.
+constexpr const char* kClassProperty = "corvane.class";
+} // namespace
+
 // Notices the widget's deletion by its parent, and stops noticing when this object goes first.
 struct CWnd::WidgetWatch {
     QMetaObject::Connection connection;
@@ -93,11 +98,14 @@ QWidget* CWnd::CreateWidget(QWidget* parent) {
     return new WindowWidget(parent);
 }
 
-BOOL CWnd::Create(const char*, const char* windowName, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+BOOL CWnd::Create(const char* className, const char* windowName, DWORD style, const RECT& rect, CWnd* parent,
+                  UINT id) {
     EnsureApplication();
     QWidget* widget = CreateWidget(parent ? parent->GetSafeWidget() : nullptr);
     SetWidget(widget);
     setWidgetId(widget, int(id));
+    if (className)
+        widget->setProperty(kClassProperty, toQt(className));
     widget->setGeometry(toQRect(rect));
     if (windowName)
         widget->setWindowTitle(toQt(windowName));
@@ -575,4 +583,19 @@ BOOL CWnd::OnCommand(WPARAM wParam, LPARAM) {
 BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result) {
     auto* header = reinterpret_cast<NMHDR*>(lParam);
     return OnNotifyMsg(UINT(header->idFrom), header->code, header, result);
+}
+
+CWnd* CWnd::FindWindow(const char* className, const char* windowName) {
+    EnsureApplication();
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        CWnd* window = attachedWindow(widget);
+        if (!window)
+            continue;
+        if (className && widget->property(kClassProperty).toString() != toQt(className))
+            continue;
+        if (windowName && widget->windowTitle() != toQt(windowName))
+            continue;
+        return window;
+    }
+    return nullptr;
 }

@@ -535,6 +535,18 @@ TEST(Dialog, TypedTextKeepsWhatTheCodePageLacks) {
     EXPECT_TRUE(dialog.DestroyWindow());
 }
 
+TEST(Window, FoundByItsClassOrTitleWhileItExists) {
+    CWnd window;
+    ASSERT_TRUE(window.Create("Sample Class", "Sample Title", WS_VISIBLE, RECT{0, 0, 80, 40}, nullptr, 0));
+    EXPECT_EQ(CWnd::FindWindow("Sample Class", nullptr), &window);
+    EXPECT_EQ(CWnd::FindWindow(nullptr, "Sample Title"), &window);
+    EXPECT_EQ(CWnd::FindWindow("Sample Class", "Sample Title"), &window);
+    EXPECT_EQ(CWnd::FindWindow("Sample Title", nullptr), nullptr);
+    EXPECT_EQ(CWnd::FindWindow("Sample Class", "Other Title"), nullptr);
+    window.DestroyWindow();
+    EXPECT_EQ(CWnd::FindWindow("Sample Class", nullptr), nullptr);
+}
+
 // A dialog that takes the focus back on a timer, ten times, then stops its timer.
 class TimerDialog : public SampleDialog {
 public:

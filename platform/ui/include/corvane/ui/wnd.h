@@ -168,6 +168,9 @@ public:
     // Delivers a message the way the window's own handlers would receive it.
     LRESULT SendMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
+    // The top-level window made by Create with class `className` and titled `windowName`; a null argument
+    // matches any. Null when there is none.
+    static CWnd* FindWindow(const char* className, const char* windowName);
 
     // Handlers.
     virtual LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam);

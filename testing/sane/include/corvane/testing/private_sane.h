@@ -1,0 +1,25 @@
+// SANE configured for one test: scripts/sane-test-config makes a folder under the test's temp folder in
+// which only the "test" backend is named, and SANE_CONFIG_DIR points at it while the object lives.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace corvane::testing {
+
+class PrivateSane {
+public:
+    // `settings` are the test backend's OPTION=VALUE lines, e.g. test-picture=Grid. A script that fails
+    // fails the test.
+    explicit PrivateSane(const std::vector<std::string>& settings = {});
+    ~PrivateSane();
+    PrivateSane(const PrivateSane&) = delete;
+    PrivateSane& operator=(const PrivateSane&) = delete;
+
+    const std::string& Folder() const { return m_folder; }
+
+private:
+    std::string m_folder;
+};
+
+} // namespace corvane::testing
