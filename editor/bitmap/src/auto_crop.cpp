@@ -3,9 +3,7 @@
 #include <algorithm>
 
 namespace corvane {
-namespace {
 
-// The smallest rectangle holding every ink pixel, its right and bottom inclusive.
 std::optional<PixelRect> InkBounds(const CMonoDib& image) {
     std::optional<PixelRect> box;
     for (int row = 0; row < image.GetHeight(); ++row) {
@@ -21,8 +19,6 @@ std::optional<PixelRect> InkBounds(const CMonoDib& image) {
     }
     return box;
 }
-
-} // namespace
 
 std::optional<CMonoDib> AutoCrop(const CMonoDib& image) {
     const std::optional<PixelRect> box = InkBounds(image);

@@ -10,6 +10,7 @@ namespace corvane {
 struct PixelPoint {
     int x = 0;
     int y = 0;
+    friend bool operator==(const PixelPoint&, const PixelPoint&) = default;
 };
 
 struct PixelRect {
@@ -17,7 +18,11 @@ struct PixelRect {
     int top = 0;
     int right = 0;
     int bottom = 0;
+    friend bool operator==(const PixelRect&, const PixelRect&) = default;
 };
+
+// The smallest rectangle holding every ink pixel, its right and bottom inclusive; nothing without ink.
+std::optional<PixelRect> InkBounds(const CMonoDib& image);
 
 // Auto crop: the ink's bounding box, at least kAutoCropMinimumSide each way, centred in an image with
 // kAutoCropMargin more on every side. Nothing when there is no ink or when the ink already reaches
