@@ -217,6 +217,20 @@ def splash_strip():
     return picture.convert("P", palette=Image.ADAPTIVE, colors=256)
 
 
+def proportion_icon(linked):
+    """The Image Size dialog's chain between width and height: whole while proportions are kept, broken
+    when they are not."""
+    icon = Image.new("RGB", (32, 32), (236, 236, 236))
+    d = ImageDraw.Draw(icon)
+    d.rounded_rectangle((10, 1, 21, 14), radius=5, outline=INK, width=2)
+    d.rounded_rectangle((10, 17, 21, 30), radius=5, outline=INK, width=2)
+    if linked:
+        d.line((15, 9, 15, 22), fill=INK, width=3)
+    else:
+        d.line((6, 16, 26, 16), fill=RED, width=2)
+    return icon
+
+
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
@@ -239,6 +253,8 @@ def main():
         226: hinting(False),
         273: splash(),
         274: splash_strip(),
+        198: proportion_icon(True),
+        199: proportion_icon(False),
     }
     for number, picture in pictures.items():
         picture.save(out / f"{number}.bmp")

@@ -51,8 +51,12 @@ bool EndsInTmp(const std::string& path) {
 } // namespace
 
 BOOL CEditorApp::ScannerWindowOpen() {
-    // Scanning comes with the scanner's own window; until then no such window exists.
-    return FALSE;
+    if (!CMainFrame::FindScannerWindow())
+        return FALSE;
+    if (AfxMessageBox(IDS_CLOSE_SCANNER, MB_OKCANCEL) == IDOK)
+        if (CMainFrame* frame = GetMainFrame())
+            frame->CloseTwain();
+    return TRUE;
 }
 
 BOOL CEditorApp::CreateTempFileName() {

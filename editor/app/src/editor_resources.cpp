@@ -77,6 +77,8 @@ constexpr corvane::StringResource kStrings[] = {
     {IDS_ZOOM_LIMIT_WITH_BITMAP, "You have reached zoom limit with bitmap\nBitmap will be hidden..."},
     {IDS_ZOOM_LIMIT, "You have reached zoom limit."},
     {corvane::kBitmapEmptyMessageId, corvane::kBitmapEmptyMessage},
+    {IDS_TOO_SMALL_TO_CROP, " Bitmap is too small for cropping"},
+    {IDS_CROPPING_CONTINUE, "You are cropping the bitmap. Continue?"},
     {IDS_NOT_BMP, "Cannot load or file is not BMP type"},
     {IDS_NOT_BLACK_WHITE, "Bitmap is not a black\\white file"},
     {IDS_TOO_MANY_POINTS, "Too many points! Can't show preview...\nPlease increase separation factor."},

@@ -56,6 +56,10 @@ CMainFrame::CMainFrame()
     MapCommand(ID_USE_ISSUER_CERTIFICATE, &CMainFrame::OnUseIssuerCertificate);
     MapCommand(ID_UPDATE_CERTIFICATE_IN_FILES, &CMainFrame::OnUpdateCertificateInFiles);
     MapCommand(ID_SELECT_PRIVATE_KEY_FILE, &CMainFrame::OnSelectPrivateKeyFile);
+    MapCommand(ID_SCANNER, &CMainFrame::OnAcquire);
+    MapCommand(ID_ACQUIRE, &CMainFrame::OnAcquire);
+    MapUpdate(ID_SCANNER, &CMainFrame::OnUpdateScanner);
+    MapCommand(ID_SELECT_SOURCE, &CMainFrame::OnSelectSource);
 }
 
 CMainFrame::~CMainFrame() {
@@ -90,10 +94,15 @@ void CMainFrame::OnDestroy() {
     corvane::SetZarnFeedback(nullptr, nullptr);
     CloseVectorizeProgress();
     CloseFontProgress();
+    CloseSourceManager(nullptr);
+    UnloadSourceManager();
     CMDIFrameWnd::OnDestroy();
 }
 
 BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
+    // An enabled source sees every message first; one it takes goes no further.
+    if (ProcessEvent(msg))
+        return TRUE;
     if (msg->message == WM_KEYDOWN) {
         if (msg->wParam == VK_F1 && msg->lParam == kFirstF1Press)
             SetCapture();

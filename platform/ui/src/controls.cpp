@@ -3,6 +3,7 @@
 #include "control_factory.h"
 #include "corvane/base/text.h"
 #include "corvane/ui/control_bars.h"
+#include "corvane/ui/gdi.h"
 #include "qt_bridge.h"
 
 #include <QCheckBox>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -18,6 +20,8 @@
 #include <QTabBar>
 #include <QTreeWidget>
 #include <QValidator>
+#include <map>
+#include <memory>
 #include <unordered_map>
 
 using namespace corvane::ui;
@@ -184,6 +188,43 @@ void CEdit::LimitToCodePage() {
 
 BOOL CStatic::Create(const char* text, DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return AfxCreateControl(*this, ControlKind::Static, text, style, rect, parent, id);
+}
+
+struct IconShape {
+    QPixmap picture;
+};
+
+HICON AfxLoadIcon(UINT id) {
+    static std::map<UINT, std::unique_ptr<IconShape>> loaded;
+    if (const auto found = loaded.find(id); found != loaded.end())
+        return found->second.get();
+    const std::span<const BYTE> file = corvane::ui::FindBitmapResource(id);
+    QPixmap picture;
+    if (file.empty() || !picture.loadFromData(file.data(), uint(file.size()), "BMP"))
+        return nullptr;
+    return loaded.emplace(id, std::make_unique<IconShape>(IconShape{picture})).first->second.get();
+}
+
+namespace {
+constexpr const char* kIconProperty = "corvane.icon";
+} // namespace
+
+HICON CStatic::SetIcon(HICON icon) {
+    auto* label = as<QLabel>(this);
+    if (!label)
+        return nullptr;
+    const HICON previous = GetIcon();
+    label->setProperty(kIconProperty, QVariant::fromValue(quintptr(icon)));
+    if (icon)
+        label->setPixmap(icon->picture);
+    else
+        label->clear();
+    return previous;
+}
+
+HICON CStatic::GetIcon() const {
+    const auto* label = as<QLabel>(this);
+    return label ? reinterpret_cast<HICON>(label->property(kIconProperty).value<quintptr>()) : nullptr;
 }
 
 // List boxes and combo boxes: programmatic changes send no selection notification, as on the platform.

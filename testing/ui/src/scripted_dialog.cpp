@@ -227,11 +227,16 @@ void ScriptedDialog::Key(UINT virtualKey, bool shift) {
     QWidget* target = QApplication::focusWidget();
     if (!target)
         target = m_dialog.GetSafeWidget();
-    const int key = virtualKey >= 0x70 && virtualKey < 0x88 ? Qt::Key_F1 + int(virtualKey - 0x70)
-                    : virtualKey == 0x0D                    ? Qt::Key_Return
-                    : virtualKey == 0x1B                    ? Qt::Key_Escape
-                    : virtualKey == 0x09                    ? Qt::Key_Tab
-                                                            : int(virtualKey);
+    static const std::pair<UINT, int> kNamedKeys[] = {
+        {VK_RETURN, Qt::Key_Return},  {VK_ESCAPE, Qt::Key_Escape}, {VK_TAB, Qt::Key_Tab},
+        {VK_BACK, Qt::Key_Backspace}, {VK_DELETE, Qt::Key_Delete}, {VK_LEFT, Qt::Key_Left},
+        {VK_UP, Qt::Key_Up},          {VK_RIGHT, Qt::Key_Right},   {VK_DOWN, Qt::Key_Down},
+        {VK_SUBTRACT, Qt::Key_Minus}, {VK_ADD, Qt::Key_Plus},      {VK_HOME, Qt::Key_Home},
+        {VK_END, Qt::Key_End}};
+    int key = virtualKey >= 0x70 && virtualKey < 0x88 ? Qt::Key_F1 + int(virtualKey - 0x70) : int(virtualKey);
+    for (const auto& [vk, qt] : kNamedKeys)
+        if (vk == virtualKey)
+            key = qt;
     const Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
     if (shift) {
         QKeyEvent shiftDown(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier);

@@ -6,6 +6,7 @@
 
 #include "corvane/outline/font_build_frame.h"
 #include "corvane/outline/zarn_feedback.h"
+#include "corvane/scanner/twain_driver.h"
 #include "corvane/ui/control_bars.h"
 #include "corvane/ui/controls.h"
 #include "corvane/ui/frame.h"
@@ -39,6 +40,7 @@ private:
 enum KeyTarget : int { kKeyTargetNone = 0, kKeyTargetBitmapView = 1, kKeyTargetSymbolView = 2 };
 
 class CMainFrame : public CMDIFrameWnd,
+                   public CTwainDriver,
                    public corvane::ZarnProgress,
                    public corvane::FontBuildFrame,
                    public corvane::MessageSink {
@@ -118,6 +120,17 @@ public:
     // The builders' messages.
     void ShowFontMessage(const char* text) override;
     void ShowMessage(UINT id, LPCSTR text) override;
+
+    // Scanning: Scanner and Acquire, Select source, and the end of a session the user confirmed.
+    void OnAcquire();
+    void OnUpdateScanner(CCmdUI* ui);
+    void OnSelectSource();
+    void CloseTwain();
+    // Each scanned image opens as a bitmap document; every failure shows the one scanning message.
+    void OnImage(HGLOBAL image) override;
+    void OnError(int code) override;
+    // The source's own window, found by its title first and then by its class; null when none is open.
+    static CWnd* FindScannerWindow();
 
     // Engine commands.
     void OnCreateIssuerCertificate();

@@ -23,12 +23,19 @@ inline constexpr UINT IDB_EDIT_CONTROLS = 232;
 inline constexpr UINT IDB_EDIT_NO_CONTROLS = 231;
 inline constexpr UINT IDB_LINE_WIDTH_BACKGROUND_PEN = 998;
 inline constexpr UINT IDB_LINE_WIDTH_INK_PEN = 203;
+// The Image Size dialog's chain, whole while proportions are kept, broken when not.
+inline constexpr UINT IDI_PROPORTION_KEPT = 198;
+inline constexpr UINT IDI_PROPORTION_FREE = 199;
 // The splash window's pictures.
 inline constexpr UINT IDB_SPLASH = 273;
 inline constexpr UINT IDB_SPLASH_STRIP = 274;
 
 // Dialogs.
 inline constexpr UINT IDD_ABOUTBOX = 100;
+inline constexpr UINT IDD_ROTATE = 170;
+inline constexpr UINT IDD_MARGINS = 171;
+inline constexpr UINT IDD_IMAGE_SIZE = 197;
+inline constexpr UINT IDD_PATH_PARAMETERS = 242;
 inline constexpr UINT IDD_NEW_BITMAP = 191;
 inline constexpr UINT IDD_OUTLINE_BAR = 200;
 inline constexpr UINT IDD_VECTORIZE_PROGRESS = 241;
@@ -65,6 +72,32 @@ inline constexpr int IDC_TESTING_LEFT = 1064;
 inline constexpr int IDC_TESTING_TOP = 1065;
 inline constexpr int IDC_TESTING_BOTTOM = 1066;
 inline constexpr int IDC_TESTING_RIGHT = 1067;
+// Image Size.
+inline constexpr int IDC_SIZE_ICON = 990;
+inline constexpr int IDC_SIZE_HEIGHT = 992;
+inline constexpr int IDC_SIZE_WIDTH = 993;
+inline constexpr int IDC_SIZE_FILE_SIZE = 1029;
+inline constexpr int IDC_SIZE_WIDTH_PERCENT = 1037;
+inline constexpr int IDC_SIZE_HEIGHT_PERCENT = 1038;
+inline constexpr int IDC_SIZE_PROPORTION = 1046;
+// Margins and Rotate.
+inline constexpr int IDC_MARGIN_BOTTOM = 995;
+inline constexpr int IDC_MARGIN_LEFT = 996;
+inline constexpr int IDC_MARGIN_TOP = 1016;
+inline constexpr int IDC_MARGIN_RIGHT = 1019;
+inline constexpr int IDC_MARGINS_OK = 1043;
+inline constexpr int IDC_PREVIEW_FRAME = 1015;
+inline constexpr int IDC_ROTATE_0 = 997;
+inline constexpr int IDC_ROTATE_90 = 1012;
+inline constexpr int IDC_ROTATE_180 = 1013;
+inline constexpr int IDC_ROTATE_270 = 1014;
+inline constexpr int IDC_FLIP_HORIZONTAL = 1017;
+inline constexpr int IDC_FLIP_VERTICAL = 1018;
+// Path Parameters.
+inline constexpr int IDC_STRAIGHT_FACTOR = 1035;
+inline constexpr int IDC_FIT_FACTOR = 1036;
+inline constexpr int IDC_STRAIGHT_IGNORE = 1046;
+inline constexpr int IDC_FIT_DEFAULT = 1047;
 inline constexpr UINT ID_LINE_WIDTH_COMBO = 977;
 inline constexpr UINT ID_LINE_WIDTH_ROOM = 981;
 inline constexpr UINT ID_LINE_WIDTH_GAP = 978;
@@ -175,6 +208,8 @@ inline constexpr UINT IDS_CLOSE_SCANNER = 973;
 inline constexpr UINT IDS_ZOOM_LIMIT = 988;
 inline constexpr UINT IDS_BITMAP_EMPTY = 40003;
 inline constexpr UINT IDS_TOO_MANY_POINTS = 40016;
+inline constexpr UINT IDS_TOO_SMALL_TO_CROP = 40004;
+inline constexpr UINT IDS_CROPPING_CONTINUE = 40005;
 inline constexpr UINT IDS_NOT_BMP = 40014;
 inline constexpr UINT IDS_NOT_BLACK_WHITE = 40015;
 inline constexpr UINT IDS_PREVIEW_TOO_COMPLEX_SYMBOL = 40017;

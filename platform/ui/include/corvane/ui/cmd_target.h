@@ -52,6 +52,10 @@ protected:
     template <class T> void MapControl(UINT id, UINT code, void (T::*fn)()) {
         m_commands.push_back({id, id, code, [this, fn](UINT) { (static_cast<T*>(this)->*fn)(); }});
     }
+    // A handler that needs more than the target, such as which of several controls it serves.
+    void MapControl(UINT id, UINT code, std::function<void()> fn) {
+        m_commands.push_back({id, id, code, [fn = std::move(fn)](UINT) { fn(); }});
+    }
     template <class T> void MapCommandRange(UINT first, UINT last, void (T::*fn)(UINT)) {
         m_commands.push_back({first, last, 0, [this, fn](UINT id) { (static_cast<T*>(this)->*fn)(id); }});
     }

@@ -57,9 +57,18 @@ public:
     void LimitToCodePage();
 };
 
+// An icon: the picture of the program's bitmap resource of the same id.
+struct IconShape;
+using HICON = const IconShape*;
+// Null when the program has no bitmap resource `id`.
+HICON AfxLoadIcon(UINT id);
+
 class CStatic : public CWnd {
 public:
     BOOL Create(const char* text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    // Shows `icon` in place of the text; returns the icon shown before.
+    HICON SetIcon(HICON icon);
+    HICON GetIcon() const;
 };
 
 class CListBox : public CWnd {

@@ -130,6 +130,7 @@ inline constexpr UINT VK_INSERT = 0x2D;
 inline constexpr UINT VK_DELETE = 0x2E;
 inline constexpr UINT VK_ADD = 0x6B;
 inline constexpr UINT VK_SUBTRACT = 0x6D;
+inline constexpr UINT VK_OEM_MINUS = 0xBD;
 inline constexpr UINT VK_F1 = 0x70;
 
 // Show commands.
