@@ -92,6 +92,15 @@ BOOL CBMPDoc::OnOpenDocument(const char* path) {
     return TRUE;
 }
 
+void CBMPDoc::InstallImage(CMonoDib image) {
+    m_image = std::make_unique<CMonoDib>(std::move(image));
+    m_size = CSize(m_image->GetWidth(), m_image->GetHeight());
+    if (CEditorApp* app = GetEditorApp()) {
+        app->SetCurrentBitmap(m_image.get());
+        app->SetBitmapSize(m_size.cx, m_size.cy);
+    }
+}
+
 void CBMPDoc::OnCloseDocument() {
     if (CEditorApp* app = GetEditorApp()) {
         if (CZarnSymEditDoc* symbols = app->GetSymbolDocument()) {

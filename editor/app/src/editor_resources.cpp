@@ -236,6 +236,7 @@ void RegisterEditorResources() {
     RegisterMenus();
     RegisterToolBars();
     RegisterSymbolViewCursors();
+    RegisterToolCursors();
     corvane::ui::RegisterAccelerators(IDR_MAINFRAME, {{FVIRTKEY | FCONTROL, 'A', WORD(ID_ACQUIRE)},
                                                       {FVIRTKEY | FCONTROL, 'N', WORD(ID_FILE_NEW)},
                                                       {FVIRTKEY | FCONTROL, 'O', WORD(ID_FILE_OPEN)},

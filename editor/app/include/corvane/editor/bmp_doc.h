@@ -22,6 +22,9 @@ public:
     CMonoDib* GetImage() const { return m_image.get(); }
     CSize GetSize() const { return m_size; }
     void SetSize(LONG width, LONG height) { m_size = CSize(width, height); }
+    // A new image in place of the old one: the document's size and image, the session's current bitmap
+    // and its size, all together.
+    void InstallImage(CMonoDib image);
     // TRUE when the file opened was a scanned or blank image ("TMP" or "tmp" at the end of its name).
     BOOL IsTemporary() const { return m_temporary; }
 

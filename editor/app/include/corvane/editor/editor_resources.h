@@ -5,3 +5,6 @@
 void RegisterEditorResources();
 // The symbol view's tool cursors, under their resource ids.
 void RegisterSymbolViewCursors();
+
+// The bitmap view's tool cursors, by their resource ids.
+void RegisterToolCursors();

@@ -146,6 +146,7 @@ inline constexpr UINT ID_HINTING_TOOLBAR = 32890;
 inline constexpr UINT ID_CREATE_ISSUER_CERTIFICATE = 32916;
 inline constexpr UINT ID_USE_ISSUER_CERTIFICATE = 32917;
 inline constexpr UINT ID_UPDATE_CERTIFICATE_IN_FILES = 32918;
+inline constexpr UINT ID_SHOW_TRACED_OUTLINES = 32922;
 inline constexpr UINT ID_VIEWS_MONITOR = 32929;
 // The menu's check of the views monitor is asked for under this id, which nothing sends.
 inline constexpr UINT ID_VIEWS_MONITOR_CHECK = 32895;
@@ -153,6 +154,8 @@ inline constexpr UINT ID_DUMP_PREVIEW = 32909;
 inline constexpr UINT ID_REBUILD_PREVIEW = 32911;
 inline constexpr UINT ID_TESTING = 32912;
 inline constexpr UINT ID_SAVE_TRUETYPE = 32921;
+inline constexpr UINT ID_THICKEN = 32930;
+inline constexpr UINT ID_THIN = 32931;
 inline constexpr UINT ID_SELECT_X509_CERTIFICATE = 32936;
 inline constexpr UINT ID_SET_SIGNABLE_DATA = 32937;
 inline constexpr UINT ID_UPDATE_INKMARK_PROPERTIES = 32938;
@@ -171,6 +174,15 @@ inline constexpr UINT ID_HORIZONTAL_HINTING = 1048;
 inline constexpr UINT ID_VERTICAL_HINTING = 1049;
 inline constexpr UINT ID_HORIZONTAL_GUIDELINES = 1050;
 inline constexpr UINT ID_VERTICAL_GUIDELINES = 1051;
+
+// The bitmap view's tool cursors (its zoom cursors are the symbol view's).
+inline constexpr UINT IDC_ADJUST = 106;
+inline constexpr UINT IDC_BACKGROUND_PENCIL = 146;
+inline constexpr UINT IDC_PENCIL = 147;
+inline constexpr UINT IDC_MOVE = 159;
+inline constexpr UINT IDC_CROP = 162;
+inline constexpr UINT IDC_ROTATE = 163;
+inline constexpr UINT IDC_ERASER = 250;
 
 // Status panes.
 inline constexpr UINT ID_INDICATOR_SIZE = 40007;
