@@ -9,12 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <spawn.h>
 #include <string>
-#include <sys/wait.h>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -92,29 +88,7 @@ print(time.perf_counter() - start)
 
 // Seconds fontTools took inside one process (its start-up is not counted); negative on failure.
 double FontToolsLoadAndSave(const std::string& path, const std::string& out) {
-    int ends[2];
-    if (pipe(ends) != 0)
-        return -1;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, ends[0]);
-    const char* argv[] = {"/usr/bin/python3", "-c", kLoadAndSave, path.c_str(), out.c_str(), nullptr};
-    pid_t pid = 0;
-    const int spawned =
-        posix_spawn(&pid, argv[0], &actions, nullptr, const_cast<char* const*>(argv), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(ends[1]);
-    std::string output;
-    char buffer[256];
-    ssize_t got;
-    while (spawned == 0 && (got = read(ends[0], buffer, sizeof buffer)) > 0)
-        output.append(buffer, size_t(got));
-    close(ends[0]);
-    int status = 0;
-    if (spawned != 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return std::atof(output.c_str());
+    return corpus::TimedPythonScript(kLoadAndSave, {path, out});
 }
 
 void FontToolsLoadAndSaveSameFile(benchmark::State& state) {

@@ -1,5 +1,8 @@
 #include "process_run.h"
 
+#include "corvane/signature_corpus/corpus.h"
+
+#include <cstdlib>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -39,6 +42,19 @@ ProcessResult RunProgram(const std::vector<std::string>& argv) {
     if (waitpid(pid, &status, 0) == pid && WIFEXITED(status))
         result.exitCode = WEXITSTATUS(status);
     return result;
+}
+
+double TimedPythonScript(const std::string& script, const std::vector<std::string>& args) {
+    std::vector<std::string> argv{"/usr/bin/python3", "-c", script};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const ProcessResult run = RunProgram(argv);
+    if (run.exitCode != 0)
+        return -1;
+    std::string output = run.output;
+    while (!output.empty() && output.back() == '\n')
+        output.pop_back();
+    const size_t lastLine = output.find_last_of('\n');
+    return std::atof(output.c_str() + (lastLine == std::string::npos ? 0 : lastLine + 1));
 }
 
 } // namespace corvane::corpus

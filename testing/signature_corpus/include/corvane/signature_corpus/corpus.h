@@ -29,4 +29,8 @@ struct PotraceVectors {
 // Runs potrace on the BMP file; throws std::runtime_error when it cannot be run or fails.
 PotraceVectors RunPotrace(const std::filesystem::path& bmp, const std::filesystem::path& workFolder);
 
+// Runs `script` with /usr/bin/python3 and `args`; the seconds the script printed on its last line (its own
+// timing of the work, without its start-up), or a negative value when it failed.
+double TimedPythonScript(const std::string& script, const std::vector<std::string>& args);
+
 } // namespace corvane::corpus
