@@ -69,18 +69,6 @@ CMonoDib* CurrentImage() {
     return GetEditorApp() ? GetEditorApp()->GetCurrentBitmap() : nullptr;
 }
 
-// The largest rectangle of `width` x `height`'s proportions centred in `area`.
-RECT FitInto(const RECT& area, int width, int height) {
-    const int areaWidth = area.right - area.left, areaHeight = area.bottom - area.top;
-    if (width <= 0 || height <= 0 || areaWidth <= 0 || areaHeight <= 0)
-        return area;
-    const float scale = std::min(float(areaWidth) / float(width), float(areaHeight) / float(height));
-    const int shownWidth = int(float(width) * scale), shownHeight = int(float(height) * scale);
-    const int left = area.left + (areaWidth - shownWidth) / 2,
-              top = area.top + (areaHeight - shownHeight) / 2;
-    return {left, top, left + shownWidth, top + shownHeight};
-}
-
 } // namespace
 
 void CPreviewFrame::OnPaint() {

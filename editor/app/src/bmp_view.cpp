@@ -74,6 +74,12 @@ CBMPView::CBMPView() {
     MapCommand(ID_SHOW_TRACED_OUTLINES, &CBMPView::OnShowTracedOutlines);
     MapCommand(ID_THICKEN, &CBMPView::OnThicken);
     MapCommand(ID_THIN, &CBMPView::OnThin);
+    MapCommandRange(ID_TILE_VERTICAL, ID_CASCADE, &CBMPView::OnArrange);
+    for (UINT id = ID_TILE_VERTICAL; id <= ID_CASCADE; ++id)
+        MapUpdate(id, &CBMPView::OnUpdateArrange);
+    MapCommand(ID_FILE_PRINT, &CView::OnFilePrint);
+    MapCommand(ID_FILE_PRINT_DIRECT, &CView::OnFilePrintDirect);
+    MapCommand(ID_FILE_PRINT_PREVIEW, &CView::OnFilePrintPreview);
 }
 
 CBMPView::~CBMPView() {
@@ -168,6 +174,15 @@ void CBMPView::OnDraw(CDC* dc) {
     m_previewPoints.clear();
 }
 
+void CBMPView::OnPrint(CDC* dc, const RECT& area) {
+    CMonoDib* image = Image();
+    if (!image || !image->IsValid())
+        return;
+    image->SetInkBlack();
+    const RECT place = FitInto(area, image->GetWidth(), image->GetHeight());
+    StretchDraw(*image, dc, place.left, place.top, place.right - place.left, place.bottom - place.top);
+}
+
 void CBMPView::OnDestroy() {
     if (m_statusBar && m_statusBar->GetSafeWidget())
         for (int pane = 1; pane <= 5; ++pane) {
@@ -183,6 +198,7 @@ void CBMPView::OnDestroy() {
 
 void CBMPView::OnSize(UINT type, int cx, int cy) {
     CScrollView::OnSize(type, cx, cy);
+    m_arrangement = 0;
     if (CMonoDib* image = Image())
         image->SetInkBlack();
 }
@@ -517,6 +533,21 @@ void CBMPView::OnStageToolbar() {
 
 void CBMPView::OnUpdateStageToolbar(CCmdUI* ui) {
     ui->SetCheck(IsBarShown(kStageBar));
+}
+
+void CBMPView::OnArrange(UINT id) {
+    CMainFrame* frame = GetEditorApp()->GetMainFrame();
+    if (!frame)
+        return;
+    if (id == ID_CASCADE)
+        frame->MDICascade();
+    else
+        frame->MDITile();
+    m_arrangement = int(id - ID_TILE_VERTICAL) + 1;
+}
+
+void CBMPView::OnUpdateArrange(CCmdUI* ui) {
+    ui->SetCheck(m_arrangement == int(ui->m_nID - ID_TILE_VERTICAL) + 1);
 }
 
 void CBMPView::OnRefresh() {

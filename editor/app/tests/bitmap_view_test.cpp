@@ -8,6 +8,7 @@
 #include "corvane/editor/resource_ids.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/control_bars.h"
+#include "corvane/ui/modal_runner.h"
 #include "editor_fixture.h"
 
 #include <QApplication>
@@ -362,6 +363,29 @@ TEST_F(BitmapView, PathParametersWriteTheFitFactorInTenths) {
     });
     Command(ID_PATH_PARAMETERS);
     EXPECT_EQ(GetPrivateProfileIntA("Path_Parameter", "m_FitCurve", 0, "CorvaEd.INI"), 47u);
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(BitmapView, PrintingIntoAPdfFileHoldsTheImage) {
+    ASSERT_TRUE(
+        Open(MakeImage(300, 120, [](int row, int column) { return (row / 10 + column / 10) % 2 == 0; })));
+    const std::filesystem::path pdf = folder / "printed.pdf";
+    runner.ExpectPrint([&](corvane::ui::PrintRequest& request) {
+        EXPECT_EQ(request.kind, corvane::ui::PrintRequest::Kind::Dialog);
+        request.outputFile = pdf.string();
+        return true;
+    });
+    Command(ID_FILE_PRINT);
+    std::ifstream file(pdf, std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
+    EXPECT_NE(bytes.find("/Subtype /Image"), std::string::npos);
+    // A preview the user closes prints nothing more.
+    runner.ExpectPrint([](corvane::ui::PrintRequest& request) {
+        EXPECT_EQ(request.kind, corvane::ui::PrintRequest::Kind::Preview);
+        return false;
+    });
+    Command(ID_FILE_PRINT_PREVIEW);
     EXPECT_TRUE(runner.Done());
 }
 

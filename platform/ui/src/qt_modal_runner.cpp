@@ -17,6 +17,8 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPageSetupDialog>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <optional>
@@ -196,6 +198,32 @@ public:
                          [&chosen](QAction* action) { chosen = action->data().toUInt(); });
         menu.exec(QPoint(request.point.x, request.point.y));
         return chosen;
+    }
+
+    bool PrintView(PrintRequest& request) override {
+        EnsureApplication();
+        QPrinter printer(QPrinter::HighResolution);
+        if (!request.printer.empty())
+            printer.setPrinterName(toQt(request.printer));
+        switch (request.kind) {
+        case PrintRequest::Kind::Direct:
+            return true;
+        case PrintRequest::Kind::Preview: {
+            QPrintPreviewDialog preview(&printer, ownerWidget(request.owner));
+            QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
+                             [&request](QPrinter* pages) { request.render(*pages); });
+            preview.exec();
+            return false;
+        }
+        case PrintRequest::Kind::Dialog:
+            break;
+        }
+        QPrintDialog dialog(&printer, ownerWidget(request.owner));
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        request.printer = fromQt(printer.printerName());
+        request.outputFile = fromQt(printer.outputFileName());
+        return true;
     }
 
 private:

@@ -1,14 +1,18 @@
 #include "corvane/ui/view.h"
 
+#include "corvane/ui/app.h"
 #include "corvane/ui/dc.h"
 #include "corvane/ui/document.h"
 #include "corvane/ui/frame.h"
+#include "corvane/ui/modal_runner.h"
 #include "qt_bridge.h"
 #include "window_widget.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
+#include <QImage>
 #include <QPainter>
+#include <QPrinter>
 #include <QScrollBar>
 
 using namespace corvane::ui;
@@ -30,6 +34,51 @@ CFrameWnd* CView::GetParentFrame() const {
 
 BOOL CView::Create(CWnd* parentFrame, UINT id) {
     return CWnd::Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE, RECT{0, 0, 100, 100}, parentFrame, id);
+}
+
+void CView::OnFilePrint() {
+    Print(int(PrintRequest::Kind::Dialog));
+}
+
+void CView::OnFilePrintDirect() {
+    Print(int(PrintRequest::Kind::Direct));
+}
+
+void CView::OnFilePrintPreview() {
+    Print(int(PrintRequest::Kind::Preview));
+}
+
+void CView::OnPrint(CDC* dc, const RECT&) {
+    OnDraw(dc);
+}
+
+void CView::Print(int kind) {
+    const auto render = [this](QPrinter& printer) {
+        const QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
+        QImage page(area.size(), QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            CDC dc(&page);
+            OnPrint(&dc, RECT{0, 0, area.width(), area.height()});
+        }
+        QPainter painter(&printer);
+        painter.drawImage(0, 0, page);
+    };
+    CWinApp* app = AfxGetApp();
+    PrintRequest request{
+        PrintRequest::Kind(kind), app ? app->m_printerName : std::string(), {}, this, render};
+    if (!CurrentModalRunner().PrintView(request))
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    if (!request.outputFile.empty()) {
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(toQt(request.outputFile));
+    } else if (!request.printer.empty()) {
+        printer.setPrinterName(toQt(request.printer));
+        if (app)
+            app->m_printerName = request.printer;
+    }
+    render(printer);
 }
 
 void CView::OnInitialUpdate() {

@@ -93,6 +93,13 @@ ScriptedRunner& ScriptedRunner::ExpectMenu(std::function<UINT(const corvane::ui:
     return *this;
 }
 
+ScriptedRunner& ScriptedRunner::ExpectPrint(std::function<bool(corvane::ui::PrintRequest&)> check) {
+    Expected next{Kind::Print, "a print request"};
+    next.print = std::move(check);
+    m_expected.push_back(std::move(next));
+    return *this;
+}
+
 bool ScriptedRunner::Next(Kind kind, const std::string& shown, Expected& next) {
     if (m_expected.empty()) {
         ADD_FAILURE() << "unexpected " << shown;
@@ -178,6 +185,13 @@ UINT ScriptedRunner::TrackMenu(const corvane::ui::MenuRequest& request) {
     if (!Next(Kind::Menu, "popup menu of " + std::to_string(request.items.size()) + " items", next))
         return 0;
     return next.menu(request);
+}
+
+bool ScriptedRunner::PrintView(corvane::ui::PrintRequest& request) {
+    Expected next;
+    if (!Next(Kind::Print, "print request", next))
+        return false;
+    return next.print(request);
 }
 
 } // namespace corvane::testing

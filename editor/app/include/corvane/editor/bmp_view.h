@@ -63,6 +63,8 @@ public:
     void OnHScroll(UINT code, UINT pos, CWnd* bar) override;
     void OnVScroll(UINT code, UINT pos, CWnd* bar) override;
     BOOL PreTranslateMessage(MSG* msg) override;
+    // The image fitted to the page's printable area, its proportions kept.
+    void OnPrint(CDC* dc, const RECT& area) override;
     void OnMouseMove(UINT flags, CPoint point) override;
     void OnLButtonDown(UINT flags, CPoint point) override;
     void OnLButtonUp(UINT flags, CPoint point) override;
@@ -153,6 +155,9 @@ private:
     void OnContextHelp();
     void OnShowTracedOutlines();
     void OnNextStageCommand();
+    // Tile vertically (1), tile horizontally (2), cascade (3); the last one is checked in the menu.
+    void OnArrange(UINT id);
+    void OnUpdateArrange(CCmdUI* ui);
     // The scanner button does nothing while this view is active.
     void OnScannerHere() {}
 
@@ -161,6 +166,7 @@ private:
     BOOL m_captured = FALSE;
     int m_corner = 0;
     BOOL m_backgroundPen = FALSE;
+    int m_arrangement = 0;
     CSize m_displaySize;
     CRect m_selection;
     CRect m_selectionBefore;

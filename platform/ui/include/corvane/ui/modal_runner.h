@@ -8,11 +8,14 @@
 #include "corvane/ui/logfont.h"
 #include "corvane/ui/menu.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class CDialog;
 class CWnd;
+
+class QPrinter;
 
 namespace corvane::ui {
 
@@ -63,6 +66,17 @@ struct MenuRequest {
     CWnd* owner;
 };
 
+// Printing a view: the Print dialog, printing at once on the printer chosen before, or a preview.
+struct PrintRequest {
+    enum class Kind { Dialog, Direct, Preview };
+    Kind kind;
+    std::string printer;    // in and out: the printer, empty for the system's default one
+    std::string outputFile; // out: a PDF file to print into instead of the printer
+    CWnd* owner;
+    // Draws the pages; a preview calls it itself.
+    std::function<void(QPrinter&)> render;
+};
+
 class ModalRunner {
 public:
     virtual ~ModalRunner() = default;
@@ -80,6 +94,9 @@ public:
     // Tracks a popup menu; the command chosen, or 0 when the menu was left without one (a runner that shows
     // no menus leaves every menu so).
     virtual UINT TrackMenu(const MenuRequest&) { return 0; }
+    // True when the caller is to print the pages with the request's choices; a preview shows them itself
+    // and answers false. A runner without printers answers false.
+    virtual bool PrintView(PrintRequest&) { return false; }
 };
 
 ModalRunner& CurrentModalRunner();

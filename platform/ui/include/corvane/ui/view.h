@@ -27,7 +27,17 @@ public:
     void OnDestroy() override;
     BOOL OnCmdMsg(UINT id, UINT code, CCmdUI* cmdUI) override;
 
+    // Printing through the modal runner: the Print dialog, the printer chosen before, or a preview. Each
+    // page is drawn by OnPrint into an image of the printable area at the printer's resolution.
+    void OnFilePrint();
+    void OnFilePrintDirect();
+    void OnFilePrintPreview();
+    // Draws the view onto a page whose printable area is `area` (device pixels); OnDraw by default.
+    virtual void OnPrint(CDC* dc, const RECT& area);
+
 private:
+    void Print(int kind);
+
     friend class CDocument;
     CDocument* m_pDocument = nullptr;
 };

@@ -34,6 +34,8 @@ public:
     ScriptedRunner& ExpectPrintSetup(std::function<bool(corvane::ui::PrintSetupRequest&)> check);
     // A popup menu: the function checks what is offered and returns the command chosen (0: none).
     ScriptedRunner& ExpectMenu(std::function<UINT(const corvane::ui::MenuRequest&)> choose);
+    // A print request (dialog, direct or preview); the check answers it, e.g. with a PDF file to print into.
+    ScriptedRunner& ExpectPrint(std::function<bool(corvane::ui::PrintRequest&)> check);
 
     bool Done() const { return m_expected.empty(); }
     const std::vector<corvane::ui::MessageBoxRequest>& MessageBoxes() const { return m_shown; }
@@ -45,9 +47,10 @@ public:
     bool ChooseColor(corvane::ui::ColorRequest& request) override;
     bool PrintSetup(corvane::ui::PrintSetupRequest& request) override;
     UINT TrackMenu(const corvane::ui::MenuRequest& request) override;
+    bool PrintView(corvane::ui::PrintRequest& request) override;
 
 private:
-    enum class Kind { Dialog, MessageBox, File, Font, Color, PrintSetup, Menu };
+    enum class Kind { Dialog, MessageBox, File, Font, Color, PrintSetup, Menu, Print };
     struct Expected {
         Expected() = default;
         Expected(Kind k, std::string what) : kind(k), description(std::move(what)) {}
@@ -62,6 +65,7 @@ private:
         std::function<bool(corvane::ui::ColorRequest&)> color;
         std::function<bool(corvane::ui::PrintSetupRequest&)> printSetup;
         std::function<UINT(const corvane::ui::MenuRequest&)> menu;
+        std::function<bool(corvane::ui::PrintRequest&)> print;
     };
     // The next expectation when it is of `kind`; otherwise the test fails with `shown`.
     bool Next(Kind kind, const std::string& shown, Expected& next);
