@@ -169,7 +169,10 @@ void CBMPView::OnDraw(CDC* dc) {
     // The repaint wiped every mark.
     m_bandShown.reset();
     m_rotatedShown.reset();
-    m_selectionShown = FALSE;
+    // The selection stays on the screen until its tool ends.
+    m_selectionShown = m_selectionShown && m_toolMode >= kSelection && m_toolMode <= kRotating;
+    if (m_selectionShown)
+        DrawSelectionMarks(*dc, CPoint(0, 0) + CSize(GetScrollPosition().x, GetScrollPosition().y));
     m_linePreviewDrawn = FALSE;
     m_previewPoints.clear();
 }

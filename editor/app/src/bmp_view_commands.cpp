@@ -22,12 +22,13 @@
 using corvane::PixelPoint;
 
 void CBMPView::StartCommand() {
-    if (m_toolMode == kEraserDragging || m_toolMode == kCropDragging || m_toolMode == kSelection ||
-        m_toolMode == kZoomRectangle || m_linePreviewDrawn)
-        Redraw();
+    const bool marks = m_toolMode == kEraserDragging || m_toolMode == kCropDragging ||
+                       m_toolMode == kSelection || m_toolMode == kZoomRectangle || m_linePreviewDrawn;
     ReleaseCapture();
     m_toolMode = kNone;
     m_cursorState = 0;
+    if (marks)
+        Redraw();
 }
 
 // The new image in place of the old, shown whole at the view's zoom.

@@ -26,8 +26,17 @@ constexpr int kHandle = 7;       // corner handles' side
 constexpr int kCornerReach = 15; // how near a corner the pointer must come
 constexpr int kRotationMarkSize = 20;
 
-int Square(int v) {
-    return v * v;
+// The rotation centre: a circle with a cross, in red.
+void DrawRotationMark(CDC& dc, CPoint centre) {
+    CPen red(PS_SOLID, 1, RGB(255, 0, 0));
+    dc.SelectObject(&red);
+    dc.SelectStockObject(NULL_BRUSH);
+    const int half = kRotationMarkSize / 2;
+    dc.Ellipse(centre.x - half, centre.y - half, centre.x + half, centre.y + half);
+    dc.MoveTo(centre.x - half, centre.y);
+    dc.LineTo(centre.x + half, centre.y);
+    dc.MoveTo(centre.x, centre.y - half);
+    dc.LineTo(centre.x, centre.y + half);
 }
 
 } // namespace
@@ -179,6 +188,7 @@ void CBMPView::ComputeLine(CPoint point) {
 // Each pixel's pen square, the union inverted once, row by row, so that overlapping squares do not undo
 // each other.
 void CBMPView::DrawLinePreview(const std::vector<PixelPoint>& points) {
+    CClientDC dc(this);
     if (points.empty())
         return;
     const int before = int(m_zoom * float(m_lineWidth - 1)), after = std::max(1, int(m_zoom));
@@ -188,7 +198,6 @@ void CBMPView::DrawLinePreview(const std::vector<PixelPoint>& points) {
         for (int y = at.y - before; y < at.y + after; ++y)
             rows[y].push_back({at.x - before, at.x + after});
     }
-    CClientDC dc(this);
     CBrush blue(RGB(0, 0, 255));
     dc.SelectObject(&blue);
     dc.SelectStockObject(NULL_PEN);
@@ -236,43 +245,49 @@ CPoint CBMPView::SelectionCorner(int corner) const {
     }
 }
 
-void CBMPView::ShowSelection(BOOL shown) {
-    if (m_selectionShown == shown)
-        return;
-    m_selectionShown = shown;
-    CClientDC dc(this);
+// The selection's outline and corner handles, `offset` from the client area.
+void CBMPView::DrawSelectionMarks(CDC& dc, CPoint offset) const {
     const int mode = dc.SetROP2(R2_NOTXORPEN);
     CPen dotted(PS_DOT, 1, RGB(0, 0, 0));
     dc.SelectObject(&dotted);
     dc.SelectStockObject(NULL_BRUSH);
-    dc.Rectangle(&m_selection);
+    CRect outline = m_selection;
+    outline.OffsetRect(offset.x, offset.y);
+    dc.Rectangle(&outline);
     CBrush red(RGB(255, 0, 0));
     dc.SelectObject(&red);
     dc.SelectStockObject(NULL_PEN);
     for (int corner = 1; corner <= 4; ++corner) {
-        const CPoint at = SelectionCorner(corner);
+        const CPoint at = SelectionCorner(corner) + CSize(offset.x, offset.y);
         dc.Rectangle(at.x - kHandle / 2, at.y - kHandle / 2, at.x + kHandle / 2 + 2, at.y + kHandle / 2 + 2);
+    }
+    if (m_rotationHandle == 3) {
+        DrawRotationMark(dc, m_selection.CenterPoint() + CSize(offset.x, offset.y));
     }
     dc.SetROP2(mode);
 }
 
+// The context is made first: a repaint it still owes redraws the marks that should stay.
+void CBMPView::ShowSelection(BOOL shown) {
+    CClientDC dc(this);
+    if (m_selectionShown == shown)
+        return;
+    // Drawn again with the rotation mark as it stands, which the toggle below leaves alone.
+    const SHORT handle = m_rotationHandle;
+    m_rotationHandle = 0;
+    DrawSelectionMarks(dc, CPoint(0, 0));
+    m_rotationHandle = handle;
+    m_selectionShown = shown;
+}
+
 void CBMPView::ShowRotationMark(BOOL shown) {
+    CClientDC dc(this);
     if ((m_rotationHandle == 3) == bool(shown))
         return;
-    m_rotationHandle = shown ? 3 : 1;
-    CClientDC dc(this);
     const int mode = dc.SetROP2(R2_NOTXORPEN);
-    CPen red(PS_SOLID, 1, RGB(255, 0, 0));
-    dc.SelectObject(&red);
-    dc.SelectStockObject(NULL_BRUSH);
-    const CPoint c = m_selection.CenterPoint();
-    const int half = kRotationMarkSize / 2;
-    dc.Ellipse(c.x - half, c.y - half, c.x + half, c.y + half);
-    dc.MoveTo(c.x - half, c.y);
-    dc.LineTo(c.x + half, c.y);
-    dc.MoveTo(c.x, c.y - half);
-    dc.LineTo(c.x, c.y + half);
+    DrawRotationMark(dc, m_selection.CenterPoint());
     dc.SetROP2(mode);
+    m_rotationHandle = shown ? 3 : 1;
 }
 
 void CBMPView::DrawRotatedOutline(std::optional<std::array<CPoint, 4>> corners) {
@@ -618,12 +633,13 @@ void CBMPView::OnLButtonUp(UINT, CPoint point) {
 }
 
 void CBMPView::OnRButtonDown(UINT, CPoint) {
-    Redraw();
     if (m_toolMode == kInkLine || m_toolMode == kBackgroundLine) {
         --m_toolMode;
+        Redraw();
         return;
     }
     m_toolMode = kNone;
     m_cursorState = 0;
     ReleaseCapture();
+    Redraw();
 }

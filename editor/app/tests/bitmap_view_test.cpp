@@ -366,6 +366,56 @@ TEST_F(BitmapView, PathParametersWriteTheFitFactorInTenths) {
     EXPECT_TRUE(runner.Done());
 }
 
+// The view's picture over the image, with a little room beyond its frame.
+QImage Shown(CBMPView& view) {
+    return view.BackBuffer().copy(0, 0, view.GetDisplaySize().cx + 4, view.GetDisplaySize().cy + 4);
+}
+
+CMonoDib Shapes() {
+    return MakeImage(120, 80, [](int row, int column) {
+        return (row - 40) * (row - 40) + (column - 40) * (column - 40) < 400 ||
+               (row > 20 && row < 60 && column == 90);
+    });
+}
+
+TEST_F(BitmapView, GoldenSelectionsAtTwoZoomsAndTheLinePreview) {
+    const struct {
+        const char* golden;
+        int zoomSteps; // from 1
+        bool line;
+    } cases[] = {{"selection_zoom1", 0, false}, {"selection_zoom4", 3, false}, {"line_preview", 0, true}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(Open(Shapes()));
+        if (c.zoomSteps) {
+            Command(ID_ZOOM_IN);
+            for (int step = 0; step < c.zoomSteps; ++step)
+                Click(CPoint(10, 10));
+        }
+        const float zoom = view->GetZoom();
+        if (c.line) {
+            frame->ShowLineWidthBar(FALSE);
+            frame->m_lineWidthBar.m_comboBox.SetCurSel(1);
+            Command(ID_STRAIGHT_LINE);
+            Click(CPoint(20, 70));
+            Mouse(QEvent::MouseMove, CPoint(100, 15), Qt::NoButton);
+        } else {
+            Command(ID_CROP);
+            Drag(CPoint(int(15 * zoom), int(10 * zoom)), CPoint(int(85 * zoom), int(70 * zoom)));
+        }
+        ExpectGoldenImage(Shown(*view), c.golden);
+        Command(ID_ZOOM_ONE_TO_ONE);
+    }
+}
+
+TEST_F(BitmapView, GoldenTracedOutlinesOverTheImage) {
+    ASSERT_TRUE(Open(Shapes()));
+    ASSERT_TRUE(view->OnNextStage());
+    frame->MDIActivate(view->GetParentFrame());
+    view->SendMessage(WM_COMMAND, ID_SHOW_TRACED_OUTLINES);
+    ExpectGoldenImage(Shown(*view), "traced_outlines");
+    EXPECT_TRUE(runner.Done());
+}
+
 TEST_F(BitmapView, PrintingIntoAPdfFileHoldsTheImage) {
     ASSERT_TRUE(
         Open(MakeImage(300, 120, [](int row, int column) { return (row / 10 + column / 10) % 2 == 0; })));

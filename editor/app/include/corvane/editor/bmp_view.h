@@ -128,6 +128,7 @@ private:
     void DrawLinePreview(const std::vector<corvane::PixelPoint>& points);
     // Draws `band` with the inverting mix after drawing the one shown again (nothing: only erases it).
     void DrawBand(std::optional<CRect> band);
+    void DrawSelectionMarks(CDC& dc, CPoint offset) const;
     // Shows or hides the selection's outline and corner handles.
     void ShowSelection(BOOL shown);
     void ShowRotationMark(BOOL shown);
