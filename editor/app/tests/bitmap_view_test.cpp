@@ -416,6 +416,20 @@ TEST_F(BitmapView, GoldenTracedOutlinesOverTheImage) {
     EXPECT_TRUE(runner.Done());
 }
 
+TEST_F(BitmapView, TheLineWidthSurvivesATripToTheSymbolView) {
+    ASSERT_TRUE(Open(Shapes()));
+    frame->ShowLineWidthBar(FALSE);
+    frame->m_lineWidthBar.m_comboBox.SetCurSel(2);
+    Command(ID_LINE_WIDTH_READ);
+    ASSERT_EQ(view->GetLineWidth(), 6);
+    ASSERT_TRUE(view->OnNextStage());
+    view->OnKillFocus(nullptr); // the symbol view has the keyboard now
+    frame->m_lineWidthBar.m_comboBox.SetCurSel(0);
+    ASSERT_TRUE(frame->RouteCommand(ID_PREVIOUS_STAGE));
+    view->OnSetFocus(nullptr);
+    EXPECT_EQ(view->GetLineWidth(), 6);
+}
+
 TEST_F(BitmapView, PrintingIntoAPdfFileHoldsTheImage) {
     ASSERT_TRUE(
         Open(MakeImage(300, 120, [](int row, int column) { return (row / 10 + column / 10) % 2 == 0; })));
