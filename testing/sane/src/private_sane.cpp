@@ -15,12 +15,19 @@ PrivateSane::PrivateSane(const std::vector<std::string>& settings) {
         ADD_FAILURE() << "CORVANE_SOURCE_DIR and TMPDIR must be set";
         return;
     }
-    std::string pattern = std::string(temp) + "/sane-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
-        ADD_FAILURE() << "cannot make a folder under " << temp;
-        return;
+    // SANE reads the folder's name once per process and keeps it: every configuration of a process goes
+    // into the same folder, which stays while the process lives. A folder gone would let SANE fall back on
+    // the system's backends, which probe the network and hardware.
+    static std::string folder;
+    if (folder.empty()) {
+        std::string pattern = std::string(temp) + "/sane-XXXXXX";
+        if (!mkdtemp(pattern.data())) {
+            ADD_FAILURE() << "cannot make a folder under " << temp;
+            return;
+        }
+        folder = pattern;
     }
-    m_folder = pattern;
+    m_folder = folder;
     std::vector<std::string> arguments{m_folder};
     arguments.insert(arguments.end(), settings.begin(), settings.end());
     const std::string script = std::string(source) + "/scripts/sane-test-config";
@@ -33,11 +40,10 @@ PrivateSane::PrivateSane(const std::vector<std::string>& settings) {
 }
 
 PrivateSane::~PrivateSane() {
-    if (const char* current = std::getenv("SANE_CONFIG_DIR"); current && current == m_folder)
-        unsetenv("SANE_CONFIG_DIR");
+    // The test backend alone stays configured: nothing a later start of SANE reads may name another.
     std::error_code ignored;
     if (!m_folder.empty())
-        std::filesystem::remove_all(m_folder, ignored);
+        std::filesystem::remove(std::filesystem::path(m_folder) / "test.conf", ignored);
 }
 
 } // namespace corvane::testing

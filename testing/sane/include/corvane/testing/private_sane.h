@@ -1,5 +1,6 @@
 // SANE configured for one test: scripts/sane-test-config makes a folder under the test's temp folder in
-// which only the "test" backend is named, and SANE_CONFIG_DIR points at it while the object lives.
+// which only the "test" backend is named, and SANE_CONFIG_DIR points at it; the folder is the same for
+// every object of a process, since SANE keeps the first folder it read.
 #pragma once
 
 #include <string>
