@@ -211,31 +211,20 @@ TEST_F(SaneManager, ChosenSourceIsTheDefaultFromThenOn) {
     CloseSource();
 }
 
-// How the backend delivers a frame: in small pieces, with wasted bytes at the end of each line, with a
-// length it does not know before the end, or failing part of the way.
-TEST_F(SaneManager, FramesArriveWholeOrEndTheTransferWithoutAnImage) {
-    const struct {
-        const char* setting;
-        bool image;
-    } cases[] = {
-        {"read-limit=true", true},
-        {"ppl-loss=7", true},
-        {"hand-scanner=true", true},
-        {"read-status-code=SANE_STATUS_IO_ERROR", false},
-        {"read-status-code=SANE_STATUS_EOF", false},
-        {"read-status-code=SANE_STATUS_JAMMED", false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.setting);
+// How the backend delivers a frame: in small pieces, with wasted bytes at the end of each line, or with a
+// length it does not know before the end. (A backend failing part of the way is read in
+// sane_source_test.cpp.)
+TEST_F(SaneManager, FramesArriveWholeInWhateverPiecesTheBackendSends) {
+    for (const char* setting : {"read-limit=true", "ppl-loss=7", "hand-scanner=true"}) {
+        SCOPED_TRACE(setting);
         TearDown();
         library_.reset();
         parent_.DestroyWindow();
-        Open({c.setting});
+        Open({setting});
         OpenDefaultSource();
-        const auto dib = Scan(c.image ? TWRC_XFERDONE : TWRC_CANCEL);
-        EXPECT_EQ(dib.has_value(), c.image);
-        if (dib)
-            EXPECT_EQ(InkCount(*dib), int(Read32(*dib, 4) * Read32(*dib, 8)));
+        const auto dib = Scan();
+        ASSERT_TRUE(dib);
+        EXPECT_EQ(InkCount(*dib), int(Read32(*dib, 4) * Read32(*dib, 8)));
         CloseSource();
     }
 }
