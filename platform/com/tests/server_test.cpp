@@ -103,7 +103,7 @@ TEST_F(ServerTest, RegistersIsCreatedByClassCountsAndUnregistersCleanly) {
     EXPECT_EQ(canUnloadNow(), S_OK);
     FreeLibrary(module);
 
-    ASSERT_EQ(regsvr32({"/u", "/s", TEST_SERVER_PATH}), 0);
+    ASSERT_EQ(regsvr32({"/u/s", TEST_SERVER_PATH}), 0); // switches may stand together
     EXPECT_EQ(classesRoot(), before);
     ComPtr<IUnknown> gone;
     EXPECT_EQ(
@@ -114,6 +114,8 @@ TEST_F(ServerTest, RegistersIsCreatedByClassCountsAndUnregistersCleanly) {
 TEST(Regsvr32, ExitCodesSayWhatFailed) {
     EXPECT_EQ(regsvr32({}), 1);
     EXPECT_EQ(regsvr32({"/x", TEST_SERVER_PATH}), 1);
+    EXPECT_EQ(regsvr32({"/s/x", TEST_SERVER_PATH}), 1); // an unknown switch among joined ones
+    EXPECT_EQ(regsvr32({"/s", TEST_SERVER_PATH, TEST_SERVER_PATH}), 1);
     EXPECT_EQ(regsvr32({"/s", "/nonexistent/module.so"}), 3);
     EXPECT_EQ(regsvr32({"/s", REGSVR32_PATH}), 3); // a program, not a loadable module
     EXPECT_EQ(regsvr32({"/s", LIBCOM_PATH}), 4);   // loads, but has no such entry point

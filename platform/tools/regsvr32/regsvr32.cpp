@@ -1,11 +1,12 @@
-// regsvr32 [/s] [/u] module: loads the module and calls its DllRegisterServer (or, with /u,
-// DllUnregisterServer). /s keeps it quiet. The exit code says what failed:
+// regsvr32 [/s] [/u] module (switches may stand together, "/u/s"): loads the module and calls its
+// DllRegisterServer (or, with /u, DllUnregisterServer). /s keeps it quiet. The exit code says what failed:
 //   0 done, 1 bad arguments, 2 the object layer could not start, 3 the module does not load,
 //   4 the module lacks the entry point, 5 the entry point returned a failure.
 #include "corvane/base/module.h"
 #include "corvane/base/text.h"
 #include "corvane/com/runtime.h"
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -21,13 +22,16 @@ enum ExitCode {
     EntryPointFailed = 5
 };
 
-bool isOption(std::string_view argument, char letter) {
-    return argument.size() == 2 && (argument[0] == '/' || argument[0] == '-') &&
-           (argument[1] == letter || argument[1] == letter - 'a' + 'A');
-}
-
-bool isAnyOption(std::string_view argument) {
-    return argument.size() == 2 && (argument[0] == '/' || argument[0] == '-');
+// Switches may stand together in one word ("/u/s"), as installers write them: a word made only of
+// '/' or '-' each followed by one letter. Paths start with '/' too, so a longer piece makes a path.
+bool isSwitchWord(std::string_view argument) {
+    if (argument.empty() || argument.size() % 2 != 0)
+        return false;
+    for (size_t i = 0; i < argument.size(); i += 2)
+        if ((argument[i] != '/' && argument[i] != '-') ||
+            !std::isalpha(static_cast<unsigned char>(argument[i + 1])))
+            return false;
+    return true;
 }
 
 int run(bool quiet, bool unregister, const std::string& module) {
@@ -79,14 +83,21 @@ int main(int argc, char** argv) {
     std::string module;
     for (int i = 1; i < argc; ++i) {
         const std::string_view argument = argv[i];
-        if (isOption(argument, 's'))
-            quiet = true;
-        else if (isOption(argument, 'u'))
-            unregister = true;
-        else if (module.empty() && !argument.empty() && !isAnyOption(argument))
-            module = argument; // paths start with '/' too: only two-character words are options
-        else
-            badArguments = true; // an unknown option or a second module
+        if (isSwitchWord(argument)) {
+            for (size_t at = 1; at < argument.size(); at += 2) {
+                const char letter = char(std::tolower(static_cast<unsigned char>(argument[at])));
+                if (letter == 's')
+                    quiet = true;
+                else if (letter == 'u')
+                    unregister = true;
+                else
+                    badArguments = true; // an unknown switch
+            }
+        } else if (module.empty() && !argument.empty()) {
+            module = argument;
+        } else {
+            badArguments = true; // a second module
+        }
     }
     if (badArguments || module.empty()) {
         if (!quiet)

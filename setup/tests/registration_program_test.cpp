@@ -1,0 +1,104 @@
+// The registration program over stand-ins: regsvr32 in the system folder (CORVANE_SYSTEM_DIR) and CorvaSRV
+// in the program folder log what they were given; the exit code says whether everything registered.
+#include "setup_fixture.h"
+
+#include <cstdlib>
+
+namespace {
+
+using namespace corvane::setup::testing;
+
+const char* const kModules[] = {"AmbrCertificates.dll", "AmbrFields.dll",    "AmbrIS.dll", "Tovek.ocx",
+                                "VexelShellCorva.dll",  "VexelExchCorva.dll"};
+
+class RegistrationProgram : public ::testing::Test {
+protected:
+    void SetUp() override { Make("program"); }
+    void TearDown() override {
+        unsetenv("CORVANE_SYSTEM_DIR");
+        unsetenv("CORVANE_FAIL_ON");
+    }
+    void Make(const std::string& folderName) {
+        program_ = TempFolder() / folderName;
+        system_ = TempFolder() / (folderName + " system");
+        log_ = TempFolder() / (folderName + ".log");
+        fs::create_directories(program_);
+        fs::create_directories(system_);
+        CopyProgram(REGISTER_PROGRAM, program_ / "RegisterCorvaDLL.exe");
+        WriteStandIn(system_ / "regsvr32", "regsvr32", log_);
+        WriteStandIn(program_ / "CorvaSRV.exe", "CorvaSRV.exe", log_);
+        setenv("CORVANE_SYSTEM_DIR", system_.c_str(), 1);
+    }
+    // The log lines a whole run writes, registering or unregistering.
+    std::vector<std::string> Expected(bool unregister) const {
+        std::vector<std::string> lines;
+        for (const char* module : kModules)
+            lines.push_back(std::string("regsvr32|") + (unregister ? "/u/s" : "/s") + "|" +
+                            (program_ / module).string() + "|");
+        lines.push_back(std::string("CorvaSRV.exe|") + (unregister ? "/Unregister|" : ""));
+        return lines;
+    }
+    Outcome Register(const std::vector<std::string>& arguments = {}) {
+        return RunProgram(program_ / "RegisterCorvaDLL.exe", arguments);
+    }
+
+    fs::path program_, system_, log_;
+};
+
+TEST_F(RegistrationProgram, RegistersEveryModuleInOrderThenTheServerAndRecordsItsFolder) {
+    for (const std::string folderName : {"program", "a folder with \"quotes\" and blanks"}) {
+        SCOPED_TRACE(folderName);
+        Make(folderName);
+        EXPECT_EQ(Register().exitCode, 0);
+        EXPECT_EQ(ReadLines(log_), Expected(false));
+        EXPECT_EQ(RecordedFolder(), program_.string());
+    }
+}
+
+TEST_F(RegistrationProgram, AnyArgumentUnregistersAndLeavesTheRecordAlone) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{""}, std::vector<std::string>{" "}, std::vector<std::string>{"/u"}}) {
+        SCOPED_TRACE("\"" + arguments[0] + "\"");
+        fs::remove(log_);
+        EXPECT_EQ(Register(arguments).exitCode, 0);
+        EXPECT_EQ(ReadLines(log_), Expected(true));
+        EXPECT_EQ(RecordedFolder(), std::nullopt);
+    }
+}
+
+TEST_F(RegistrationProgram, AFailedRegistrationIsNamedAndTheChainGoesOn) {
+    setenv("CORVANE_FAIL_ON", "AmbrIS.dll", 1);
+    const Outcome outcome = Register();
+    EXPECT_EQ(outcome.exitCode, 1);
+    EXPECT_EQ(ReadLines(log_), Expected(false));
+    EXPECT_NE(outcome.errors.find((program_ / "AmbrIS.dll").string() + " failed with exit code 3"),
+              std::string::npos)
+        << outcome.errors;
+    EXPECT_EQ(outcome.errors.find("AmbrFields.dll"), std::string::npos);
+
+    fs::remove(log_);
+    setenv("CORVANE_FAIL_ON", "/Unregister", 1);
+    EXPECT_EQ(Register({"x"}).exitCode, 1); // the server's own unregistration failed
+    EXPECT_EQ(ReadLines(log_), Expected(true));
+}
+
+TEST_F(RegistrationProgram, AProgramThatCannotStartEndsTheChain) {
+    fs::remove(system_ / "regsvr32");
+    Outcome outcome = Register();
+    EXPECT_EQ(outcome.exitCode, 2);
+    EXPECT_TRUE(ReadLines(log_).empty()); // one attempt, and no server
+    EXPECT_NE(outcome.errors.find("regsvr32 could not be started"), std::string::npos) << outcome.errors;
+
+    WriteStandIn(system_ / "regsvr32", "regsvr32", log_);
+    fs::remove(program_ / "CorvaSRV.exe");
+    EXPECT_EQ(Register().exitCode, 2);
+    EXPECT_EQ(ReadLines(log_).size(), 6u);
+}
+
+TEST_F(RegistrationProgram, NoSystemFolderRunsNothing) {
+    setenv("CORVANE_SYSTEM_DIR", std::string(300, 'x').c_str(), 1); // longer than a path may be
+    EXPECT_EQ(Register().exitCode, 255);
+    EXPECT_TRUE(ReadLines(log_).empty());
+}
+
+} // namespace

@@ -1,0 +1,119 @@
+// The uninstall library through the uninstaller's stand-in: it runs only the registration program of its
+// own installation, and it removes the suite's settings and nothing of other products.
+#include "setup_fixture.h"
+
+namespace {
+
+using namespace corvane::setup::testing;
+
+class Uninstall : public ::testing::Test {
+protected:
+    void SetUp() override {
+        installed_ = TempFolder() / "installed";
+        other_ = TempFolder() / "other";
+        log_ = TempFolder() / "started.log";
+        for (const fs::path& folder : {installed_, other_}) {
+            fs::create_directories(folder);
+            WriteStandIn(folder / "RegisterCorvaDLL.exe", folder.filename().string(), log_);
+        }
+        CopyProgram(UNINSTALL_TOOL, installed_ / "corvane-uninstall");
+        CopyProgram(UNINSTALL_LIBRARY, installed_ / "uninstall");
+    }
+    static void Record(DWORD type, const std::string& value) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Ostrel\\Corvane\\ProgDirectory", &key),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExA(key, "ProgDirectory", 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
+                                 DWORD(value.size() + 1)),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    Outcome Uninstaller() { return RunProgram(installed_ / "corvane-uninstall", {}); }
+
+    fs::path installed_, other_, log_;
+};
+
+TEST_F(Uninstall, RunsOnlyThisInstallationsRegistrationProgram) {
+    const struct {
+        const char* name;
+        DWORD type;
+        std::string value;
+        std::vector<std::string> started;
+    } cases[] = {
+        {"the recorded folder", REG_SZ, installed_.string(), {"installed|/u|"}},
+        {"with a trailing separator", REG_SZ, installed_.string() + "/", {"installed|/u|"}},
+        {"another folder holding the program", REG_SZ, other_.string(), {}},
+        {"a relative path", REG_SZ, "installed", {}},
+        {"a path longer than a path may be", REG_SZ, installed_.string() + std::string(300, '/'), {}},
+        {"not text", REG_BINARY, installed_.string(), {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove(log_);
+        Record(c.type, c.value);
+        const Outcome outcome = Uninstaller();
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(ReadLines(log_), c.started);
+        EXPECT_EQ(outcome.errors.empty(), !c.started.empty()) << outcome.errors;
+    }
+}
+
+TEST_F(Uninstall, NothingRecordedStartsNothing) {
+    const Outcome outcome = Uninstaller();
+    EXPECT_EQ(outcome.exitCode, 0);
+    EXPECT_TRUE(ReadLines(log_).empty());
+    EXPECT_NE(outcome.errors.find("servers stay registered"), std::string::npos);
+}
+
+TEST_F(Uninstall, RemovesTheSuitesSettingsAndKeepsOtherProducts) {
+    const char* const suiteKeys[] = {
+        "Software\\Ostrel\\Corvane\\Editor\\Recent File List",
+        "Software\\VB and VBA Program Settings\\Corvane Last Path\\Path",
+        "Software\\VB and VBA Program Settings\\AmbrSelection\\Cells",
+        "Software\\VB and VBA Program Settings\\SigningSetting\\Options",
+        "Software\\VB and VBA Program Settings\\VerifySetting\\Options",
+    };
+    const char* const otherKeys[] = {
+        "Software\\Ostrel\\Another Product",
+        "Software\\VB and VBA Program Settings\\Someone Else",
+    };
+    const auto exists = [](const char* path) {
+        HKEY key = nullptr;
+        const bool found = RegOpenKeyExA(HKEY_CURRENT_USER, path, 0, KEY_READ, &key) == ERROR_SUCCESS;
+        if (found)
+            RegCloseKey(key);
+        return found;
+    };
+    for (const char* path : suiteKeys) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, path, &key), ERROR_SUCCESS);
+        RegSetValueExA(key, "v", 0, REG_SZ, reinterpret_cast<const BYTE*>("x"), 2);
+        RegCloseKey(key);
+    }
+    for (const char* path : otherKeys) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, path, &key), ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    for (int run = 0; run < 2; ++run) { // a second run finds nothing to remove
+        SCOPED_TRACE(run);
+        EXPECT_EQ(Uninstaller().exitCode, 0);
+        EXPECT_FALSE(exists("Software\\Ostrel\\Corvane"));
+        for (const char* path : {"Software\\VB and VBA Program Settings\\Corvane Last Path",
+                                 "Software\\VB and VBA Program Settings\\AmbrSelection",
+                                 "Software\\VB and VBA Program Settings\\SigningSetting",
+                                 "Software\\VB and VBA Program Settings\\VerifySetting"})
+            EXPECT_FALSE(exists(path)) << path;
+        for (const char* path : otherKeys)
+            EXPECT_TRUE(exists(path)) << path;
+    }
+    // The maker's key goes once the suite's was the last thing in it.
+    ASSERT_EQ(RegDeleteKeyA(HKEY_CURRENT_USER, "Software\\Ostrel\\Another Product"), ERROR_SUCCESS);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Ostrel\\Corvane", &key), ERROR_SUCCESS);
+    RegCloseKey(key);
+    EXPECT_EQ(Uninstaller().exitCode, 0);
+    EXPECT_FALSE(exists("Software\\Ostrel"));
+}
+
+} // namespace
