@@ -223,15 +223,18 @@ BOOL CCryptData::SaveToFile(CString path) {
 
 BOOL CCryptData::Open(const char* path, BOOL dropKeyAndTokens, CWnd* messageParent) {
     context_->ClearError();
+    openFailureShown_ = FALSE;
     const CString file(path);
     RecordArray records;
     if (!storage_ ||
         FAILED(storage_->LoadData(Medium(AMBR_TYMED_DMKFILE, file).get(), records.put(), records.putCount())))
         context_->SetError(int(ids::kFileNotReadable));
     DWORD index = 0;
-    if (context_->GetError() == 0 && !LoadRecords(records.get(), &index, records.count(), messageParent) &&
-        context_->GetError() == 0)
-        context_->SetError(int(ids::kFileNotReadable));
+    if (context_->GetError() == 0 && !LoadRecords(records.get(), &index, records.count(), messageParent)) {
+        openFailureShown_ = TRUE;
+        if (context_->GetError() == 0)
+            context_->SetError(int(ids::kFileNotReadable));
+    }
     index = 0;
     if (context_->GetError() == 0)
         SerializeInkmarkRecords(records.get(), &index, records.count(), TRUE);

@@ -260,6 +260,7 @@ TEST_F(InkmarkFile, TrialLoadRefusesABrokenFileAndTheObjectKeepsEverything) {
         });
         EXPECT_FALSE(opened.Open(path.c_str(), TRUE, nullptr));
         EXPECT_EQ(opened.GetLastError(), 61450);
+        EXPECT_TRUE(opened.IsOpenFailureShown()) << "the caller shows nothing more";
         EXPECT_TRUE(runner.Done());
         EXPECT_EQ(runner.MessageBoxes().size(), 1u);
         EXPECT_EQ(opened.GetFileName(), good.c_str());
@@ -271,6 +272,7 @@ TEST_F(InkmarkFile, TrialLoadRefusesABrokenFileAndTheObjectKeepsEverything) {
     EXPECT_FALSE(opened.Open(TempPath("missing.dmk").c_str(), FALSE, nullptr));
     EXPECT_EQ(opened.GetLastError(), 61450);
     EXPECT_TRUE(quiet.MessageBoxes().empty());
+    EXPECT_FALSE(opened.IsOpenFailureShown());
 }
 
 } // namespace

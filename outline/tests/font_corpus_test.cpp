@@ -9,8 +9,6 @@
 
 #include <gtest/gtest.h>
 
-#include FT_OUTLINE_H
-
 using namespace corvane;
 using namespace corvane::corpus;
 using namespace fixtures;
@@ -55,28 +53,11 @@ CorpusFont WriteCorpusFont(const CMonoDib& image, const std::string& name) {
     return result;
 }
 
-// The glyph of `code`, unscaled, drawn over the source image's pixels through the world transform.
+// The glyph of `code` over the source image's pixels.
 Raster RenderAtSourceScale(FT_Face face, FT_ULong code, const WorldTransform& t, int width, int height) {
-    Raster raster{width, height, std::vector<uint8_t>(size_t(width) * height)};
-    if (FT_Load_Char(face, code, FT_LOAD_NO_SCALE) != 0)
-        return raster;
-    FT_Outline& outline = face->glyph->outline;
-    // Font units are twice the Zarn units, which are (pixel - origin) * scale; 26.6 output, rows upwards.
-    FT_Matrix matrix{FT_Fixed(65536.0 * 64 / (2 * t.scaleX)), 0, 0, FT_Fixed(-65536.0 * 64 / (2 * t.scaleY))};
-    FT_Outline_Transform(&outline, &matrix);
-    FT_Outline_Translate(&outline, FT_Pos(64 * t.originX), FT_Pos(64 * (height - t.originY)));
-    std::vector<uint8_t> gray(size_t(width) * height);
-    FT_Bitmap bitmap{};
-    bitmap.rows = unsigned(height);
-    bitmap.width = unsigned(width);
-    bitmap.pitch = width;
-    bitmap.buffer = gray.data();
-    bitmap.num_grays = 256;
-    bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
-    FT_Outline_Get_Bitmap(face->glyph->library, &outline, &bitmap);
-    for (size_t i = 0; i < gray.size(); ++i)
-        raster.ink[i] = gray[i] >= 128;
-    return raster;
+    return Raster{
+        width, height,
+        fixtures::RenderAtSourceScale(face, code, t.scaleX, t.scaleY, t.originX, t.originY, width, height)};
 }
 
 // Largest distance between the hinted and the unhinted points of glyph `index` at 12 to 48 ppem.

@@ -166,4 +166,28 @@ double LargestPointDistance(const std::vector<FT_Vector>& a, const std::vector<F
     return largest;
 }
 
+std::vector<uint8_t> RenderAtSourceScale(FT_Face face, FT_ULong code, double scaleX, double scaleY,
+                                         int originX, int originY, int width, int height) {
+    std::vector<uint8_t> ink(size_t(width) * height);
+    if (FT_Load_Char(face, code, FT_LOAD_NO_SCALE) != 0)
+        return ink;
+    FT_Outline& outline = face->glyph->outline;
+    // Font units are twice the Zarn units, which are (pixel - origin) * scale; 26.6 output, rows upwards.
+    FT_Matrix matrix{FT_Fixed(65536.0 * 64 / (2 * scaleX)), 0, 0, FT_Fixed(-65536.0 * 64 / (2 * scaleY))};
+    FT_Outline_Transform(&outline, &matrix);
+    FT_Outline_Translate(&outline, FT_Pos(64 * originX), FT_Pos(64 * (height - originY)));
+    std::vector<uint8_t> gray(size_t(width) * height);
+    FT_Bitmap bitmap{};
+    bitmap.rows = unsigned(height);
+    bitmap.width = unsigned(width);
+    bitmap.pitch = width;
+    bitmap.buffer = gray.data();
+    bitmap.num_grays = 256;
+    bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
+    FT_Outline_Get_Bitmap(face->glyph->library, &outline, &bitmap);
+    for (size_t i = 0; i < gray.size(); ++i)
+        ink[i] = gray[i] >= 128;
+    return ink;
+}
+
 } // namespace fixtures

@@ -52,4 +52,10 @@ std::vector<FT_Vector> OutlinePoints(FT_Face face, FT_UInt index, int ppem, bool
 // Largest distance, in pixels (26.6 units / 64), between corresponding points of two outlines of one glyph.
 double LargestPointDistance(const std::vector<FT_Vector>& a, const std::vector<FT_Vector>& b);
 
+// The glyph of `code`, unscaled, drawn over the pixels of a `width` x `height` source image through the
+// editor's world transform (font units per pixel, origin in pixels): one byte a pixel, rows top-down, 1
+// where the glyph covers at least half the pixel.
+std::vector<uint8_t> RenderAtSourceScale(FT_Face face, FT_ULong code, double scaleX, double scaleY,
+                                         int originX, int originY, int width, int height);
+
 } // namespace fixtures

@@ -3,7 +3,9 @@
 #include "corvane/editor/common_view.h"
 
 #include "corvane/editor/editor_app.h"
+#include "corvane/editor/inkmark_failure.h"
 #include "corvane/editor/main_frame.h"
+#include "corvane/engine/crypt_data.h"
 #include "corvane/mfc/exception.h"
 #include "corvane/mfc/file.h"
 #include "corvane/outline/font_file.h"
@@ -21,7 +23,7 @@ void CCommonView::BuildSymbolFromOutline() {
     app->OpenSymbolDocument();
 }
 
-void CCommonView::CreateInkmark([[maybe_unused]] CSigShow drawing) {
+void CCommonView::CreateInkmark(CSigShow drawing) {
     CEditorApp* app = GetEditorApp();
     CMainFrame* frame = app->GetMainFrame();
     if (frame)
@@ -34,8 +36,16 @@ void CCommonView::CreateInkmark([[maybe_unused]] CSigShow drawing) {
     }
     if (frame)
         frame->CloseFontProgress();
-    if (!font.failure.empty())
+    if (font.failure.empty()) {
+        // The engine reads the font, runs the definitions sheet, makes the keys and writes the file the
+        // user chose; it shows its own success and failures.
+        CCryptData inkmark;
+        if (!inkmark.Create(corvane::InkmarkTitle(font.fontName).c_str(), font.path.c_str(), drawing,
+                            app->m_pMainWnd))
+            ShowInkmarkFailure(inkmark, app->m_pMainWnd);
+    } else {
         AfxMessageBox(font.failure.c_str(), MB_OK);
+    }
     // The temporary font file goes whether or not the inkmark was made.
     if (!font.path.empty()) {
         try {

@@ -6,11 +6,14 @@
 #include "corvane/editor/bmp_view.h"
 #include "corvane/editor/common_view.h"
 #include "corvane/editor/editor_dialogs.h"
+#include "corvane/editor/inkmark_failure.h"
 #include "corvane/editor/main_frame.h"
 #include "corvane/editor/resource_ids.h"
 #include "corvane/editor/splash_window.h"
 #include "corvane/editor/zarn_sym_edit_doc.h"
 #include "corvane/editor/zarn_sym_edit_view.h"
+#include "corvane/engine/crypt_data.h"
+#include "corvane/engine/definitions_sheet.h"
 #include "corvane/engine/issuer_certificate.h"
 #include "corvane/outline/symbol_stage.h"
 #include "corvane/ui/cursor.h"
@@ -85,6 +88,10 @@ BOOL CEditorApp::OpenInkmarkFromCommandLine(const char* commandLine) {
     const std::string path = commandLine ? commandLine : "";
     if (path.size() < 5 || strcasecmp(path.c_str() + path.size() - 4, ".dmk") != 0)
         return FALSE;
+    CCryptData inkmark;
+    if (inkmark.Open(path.c_str(), TRUE, nullptr))
+        inkmark.EditProperties(kDefinitionsOwner, {}, nullptr, nullptr);
+    ShowInkmarkFailure(inkmark, nullptr);
     return TRUE;
 }
 

@@ -17,6 +17,8 @@ constexpr UINT kIndicators[] = {ID_SEPARATOR,       ID_INDICATOR_SIZE,   ID_INDI
 constexpr DWORD kShownBarStyle = CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
 // F1 pressed, not repeated: scan code 0x3B, repeat count 1.
 constexpr LPARAM kFirstF1Press = 0x003B0001;
+// Asks for the issuer's X509 certificate; only a window of this process can post it.
+constexpr UINT kSelectX509Message = WM_USER + 100;
 constexpr const char* kLineWidthSection = "Line_Width";
 constexpr const char* kLineWidthKey = "combo_sel";
 constexpr UINT kLineWidthTexts = 32861;
@@ -56,6 +58,10 @@ CMainFrame::CMainFrame()
     MapCommand(ID_USE_ISSUER_CERTIFICATE, &CMainFrame::OnUseIssuerCertificate);
     MapCommand(ID_UPDATE_CERTIFICATE_IN_FILES, &CMainFrame::OnUpdateCertificateInFiles);
     MapCommand(ID_SELECT_PRIVATE_KEY_FILE, &CMainFrame::OnSelectPrivateKeyFile);
+    MapCommand(ID_SELECT_X509_CERTIFICATE, &CMainFrame::OnSelectX509Certificate);
+    MapCommand(ID_SET_SIGNABLE_DATA, &CMainFrame::OnSetSignableData);
+    MapCommand(ID_UPDATE_INKMARK_PROPERTIES, &CMainFrame::OnUpdateInkmarkProperties);
+    MapCommand(ID_DUPLICATE_INKMARK, &CMainFrame::OnDuplicateInkmark);
     MapCommand(ID_SCANNER, &CMainFrame::OnAcquire);
     MapCommand(ID_ACQUIRE, &CMainFrame::OnAcquire);
     MapUpdate(ID_SCANNER, &CMainFrame::OnUpdateScanner);
@@ -100,6 +106,8 @@ void CMainFrame::OnDestroy() {
 }
 
 BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
+    if (msg->message == kSelectX509Message)
+        OnSelectX509Certificate();
     // An enabled source sees every message first; one it takes goes no further.
     if (ProcessEvent(msg))
         return TRUE;

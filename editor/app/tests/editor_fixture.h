@@ -16,6 +16,15 @@
 
 namespace corvane::testing {
 
+// What the engine says when an inkmark is to be made here, where no signature servers are registered.
+inline constexpr const char* kNoSecurityComponent =
+    "There is a problem with the security component.\nPlease contact your system administrator.\n (Can't "
+    "create security instance)";
+
+// What the engine says of an inkmark file it cannot read.
+inline constexpr const char* kInkmarkNotReadable =
+    "Problem reading of Inkmark data.\nPlease contact your system administrator.\n (File is not readable)";
+
 // A 1-bit image of `width` x `height`, background everywhere but where `ink` says.
 CMonoDib MakeImage(int width, int height, const std::function<bool(int row, int column)>& ink);
 // Writes `image` as a BMP file.

@@ -51,12 +51,6 @@ public:
         exited_ = waitpid(pid_, &status_, WNOHANG) == pid_;
         return !exited_;
     }
-    // The exit status once it ended by itself within `seconds`; -1 otherwise.
-    int WaitForExit(int seconds) {
-        for (int i = 0; i < seconds * 20 && Running(); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        return exited_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
-    }
     void Stop() {
         kill(pid_, SIGTERM);
         waitpid(pid_, &status_, 0);
@@ -91,11 +85,6 @@ TEST_F(EditorWithIssuer, NoWindowingOptionIsReadFromTheCommandLine) {
     Program editor({"-platform", "nowhere"});
     std::this_thread::sleep_for(std::chrono::seconds(4));
     EXPECT_TRUE(editor.Running());
-}
-
-TEST_F(EditorWithIssuer, AnInkmarkOnTheCommandLineEndsTheProgram) {
-    Program editor({"sig.dmk"});
-    EXPECT_EQ(editor.WaitForExit(30), 0);
 }
 
 // Without an issuer the start-up check asks through the "Cannot save Inkmark" dialog, which the program

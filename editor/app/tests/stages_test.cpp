@@ -144,8 +144,10 @@ TEST_F(Stages, FinishWithCtrlFInTheSymbolViewBuildsTheInkmarksFont) {
     ASSERT_TRUE(OpenAndGoOn(Signature("signature.bmp"), runner));
     ASSERT_TRUE(app->IsPreviewValid());
     frame->SetKeyTarget(kKeyTargetSymbolView);
+    // The font goes to the engine, which finds no signature servers here and says so once.
+    runner.ExpectMessageBox(kNoSecurityComponent);
     Key(Qt::Key_F, true);
-    RunEvents(3000, [&] { return frame->GetFontProgress()->GetCounter() > 0; });
+    RunEvents(3000, [&] { return frame->GetFontProgress()->GetCounter() > 0 && runner.Done(); });
     EXPECT_GT(frame->GetFontProgress()->GetCounter(), 0);
     EXPECT_EQ(frame->GetFontProgress()->GetSafeWidget(), nullptr);
     EXPECT_TRUE(TempFiles().empty());

@@ -19,8 +19,14 @@ TEST_F(Startup, ACommandLineEndingInDmkNamesAnInkmark) {
         {"a.DMK", TRUE}, {"/home/signer/sig.dmk", TRUE}, {"\"x.dmk\"", FALSE},    {".dmk", FALSE},
         {"", FALSE},     {"picture.bmp", FALSE},         {"two words.Dmk", TRUE}, {"a.dmk ", FALSE},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
+        // None of the files exists: the engine's one box.
+        ScriptedRunner runner;
+        if (c.inkmark)
+            runner.ExpectMessageBox(kInkmarkNotReadable);
         EXPECT_EQ(app->OpenInkmarkFromCommandLine(c.line), c.inkmark) << '"' << c.line << '"';
+        EXPECT_TRUE(runner.Done());
+    }
 }
 
 TEST_F(Startup, TheFrameHasTheStartBarAndSevenPanes) {
@@ -58,7 +64,10 @@ TEST(StartupFailures, AnInkmarkOnTheCommandLineEndsTheProgramWithoutADocument) {
     StartupAnswers startup;
     CEditorApp app;
     app.m_lpCmdLine = "a.DMK";
+    ScriptedRunner runner;
+    runner.ExpectMessageBox(kInkmarkNotReadable);
     EXPECT_FALSE(app.InitInstance());
+    EXPECT_TRUE(runner.Done());
     EXPECT_EQ(startup.asked, 0) << "the start-up check does not run";
     EXPECT_EQ(app.GetBitmapDocument(), nullptr);
     EXPECT_EQ(app.GetSymbolDocument(), nullptr);

@@ -415,8 +415,9 @@ TEST_F(SymbolView, FinishRefusesAnEmptySymbolAndWaitsForAValidPreview) {
 
     ExpectBox("inkmark is too complex... preview could not initialize!\nPlease increase separation factor.");
     runner.ExpectDialog(IDD_SEPARATION_FACTOR, [](ScriptedDialog& d) { d.Click(IDOK); });
+    ExpectBox(kNoSecurityComponent);
     CtrlKey(view, 'F');
-    RunEvents(3000, [&] { return frame->GetFontProgress()->GetCounter() > 0; });
+    RunEvents(3000, [&] { return frame->GetFontProgress()->GetCounter() > 0 && runner.Done(); });
     EXPECT_GT(frame->GetFontProgress()->GetCounter(), 0);
 
     // Every contour deleted: Finish says the symbol is empty.

@@ -50,6 +50,9 @@ public:
     // and token bindings are dropped after the load, for LoadPrivateKey to read again at log-in. A failure
     // leaves the object as it was, with 61450 as its error.
     BOOL Open(const char* path, BOOL dropKeyAndTokens, CWnd* messageParent);
+    // 1 when the last Open failed in its trial load, which has shown its message already: the caller then
+    // shows nothing more, or the user would read the same failure twice.
+    BOOL IsOpenFailureShown() const { return openFailureShown_; }
     // The signer's private-key record from the file `location`, or from the smart card for exactly "PCSC"
     // (61659: no storage handles cards), and the token list from the inkmark file when there is one. The
     // key stays enciphered.
@@ -259,4 +262,5 @@ private:
     std::unique_ptr<CSecurityContext> context_;
     DWORD reserved_ = 0;
     BOOL keyOnCard_ = FALSE;
+    BOOL openFailureShown_ = FALSE;
 };

@@ -137,6 +137,11 @@ public:
     void OnUseIssuerCertificate();
     void OnUpdateCertificateInFiles();
     void OnSelectPrivateKeyFile();
+    void OnSelectX509Certificate();
+    void OnSetSignableData();
+    void OnUpdateInkmarkProperties();
+    // Duplicate inkmark: a new inkmark file from one whose owner logs in first.
+    void OnDuplicateInkmark();
 
     // The bars, for the views and the tests.
     CToolBar m_startBar;
