@@ -333,6 +333,17 @@ TEST_F(InkmarkCommands, DuplicateRunsOnlyAfterTheOwnersLogIn) {
     ASSERT_TRUE(duplicate.Open(copy.c_str(), FALSE, nullptr)) << duplicate.GetLastError();
     EXPECT_TRUE(duplicate.CheckPassword(kPassword));
 
+    // A copy that cannot be written: the engine leaves its failure to the editor, which shows it.
+    runner.ExpectFile(source);
+    runner.ExpectDialog(CVerifyPasswordDlg::kTemplateId, [](ScriptedDialog& login) {
+        EXPECT_TRUE(corvane::testing::LogInWithPassword(login, kPassword));
+    });
+    runner.ExpectDialog(kDefinitionsSheet, [](ScriptedDialog& sheet) { sheet.Click(IDOK); });
+    runner.ExpectFile(Temp("no such folder/copy.dmk"));
+    runner.ExpectMessageBox("Problem writing of Inkmark data.");
+    EXPECT_TRUE(frame->RouteCommand(ID_DUPLICATE_INKMARK));
+    EXPECT_TRUE(runner.Done());
+
     // A source that is not a whole inkmark: its one box, and no log-in.
     runner.ExpectFile(MakeBrokenInkmark(source));
     runner.ExpectMessageBox(kInkmarkNotReadable);
