@@ -1,0 +1,101 @@
+// Lorrim's command line, the sheet it shows for an inkmark file, and the one message of a file it cannot
+// read.
+#include "corvane/com/runtime.h"
+#include "corvane/engine_ui/engine_ui_dialogs.h"
+#include "corvane/testing/scripted_runner.h"
+#include "corvane/viewer/viewer_app.h"
+#include "program.h"
+#include "registration.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using corvane::services::testing::runProgram;
+using corvane::testing::ScriptedDialog;
+using corvane::testing::ScriptedRunner;
+
+constexpr UINT kDefinitionsSheet = 61522;
+constexpr UINT kCertificateState = 13700;
+
+TEST(ViewerCommandLine, OnlyALineEndingInDmkNamesAnInkmark) {
+    const struct {
+        const char* line;
+        bool inkmark;
+    } cases[] = {
+        {"x.DMK", true},   {"/home/signer/two words.Dmk", true},
+        {"a.dmk", true},   {".dmk", false},
+        {"x.dmk ", false}, {"\"x.dmk\"", false},
+        {"", false},       {"x.dmk.txt", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NamesInkmarkFile(c.line), c.inkmark) << '"' << c.line << '"';
+}
+
+// The program itself: each refused line ends at once, silently and successfully, whatever the file.
+TEST(ViewerCommandLine, TheProgramEndsSilentlyOnARefusedLine) {
+    const std::vector<std::vector<std::string>> lines = {
+        {}, {"x.dmk", ""}, {"\"x.dmk\""}, {".dmk"}, {"picture.bmp"},
+    };
+    for (const auto& line : lines) {
+        std::vector<std::string> arguments{CORVANE_LORRIM};
+        arguments.insert(arguments.end(), line.begin(), line.end());
+        const auto run = runProgram(arguments);
+        EXPECT_EQ(run.exitCode, 0) << line.size();
+        EXPECT_EQ(run.output, "");
+    }
+}
+
+class Viewer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InstallEngineUiDialogs();
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        for (const char* service : {"AmbrIS.dll", "AmbrCertificates.dll", "AmbrFields.dll"})
+            corvane::services::testing::registerModule(std::string(CORVANE_SERVICES_DIR) + "/" + service);
+        CoUninitialize();
+        folder = fs::temp_directory_path() / "viewer";
+        fs::create_directories(folder);
+    }
+
+    // Runs the viewer as its main does, on `path` as its command line; the program's exit code.
+    static int RunViewer(const std::string& path) {
+        CViewerApp app;
+        app.m_lpCmdLine = path;
+        return app.Run();
+    }
+
+    fs::path folder;
+};
+
+TEST_F(Viewer, AnInkmarkShowsItsSheetAndCancelEndsWithoutAMessage) {
+    const fs::path file = folder / "x.DMK";
+    fs::copy_file(fs::path(CORVANE_INKMARK_SAMPLES) / "plain.dmk", file,
+                  fs::copy_options::overwrite_existing);
+    ScriptedRunner runner;
+    // The sample's issuer is not one this user trusts: the engine says so, and the sheet opens anyway.
+    runner.ExpectDialog(kCertificateState, [](ScriptedDialog& state) { state.Click(IDCANCEL); });
+    int shown = 0;
+    runner.ExpectDialog(kDefinitionsSheet, [&](ScriptedDialog& sheet) {
+        ++shown;
+        sheet.Click(IDCANCEL);
+    });
+    EXPECT_EQ(RunViewer(file.string()), 0);
+    EXPECT_EQ(shown, 1);
+    EXPECT_TRUE(runner.MessageBoxes().empty());
+}
+
+TEST_F(Viewer, AFileThatCannotBeReadShowsTheEnginesErrorOnce) {
+    const fs::path file = folder / "damaged.dmk";
+    std::ofstream(file) << "not an inkmark";
+    ScriptedRunner runner;
+    runner.ExpectMessageBox("Problem reading of Inkmark data.\nPlease contact your system administrator.\n "
+                            "(File is not readable)");
+    EXPECT_EQ(RunViewer(file.string()), 0);
+    EXPECT_TRUE(runner.Done());
+}
+
+} // namespace
