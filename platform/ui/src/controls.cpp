@@ -631,6 +631,16 @@ void CSliderCtrl::SetTicFreq(int frequency) {
     }
 }
 
+void CSliderCtrl::SetPageSize(int size) {
+    if (auto* slider = as<QSlider>(this))
+        slider->setPageStep(size);
+}
+
+void CSliderCtrl::SetLineSize(int size) {
+    if (auto* slider = as<QSlider>(this))
+        slider->setSingleStep(size);
+}
+
 void CProgressCtrl::SetRange(short lower, short upper) {
     SetRange32(lower, upper);
 }

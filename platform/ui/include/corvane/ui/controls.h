@@ -131,6 +131,9 @@ public:
     int GetPos() const;
     void SetPos(int pos);
     void SetTicFreq(int frequency);
+    // The step of a click beside the thumb (page keys), and of an arrow key.
+    void SetPageSize(int size);
+    void SetLineSize(int size);
 };
 
 class CProgressCtrl : public CWnd {

@@ -1,0 +1,182 @@
+// The shell's inkmark preview page in the test shell host: its registration, one page for one file, the
+// preview in the inkmark's own font at the slider's size, an unreadable file's empty page, and the module
+// unloaded once its page and object are gone.
+#include "corvane/base/module.h"
+#include "corvane/com/runtime.h"
+#include "corvane/engine/crypt_data.h"
+#include "corvane/shellext/preview_ids.h"
+#include "corvane/testing/scripted_runner.h"
+#include "corvane/testing/shell_host.h"
+#include "corvane/testing/test_fonts.h"
+#include "golden.h"
+#include "program.h"
+#include "registration.h"
+
+#include <QFont>
+#include <QWidget>
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using corvane::services::testing::runProgram;
+using corvane::testing::ScriptedDialog;
+using corvane::testing::ScriptedRunner;
+using corvane::testing::ShellHost;
+using namespace vexel::preview;
+
+constexpr UINT kDefinitionsSheet = 61522;
+constexpr UINT kCertificateState = 13700;
+
+std::string classesDump() {
+    const auto dump = runProgram({CORVANE_REG, "dump", "HKEY_CLASSES_ROOT"});
+    EXPECT_EQ(dump.exitCode, 0);
+    std::string text = dump.output;
+    const std::string folder = fs::path(CORVANE_SHELLEXT).parent_path().string();
+    for (size_t at; (at = text.find(folder)) != std::string::npos;)
+        text.replace(at, folder.size(), "<modules>");
+    return text;
+}
+
+int regsvr32(std::initializer_list<std::string> options) {
+    std::vector<std::string> arguments{CORVANE_REGSVR32};
+    arguments.insert(arguments.end(), options);
+    arguments.push_back(CORVANE_SHELLEXT);
+    return runProgram(arguments).exitCode;
+}
+
+TEST(PreviewRegistration, AddsTheClassWithItsApartmentServerAndRemovesItWhole) {
+    const std::string before = classesDump();
+    ASSERT_EQ(regsvr32({"/s"}), 0);
+    corvane::services::testing::expectGolden(classesDump(), CORVANE_GOLDEN_DIR, "registered.txt");
+    ASSERT_EQ(regsvr32({"/s", "/u"}), 0);
+    std::string after = classesDump();
+    if (const size_t at = after.find("[HKEY_CLASSES_ROOT\\CLSID]\n"); at != std::string::npos)
+        after.erase(at, std::string("[HKEY_CLASSES_ROOT\\CLSID]\n").size());
+    EXPECT_EQ(after, before);
+}
+
+// The preview control of the page on show.
+QWidget* previewOf(ScriptedDialog& sheet) {
+    for (QWidget* child : sheet.Dialog().GetSafeWidget()->findChildren<QWidget*>())
+        if (child->property("corvane.id").toInt() == kPreview)
+            return child;
+    return nullptr;
+}
+
+bool isLoaded(const char* path) {
+    void* handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
+    if (handle)
+        dlclose(handle);
+    return handle != nullptr;
+}
+
+class PreviewPage : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+        for (const char* service : {"AmbrIS.dll", "AmbrCertificates.dll", "AmbrFields.dll"})
+            corvane::services::testing::registerModule(std::string(CORVANE_SERVICES_DIR) + "/" + service);
+        // The control hangs the page's handler under the inkmark file class.
+        corvane::services::testing::registerModule(CORVANE_TOVEK);
+        corvane::services::testing::registerModule(CORVANE_SHELLEXT);
+        folder = fs::temp_directory_path() / "shell";
+        fs::create_directories(folder);
+        sample = (folder / "plain.dmk").string();
+        MakeSampleWithFont(sample);
+    }
+    void TearDown() override { CoUninitialize(); }
+
+    // The sample inkmark with a real TrueType face in place of its font bytes.
+    static void MakeSampleWithFont(const std::string& path) {
+        CCryptData inkmark;
+        ASSERT_TRUE(
+            inkmark.Open((std::string(CORVANE_INKMARK_SAMPLES) + "/plain.dmk").c_str(), FALSE, nullptr));
+        const std::vector<uint8_t> face = corvane::testing::MakeBlankGlyphFont(kFace);
+        ASSERT_TRUE(inkmark.GetSign()->GetFontData()->SetFontData(kFace, face.data(), DWORD(face.size())));
+        ASSERT_TRUE(inkmark.SaveToFile(CString(path)));
+    }
+    static constexpr const char* kFace = "Inkmark Preview Face";
+
+    fs::path folder;
+    std::string sample;
+};
+
+TEST_F(PreviewPage, OneFileGivesOnePageThatPreviewsInTheInkmarksFontAtTheSlidersSize) {
+    const std::string face = kFace;
+    ShellHost host;
+    const auto& handlers = host.Open({sample});
+    ASSERT_EQ(handlers.size(), 1u);
+    EXPECT_EQ(handlers[0].initialized, S_OK);
+    ASSERT_EQ(host.PageCount(), 1);
+
+    ScriptedRunner runner;
+    runner.ExpectDialog("Properties", [&](ScriptedDialog& sheet) {
+        EXPECT_EQ(sheet.Text(kSizeLabel), "Font size: 100 pixels");
+        EXPECT_EQ(sheet.Position(kSizeSlider), 100);
+        QWidget* preview = previewOf(sheet);
+        ASSERT_NE(preview, nullptr);
+        EXPECT_EQ(preview->font().family().toStdString(), face);
+        EXPECT_EQ(preview->font().pixelSize(), 88) << "seven eighths of the size";
+
+        sheet.SetSlider(kSizeSlider, 200);
+        EXPECT_EQ(sheet.Text(kSizeLabel), "Font size: 200 pixels");
+        EXPECT_EQ(preview->font().family().toStdString(), face);
+        EXPECT_EQ(preview->font().pixelSize(), 175);
+        sheet.Click(IDOK);
+    });
+    EXPECT_EQ(host.ShowSheet("Properties"), IDOK);
+    EXPECT_TRUE(runner.Done());
+
+    EXPECT_EQ(host.PollUnload(), 1) << "no page and no object left: the module may go";
+    EXPECT_FALSE(isLoaded(CORVANE_SHELLEXT));
+}
+
+TEST_F(PreviewPage, NoPageUnlessExactlyOneWholeFileName) {
+    const std::string tooLong = (folder / (std::string(MAX_PATH, 'n') + ".dmk")).string();
+    const struct {
+        const char* what;
+        std::vector<std::string> files;
+    } cases[] = {
+        {"two files", {sample, sample}},
+        {"no file", {}},
+        {"a name longer than a path may be", {tooLong}},
+    };
+    for (const auto& c : cases) {
+        ShellHost host;
+        const auto& handlers = host.Open(c.files);
+        ASSERT_EQ(handlers.size(), 1u) << c.what;
+        EXPECT_EQ(handlers[0].initialized, E_FAIL) << c.what;
+        EXPECT_EQ(host.PageCount(), 0) << c.what;
+        // An object that made no page is not kept alive by one.
+        EXPECT_EQ(host.PollUnload(), 1) << c.what;
+    }
+}
+
+// "More ..." then runs the sheet on the empty inkmark: the engine reports the chain it cannot check in its
+// certificate-state dialog before the sheet opens.
+TEST_F(PreviewPage, AFileTheEngineCannotReadGivesAnEmptyPageWhoseMoreShowsTheEnginesError) {
+    const std::string damaged = (folder / "damaged.dmk").string();
+    std::ofstream(damaged) << "not an inkmark";
+    ShellHost host;
+    host.Open({damaged});
+    ASSERT_EQ(host.PageCount(), 1);
+    ScriptedRunner runner;
+    runner.ExpectDialog("Properties", [&](ScriptedDialog& sheet) {
+        EXPECT_EQ(sheet.Text(kSizeLabel), "");
+        EXPECT_EQ(sheet.Text(kPreview), "X");
+        EXPECT_EQ(sheet.Position(kSizeSlider), 0);
+        sheet.Click(kMore);
+        sheet.Click(IDCANCEL);
+    });
+    runner.ExpectDialog(kCertificateState, [](ScriptedDialog& state) { state.Click(IDCANCEL); });
+    runner.ExpectDialog(kDefinitionsSheet, [](ScriptedDialog& definitions) { definitions.Click(IDCANCEL); });
+    EXPECT_EQ(host.ShowSheet("Properties"), IDCANCEL);
+    EXPECT_TRUE(runner.Done());
+    EXPECT_TRUE(runner.MessageBoxes().empty());
+}
+
+} // namespace
