@@ -1,5 +1,6 @@
 // VexelShellCorva.dll as a module: its one class, the class's registration, and the four entry points.
 #include "corvane/base/registry.h"
+#include "corvane/control/vexel_ids.h"
 #include "corvane/engine_ui/engine_ui_dialogs.h"
 #include "corvane/ole/control_module.h"
 #include "corvane/shellext/preview_ids.h"
@@ -9,7 +10,7 @@
 
 namespace {
 
-const std::string kClassKey = "CLSID\\" + corvane::guidToString(CLSID_InkmarkPreviewSheet);
+const std::string kClassKey = "CLSID\\" + corvane::guidToString(CLSID_InkmarkPreviewPage);
 
 bool setValue(HKEY key, const char* name, const std::string& text) {
     return RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
@@ -35,7 +36,7 @@ BOOL RegisterShellExtension(BOOL bRegister) {
     return written;
 }
 
-COleObjectFactory pageFactory(CLSID_InkmarkPreviewSheet, CreateOleObject<CVexelPropertyPage>,
+COleObjectFactory pageFactory(CLSID_InkmarkPreviewPage, CreateOleObject<CVexelPropertyPage>,
                               "VexelPropSheet");
 
 // The engine inside the extension shows its own dialogs from the moment the module is loaded.
