@@ -89,13 +89,28 @@ TEST_F(Viewer, AnInkmarkShowsItsSheetAndCancelEndsWithoutAMessage) {
 }
 
 TEST_F(Viewer, AFileThatCannotBeReadShowsTheEnginesErrorOnce) {
-    const fs::path file = folder / "damaged.dmk";
-    std::ofstream(file) << "not an inkmark";
-    ScriptedRunner runner;
-    runner.ExpectMessageBox("Problem reading of Inkmark data.\nPlease contact your system administrator.\n "
-                            "(File is not readable)");
-    EXPECT_EQ(RunViewer(file.string()), 0);
-    EXPECT_TRUE(runner.Done());
+    std::string sample;
+    {
+        std::ifstream in(fs::path(CORVANE_INKMARK_SAMPLES) / "plain.dmk", std::ios::binary);
+        sample.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    const struct {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"no inkmark file at all", "not an inkmark"},
+        {"an inkmark file cut short", sample.substr(0, sample.size() / 2)},
+    };
+    for (const auto& c : cases) {
+        const fs::path file = folder / "damaged.dmk";
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        ScriptedRunner runner;
+        runner.ExpectMessageBox(
+            "Problem reading of Inkmark data.\nPlease contact your system administrator.\n "
+            "(File is not readable)");
+        EXPECT_EQ(RunViewer(file.string()), 0) << c.what;
+        EXPECT_TRUE(runner.Done()) << c.what;
+    }
 }
 
 } // namespace
