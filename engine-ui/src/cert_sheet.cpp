@@ -5,6 +5,7 @@
 #include "corvane/engine/messages.h"
 #include "corvane/engine/string_ids.h"
 #include "corvane/engine_ui/engine_icons.h"
+#include "corvane/engine_ui/sheet_extras.h"
 
 namespace ids = corvane::engine::ids;
 using namespace corvane::engine_ui;
@@ -17,7 +18,6 @@ constexpr int kHintBox = 10513;
 constexpr int kOwnerNameEdit = 10036;
 constexpr UINT kTabPopupContext = 18007;
 constexpr UINT kPageTopic = 10200;
-constexpr int kEdgeGap = 6;
 
 } // namespace
 
@@ -40,51 +40,17 @@ void CCertSheet::GetCertificateInfo(CCertInfo* info, CString* certificateId) con
     page.GetCertificateInfo(info, certificateId);
 }
 
-RECT CCertSheet::GrownWindow(RECT window, int growth, int screenTop) {
-    const int up = growth / 2;
-    if (window.top - up < screenTop) {
-        window.bottom += growth;
-        return window;
-    }
-    window.top -= up;
-    window.bottom += growth - up;
-    return window;
-}
-
 BOOL CCertSheet::OnInitDialog() {
     EngineHelp::OnInitDialog();
     EnableToolTips(TRUE);
     ShowEngineIcon(this, kSheetIcon);
-    AddExtraControls();
+    AddSheetExtraControls(*this, &m_mailButton, kMailButton, LoadEngineString(ids::kSendByMail), 1.5,
+                          m_hintCheck);
     SetDlgItemText(IDOK, "Save");
     m_hints.Load();
     m_hintCheck.SetCheck(m_hints.IsOn() ? BST_CHECKED : BST_UNCHECKED);
     SetActivePage(&page);
     return TRUE;
-}
-
-void CCertSheet::AddExtraControls() {
-    RECT ok{};
-    GetDlgItem(IDOK)->GetWindowRect(&ok);
-    ScreenToClient(&ok);
-    const int buttonHeight = ok.bottom - ok.top;
-    const int buttonWidth = ok.right - ok.left;
-    RECT window{};
-    GetWindowRect(&window);
-    const RECT grown = GrownWindow(window, buttonHeight + 2, 0);
-    SetWindowPos(nullptr, grown.left, grown.top, grown.right - grown.left, grown.bottom - grown.top,
-                 SWP_NOZORDER);
-
-    RECT client{};
-    GetClientRect(&client);
-    const DWORD shown = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_NOTIFY;
-    const std::string mailText = LoadEngineString(ids::kSendByMail);
-    m_mailButton.Create(mailText.c_str(), shown | BS_PUSHBUTTON,
-                        RECT{kEdgeGap, ok.top, kEdgeGap + buttonWidth * 3 / 2, ok.bottom}, this, kMailButton);
-    m_hintCheck.Create(
-        LoadEngineString(ids::kRegShowHint), shown | BS_AUTOCHECKBOX,
-        RECT{kEdgeGap, client.bottom - 1 - buttonHeight, kEdgeGap + buttonWidth, client.bottom - 1}, this,
-        kHintBox);
 }
 
 BOOL CCertSheet::Save() {

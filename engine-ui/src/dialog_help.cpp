@@ -8,6 +8,7 @@
 #include "corvane/ui/wnd.h"
 
 #include <algorithm>
+#include <openssl/crypto.h>
 
 namespace corvane::engine_ui {
 
@@ -70,6 +71,13 @@ void AnswerHelp(CWnd* dialog, HelpKeys& keys, int controlId, UINT topic, UINT co
 int ShowEngineText(CWnd* owner, const std::string& text, UINT style) {
     return corvane::ui::ShowMessageBox(owner, text, LoadEngineString(corvane::engine::ids::kCaption), style,
                                        0);
+}
+
+void WipeText(CString& text) {
+    const int length = text.GetLength();
+    if (length > 0)
+        OPENSSL_cleanse(text.GetBuffer(length), size_t(length));
+    text.ReleaseBuffer(0);
 }
 
 BOOL EngineToolTip(UINT id, std::string& text) {

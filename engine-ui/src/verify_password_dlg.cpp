@@ -18,6 +18,7 @@
 
 namespace ids = corvane::engine::ids;
 using corvane::engine_ui::CEngineDialog;
+using corvane::engine_ui::WipeText;
 
 namespace {
 
@@ -59,12 +60,6 @@ DialogTemplate logInTemplate() {
                               {IDHELP, ControlKind::PushButton, "&Help", 157, 70, 50, 14, WS_TABSTOP},
                           },
                           WS_EX_CONTEXTHELP};
-}
-
-void Wipe(CString& text) {
-    const int length = text.GetLength();
-    OPENSSL_cleanse(text.GetBuffer(length), size_t(length));
-    text.ReleaseBuffer(0);
 }
 
 } // namespace
@@ -308,7 +303,7 @@ void CVerifyPasswordDlg::OnOK() {
             failures_ = kLastAttempt;
         Fail(attempt, kWrongInkmarkFile, kFileEdit);
     }
-    Wipe(password);
+    WipeText(password);
     if (attempt.good)
         return EndDialog(IDOK);
     ++failures_;

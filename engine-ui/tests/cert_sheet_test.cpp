@@ -6,6 +6,7 @@
 #include "corvane/engine/settings.h"
 #include "corvane/engine_ui/cert_sheet.h"
 #include "corvane/engine_ui/engine_ui_dialogs.h"
+#include "corvane/engine_ui/sheet_extras.h"
 #include "corvane/testing/fake_keyboard_layouts.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/help.h"
@@ -162,7 +163,7 @@ TEST_F(CertSheet, TheWindowGrowsForTheExtraRowButNeverAboveTheScreen) {
         {{10, 0, 410, 400}, 26, {10, 0, 410, 426}},
     };
     for (const Case& c : cases) {
-        const RECT grown = CCertSheet::GrownWindow(c.window, c.growth, 0);
+        const RECT grown = GrownWindow(c.window, c.growth, 0);
         EXPECT_EQ(grown.top, c.grown.top);
         EXPECT_EQ(grown.bottom, c.grown.bottom);
     }

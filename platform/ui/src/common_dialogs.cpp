@@ -82,7 +82,12 @@ INT_PTR CFontDialog::DoModal() {
     FontRequest request{m_lf, m_cf.rgbColors, m_cf.Flags, m_parent};
     if (!CurrentModalRunner().ChooseFont(request))
         return IDCANCEL;
+    const LONG height = m_lf.lfHeight, width = m_lf.lfWidth;
     m_lf = request.font;
+    if (m_cf.Flags & CF_NOSIZESEL) {
+        m_lf.lfHeight = height;
+        m_lf.lfWidth = width;
+    }
     m_cf.rgbColors = request.color;
     return IDOK;
 }

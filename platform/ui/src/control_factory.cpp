@@ -1,6 +1,7 @@
 #include "control_factory.h"
 
 #include "corvane/ui/controls.h"
+#include "corvane/ui/cursor.h"
 #include "corvane/ui/help.h"
 #include "qt_bridge.h"
 #include "widget_text.h"
@@ -11,6 +12,7 @@
 #include <QEvent>
 #include <QGroupBox>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -76,7 +78,10 @@ public:
             return false;
         }
         case QEvent::ToolTip: {
-            // The tip is asked for each time, so it follows the dialog's state; Qt then shows it.
+            // The tip is asked for each time, so it follows the dialog's state; Qt then shows it. The
+            // pointer is where the request was made (a tab row's tip depends on the tab under it).
+            const QPoint hover = static_cast<QHelpEvent*>(event)->globalPos();
+            NotePointerPos(POINT{hover.x(), hover.y()});
             CWnd* window = owningWindow(control->parentWidget());
             QWidget* host = window ? window->GetSafeWidget() : nullptr;
             std::string text;

@@ -690,6 +690,15 @@ int CTabCtrl::GetItemCount() const {
     return bar ? bar->count() : 0;
 }
 
+int CTabCtrl::HitTest(TCHITTESTINFO* info) const {
+    auto* bar = as<QTabBar>(this);
+    if (!info)
+        return -1;
+    const int tab = bar ? bar->tabAt(QPoint(info->pt.x, info->pt.y)) : -1;
+    info->flags = tab >= 0 ? TCHT_ONITEM : TCHT_NOWHERE;
+    return tab;
+}
+
 BOOL CTabCtrl::GetItemRect(int item, LPRECT rect) const {
     auto* bar = as<QTabBar>(this);
     if (!bar || item < 0 || item >= bar->count())

@@ -104,7 +104,26 @@ POINT& lastCursorPos() {
 BOOL SetCursorPos(int x, int y) {
     corvane::ui::EnsureApplication();
     lastCursorPos() = POINT{x, y};
+    corvane::ui::NotePointerPos(POINT{x, y});
     QCursor::setPos(x, y);
+    return TRUE;
+}
+
+namespace {
+POINT& pointerPos() {
+    static POINT seen{0, 0};
+    return seen;
+}
+} // namespace
+
+void corvane::ui::NotePointerPos(POINT screen) {
+    pointerPos() = screen;
+}
+
+BOOL GetCursorPos(POINT* point) {
+    if (!point)
+        return FALSE;
+    *point = pointerPos();
     return TRUE;
 }
 

@@ -3,7 +3,9 @@
 #include "font_conversion.h"
 #include "qt_bridge.h"
 
+#include <QApplication>
 #include <QImage>
+#include <QPalette>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -162,4 +164,13 @@ BOOL CBitmap::LoadBitmap(UINT id) {
 
 CSize CBitmap::GetSize() const {
     return m_image ? CSize(m_image->width(), m_image->height()) : CSize();
+}
+
+COLORREF GetSysColor(int index) {
+    corvane::ui::EnsureApplication();
+    const QPalette::ColorRole role = index == COLOR_WINDOWTEXT ? QPalette::Text
+                                     : index == COLOR_BTNFACE  ? QPalette::Window
+                                                               : QPalette::Base;
+    const QColor color = QApplication::palette().color(role);
+    return RGB(BYTE(color.red()), BYTE(color.green()), BYTE(color.blue()));
 }

@@ -3,6 +3,7 @@
 // focused control.
 #include "corvane/base/process_slots.h"
 #include "corvane/ui/app.h"
+#include "corvane/ui/cursor.h"
 #include "corvane/ui/help.h"
 #include "corvane/ui/wnd.h"
 #include "qt_bridge.h"
@@ -59,7 +60,10 @@ public:
     bool eventFilter(QObject* object, QEvent* event) override {
         if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonRelease ||
             event->type() == QEvent::MouseMove) {
-            heldModifiers() = static_cast<QMouseEvent*>(event)->modifiers();
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            heldModifiers() = mouse->modifiers();
+            const QPoint at = mouse->globalPosition().toPoint();
+            NotePointerPos(POINT{at.x(), at.y()});
             return false;
         }
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)

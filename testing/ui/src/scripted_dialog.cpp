@@ -138,11 +138,11 @@ int ScriptedDialog::Position(int id) const {
     return -1;
 }
 
-std::string ScriptedDialog::ToolTip(int id) const {
+std::string ScriptedDialog::ToolTip(int id, int x, int y) const {
     QWidget* widget = control(id);
     if (!widget)
         return {};
-    QHelpEvent request(QEvent::ToolTip, QPoint(1, 1), widget->mapToGlobal(QPoint(1, 1)));
+    QHelpEvent request(QEvent::ToolTip, QPoint(x, y), widget->mapToGlobal(QPoint(x, y)));
     QApplication::sendEvent(widget, &request);
     return corvane::utf8ToAnsi(widget->toolTip().toStdString()).value_or(std::string());
 }

@@ -29,10 +29,6 @@ public:
     corvane::engine_ui::HelpKeys& SheetKeys() override { return m_keys; }
     BOOL SaveFromPage() override { return Save(); }
 
-    // The sheet's window grown by `growth` pixels for a row of extra controls: half upwards and half
-    // downwards, but never above the screen's top `screenTop`, where the whole growth goes downwards.
-    static RECT GrownWindow(RECT window, int growth, int screenTop);
-
     CCertPage page;
 
 protected:
@@ -43,7 +39,6 @@ private:
     void OnSendByMail();
     void OnHintBox();
     void OnHelpButton();
-    void AddExtraControls();
 
     CButton m_mailButton;
     CButton m_hintCheck;

@@ -8,6 +8,7 @@
 #include "corvane/engine/kept_key.h"
 #include "corvane/engine_ui/cert_page.h"
 #include "corvane/engine_ui/definitions_pages.h"
+#include "corvane/ui/keyboard_layout_guard.h"
 
 class CDefinitions : public corvane::engine_ui::EngineHelp<CPropertySheet>,
                      public IDefinitions,
@@ -54,11 +55,25 @@ public:
     void SetSignerPrivateKey(const BYTE* key, UINT length);
     void SetLoginTokenText(const CString& text) { loginTokenText_ = text; }
 
-    // Save: every page validated, the file location chosen; 0 keeps the sheet open.
+    // Save: every page validated, the file location chosen; 0 keeps the sheet open on the failing page and
+    // control.
     BOOL Save();
     // "Send by E-Mail" (mode 0): the owner's mail request set, then Save; the request is cleared again when
     // Save refuses.
     BOOL SendByMail();
+    // "Log-in" (modes 1 and 2): the signer's log-in dialog; a good one unlocks the pages.
+    void LogIn();
+    // Signs `text` again with the owner inkmark, the sheet as parent.
+    BOOL ResignDocument(std::u16string_view text, const CString& inkmarkPath, const CString& password);
+    // The last pointer position over the sheet, in its client coordinates.
+    CPoint GetMousePosition() const { return mousePosition_; }
+
+    BOOL OnInitDialog() override;
+    BOOL OnHelpInfo(HELPINFO* info) override;
+    BOOL OnToolTipText(UINT id, std::string& text) override;
+    void OnMouseMove(UINT flags, CPoint point) override { mousePosition_ = point; }
+    // The popup of tab `index` at the tab row, when hints are on; `firstControl` then counts as hinted.
+    void HintTab(int index, int firstControl);
 
     // CCertPageOwner.
     corvane::engine_ui::HintState& Hints() override { return hints_; }
@@ -83,6 +98,19 @@ private:
         CCertPage& page;
     };
 
+    static constexpr int kMailButton = 10510;
+    static constexpr int kLogInButton = 10520;
+    static constexpr int kHintBox = 10513;
+
+    void OnHintBox();
+    void OnHelpButton();
+    void OnExtraButton();
+    // The tab under the last pointer position, or -1.
+    int TabUnderPointer();
+    // Activates `page` and gives its control `control` the focus.
+    void FocusFailing(CPropertyPage* page, int control);
+    void OnControlFocus(int id) override;
+
     CertDoor certDoor_{certPage};
     CCryptData* owner_ = nullptr;
     int mode_ = 0;
@@ -94,4 +122,10 @@ private:
     CString issuerCertificateId_;
     CString loginTokenText_;
     corvane::engine_ui::HintState hints_;
+    CButton extraButton_;
+    CButton hintBox_;
+    CPoint mousePosition_;
+    bool initialised_ = false;
+    // The user's preloaded keyboard layout while the sheet lives.
+    CKeyboardLayoutGuard layoutGuard_;
 };

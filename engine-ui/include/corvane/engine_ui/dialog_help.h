@@ -7,6 +7,7 @@
 #pragma once
 
 #include "corvane/base/types.h"
+#include "corvane/mfc/cstring.h"
 
 #include <initializer_list>
 #include <string>
@@ -63,6 +64,9 @@ void AnswerHelp(CWnd* dialog, HelpKeys& keys, int controlId, UINT topic, UINT co
 
 // A message box with the product caption, owned by `owner`; the button pressed.
 int ShowEngineText(CWnd* owner, const std::string& text, UINT style);
+
+// Overwrites a secret text (a password) with zeros and empties it.
+void WipeText(CString& text);
 
 // The tooltip of control `id`: its text from the engine's table, cut to 79 characters; FALSE when none.
 BOOL EngineToolTip(UINT id, std::string& text);

@@ -142,4 +142,25 @@ inline constexpr UINT kCertificateObtained = 61744;
 inline constexpr UINT kCannotSaveNoSecurityInstance = 61747;
 inline constexpr UINT kSignerX509Role = 61753;
 
+// Texts of the definitions sheet and its pages.
+inline constexpr UINT kPrimaryTabTip = 61468;
+inline constexpr UINT kCertificateTabTip = 61469;
+inline constexpr UINT kOptionsTabTip = 61470;
+inline constexpr UINT kPreviewTabTip = 61471;
+inline constexpr UINT kCaptionTabTip = 61582;
+inline constexpr UINT kDocumentSigned = 61481;
+inline constexpr UINT kInvalidInkmarkPublicKey = 61482;
+inline constexpr UINT kWrongInkmarkFile = 61490;
+inline constexpr UINT kLogIn = 61543;
+inline constexpr UINT kIssuerNotReceived = 61627;
+inline constexpr UINT kDefaultInkmarkMessage = 61663;
+inline constexpr UINT kEventDateColumn = 61698;
+inline constexpr UINT kEventUserColumn = 61691;
+inline constexpr UINT kEventComputerColumn = 61700;
+inline constexpr UINT kEventTokenColumn = 61701;
+inline constexpr UINT kEventActionColumn = 61702;
+inline constexpr UINT kVerifiedStateText = 40200;
+inline constexpr UINT kUnsignedStateText = 40100;
+inline constexpr UINT kInvalidStateText = 40300;
+
 } // namespace corvane::engine::ids

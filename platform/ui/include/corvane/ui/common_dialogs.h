@@ -21,6 +21,8 @@ inline constexpr DWORD OFN_EXPLORER = 0x80000;
 inline constexpr DWORD CF_SCREENFONTS = 0x1;
 inline constexpr DWORD CF_INITTOLOGFONTSTRUCT = 0x40;
 inline constexpr DWORD CF_EFFECTS = 0x100;
+// No size choice: the font keeps the height it came with.
+inline constexpr DWORD CF_NOSIZESEL = 0x200000;
 inline constexpr DWORD CC_RGBINIT = 0x1;
 inline constexpr DWORD CC_FULLOPEN = 0x2;
 

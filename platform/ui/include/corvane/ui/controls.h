@@ -149,10 +149,20 @@ private:
     int m_step = 10;
 };
 
+inline constexpr UINT TCHT_NOWHERE = 0x1;
+inline constexpr UINT TCHT_ONITEM = 0x6;
+
+struct TCHITTESTINFO {
+    POINT pt; // client coordinates of the tab row
+    UINT flags;
+};
+
 // The tab row of a property sheet.
 class CTabCtrl : public CWnd {
 public:
     int GetCurSel() const;
     int GetItemCount() const;
     BOOL GetItemRect(int item, LPRECT rect) const;
+    // The tab at info->pt, or -1 (flags TCHT_NOWHERE) when none is there.
+    int HitTest(TCHITTESTINFO* info) const;
 };

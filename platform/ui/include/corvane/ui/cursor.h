@@ -29,8 +29,14 @@ HCURSOR SetCursor(HCURSOR cursor);
 // Moves the mouse pointer to (x, y) on the screen where the platform lets a program do so.
 BOOL SetCursorPos(int x, int y);
 
+// Where the pointer was last seen, in screen coordinates: the latest mouse event, tool-tip request or
+// SetCursorPos; (0, 0) before any.
+BOOL GetCursorPos(POINT* point);
+
 namespace corvane::ui {
 void RegisterCursor(UINT id, HCURSOR cursor);
+// Records where the pointer is (screen coordinates), for GetCursorPos.
+void NotePointerPos(POINT screen);
 // Where SetCursorPos last moved the pointer, whether or not the platform let it (an offscreen one does
 // not); (0, 0) before the first call.
 POINT LastCursorPos();

@@ -94,6 +94,13 @@ inline constexpr DWORD DSTINVERT = 0x00550009;
 inline constexpr DWORD BLACKNESS = 0x00000042;
 inline constexpr DWORD WHITENESS = 0x00FF0062;
 
+// System colours: a window's background and its text, and a dialog's face, as the program's palette gives
+// them.
+inline constexpr int COLOR_WINDOW = 5;
+inline constexpr int COLOR_WINDOWTEXT = 8;
+inline constexpr int COLOR_BTNFACE = 15;
+COLORREF GetSysColor(int index);
+
 class CGdiObject {
 public:
     virtual ~CGdiObject() = default;

@@ -35,8 +35,9 @@ public:
     UINT IconId(int id) const;
     // The position of a progress bar or slider.
     int Position(int id) const;
-    // The tool tip the dialog gives control `id` (empty when none).
-    std::string ToolTip(int id) const;
+    // The tool tip the dialog gives control `id` (empty when none), the pointer resting at (x, y) of the
+    // control.
+    std::string ToolTip(int id, int x = 1, int y = 1) const;
 
     void SetText(int id, const std::string& text);
     void Click(int id);
