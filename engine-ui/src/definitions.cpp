@@ -126,6 +126,11 @@ BOOL CDefinitions::OnInitDialog() {
     return TRUE;
 }
 
+void CDefinitions::OnOK() {
+    if (Save())
+        EngineHelp::OnOK();
+}
+
 void CDefinitions::HintTab(int index, int firstControl) {
     if (!initialised_ || !hints_.IsOn())
         return;
@@ -232,9 +237,12 @@ BOOL CDefinitions::Save() {
         if (!signerPage.Validate(&control)) {
             FocusFailing(&signerPage, control);
             // Without a password the owner is asked for one at once; with one set, Save goes on.
-            if (control != CDefSignerPage::kChangePasswordButton || !signerPage.ChangePassword() ||
-                !signerPage.Validate(&control))
+            if (control != CDefSignerPage::kChangePasswordButton)
                 return FALSE;
+            if (!signerPage.ChangePassword() || !signerPage.Validate(&control)) {
+                FocusFailing(&signerPage, control);
+                return FALSE;
+            }
         }
     }
     // A mailed inkmark goes to a new folder of the user's own under the temporary folder, named after its

@@ -69,6 +69,8 @@ public:
     CPoint GetMousePosition() const { return mousePosition_; }
 
     BOOL OnInitDialog() override;
+    // Save first, so that a refusal leaves the failing page and control in front; then every page applies.
+    void OnOK() override;
     BOOL OnHelpInfo(HELPINFO* info) override;
     BOOL OnToolTipText(UINT id, std::string& text) override;
     void OnMouseMove(UINT flags, CPoint point) override { mousePosition_ = point; }
