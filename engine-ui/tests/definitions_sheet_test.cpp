@@ -470,5 +470,150 @@ TEST_F(DefinitionsPages, AnOwnerWithoutAFileLocationIsSentToItWithoutAMessage) {
     EXPECT_TRUE(runner.MessageBoxes().empty());
 }
 
+// This computer's product ID as a binding, so that the log-in's machine check finds it.
+CCardNumber* LocalBinding() {
+    BYTE* value = nullptr;
+    DWORD length = 0;
+    EXPECT_TRUE(GetWindowsProductId(&value, &length));
+    return NewBinding(TOKEN_PRODUCT_ID, TakeTask(value, length), "office PC");
+}
+
+TEST_F(DefinitionsPages, TokenProtectionShowsValuesOnlyToTheOwnerWhoLoggedIn) {
+    CCardNumberList tokens;
+    tokens.Add(LocalBinding());
+    corvane::testing::SignerSpec spec;
+    spec.tokens = &tokens;
+    const std::u16string text = u"The contract.";
+    {
+        // A signer's sheet before the log-in: the list as the file holds it, types and descriptions only.
+        CCryptData ink;
+        MakeAndOpen(ink, spec);
+        ASSERT_TRUE(Sign(ink, text));
+        CCryptData reader;
+        Carry(ink, reader);
+        ScriptedRunner runner;
+        Edit(reader, kDefinitionsDocument, text, runner, [&](ScriptedDialog& d, CDefinitions&) {
+            d.SelectPage(2);
+            runner.ExpectDialog(CTokenListDlg::kTemplateId, [](ScriptedDialog& list) {
+                EXPECT_EQ(list.Count(CTokenListDlg::kList), 1);
+                EXPECT_EQ(list.Cell(CTokenListDlg::kList, 0, 1), "office PC");
+                EXPECT_FALSE(list.IsEnabled(CTokenListDlg::kAdd));
+                list.Click(IDCANCEL);
+            });
+            d.Click(Options::kTokensButton);
+            EXPECT_EQ(reader.GetTokenTypes(), 0u) << "the file's list is not kept";
+            d.Click(IDCANCEL);
+        });
+    }
+    {
+        // The owner after the log-in edits the plain values.
+        CCryptData ink;
+        MakeAndOpen(ink, spec);
+        ink.SetEditorMode(TRUE);
+        ScriptedRunner runner;
+        Edit(ink, kDefinitionsOwner, {}, runner, [&](ScriptedDialog& d, CDefinitions& sheet) {
+            LogInWith(runner, kPassword);
+            d.Click(kLogIn);
+            ASSERT_TRUE(sheet.IsUnlocked());
+            EXPECT_FALSE(sheet.GetLoginTokenText().IsEmpty());
+            d.SelectPage(2);
+            runner.ExpectDialog(CTokenListDlg::kTemplateId, [](ScriptedDialog& list) {
+                EXPECT_EQ(list.Count(CTokenListDlg::kList), 1);
+                EXPECT_FALSE(list.Cell(CTokenListDlg::kList, 0, 1).empty());
+                EXPECT_EQ(list.Cell(CTokenListDlg::kList, 0, 2), "office PC");
+                EXPECT_TRUE(list.IsEnabled(CTokenListDlg::kAdd));
+                list.Select(CTokenListDlg::kList, 0);
+                EXPECT_TRUE(list.IsEnabled(CTokenListDlg::kDelete));
+                list.Click(CTokenListDlg::kDelete);
+                list.Click(IDOK);
+            });
+            d.Click(Options::kTokensButton);
+            EXPECT_EQ(sheet.signerPage.GetTokenList().GetCount(), 0u);
+            d.Click(IDCANCEL);
+        });
+    }
+}
+
+TEST_F(DefinitionsPages, ResigningTellsHowItWentAndRefreshesTheAnswers) {
+    struct Case {
+        const char* what;
+        const char* password;
+        bool brokenFile;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"the signer's password", kPassword, false, "The document has been signed."},
+        {"a file that is gone", kPassword, true, kWrongFile},
+    };
+    const std::u16string text = u"The contract.";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCryptData ink;
+        MakeAndOpen(ink);
+        ASSERT_TRUE(Sign(ink, text));
+        CCryptData reader;
+        Carry(ink, reader);
+        ScriptedRunner runner;
+        Edit(reader, kDefinitionsDocument, u"The contract, amended.", runner,
+             [&](ScriptedDialog& d, CDefinitions& sheet) {
+                 EXPECT_EQ(d.Text(User::kAlteredAnswer), "Yes");
+                 LogInWith(runner, c.password);
+                 d.Click(kLogIn);
+                 ASSERT_TRUE(sheet.IsUnlocked());
+                 d.SelectPage(2);
+                 EXPECT_TRUE(d.IsEnabled(Options::kResignButton));
+                 if (c.brokenFile)
+                     sheet.signerPage.SetLocation((path.parent_path() / "missing.dmk").c_str());
+                 if (c.brokenFile)
+                     runner.ExpectMessageBox("Problem reading or writing Inkmark data.\nPlease contact your "
+                                             "system administrator.\n (Can't open file)");
+                 runner.ExpectMessageBox(c.message);
+                 d.Click(Options::kResignButton);
+                 d.SelectPage(0);
+                 EXPECT_EQ(d.Text(User::kAlteredAnswer), c.brokenFile ? "Yes" : "No");
+                 d.Click(IDCANCEL);
+             });
+    }
+}
+
+TEST_F(DefinitionsPages, ASignerBeforeTheLogInViewsTheSignedText) {
+    CCryptData ink;
+    MakeAndOpen(ink);
+    const std::u16string text = u"The contract.";
+    ASSERT_TRUE(Sign(ink, text));
+    CCryptData reader;
+    Carry(ink, reader);
+    ScriptedRunner runner;
+    Edit(reader, kDefinitionsDocument, text, runner, [&](ScriptedDialog& d, CDefinitions&) {
+        d.SelectPage(2);
+        EXPECT_FALSE(d.IsEnabled(Options::kResignButton));
+        runner.ExpectDialog(10217, [](ScriptedDialog& shown) {
+            EXPECT_NE(shown.Text(10138).find("The contract."), std::string::npos);
+            shown.Click(IDOK);
+        });
+        d.Click(Options::kViewSignedDataButton);
+        d.Click(IDCANCEL);
+    });
+}
+
+TEST_F(DefinitionsPages, AChangedSignPolicyStopsResigning) {
+    CCryptData ink;
+    CDefinitions sheet(kCaption, nullptr, 0);
+    sheet.SetMode(kDefinitionsDocument, &ink);
+    sheet.UserPage().SetModeAndTime(kDefinitionsDocument, CTime::GetCurrentTime());
+    sheet.SignerPage().SetModeWithDocument(kDefinitionsDocument, "", u"text");
+    sheet.WaterPage().SetMode(kDefinitionsDocument);
+    sheet.UnlockPages();
+    ScriptedRunner runner;
+    Run(sheet, runner, [&](ScriptedDialog& d, CDefinitions&) {
+        d.SelectPage(2);
+        EXPECT_TRUE(d.IsEnabled(Options::kResignButton));
+        runner.ExpectDialog(10255, [](ScriptedDialog& policy) { policy.Click(IDOK); });
+        d.Click(Options::kSignableDataButton);
+        EXPECT_FALSE(d.IsEnabled(Options::kResignButton));
+        d.Click(IDCANCEL);
+    });
+}
+
 } // namespace
 } // namespace corvane::engine::testing
