@@ -127,6 +127,7 @@ TEST_F(DefinitionsPages, SaveAsksForTheFileOnceAndACancelKeepsTheSheet) {
     EXPECT_EQ(Run(sheet, runner,
                   [&](ScriptedDialog& d, CDefinitions&) {
                       EXPECT_EQ(d.Text(IDOK), "Save");
+                      EXPECT_TRUE(d.IsChecked(kHintBox)) << "no stored setting: hints are on";
                       EXPECT_EQ(d.Text(kMail), "Send by E-Mail");
                       EXPECT_EQ(GetIconId(&d.Dialog()), 14700u);
                       TypeSignerName(d, "Dana Signer");
@@ -146,6 +147,9 @@ TEST_F(DefinitionsPages, SaveAsksForTheFileOnceAndACancelKeepsTheSheet) {
                   }),
               IDOK);
     EXPECT_EQ(asked, 1) << "five pages apply, one chooser";
+    BYTE hints = 0;
+    ASSERT_TRUE(GetShowHint(&hints));
+    EXPECT_EQ(hints, 1);
     EXPECT_TRUE(sheet.IsSaved());
     EXPECT_EQ(sheet.GetInkmarkPath().str(), dmk);
     CCertInfo info;
@@ -611,6 +615,26 @@ TEST_F(DefinitionsPages, AChangedSignPolicyStopsResigning) {
         runner.ExpectDialog(10255, [](ScriptedDialog& policy) { policy.Click(IDOK); });
         d.Click(Options::kSignableDataButton);
         EXPECT_FALSE(d.IsEnabled(Options::kResignButton));
+        d.Click(IDCANCEL);
+    });
+}
+
+TEST_F(DefinitionsPages, WithHintsOnEachPageShowsItsTabsPopupWhenItComesForward) {
+    CCryptData ink;
+    CDefinitions sheet(kCaption, nullptr, 0);
+    SetUpNew(sheet, ink);
+    SetShowHint(1);
+    ScriptedRunner runner;
+    Run(sheet, runner, [&](ScriptedDialog& d, CDefinitions&) {
+        for (int tab = 1; tab < 5; ++tab) {
+            corvane::ui::ClearHelpRequests();
+            d.SelectPage(tab);
+            std::vector<DWORD_PTR> popups;
+            for (const auto& request : corvane::ui::HelpRequests())
+                if (request.command == HELP_CONTEXTPOPUP)
+                    popups.push_back(request.data);
+            EXPECT_EQ(popups, std::vector<DWORD_PTR>{DWORD_PTR(18006 + tab)});
+        }
         d.Click(IDCANCEL);
     });
 }
