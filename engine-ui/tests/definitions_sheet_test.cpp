@@ -36,6 +36,15 @@ using User = CUserPage;
 using Options = CDefSignerPage;
 using Caption = CWaterPage;
 
+// The popups the help hook was asked for since it was last cleared.
+std::vector<DWORD_PTR> Popups() {
+    std::vector<DWORD_PTR> popups;
+    for (const auto& request : corvane::ui::HelpRequests())
+        if (request.command == HELP_CONTEXTPOPUP)
+            popups.push_back(request.data);
+    return popups;
+}
+
 class DefinitionsPages : public SigningTest {
 protected:
     void SetUp() override {
@@ -221,11 +230,7 @@ TEST_F(DefinitionsPages, TabTipsAndHelpFollowTheTab) {
             // A help click on the tab under the pointer gives that tab's popup.
             corvane::ui::ClearHelpRequests();
             d.Help(AFX_IDC_TAB_CONTROL);
-            std::vector<DWORD_PTR> popups;
-            for (const auto& request : corvane::ui::HelpRequests())
-                if (request.command == HELP_CONTEXTPOPUP)
-                    popups.push_back(request.data);
-            EXPECT_EQ(popups, std::vector<DWORD_PTR>{DWORD_PTR(18006 + tab)});
+            EXPECT_EQ(Popups(), std::vector<DWORD_PTR>{DWORD_PTR(18006 + tab)});
         }
         // F1 on the tab row opens the topic of the page shown.
         const UINT topics[] = {10100, 10200, 13900, 136, 14000};
@@ -629,11 +634,7 @@ TEST_F(DefinitionsPages, WithHintsOnEachPageShowsItsTabsPopupWhenItComesForward)
         for (int tab = 1; tab < 5; ++tab) {
             corvane::ui::ClearHelpRequests();
             d.SelectPage(tab);
-            std::vector<DWORD_PTR> popups;
-            for (const auto& request : corvane::ui::HelpRequests())
-                if (request.command == HELP_CONTEXTPOPUP)
-                    popups.push_back(request.data);
-            EXPECT_EQ(popups, std::vector<DWORD_PTR>{DWORD_PTR(18006 + tab)});
+            EXPECT_EQ(Popups(), std::vector<DWORD_PTR>{DWORD_PTR(18006 + tab)});
         }
         d.Click(IDCANCEL);
     });
