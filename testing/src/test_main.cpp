@@ -1,9 +1,8 @@
-// Every test process runs in a fresh, private home: its registry, configuration folder, data folder and
-// temp folder are new, so tests never see each other's state or the developer's own settings.
-#include <gtest/gtest.h>
-
+// Every test process runs in a fresh, private home: its registry, configuration folder, data folder, temp
+// folder and runtime folder are new, so tests never see each other's state or the developer's own settings.
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 
 namespace {
@@ -26,6 +25,10 @@ public:
         setenv("CORVANE_CONFIG_DIR", make("config/corvane").c_str(), 1);
         setenv("CORVANE_REGISTRY", (home_ / "config/corvane/registry.db").c_str(), 1);
         setenv("TMPDIR", make("tmp").c_str(), 1);
+        // Processes meet through sockets in the runtime folder: a test sees only the processes it starts.
+        const auto run = make("run");
+        std::filesystem::permissions(run, std::filesystem::perms::owner_all);
+        setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
     }
     void TearDown() override {

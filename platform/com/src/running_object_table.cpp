@@ -1,7 +1,9 @@
-// The running object table of this process, and running objects by class on top of it.
+// The running object table of this process, joined with those of the user's other processes, and running
+// objects by class on top of it.
 #include "corvane/com/enumerator.h"
 #include "corvane/com/memory.h"
 #include "moniker_base.h"
+#include "remote_hub.h"
 #include "storage_tree.h"
 
 #include <algorithm>
@@ -42,6 +44,8 @@ public:
         std::u16string key;
         if (HRESULT hr = monikerKey(name, key); FAILED(hr))
             return hr;
+        // Other processes find the object only while this one listens; without that it still runs here.
+        remote::listen();
         std::lock_guard lock(mutex_);
         const bool already = std::any_of(entries_.begin(), entries_.end(),
                                          [&](const Registration& entry) { return entry.key == key; });
@@ -73,8 +77,12 @@ public:
         std::u16string key;
         if (HRESULT hr = monikerKey(name, key); FAILED(hr))
             return hr;
-        std::lock_guard lock(mutex_);
-        return find(key) ? S_OK : S_FALSE;
+        {
+            std::lock_guard lock(mutex_);
+            if (find(key))
+                return S_OK;
+        }
+        return remote::isRunningElsewhere(key);
     }
 
     HRESULT GetObject(IMoniker* name, IUnknown** object) override {
@@ -84,6 +92,13 @@ public:
         std::u16string key;
         if (HRESULT hr = monikerKey(name, key); FAILED(hr))
             return hr;
+        if (localObject(key, object) == S_OK)
+            return S_OK;
+        return remote::objectElsewhere(key, object);
+    }
+
+    HRESULT localObject(const std::u16string& key, IUnknown** object) {
+        *object = nullptr;
         std::lock_guard lock(mutex_);
         const Registration* entry = find(key);
         if (!entry)
@@ -91,6 +106,14 @@ public:
         *object = entry->object;
         (*object)->AddRef();
         return S_OK;
+    }
+
+    std::vector<ComPtr<IMoniker>> registeredMonikers() {
+        std::vector<ComPtr<IMoniker>> snapshot;
+        std::lock_guard lock(mutex_);
+        for (const auto& entry : entries_)
+            snapshot.emplace_back(entry.moniker);
+        return snapshot;
     }
 
     HRESULT NoteChangeTime(DWORD cookie, FILETIME* time) override {
@@ -122,12 +145,10 @@ public:
     HRESULT EnumRunning(IEnumMoniker** monikers) override {
         if (!monikers)
             return E_INVALIDARG;
-        std::vector<ComPtr<IMoniker>> snapshot;
-        {
-            std::lock_guard lock(mutex_);
-            for (const auto& entry : entries_)
-                snapshot.emplace_back(entry.moniker);
-        }
+        std::vector<ComPtr<IMoniker>> snapshot = registeredMonikers();
+        for (const auto& name : remote::runningElsewhere())
+            if (ComPtr<IMoniker> moniker; SUCCEEDED(monikerOf(name, moniker)))
+                snapshot.push_back(std::move(moniker));
         // Hands out the monikers that were registered when it was made.
         return createListEnumerator(
             std::move(snapshot),
@@ -140,6 +161,15 @@ public:
     }
 
 private:
+    // A moniker equal to one another process registered.
+    static HRESULT monikerOf(const remote::RunningName& name, ComPtr<IMoniker>& moniker) {
+        if (name.kind == MKSYS_ITEMMONIKER)
+            return CreateItemMoniker(u"", name.displayName.c_str(), moniker.put());
+        if (name.kind == MKSYS_FILEMONIKER)
+            return CreateFileMoniker(name.displayName.c_str(), moniker.put());
+        return E_INVALIDARG;
+    }
+
     const Registration* find(const std::u16string& key) const {
         for (const auto& entry : entries_)
             if (entry.key == key)
@@ -163,6 +193,25 @@ HRESULT classMoniker(REFCLSID clsid, ComPtr<IMoniker>& moniker) {
 }
 
 } // namespace
+
+std::vector<remote::RunningName> localRunningNames() {
+    std::vector<remote::RunningName> names;
+    for (const auto& moniker : table().registeredMonikers()) {
+        DWORD kind = MKSYS_NONE;
+        moniker->IsSystemMoniker(&kind);
+        LPOLESTR name = nullptr;
+        if (FAILED(moniker->GetDisplayName(nullptr, nullptr, &name)))
+            continue;
+        names.push_back({kind, name ? std::u16string(name) : std::u16string()});
+        CoTaskMemFree(name);
+    }
+    return names;
+}
+
+HRESULT localRunningObject(const std::u16string& key, IUnknown** object) {
+    return table().localObject(key, object);
+}
+
 } // namespace corvane
 
 HRESULT GetRunningObjectTable(DWORD, IRunningObjectTable** table) {

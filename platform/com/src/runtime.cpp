@@ -1,10 +1,15 @@
 // Initialisation per thread and activation of classes: class objects registered in this process first,
-// then in-process servers named in the registry and loaded once per path.
+// then in-process servers named in the registry and loaded once per path, then local servers: a class
+// object another process offers, else the registered program started to offer it.
 #include "corvane/com/runtime.h"
 
+#include "corvane/base/clock.h"
+#include "corvane/base/files.h"
 #include "corvane/base/module.h"
+#include "corvane/base/process.h"
 #include "corvane/base/text.h"
 #include "registry_values.h"
+#include "remote_hub.h"
 
 #include <algorithm>
 #include <atomic>
@@ -25,7 +30,9 @@ struct RegisteredClass {
     DWORD cookie;
     CLSID clsid;
     DWORD context;
+    DWORD flags;
     IUnknown* object;
+    bool used = false; // a single-use class object already handed to another process
 };
 
 using GetClassObjectFunction = HRESULT (*)(REFCLSID, REFIID, void**);
@@ -71,6 +78,49 @@ HRESULT loadServer(const std::string& path, GetClassObjectFunction& getClassObje
 
 std::string classKey(REFCLSID clsid) {
     return "CLSID\\" + corvane::guidToString(clsid);
+}
+
+// How long a started local server has to offer its class object.
+constexpr DWORD kLocalServerStartMilliseconds = 10000;
+
+// Starts the program registered as the class's local server with "/Embedding" and waits for it to offer
+// the class object.
+HRESULT startLocalServer(REFCLSID clsid, IUnknown** classObject) {
+    const auto command = corvane::readDefaultValue(HKEY_CLASSES_ROOT, classKey(clsid) + "\\LocalServer32");
+    if (!command || command->empty())
+        return REGDB_E_CLASSNOTREG;
+    auto arguments = corvane::splitCommandLine(*command);
+    if (arguments.empty())
+        return REGDB_E_CLASSNOTREG;
+    const std::string program = corvane::fileSystemPath(arguments.front().c_str());
+    arguments.erase(arguments.begin());
+    arguments.push_back("/Embedding");
+    HANDLE process = corvane::startProgram(program, arguments);
+    if (!process)
+        return CO_E_SERVER_EXEC_FAILURE;
+    HRESULT hr = CO_E_SERVER_EXEC_FAILURE;
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < kLocalServerStartMilliseconds) {
+        if (corvane::remote::classObjectElsewhere(clsid, classObject) == S_OK) {
+            hr = S_OK;
+            break;
+        }
+        if (WaitForSingleObject(process, 20) == WAIT_OBJECT_0)
+            break; // ended without offering it
+    }
+    CloseHandle(process);
+    return hr;
+}
+
+// A class object from another process: a running one first, else the registered program started.
+HRESULT localServerObject(REFCLSID clsid, REFIID riid, LPVOID* object) {
+    corvane::ComPtr<IUnknown> classObject;
+    HRESULT hr = corvane::remote::classObjectElsewhere(clsid, classObject.put());
+    if (hr != S_OK)
+        hr = startLocalServer(clsid, classObject.put());
+    if (FAILED(hr))
+        return hr;
+    return classObject->QueryInterface(riid, object);
 }
 
 } // namespace
@@ -120,11 +170,11 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID, REFIID riid, LPV
             return hr;
         }
     }
-    if (!(context & CLSCTX_INPROC_SERVER))
-        return REGDB_E_CLASSNOTREG;
-    const auto path = corvane::readDefaultValue(HKEY_CLASSES_ROOT, classKey(clsid) + "\\InprocServer32");
+    const auto path = (context & CLSCTX_INPROC_SERVER)
+                          ? corvane::readDefaultValue(HKEY_CLASSES_ROOT, classKey(clsid) + "\\InprocServer32")
+                          : std::nullopt;
     if (!path || path->empty())
-        return REGDB_E_CLASSNOTREG;
+        return (context & CLSCTX_LOCAL_SERVER) ? localServerObject(clsid, riid, object) : REGDB_E_CLASSNOTREG;
     GetClassObjectFunction getClassObject = nullptr;
     if (HRESULT hr = loadServer(*path, getClassObject); FAILED(hr))
         return hr;
@@ -145,9 +195,13 @@ HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID 
     return hr;
 }
 
-HRESULT CoRegisterClassObject(REFCLSID clsid, LPUNKNOWN classObject, DWORD context, DWORD, LPDWORD cookie) {
+HRESULT CoRegisterClassObject(REFCLSID clsid, LPUNKNOWN classObject, DWORD context, DWORD flags,
+                              LPDWORD cookie) {
     if (!classObject || !cookie)
         return E_INVALIDARG;
+    if (context & CLSCTX_LOCAL_SERVER)
+        if (HRESULT hr = corvane::remote::listen(); FAILED(hr))
+            return hr;
     std::lock_guard lock(runtime().mutex);
     auto& classes = runtime().classes;
     if (std::any_of(classes.begin(), classes.end(), [&](const RegisteredClass& entry) {
@@ -156,7 +210,7 @@ HRESULT CoRegisterClassObject(REFCLSID clsid, LPUNKNOWN classObject, DWORD conte
         return CO_E_OBJISREG;
     classObject->AddRef();
     *cookie = runtime().nextCookie++;
-    classes.push_back({*cookie, clsid, context, classObject});
+    classes.push_back({*cookie, clsid, context, flags, classObject});
     return S_OK;
 }
 
@@ -174,6 +228,19 @@ HRESULT CoRevokeClassObject(DWORD cookie) {
     }
     object->Release();
     return S_OK;
+}
+
+HRESULT corvane::localServerClassObject(REFCLSID clsid, IUnknown** object) {
+    *object = nullptr;
+    std::lock_guard lock(runtime().mutex);
+    for (auto& entry : runtime().classes)
+        if (entry.clsid == clsid && (entry.context & CLSCTX_LOCAL_SERVER) && !entry.used) {
+            entry.used = entry.flags == REGCLS_SINGLEUSE;
+            *object = entry.object;
+            entry.object->AddRef();
+            return S_OK;
+        }
+    return REGDB_E_CLASSNOTREG;
 }
 
 void CoFreeUnusedLibraries() {

@@ -18,6 +18,11 @@ inline constexpr HRESULT CO_E_ERRORINDLL = hresult(0x800401F9);
 inline constexpr HRESULT CO_E_OBJNOTREG = hresult(0x800401FB);
 inline constexpr HRESULT CO_E_OBJISREG = hresult(0x800401FC);
 inline constexpr HRESULT RPC_E_CHANGED_MODE = hresult(0x80010106);
+// Calls into other processes: the peer is gone, or what it sent is malformed.
+inline constexpr HRESULT RPC_E_DISCONNECTED = hresult(0x80010108);
+inline constexpr HRESULT RPC_E_INVALID_DATAPACKET = hresult(0x80010009);
+// A local server program did not start, or did not offer its class in time.
+inline constexpr HRESULT CO_E_SERVER_EXEC_FAILURE = hresult(0x80080005);
 inline constexpr HRESULT SELFREG_E_TYPELIB = hresult(0x80040200);
 inline constexpr HRESULT SELFREG_E_CLASS = hresult(0x80040201);
 

@@ -11,7 +11,7 @@ inline constexpr DWORD COINIT_APARTMENTTHREADED = 0x2;
 inline constexpr DWORD COINIT_DISABLE_OLE1DDE = 0x4;
 inline constexpr DWORD COINIT_SPEED_OVER_MEMORY = 0x8;
 
-// Activation contexts; only in-process servers exist here.
+// Activation contexts: in-process servers, and local servers (programs) reached through their sockets.
 inline constexpr DWORD CLSCTX_INPROC_SERVER = 0x1;
 inline constexpr DWORD CLSCTX_INPROC_HANDLER = 0x2;
 inline constexpr DWORD CLSCTX_LOCAL_SERVER = 0x4;
@@ -35,13 +35,17 @@ HRESULT CoInitializeEx(LPVOID reserved, DWORD model);
 void CoUninitialize();
 
 // Class object of `clsid`: one registered in the process first, else the registered in-process server's
-// DllGetClassObject. Errors: REGDB_E_CLASSNOTREG (no such class or no InprocServer32 path),
+// DllGetClassObject; else, with CLSCTX_LOCAL_SERVER, one that another process of the user offers, else the
+// LocalServer32 program started with "/Embedding" and waited for (10 s; CO_E_SERVER_EXEC_FAILURE when it
+// ends or does not offer the class in time). The local server's object is a proxy that answers automation
+// only. Errors: REGDB_E_CLASSNOTREG (no such class or no InprocServer32 path),
 // CO_E_DLLNOTFOUND (the module does not load), CO_E_ERRORINDLL (it has no DllGetClassObject),
 // CLASS_E_CLASSNOTAVAILABLE (its DllGetClassObject refuses the class) and what the module answers.
 HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID serverInfo, REFIID riid, LPVOID* object);
 HRESULT CoCreateInstance(REFCLSID clsid, LPUNKNOWN outer, DWORD context, REFIID riid, LPVOID* object);
 
-// A class object of this process, found by CoGetClassObject before the registry.
+// A class object of this process, found by CoGetClassObject before the registry. With CLSCTX_LOCAL_SERVER
+// other processes may ask for it too (once with REGCLS_SINGLEUSE); the process then listens on its socket.
 HRESULT CoRegisterClassObject(REFCLSID clsid, LPUNKNOWN classObject, DWORD context, DWORD flags,
                               LPDWORD cookie);
 HRESULT CoRevokeClassObject(DWORD cookie);

@@ -1,0 +1,160 @@
+// Private socket folder, listening and connecting sockets, and the peer's credentials.
+#include "remote_socket.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace corvane::remote {
+
+namespace {
+
+uid_t trustedUser = ::getuid();
+
+// A folder of this user that only it can enter; made when missing.
+bool privateFolder(const std::string& folder) {
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat status {};
+    if (::lstat(folder.c_str(), &status) != 0)
+        return false;
+    return S_ISDIR(status.st_mode) && status.st_uid == ::getuid();
+}
+
+std::string socketPath(const std::string& folder, pid_t pid) {
+    return folder + "/" + std::to_string(pid) + ".sock";
+}
+
+bool fillAddress(const std::string& path, sockaddr_un& address) {
+    address = {};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path)
+        return false;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    return true;
+}
+
+} // namespace
+
+std::optional<std::string> socketFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::string folder;
+    if (runtime && *runtime) {
+        folder = std::string(runtime) + "/corvane";
+    } else {
+        const char* temp = std::getenv("TMPDIR");
+        folder = std::string(temp && *temp ? temp : "/tmp") + "/corvane-" + std::to_string(::getuid());
+    }
+    if (!privateFolder(folder))
+        return std::nullopt;
+    return folder;
+}
+
+int listenAt(const std::string& folder, pid_t pid, std::string& path) {
+    path = socketPath(folder, pid);
+    sockaddr_un address;
+    if (!fillAddress(path, address))
+        return -1;
+    const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (socket < 0)
+        return -1;
+    ::unlink(path.c_str()); // left by an earlier process of the same number
+    if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+        ::chmod(path.c_str(), 0600) != 0 || ::listen(socket, 16) != 0) {
+        ::close(socket);
+        ::unlink(path.c_str());
+        return -1;
+    }
+    return socket;
+}
+
+std::vector<pid_t> socketOwners(const std::string& folder) {
+    std::vector<pid_t> owners;
+    DIR* listing = ::opendir(folder.c_str());
+    if (!listing)
+        return owners;
+    while (const dirent* entry = ::readdir(listing)) {
+        char* end = nullptr;
+        const long pid = std::strtol(entry->d_name, &end, 10);
+        if (pid > 0 && end != entry->d_name && std::strcmp(end, ".sock") == 0 && pid != ::getpid())
+            owners.push_back(pid_t(pid));
+    }
+    ::closedir(listing);
+    return owners;
+}
+
+ConnectResult connectTo(const std::string& folder, pid_t pid, int& socket) {
+    socket = -1;
+    const std::string path = socketPath(folder, pid);
+    sockaddr_un address;
+    if (!fillAddress(path, address))
+        return ConnectResult::Refused;
+    const int candidate = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (candidate < 0)
+        return ConnectResult::Refused;
+    int result;
+    do {
+        result = ::connect(candidate, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    } while (result != 0 && errno == EINTR);
+    if (result != 0) {
+        const bool stale = errno == ECONNREFUSED || errno == ENOENT;
+        ::close(candidate);
+        if (stale)
+            ::unlink(path.c_str());
+        return stale ? ConnectResult::Stale : ConnectResult::Refused;
+    }
+    if (!peerIsTrusted(candidate)) {
+        ::close(candidate);
+        return ConnectResult::Refused;
+    }
+    socket = candidate;
+    return ConnectResult::Connected;
+}
+
+bool peerIsTrusted(int socket) {
+    ucred credentials{};
+    socklen_t length = sizeof credentials;
+    if (::getsockopt(socket, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0)
+        return false;
+    return length == sizeof credentials && credentials.uid == trustedUser;
+}
+
+void setTrustedUserForTesting(uid_t user) {
+    trustedUser = user;
+}
+
+namespace {
+
+// Moves all `length` bytes with `step` (a recv or a send), through interruptions.
+template <class Byte, class Step> bool transfer(Byte* at, size_t length, Step step) {
+    while (length > 0) {
+        const ssize_t n = step(at, length);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        at += n;
+        length -= size_t(n);
+    }
+    return true;
+}
+
+} // namespace
+
+bool readFully(int socket, void* buffer, size_t length) {
+    return transfer(static_cast<char*>(buffer), length,
+                    [socket](char* at, size_t left) { return ::recv(socket, at, left, 0); });
+}
+
+bool writeFully(int socket, const void* buffer, size_t length) {
+    return transfer(static_cast<const char*>(buffer), length,
+                    [socket](const char* at, size_t left) { return ::send(socket, at, left, MSG_NOSIGNAL); });
+}
+
+} // namespace corvane::remote

@@ -1,0 +1,36 @@
+// The sockets through which the same user's processes reach each other's running objects: one listening
+// socket per process, "<pid>.sock", in a private folder; both ends check the peer's user.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace corvane::remote {
+
+// $XDG_RUNTIME_DIR/corvane, else "corvane-<uid>" in the temp folder; created 0700. Nothing when it cannot
+// be made, or is a symbolic link, or is not a folder of this user.
+std::optional<std::string> socketFolder();
+
+// A listening socket at "<folder>/<pid>.sock", readable and writable by the user alone; -1 on failure.
+int listenAt(const std::string& folder, pid_t pid, std::string& path);
+
+// The processes with a socket in the folder, this one left out.
+std::vector<pid_t> socketOwners(const std::string& folder);
+
+enum class ConnectResult { Connected, Stale, Refused };
+// Connects to `pid`'s socket. A socket nobody listens on is Stale and its file is removed; a peer of
+// another user is Refused.
+ConnectResult connectTo(const std::string& folder, pid_t pid, int& socket);
+
+// Whether the process at the other end of `socket` runs as the user this process expects (its own).
+bool peerIsTrusted(int socket);
+// Which user counts as trusted: the credential check's seam for tests, which cannot run a second user.
+void setTrustedUserForTesting(uid_t user);
+
+// Whole reads and writes; false when the peer is gone.
+bool readFully(int socket, void* buffer, size_t length);
+bool writeFully(int socket, const void* buffer, size_t length);
+
+} // namespace corvane::remote
