@@ -3,18 +3,12 @@
 #include "corvane/com/dispatch.h"
 #include "corvane/com/moniker.h"
 #include "corvane/com/runtime.h"
+#include "corvane/testing/piped_child.h"
 #include "peer_object.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <csignal>
-#include <cstdio>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -25,22 +19,8 @@ using corvane::Variant;
 ComPtr<IDispatch> lentObject() {
     static ComPtr<IDispatch> object = [] {
         CoInitialize(nullptr);
-        int input[2];
-        if (::pipe(input) != 0)
-            return ComPtr<IDispatch>();
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-        posix_spawn_file_actions_addclose(&actions, input[1]); // the host ends when this process does
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", 1, 0);
-        char* argv[] = {const_cast<char*>(PEER_HOST_PATH), nullptr};
-        pid_t pid = 0;
-        posix_spawn(&pid, PEER_HOST_PATH, &actions, nullptr, argv, environ);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(input[0]);
-        const char command[] = "register Bench\n";
-        if (::write(input[1], command, sizeof command - 1) < 0)
-            return ComPtr<IDispatch>();
+        static corvane::testing::PipedChild host({PEER_HOST_PATH});
+        host.writeLine("register Bench");
         ComPtr<IMoniker> moniker;
         ComPtr<IRunningObjectTable> table;
         CreateItemMoniker(u"!", u"Bench", moniker.put());

@@ -6,23 +6,18 @@
 #include "corvane/com/moniker.h"
 #include "corvane/com/remote.h"
 #include "corvane/com/runtime.h"
+#include "corvane/testing/piped_child.h"
 #include "peer_object.h"
 #include "remote_socket.h"
 #include "remote_wire.h"
 
 #include <chrono>
-#include <csignal>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -33,58 +28,17 @@ using namespace corvane::testing;
 // A peer host process driven over its standard input.
 class PeerHost {
 public:
-    PeerHost() {
-        int input[2], output[2];
-        EXPECT_EQ(::pipe(input), 0);
-        EXPECT_EQ(::pipe(output), 0);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-        posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, input[1]);
-        posix_spawn_file_actions_addclose(&actions, output[0]);
-        char* argv[] = {const_cast<char*>(PEER_HOST_PATH), nullptr};
-        EXPECT_EQ(posix_spawn(&pid_, PEER_HOST_PATH, &actions, nullptr, argv, environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        ::close(input[0]);
-        ::close(output[1]);
-        in_ = ::fdopen(input[1], "w");
-        out_ = ::fdopen(output[0], "r");
-        EXPECT_EQ(line(), "ready " + std::to_string(pid_));
-    }
-    ~PeerHost() {
-        if (pid_ > 0)
-            kill();
-        std::fclose(in_);
-        std::fclose(out_);
-    }
+    PeerHost() : child_({PEER_HOST_PATH}) { EXPECT_EQ(child_.readLine(), "ready " + std::to_string(pid())); }
 
-    pid_t pid() const { return pid_; }
+    pid_t pid() const { return child_.pid(); }
     std::string command(const std::string& text) {
-        std::fprintf(in_, "%s\n", text.c_str());
-        std::fflush(in_);
-        return line();
+        child_.writeLine(text);
+        return child_.readLine();
     }
-    void kill() {
-        ::kill(pid_, SIGKILL);
-        ::waitpid(pid_, nullptr, 0);
-        pid_ = 0;
-    }
+    void kill() { child_.kill(); }
 
 private:
-    std::string line() {
-        char buffer[256] = {};
-        if (!std::fgets(buffer, sizeof buffer, out_))
-            return {};
-        std::string text(buffer);
-        if (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        return text;
-    }
-
-    pid_t pid_ = 0;
-    FILE* in_ = nullptr;
-    FILE* out_ = nullptr;
+    corvane::testing::PipedChild child_;
 };
 
 ComPtr<IMoniker> itemMoniker(const char16_t* name) {

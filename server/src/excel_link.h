@@ -1,0 +1,51 @@
+// The server inkmark's hold on the workbook it signs: the running spreadsheet application reached by
+// automation, the stored cell range and the cell sign option, and the text built from the active sheet's
+// cells. Cells are read one by one through automation, never through the clipboard, and framed: TAB between
+// the cells of a row, LF after each row, so moving characters between cells or rows changes the text.
+#pragma once
+
+#include "corvane/mfc/cstring.h"
+#include "corvane/ole/dispatch_driver.h"
+
+// Bits of the cell sign option.
+inline constexpr WORD kSignCellValue = 1;
+inline constexpr WORD kSignCellFormula = 2;
+
+class CExcelLink {
+public:
+    // Takes the running "Excel.Application.8" (the previous one stays when none runs: a message says so).
+    void ConnectExcel();
+
+    // The text to sign or verify: the cells of the used range, or of the stored range followed by its
+    // description; with the counts of inkmark objects and of all embedded objects on the active sheet.
+    BOOL BuildSignedText(CString& text, int& inkmarkObjects, int& allObjects, BOOL& countComplete);
+    // " From cell : C,5 To cell : D,10" for the stored range; empty when the used range is signed.
+    void GetRangeDescription(CString& text) const;
+
+    // Ranges of the active sheet, each one reference to the caller (null when none; messages say why).
+    IDispatch* GetRangeToSign();
+    IDispatch* GetUsedRange();
+    IDispatch* GetSelectedRange();
+    IDispatch* GetRangeForCells(LONG firstRow, LONG firstColumn, LONG lastRow, LONG lastColumn);
+
+    // The range's first and last rows and columns; 1 when all four are at least 1.
+    static int GetRangeBounds(IDispatch* range, LONG& firstRow, LONG& firstColumn, LONG& lastRow,
+                              LONG& lastColumn);
+    // Stores the range's bounds and selects it for signing; the result of GetRangeBounds.
+    int SetCells(IDispatch* range);
+    // Appends the range's cells, framed; TRUE when the range's worksheet was reached.
+    BOOL BuildCellsText(IDispatch* range, CString& text) const;
+    // One cell's text by the sign option (value; formula; or value TAB formula), without TAB, CR and LF.
+    void GetCellText(IDispatch* cell, CString& text) const;
+    // Counts the active sheet's embedded objects and those of them that are inkmark objects; 1 when every
+    // object could be asked.
+    int CountInkmarkObjects(int& inkmarkObjects, int& allObjects);
+
+    // Column n (from 1) as the spreadsheet writes it: A ... Z, AA ... IV.
+    static CString ColumnLetters(LONG column);
+
+    BOOL m_rangeMode = FALSE; // 1: the stored range; 0: the active sheet's used range
+    LONG m_firstRow = 0, m_firstColumn = 0, m_lastRow = 0, m_lastColumn = 0;
+    WORD m_signOption = kSignCellValue;
+    COleDispatchDriver m_excel;
+};

@@ -1,0 +1,166 @@
+// What the server signs of a workbook: the active sheet's cells read by automation and framed, the stored
+// range's description, the count of inkmark objects, and the messages when no spreadsheet answers.
+#include "corvane/base/registry.h"
+#include "corvane/com/moniker.h"
+#include "corvane/com/runtime.h"
+#include "corvane/testing/piped_child.h"
+#include "corvane/testing/scripted_runner.h"
+#include "corvane/testing/sheet_workbook.h"
+#include "excel_link.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using corvane::ComPtr;
+using corvane::testing::ScriptedRunner;
+
+// The class the registry gives "Excel.Application.8" on a spreadsheet's machine.
+constexpr char kApplicationClass[] = "{00024500-0000-0000-C000-000000000046}";
+
+class ExcelLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(CoInitialize(nullptr), S_OK);
+        ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, "Excel.Application.8\\CLSID", REG_SZ, kApplicationClass, 0),
+                  ERROR_SUCCESS);
+    }
+    void TearDown() override {
+        if (cookie_)
+            RevokeActiveObject(cookie_, nullptr);
+        CoUninitialize();
+    }
+
+    // Runs `fixture` as the active spreadsheet of this process.
+    void runWorkbook(const std::string& fixture) {
+        const auto workbook = corvane::testing::parseWorkbook(fixture);
+        ASSERT_TRUE(workbook);
+        ComPtr<IDispatch> application = ComPtr<IDispatch>::attach(
+            corvane::testing::makeSheetApplication(std::make_shared<corvane::testing::Workbook>(*workbook)));
+        CLSID clsid{};
+        ASSERT_EQ(CLSIDFromProgID(u"Excel.Application.8", &clsid), S_OK);
+        ASSERT_EQ(RegisterActiveObject(application.get(), clsid, ACTIVEOBJECT_STRONG, &cookie_), S_OK);
+    }
+
+    static CString signedText(CExcelLink& link, BOOL expected = TRUE) {
+        CString text;
+        int inkmarks = -1, all = -1;
+        BOOL complete = FALSE;
+        EXPECT_EQ(link.BuildSignedText(text, inkmarks, all, complete), expected);
+        return text;
+    }
+
+    DWORD cookie_ = 0;
+    ScriptedRunner runner_; // any message a test does not expect fails it
+};
+
+TEST(ColumnLettersTest, AreWrittenAsTheSpreadsheetWritesThem) {
+    const std::pair<LONG, const char*> cases[] = {{1, "A"},   {26, "Z"},  {27, "AA"},
+                                                  {52, "AZ"}, {53, "BA"}, {256, "IV"}};
+    for (const auto& [column, letters] : cases)
+        EXPECT_EQ(CExcelLink::ColumnLetters(column), letters) << column;
+}
+
+TEST_F(ExcelLinkTest, CellsAreFramedByRowAndColumnAndSignedByOption) {
+    runWorkbook("cell\tA1\ts:ab\n"
+                "cell\tB1\ts:c\n"
+                "cell\tA2\tn:3\t=1+2\n"
+                "cell\tB2\ts:line\\none\\ttab\\rend\n");
+    struct Case {
+        WORD option;
+        const char* text;
+    };
+    for (const Case& test :
+         {Case{kSignCellValue, "ab\tc\n3\tlineonetabend\n"},
+          Case{kSignCellFormula, "ab\tc\n=1+2\tlineonetabend\n"},
+          Case{kSignCellValue | kSignCellFormula, "ab\tab\tc\tc\n3\t=1+2\tlineonetabend\tlineonetabend\n"}}) {
+        CExcelLink link;
+        link.m_signOption = test.option;
+        EXPECT_EQ(signedText(link), test.text) << "option " << test.option;
+    }
+}
+
+TEST_F(ExcelLinkTest, MovingCharactersBetweenCellsChangesTheText) {
+    runWorkbook("cell\tA1\ts:ab\ncell\tB1\ts:c\ncell\tA2\ts:d\n");
+    CExcelLink link;
+    const CString before = signedText(link);
+    RevokeActiveObject(std::exchange(cookie_, 0), nullptr);
+    runWorkbook("cell\tA1\ts:a\ncell\tB1\ts:bc\ncell\tA2\ts:d\n");
+    EXPECT_NE(signedText(link), before);
+    RevokeActiveObject(std::exchange(cookie_, 0), nullptr);
+    runWorkbook("cell\tA1\ts:ab\ncell\tB1\ts:cd\n");
+    EXPECT_NE(signedText(link), before); // a cell moved up a row
+}
+
+TEST_F(ExcelLinkTest, StoredRangeIsDescribedAfterItsCellsAndEmptySheetIsItsFirstCell) {
+    runWorkbook("cell\tC5\tn:7\n");
+    CExcelLink link;
+    link.ConnectExcel();
+    ComPtr<IDispatch> range = ComPtr<IDispatch>::attach(link.GetRangeForCells(5, 3, 5, 3));
+    ASSERT_TRUE(range);
+    EXPECT_EQ(link.SetCells(range.get()), 1);
+    EXPECT_EQ(link.m_rangeMode, TRUE);
+    EXPECT_EQ(signedText(link), "7\n From cell : C,5 To cell : C,5");
+
+    ComPtr<IDispatch> wide = ComPtr<IDispatch>::attach(link.GetRangeForCells(3, 2, 10, 4));
+    ASSERT_EQ(link.SetCells(wide.get()), 1);
+    CString description;
+    link.GetRangeDescription(description);
+    EXPECT_EQ(description, " From cell : B,3 To cell : D,10");
+
+    RevokeActiveObject(std::exchange(cookie_, 0), nullptr);
+    runWorkbook("");
+    CExcelLink fresh;
+    EXPECT_EQ(signedText(fresh), "\n"); // the used range of an empty sheet is A1
+}
+
+TEST_F(ExcelLinkTest, InkmarkObjectsAreCountedAmongTheSheetsObjects) {
+    runWorkbook("object\tCorvaSrv.Document\nobject\tForms.CommandButton.1\nobject\tCorvaSrv.Document\n");
+    CExcelLink link;
+    CString text;
+    int inkmarks = -1, all = -1;
+    BOOL complete = FALSE;
+    EXPECT_EQ(link.BuildSignedText(text, inkmarks, all, complete), TRUE);
+    EXPECT_EQ(inkmarks, 2);
+    EXPECT_EQ(all, 3);
+    EXPECT_EQ(complete, TRUE);
+}
+
+TEST_F(ExcelLinkTest, WithoutSpreadsheetOrActiveSheetNoTextIsBuilt) {
+    runner_.ExpectMessageBox("Can't attach dispatch!!!")
+        .ExpectMessageBox("Could not get an active work sheet !!");
+    CExcelLink link;
+    signedText(link, FALSE);
+    EXPECT_TRUE(runner_.Done());
+
+    runWorkbook("noactive\n");
+    runner_.ExpectMessageBox("Could not get an active work sheet !!");
+    signedText(link, FALSE);
+    EXPECT_TRUE(runner_.Done());
+}
+
+// The same reading from a spreadsheet running in a process of its own.
+TEST_F(ExcelLinkTest, SpreadsheetOfAnotherProcessIsReadTheSameWay) {
+    // The host runs until its input ends.
+    corvane::testing::PipedChild host({SHEET_HOST_PATH, std::string(WORKBOOKS_DIR) + "/cell_c5.txt"});
+    ASSERT_EQ(host.readLine(), "ready " + std::to_string(host.pid()));
+
+    CExcelLink link;
+    link.ConnectExcel();
+    ComPtr<IDispatch> range = ComPtr<IDispatch>::attach(link.GetRangeForCells(5, 3, 5, 3));
+    ASSERT_TRUE(range);
+    ASSERT_EQ(link.SetCells(range.get()), 1);
+    CString text;
+    int inkmarks = -1, all = -1;
+    BOOL complete = FALSE;
+    EXPECT_EQ(link.BuildSignedText(text, inkmarks, all, complete), TRUE);
+    EXPECT_EQ(text, "7\n From cell : C,5 To cell : C,5");
+    EXPECT_EQ(inkmarks, 2);
+    EXPECT_EQ(all, 3);
+
+    range.reset();
+    link.m_excel.ReleaseDispatch();
+    EXPECT_EQ(host.closeAndWait(), 0);
+}
+
+} // namespace

@@ -1,0 +1,40 @@
+// A small workbook that answers the spreadsheet automation members the embedding server calls, by their
+// dispatch numbers: the application's active sheet, its cells, ranges and embedded objects. It stands in
+// for a spreadsheet that offers this automation interface; no Linux spreadsheet does.
+#pragma once
+
+#include "corvane/com/automation.h"
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace corvane::testing {
+
+struct SheetCell {
+    VARTYPE type = VT_EMPTY; // VT_EMPTY, VT_R8, VT_BSTR or VT_BOOL
+    double number = 0;
+    bool truth = false;
+    std::u16string text;
+    std::u16string formula; // what the cell's Formula answers
+};
+
+struct Workbook {
+    bool hasActiveSheet = true;
+    std::map<std::pair<LONG, LONG>, SheetCell> cells; // by (row, column), both from 1
+    std::vector<std::u16string> objects;              // the progIDs of the sheet's embedded objects
+};
+
+// Reads a workbook fixture (UTF-8), one statement a line; '#' starts a comment:
+//   noactive                         the application has no active sheet
+//   cell <A1-style ref> n:<number>|s:<text>|b:<0|1> [<formula>]   (TAB-separated; \t \n \r \\ escapes)
+//   object <progID>
+std::optional<Workbook> parseWorkbook(const std::string& text);
+
+// The application object of `workbook` (one reference).
+IDispatch* makeSheetApplication(std::shared_ptr<Workbook> workbook);
+
+} // namespace corvane::testing
