@@ -133,6 +133,7 @@ void Connection::close() {
 }
 
 bool Connection::send(MessageKind kind, DWORD call, std::span<const BYTE> payload) {
+    std::lock_guard lock(hub().mutex); // a proxy's release may come from any thread
     if (socket_ < 0)
         return false;
     const auto bytes = frame(kind, call, payload);
@@ -216,6 +217,10 @@ HRESULT Connection::read(WireReader& in, IUnknown** object) {
         return S_OK;
     }
     return RPC_E_INVALID_DATAPACKET;
+}
+
+std::unique_lock<std::recursive_mutex> lockCalls() {
+    return std::unique_lock(hub().mutex);
 }
 
 HRESULT listen() {

@@ -55,6 +55,10 @@ struct RunningName {
     std::u16string displayName;
 };
 
+// Holds the calls of other threads off while this one lends objects, calls or reads an answer: one thread
+// at a time talks to the other processes.
+std::unique_lock<std::recursive_mutex> lockCalls();
+
 // Makes this process reachable (once): every process that registers a running object or a class object.
 HRESULT listen();
 

@@ -78,9 +78,10 @@ public:
         for (UINT i = 0; i < arguments.cArgs; ++i)
             if (HRESULT hr = checkCrosses(arguments.rgvarg[i]); FAILED(hr)) {
                 if (argumentError)
-                    *argumentError = arguments.cArgs - 1 - i;
+                    *argumentError = i;
                 return hr;
             }
+        const auto lock = lockCalls();
         if (!connection_->alive())
             return RPC_E_DISCONNECTED;
         WireWriter request;
@@ -140,6 +141,7 @@ public:
         *object = nullptr;
         if (outer)
             return CLASS_E_NOAGGREGATION;
+        const auto lock = lockCalls();
         std::vector<BYTE> answer;
         if (HRESULT hr = callOnHandle(MessageKind::CreateInstance, nullptr, answer); FAILED(hr))
             return hr;

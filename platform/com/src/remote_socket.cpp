@@ -58,17 +58,21 @@ std::optional<std::string> socketFolder() {
 
 int listenAt(const std::string& folder, pid_t pid, std::string& path) {
     path = socketPath(folder, pid);
+    // Bound under a name no one looks for, and put in place once it listens: a socket that is there but
+    // refuses connections is taken for a dead process's and removed.
+    const std::string unready = path + ".new";
     sockaddr_un address;
-    if (!fillAddress(path, address))
+    if (!fillAddress(unready, address))
         return -1;
     const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (socket < 0)
         return -1;
-    ::unlink(path.c_str()); // left by an earlier process of the same number
+    ::unlink(unready.c_str());
     if (::bind(socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::chmod(path.c_str(), 0600) != 0 || ::listen(socket, 16) != 0) {
+        ::chmod(unready.c_str(), 0600) != 0 || ::listen(socket, 16) != 0 ||
+        ::rename(unready.c_str(), path.c_str()) != 0) {
         ::close(socket);
-        ::unlink(path.c_str());
+        ::unlink(unready.c_str());
         return -1;
     }
     return socket;

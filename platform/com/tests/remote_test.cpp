@@ -248,16 +248,23 @@ TEST_F(RemoteTest, ValuesCrossBothWaysAndOtherTypesAreRefused) {
         }
     }
 
+    // A value that does not cross is refused before anything is sent, and named by its place.
     for (VARTYPE type : {VARTYPE(VT_CY), VARTYPE(VT_I8), VARTYPE(VT_UI4), VARTYPE(VT_BYREF | VT_I4)}) {
         long target = 0;
-        VARIANT value;
-        VariantInit(&value);
-        value.vt = type;
-        value.byref = &target;
-        HRESULT hr = S_OK;
+        VARIANT values[2];
+        VariantInit(&values[0]);
+        values[0].vt = VT_I4;
+        VariantInit(&values[1]);
+        values[1].vt = type;
+        values[1].byref = &target;
+        DISPPARAMS params{values, nullptr, 2, 0};
         Variant ignored;
-        hr = corvane::invokeDispatch(peer.get(), kEcho, DISPATCH_METHOD, {&value, 1}, ignored.get());
-        EXPECT_EQ(hr, DISP_E_TYPEMISMATCH) << "type " << type;
+        UINT argumentError = 0;
+        EXPECT_EQ(peer->Invoke(kEcho, GUID_NULL, 0, DISPATCH_METHOD, &params, ignored.get(), nullptr,
+                               &argumentError),
+                  DISP_E_TYPEMISMATCH)
+            << "type " << type;
+        EXPECT_EQ(argumentError, 1u) << "type " << type;
     }
 
     EXCEPINFO exception{};
