@@ -2,6 +2,7 @@
 PRESET ?= debug
 BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
+INSTALLED := $(BUILD)/installed
 
 .PHONY: run test build configure deps clean
 
@@ -17,9 +18,13 @@ build: configure
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
+# CorvaEd runs as installed: from its program folder, its servers registered for the user as
+# RegisterCorvaDLL.exe registers them. A module that cannot register (no mail client, say) is named on
+# stderr and CorvaEd starts all the same.
 run: build
-	@if [ -x $(BUILD)/editor/CorvaEd ]; then exec $(BUILD)/editor/CorvaEd; \
-	else echo "CorvaEd is not built yet: the editor has not landed."; fi
+	cmake --install $(BUILD) --prefix $(INSTALLED) > /dev/null
+	$(INSTALLED)/lib/corvane/RegisterCorvaDLL.exe || echo "Not every module registered (see above)."
+	exec $(INSTALLED)/lib/corvane/CorvaEd
 
 clean:
 	rm -rf build

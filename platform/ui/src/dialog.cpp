@@ -1,6 +1,7 @@
 #include "corvane/ui/dialog.h"
 
 #include "control_factory.h"
+#include "corvane/ui/app.h"
 #include "corvane/ui/data_exchange.h"
 #include "corvane/ui/gdi.h"
 #include "corvane/ui/modal_runner.h"
@@ -91,7 +92,10 @@ BOOL CDialog::InitialiseWindow(QWidget* window) {
 }
 
 BOOL CDialog::CreateModalWindow() {
-    if (!BuildAndInitialise(nullptr))
+    // A modal dialog without a parent belongs to the main window, as it does on Windows, so it stays in
+    // front of it and goes with it.
+    CWnd* main = m_pParentWnd ? nullptr : AfxGetMainWnd();
+    if (!BuildAndInitialise(main != this ? main : nullptr))
         return FALSE;
     GetDialogWidget()->setModal(true);
     return TRUE;

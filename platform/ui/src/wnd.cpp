@@ -26,6 +26,14 @@ CWnd* wrapperFor(QWidget* widget); // controls.cpp
 }
 
 namespace {
+
+// A window the open modal dialog blocks is never shown over it: without a window manager nothing else
+// would keep the dialog, which alone takes input, in front.
+void KeepModalWindowInFront(QWidget* shown) {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (shown->isWindow() && modal && modal != shown->window() && modal->isVisible())
+        modal->raise();
+}
 // The class name a window was made with, which FindWindow matches.
 constexpr const char* kClassProperty = "corvane.class";
 } // namespace
@@ -221,6 +229,7 @@ BOOL CWnd::ShowWindow(int cmd) {
         m_widget->showMaximized();
     } else
         m_widget->show();
+    KeepModalWindowInFront(m_widget);
     return wasVisible;
 }
 

@@ -1,4 +1,5 @@
 // The program's runner: real Qt dialogs, answered here by a timer acting as the user.
+#include "corvane/ui/app.h"
 #include "corvane/ui/common_dialogs.h"
 #include "corvane/ui/controls.h"
 #include "corvane/ui/data_exchange.h"
@@ -90,6 +91,25 @@ TEST(QtRunner, ModalDialogRunsUntilItsOkEndsIt) {
     EXPECT_EQ(dialog.DoModal(), IDOK);
     EXPECT_FLOAT_EQ(dialog.factor, 4.5f);
     EXPECT_EQ(dialog.GetSafeWidget(), nullptr) << "the window is gone once DoModal returns";
+}
+
+TEST(QtRunner, ModalDialogWithoutParentBelongsToTheMainWindowAndStaysInFrontOfIt) {
+    CWinApp app("Editor");
+    CWnd main;
+    ASSERT_TRUE(main.Create(nullptr, "main", 0, RECT{0, 0, 400, 300}, nullptr, 0));
+    app.m_pMainWnd = &main;
+    AmountDialog dialog;
+    whenModalShows([&dialog, &main](QWidget* modal) {
+        EXPECT_EQ(modal->parentWidget(), main.GetSafeWidget());
+        // The main window shown while the dialog is open (as a start-up check does) leaves the dialog in
+        // front and the one that takes input.
+        main.ShowWindow(SW_SHOWMAXIMIZED);
+        EXPECT_EQ(QApplication::activeModalWidget(), modal);
+        EXPECT_TRUE(modal->isVisible());
+        dialog.EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    app.m_pMainWnd = nullptr;
 }
 
 TEST(QtRunner, FileChooserHelpButtonOpensItsTopic) {
