@@ -59,7 +59,7 @@ void BM_ReadingWithBodyPolicy(benchmark::State& state) {
     const corvane::ControlClassId classId = {0x2a, 0x5b, 0x1d, 0x4e, 0x3f, 0x8c, 0x70, 0x4a,
                                              0x9e, 0x61, 0x2b, 0x7d, 0x0c, 0x9f, 0x1a, 0x35};
     for (auto _ : state) {
-        std::string text;
+        std::u16string text;
         int objectCount = 0;
         benchmark::DoNotOptimize(corvane::ParseRtfDocumentParts(text, rtf, objectCount, classId, "Doc:1"));
     }

@@ -16,9 +16,15 @@ inline constexpr UINT kSoundSchemeKey = 456;
 inline constexpr UINT kSignTheDocument = 500;
 inline constexpr UINT kVerifyTheInkmark = 501;
 inline constexpr UINT kInkmarkProperties = 502;
+inline constexpr UINT kOfferToSign = 503;
 inline constexpr UINT kOpenInkmarkTitle = 506;
 inline constexpr UINT kInkmarkFilter = 507;
+inline constexpr UINT kHolderCaption = 508;
+inline constexpr UINT kNoInkmarkData = 509;
+inline constexpr UINT kFontNotCreated = 510;
+inline constexpr UINT kInkmarkGlyph = 511; // one space: the inkmark font maps its glyph there
 inline constexpr UINT kAbout = 512;
+inline constexpr UINT kCannotSign = 513;
 inline constexpr UINT kVerifyThisOnly = 515;
 inline constexpr UINT kRichTextFormat = 603;
 inline constexpr UINT kDisplayOptions = 705;
@@ -27,5 +33,9 @@ inline constexpr UINT kDisplayFontOnlyForced = 707;
 inline constexpr UINT kDisplayPreviewOnly = 708;
 inline constexpr UINT kDisplayBoth = 709;
 inline constexpr UINT kDisplayOptionsKey = 710;
+inline constexpr UINT kSigningAllData = 711;
+inline constexpr UINT kPreviousMissing = 61748;
+inline constexpr UINT kPreviousRequiredToSign = 61749;
+inline constexpr UINT kPreviousInvalid = 61751;
 
 } // namespace vexel::ids

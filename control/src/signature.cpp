@@ -18,12 +18,11 @@
 
 IMPLEMENT_SERIAL(CSignature, CObject, VERSIONABLE_SCHEMA | 100)
 
-HolderFlows& CurrentHolderFlows() {
-    static HolderFlows flows{};
-    return flows;
+CSignature::CSignature()
+    : m_rtfFormat(CLIPFORMAT(RegisterClipboardFormatA(LoadEngineString(vexel::ids::kRichTextFormat)))) {
+    // Registered as the drawing program's containers expect it of an object that lives among its shapes.
+    RegisterClipboardFormatA("VISIO 5.0 Shapes");
 }
-
-CSignature::CSignature() = default;
 
 CSignature::~CSignature() = default;
 
@@ -175,6 +174,17 @@ BOOL CSignature::CheckInsertedIntoExcel97(REFCLSID containerClass) {
     m_excel97 = 1;
     AfxMessageBox(LoadEngineString(vexel::ids::kExcel97Refused));
     return TRUE;
+}
+
+BOOL CSignature::CheckNotExcel97() {
+    return !CheckInsertedIntoExcel97(m_containerClass);
+}
+
+int CSignature::ShowMessageBox(UINT id, HWND window, UINT style) {
+    // One text at a time: the string loader hands out one buffer.
+    const std::string text = LoadEngineString(id);
+    const std::string caption = LoadEngineString(vexel::ids::kHolderCaption);
+    return corvane::ui::ShowMessageBox(window ? CWnd::FromHandle(window) : nullptr, text, caption, style, 0);
 }
 
 void CSignature::SetState(DWORD state, BOOL force) {

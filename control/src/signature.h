@@ -4,9 +4,13 @@
 // sheet and drawing are the holder's flows (holder_flows.h).
 #pragma once
 
+#include "corvane/com/dataobject.h"
 #include "corvane/engine/crypt_data.h"
 #include "corvane/ole/ole_object.h"
 #include "sign_painter.h"
+
+#include <utility>
+#include <vector>
 
 class COleControl;
 
@@ -73,6 +77,23 @@ public:
 
     // Refuses an Excel 97 worksheet (message 420, remembered): 1 when refused.
     BOOL CheckInsertedIntoExcel97(REFCLSID containerClass);
+    // The same test on the container class the text extraction found: 1 when the flows may go on.
+    BOOL CheckNotExcel97();
+
+    // ---- what the text extraction finds and keeps
+    const CLSID& GetContainerClass() const { return m_containerClass; }
+    void SetContainerClass(const CLSID& containerClass) { m_containerClass = containerClass; }
+    CLIPFORMAT GetRtfFormat() const { return m_rtfFormat; }
+    // Set the first time an Excel 5 workbook is met: its first extraction runs twice.
+    BOOL TakeFirstExcel5() { return std::exchange(m_excel5Retried, 1) == 0; }
+    // The HTML page the control sits in, as last read (NUL-terminated; `GetPageLength` bytes before it).
+    std::vector<char>& PageBuffer() { return m_page; }
+    DWORD GetPageLength() const { return m_page.empty() ? 0 : DWORD(m_page.size() - 1); }
+
+    // The string `id` in a message box owned by `window` under the holder's caption; the button pressed.
+    int ShowMessageBox(UINT id, HWND window, UINT style);
+    // Clears the first-signing flag: the earlier-inkmark rule has been passed once.
+    void EndFirstSigning() { m_firstSigning = 0; }
 
     // A new state: stored, the control marked modified, and its text handed to the painter.
     void SetState(DWORD state, BOOL force);
@@ -102,6 +123,10 @@ private:
     CString m_containerDocument;
     DWORD m_firstSigning = 1;
     BOOL m_previousValid = FALSE;
+    CLSID m_containerClass{};
+    CLIPFORMAT m_rtfFormat = 0;
+    DWORD m_excel5Retried = 0;
+    std::vector<char> m_page;
 };
 
 // The holder's record followed by the inkmark's own records, from slot *index on (`capacity` slots):

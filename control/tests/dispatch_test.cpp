@@ -117,7 +117,14 @@ TEST_F(ControlTest, ClickAndDoubleClickReachTheContainersSink) {
     ASSERT_EQ(control.ConnectEvents(DIID__DVexelEvents), S_OK);
     ASSERT_EQ(control.Activate(), S_OK);
     control.Click(POINT{10, 10});
+    // Without an inkmark the double-click's verifying asks for one, after the event.
+    corvane::testing::ScriptedRunner runner;
+    runner.ExpectFile([&](corvane::ui::FileRequest&) {
+        EXPECT_EQ(control.Events(), (std::vector<DISPID>{DISPID_CLICK, DISPID_CLICK, DISPID_DBLCLICK}));
+        return false;
+    });
     control.DoubleClick(POINT{10, 10});
+    EXPECT_TRUE(runner.Done());
     EXPECT_EQ(control.Events(), (std::vector<DISPID>{DISPID_CLICK, DISPID_CLICK, DISPID_DBLCLICK}));
 }
 

@@ -39,6 +39,11 @@ void storeMode(DWORD mode) {
 
 using Script = corvane::testing::ScriptedRunner::DialogScript;
 
+// After OK the control redraws through the verify flow, which asks for the inkmark this control lacks.
+void expectInkmarkAskedAndRefused(corvane::testing::ScriptedRunner& runner) {
+    runner.ExpectFile([](corvane::ui::FileRequest&) { return false; });
+}
+
 struct Radios {
     bool fontOnly, previewOnly, both;
 };
@@ -74,6 +79,7 @@ TEST_F(ControlTest, OkStoresTheChosenMode) {
         dialog.Click(210);
         dialog.Click(IDOK);
     });
+    expectInkmarkAskedAndRefused(runner);
     EXPECT_EQ(control.DoVerb(kDisplayOptionsVerb), S_OK);
     EXPECT_EQ(storedMode(), 0u);
 }
@@ -88,6 +94,7 @@ TEST_F(ControlTest, AStoredModeOutsideTheFourIsKept) {
         EXPECT_EQ(dialog.Text(212), "");
         dialog.Click(IDOK);
     });
+    expectInkmarkAskedAndRefused(runner);
     EXPECT_EQ(control.DoVerb(kDisplayOptionsVerb), S_OK);
     EXPECT_EQ(storedMode(), 7u);
 }
@@ -105,6 +112,7 @@ TEST_F(InProcessTest, TheOwnersChoiceForcesFontOnly) {
         EXPECT_EQ(dialog.Text(212), kForcedText);
         dialog.Click(IDOK);
     });
+    expectInkmarkAskedAndRefused(runner);
     EXPECT_EQ(control.DoVerb(kDisplayOptionsVerb), S_OK);
     EXPECT_EQ(inside.GetDisplayMode(), 3);
     EXPECT_EQ(storedMode(), 0u) << "the owner's choice is never stored";

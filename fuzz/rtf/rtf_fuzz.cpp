@@ -29,13 +29,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         return 0;
     const std::span<const BYTE> rtf(data + 1, size - 1);
     const std::string policy = policyFor(data[0]);
-    std::string text;
+    std::u16string text;
     int objectCount = -1;
     corvane::ParseRtfDocumentParts(text, rtf, objectCount, kClassId,
                                    data[0] == 0 ? std::nullopt : std::optional<std::string_view>(policy));
     if (objectCount < 0)
         std::abort();
-    if (const std::optional<std::string> plain = corvane::ConvertRtfToPlainText(rtf);
+    if (const std::optional<std::u16string> plain = corvane::ConvertRtfToPlainText(rtf);
         plain && plain->size() > rtf.size())
         std::abort();
     return 0;

@@ -1,30 +1,33 @@
-// rtftext FILE: prints the text the control signs for an RTF file (no sign policy), in UTF-8.
+// rtftext --signed FILE: prints, in UTF-8, exactly the text the control hands the engine to sign or verify
+// for an RTF document (no sign policy): characters the RTF holds only as \uN are themselves.
 #include "corvane/base/text.h"
 #include "corvane/rtf/rtf_scanner.h"
 
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <vector>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: rtftext FILE\n");
+    if (argc != 3 || std::strcmp(argv[1], "--signed") != 0) {
+        std::fprintf(stderr, "usage: rtftext --signed FILE\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
+    const char* path = argv[2];
+    std::ifstream in(path, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "rtftext: cannot open %s\n", argv[1]);
+        std::fprintf(stderr, "rtftext: cannot open %s\n", path);
         return 2;
     }
     const std::vector<BYTE> rtf{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    std::string text;
+    std::u16string text;
     int objectCount = 0;
     if (!corvane::ParseRtfDocumentParts(text, rtf, objectCount, corvane::ControlClassId{}, std::nullopt)) {
-        std::fprintf(stderr, "rtftext: %s is not well-formed RTF\n", argv[1]);
+        std::fprintf(stderr, "rtftext: %s is not well-formed RTF\n", path);
         return 1;
     }
-    const std::string utf8 = corvane::ansiToUtf8(text);
+    const std::string utf8 = corvane::wideToUtf8(text);
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
     std::fputc('\n', stdout);
     return 0;

@@ -1,3 +1,4 @@
+#include "corvane/base/text.h"
 #include "corvane/rtf/rtf_scanner.h"
 #include "rtf_body.h"
 
@@ -41,18 +42,18 @@ std::array<char, PieceCount> policyModes(std::optional<std::string_view> policy)
     return modes;
 }
 
-constexpr std::string_view kBlanks = " \n\r\t";
+constexpr std::u16string_view kBlanks = u" \n\r\t";
 
-std::string_view trimBlanks(std::string_view text) {
+std::u16string_view trimBlanks(std::u16string_view text) {
     const size_t first = text.find_first_not_of(kBlanks);
-    if (first == std::string_view::npos)
+    if (first == std::u16string_view::npos)
         return {};
     return text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
 }
 
 } // namespace
 
-bool ParseRtfDocumentParts(std::string& text, std::span<const BYTE> rtf, int& objectCount,
+bool ParseRtfDocumentParts(std::u16string& text, std::span<const BYTE> rtf, int& objectCount,
                            const ControlClassId& controlClassId, std::optional<std::string_view> signPolicy) {
     objectCount = 0;
     const std::array<char, PieceCount> modes = policyModes(signPolicy);
@@ -83,7 +84,7 @@ bool ParseRtfDocumentParts(std::string& text, std::span<const BYTE> rtf, int& ob
     }
 
     bool made = false;
-    if (const std::optional<std::string> plain = ConvertRtfToPlainText(rtf)) {
+    if (const std::optional<std::u16string> plain = ConvertRtfToPlainText(rtf)) {
         text = trimBlanks(*plain);
         made = true;
     }
@@ -93,7 +94,7 @@ bool ParseRtfDocumentParts(std::string& text, std::span<const BYTE> rtf, int& ob
     text.reserve(length);
     for (const std::optional<std::string>& piece : pieces) {
         if (piece)
-            text += *piece;
+            text += ansiToWide(*piece);
     }
     return made;
 }

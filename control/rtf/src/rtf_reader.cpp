@@ -1,7 +1,9 @@
 #include "rtf_reader.h"
 
 #include "corvane/base/hex.h"
+#include "corvane/base/text.h"
 
+#include <array>
 #include <limits>
 
 namespace corvane::rtf {
@@ -18,6 +20,20 @@ bool isDigit(BYTE c) {
 // Parameters beyond the 32-bit range are held at its ends rather than wrapping.
 constexpr long long kParameterLimit = std::numeric_limits<int32_t>::max();
 
+// Each byte of the code page as UTF-16.
+const std::array<char16_t, 256>& codePage() {
+    static const std::array<char16_t, 256> table = [] {
+        std::string bytes(256, '\0');
+        for (int i = 0; i < 256; ++i)
+            bytes[size_t(i)] = char(i);
+        const std::u16string wide = ansiToWide(bytes);
+        std::array<char16_t, 256> units{};
+        std::copy(wide.begin(), wide.end(), units.begin());
+        return units;
+    }();
+    return table;
+}
+
 } // namespace
 
 ReadError RtfReader::read(std::span<const BYTE> input) {
@@ -28,6 +44,7 @@ ReadError RtfReader::read(std::span<const BYTE> input) {
     inputState_ = InputState::Normal;
     skipIfUnknown_ = false;
     binaryLeft_ = 0;
+    fallbackLeft_ = 0;
     text_.clear();
     text_.reserve(input.size()); // the text is never longer than the RTF
 
@@ -59,6 +76,7 @@ ReadError RtfReader::read(std::span<const BYTE> input) {
 }
 
 ReadError RtfReader::pushGroup() {
+    fallbackLeft_ = 0; // a fallback never runs past a brace
     if (saved_.size() >= kMaxGroupDepth)
         return ReadError::StackOverflow;
     saved_.push_back(state_);
@@ -66,6 +84,7 @@ ReadError RtfReader::pushGroup() {
 }
 
 ReadError RtfReader::popGroup() {
+    fallbackLeft_ = 0;
     if (saved_.empty())
         return ReadError::StackUnderflow;
     state_ = saved_.back();
@@ -113,6 +132,16 @@ ReadError RtfReader::parseControl() {
 void RtfReader::translate(std::string_view word, std::string_view spelled, int parameter, bool hasParameter) {
     // "private1" is a word of the table although its digits read as a parameter.
     const Keyword* keyword = findKeyword(word);
+    // A control word counts as one fallback character and is passed over whole; an escape's character is
+    // counted when it is written.
+    const bool escape = keyword && keyword->kind == KeywordKind::Special &&
+                        static_cast<SpecialKeyword>(keyword->index) == SpecialKeyword::Hex;
+    if (fallbackLeft_ > 0 && !escape) {
+        --fallbackLeft_;
+        return;
+    }
+    if (unicodeWord(word, parameter, hasParameter))
+        return;
     if (!keyword && hasParameter)
         keyword = findKeyword(spelled);
     const bool skipIfUnknown = skipIfUnknown_;
@@ -131,7 +160,7 @@ void RtfReader::translate(std::string_view word, std::string_view spelled, int p
         }
         break;
     case KeywordKind::Character:
-        parseChar(static_cast<BYTE>(keyword->index));
+        writeChar(codePage()[static_cast<BYTE>(keyword->index)]);
         break;
     case KeywordKind::Destination:
         state_.destination = Destination::Skip;
@@ -171,16 +200,39 @@ ReadError RtfReader::hexDigit(BYTE c) {
     hexValue_ = hexValue_ * 16 + value;
     if (++hexDigits_ == 2) {
         inputState_ = InputState::Normal;
-        parseChar(static_cast<BYTE>(hexValue_));
+        writeChar(codePage()[static_cast<BYTE>(hexValue_)]);
     }
     return ReadError::None;
+}
+
+bool RtfReader::unicodeWord(std::string_view word, int parameter, bool hasParameter) {
+    if (!hasParameter || (word != "u" && word != "uc"))
+        return false;
+    if (word == "uc") {
+        if (state_.destination != Destination::Skip && parameter >= 0)
+            state_.fallbackLength = parameter;
+        return true;
+    }
+    // A character outside the code page, held only as \uN (signed 16-bit), and its fallback after it: the
+    // character itself is what the document says, so two documents differing only there differ in text.
+    writeChar(static_cast<char16_t>(static_cast<uint16_t>(parameter)));
+    fallbackLeft_ = state_.fallbackLength;
+    return true;
+}
+
+void RtfReader::writeChar(char16_t c) {
+    if (fallbackLeft_ > 0) {
+        --fallbackLeft_;
+        return;
+    }
+    if (state_.destination == Destination::Normal)
+        text_ += c;
 }
 
 void RtfReader::parseChar(BYTE c) {
     if (inputState_ == InputState::Binary && --binaryLeft_ == 0)
         inputState_ = InputState::Normal;
-    if (state_.destination == Destination::Normal)
-        text_ += static_cast<char>(c);
+    writeChar(codePage()[c]);
 }
 
 } // namespace corvane::rtf

@@ -31,8 +31,9 @@ public:
     // Reads the whole input from an empty state; the text is what the normal destination received.
     ReadError read(std::span<const BYTE> input);
 
-    const std::string& text() const { return text_; }
-    std::string takeText() { return std::move(text_); }
+    // UTF-16: the code page's characters as they map, a \uN character as itself.
+    const std::u16string& text() const { return text_; }
+    std::u16string takeText() { return std::move(text_); }
     const Properties& properties() const { return state_.properties; }
 
 private:
@@ -43,6 +44,7 @@ private:
     struct State {
         Properties properties{};
         Destination destination = Destination::Normal;
+        int fallbackLength = 1; // \ucN: the characters standing in for each \uN character after it
     };
 
     ReadError pushGroup();
@@ -53,6 +55,10 @@ private:
     void translate(std::string_view word, std::string_view spelled, int parameter, bool hasParameter);
     void applySpecial(SpecialKeyword which, int parameter, bool hasParameter);
     void parseChar(BYTE c);
+    // A character of the document: written in the normal destination unless it is a \uN fallback.
+    void writeChar(char16_t c);
+    // \uN and \ucN, which the sample reader's table does not know; true when `word` was one of them.
+    bool unicodeWord(std::string_view word, int parameter, bool hasParameter);
 
     std::span<const BYTE> input_;
     size_t pos_ = 0;
@@ -64,7 +70,8 @@ private:
     long long binaryLeft_ = 0;
     int hexValue_ = 0;
     int hexDigits_ = 0;
-    std::string text_;
+    int fallbackLeft_ = 0; // fallback characters of the last \uN still to be passed over
+    std::u16string text_;
 };
 
 } // namespace corvane::rtf

@@ -1,3 +1,4 @@
+#include "corvane/base/text.h"
 #include "corvane/rtf/rtf_scanner.h"
 #include "inkmark_objects.h"
 #include "rtf_bytes.h"
@@ -16,10 +17,13 @@ struct Reading {
     int objectCount;
 };
 
+// The text in the code page, as every test document here writes only its characters.
 Reading readDocument(std::string_view rtf, std::optional<std::string_view> policy,
                      std::string initialText = "unchanged") {
-    Reading r{false, std::move(initialText), -1};
-    r.made = ParseRtfDocumentParts(r.text, rtfBytes(rtf), r.objectCount, testControlClassId(), policy);
+    Reading r{false, {}, -1};
+    std::u16string text = ansiToWide(initialText);
+    r.made = ParseRtfDocumentParts(text, rtfBytes(rtf), r.objectCount, testControlClassId(), policy);
+    r.text = wideToAnsi(text);
     return r;
 }
 

@@ -1,3 +1,4 @@
+#include "corvane/base/text.h"
 #include "corvane/rtf/rtf_scanner.h"
 #include "rtf_bytes.h"
 #include "rtf_reader.h"
@@ -42,7 +43,7 @@ TEST(RtfMalformed, ErrorsGiveNoText) {
 
 TEST(RtfMalformed, NestingIsBounded) {
     const auto nested = [](size_t depth) { return std::string(depth, '{') + "x" + std::string(depth, '}'); };
-    EXPECT_EQ(ConvertRtfToPlainText(rtfBytes(nested(rtf::kMaxGroupDepth))), "x");
+    EXPECT_EQ(ConvertRtfToPlainText(rtfBytes(nested(rtf::kMaxGroupDepth))), u"x");
     EXPECT_EQ(readError(nested(rtf::kMaxGroupDepth + 1)), ReadError::StackOverflow);
     EXPECT_EQ(readError(std::string(1'000'000, '{')), ReadError::StackOverflow);
 }
@@ -50,19 +51,19 @@ TEST(RtfMalformed, NestingIsBounded) {
 // Input that is odd but not wrong reads to a defined text.
 TEST(RtfMalformed, OddInputReadsToADefinedText) {
     const std::string longWord = "{\\" + std::string(10'000, 'k') + " x}";
-    EXPECT_EQ(ConvertRtfToPlainText(rtfBytes(longWord)), "x");
+    EXPECT_EQ(ConvertRtfToPlainText(rtfBytes(longWord)), u"x");
     const std::string longNumber = "{\\fs" + std::string(10'000, '9') + " x}";
-    EXPECT_EQ(ConvertRtfToPlainText(rtfBytes(longNumber)), "x");
-    EXPECT_EQ(ConvertRtfToPlainText(rtfBytes("{\xff\x80\\\xe9\x01}")), "\xff\x80\x01");
-    EXPECT_EQ(ConvertRtfToPlainText(rtfBytes("")), "");
+    EXPECT_EQ(ConvertRtfToPlainText(rtfBytes(longNumber)), u"x");
+    EXPECT_EQ(ConvertRtfToPlainText(rtfBytes("{\xff\x80\\\xe9\x01}")), ansiToWide("\xff\x80\x01"));
+    EXPECT_EQ(ConvertRtfToPlainText(rtfBytes("")), u"");
     EXPECT_EQ(ConvertRtfToPlainText(rtfBytes("{\\par")), std::nullopt);
 }
 
 TEST(RtfMalformed, WholeReadingFailsWithoutTouchingTheText) {
-    std::string text = "earlier";
+    std::u16string text = u"earlier";
     int objectCount = 7;
     EXPECT_FALSE(ParseRtfDocumentParts(text, rtfBytes(R"({\rtf1 {open)"), objectCount, {}, std::nullopt));
-    EXPECT_EQ(text, "earlier");
+    EXPECT_EQ(text, u"earlier");
     EXPECT_EQ(objectCount, 0);
 }
 

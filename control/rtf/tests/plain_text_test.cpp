@@ -18,9 +18,9 @@ struct Case {
 
 void expectTexts(std::span<const Case> cases) {
     for (const Case& c : cases) {
-        const std::optional<std::string> text = ConvertRtfToPlainText(rtfBytes(c.rtf));
+        const std::optional<std::u16string> text = ConvertRtfToPlainText(rtfBytes(c.rtf));
         ASSERT_TRUE(text.has_value()) << c.name;
-        EXPECT_EQ(*text, c.text) << c.name;
+        EXPECT_EQ(wideToUtf8(*text), ansiToUtf8(c.text)) << c.name;
     }
 }
 
@@ -69,20 +69,42 @@ TEST(RtfPlainText, SpecialCharactersAndBreaks) {
     expectTexts(cases);
 }
 
-// \'hh writes the ANSI (Windows-1252) character of that value; \uN is the underline property of the table,
-// so only the fallback after it is written.
-TEST(RtfPlainText, HexEscapesAndUnicodeFallbacks) {
+// \'hh writes the ANSI (Windows-1252) character of that value.
+TEST(RtfPlainText, HexEscapes) {
     const Case cases[] = {
         {"lower case", R"({caf\'e9})", "caf\xE9"},
         {"upper case", R"({caf\'E9})", "caf\xE9"},
         {"line break between the digits", "{\\'e\r\n9}", "\xE9"},
-        {"unicode with escape fallback", R"({\uc1\u8364\'80 5})", "\x80 5"},
-        {"unicode with plain fallback", R"({\u-3913?x})", "?x"},
-        {"unicode with space delimiter", R"({\u233 e})", "e"},
         {"escape in a skipped group is not read", R"({{\header\'zz}ok})", "ok"},
     };
     expectTexts(cases);
-    EXPECT_EQ(ansiToUtf8(*ConvertRtfToPlainText(rtfBytes(R"({\u8364\'80 \'e9\'9c})"))), "€ éœ");
+    EXPECT_EQ(wideToUtf8(*ConvertRtfToPlainText(rtfBytes(R"({\'80 \'e9\'9c})"))), "€ éœ");
+}
+
+// \uN is the character itself (N signed 16-bit) and the \ucN characters after it (1 unless said) are its
+// fallback, passed over: a Cyrillic or Greek letter changed into another changes the text, not only a '?'.
+TEST(RtfPlainText, UnicodeCharactersAreThemselvesAndTheirFallbacksPassOver) {
+    const struct {
+        const char* name;
+        std::string_view rtf;
+        std::string_view utf8;
+    } cases[] = {
+        {"escape fallback", R"({\uc1\u8364\'80 5})", "€ 5"},
+        {"plain fallback and a negative value", R"({\u-3913?x})", "\xEF\x82\xB7x"},
+        {"space delimiter", R"({\u233 e})", "é"},
+        {"Cyrillic", R"({\u1055?\u1088?\u1080?})", "При"},
+        {"Greek with two fallback characters", R"({\uc2\u945 ab\u946 cd!})", "αβ!"},
+        {"no fallback", R"({\uc0\u945\u946 x})", "αβx"},
+        {"a control word counts as one fallback", R"({\u945\tab x})", "αx"},
+        {"a group ends the fallback", R"({\uc3\u945 a}bc)", "αbc"},
+        {"the fallback length is the group's", R"({{\uc0 }\u945 ax})", "αx"},
+        {"a surrogate pair", R"({\u-10179?\u-8704?})", "😀"},
+    };
+    for (const auto& c : cases) {
+        const std::optional<std::u16string> text = ConvertRtfToPlainText(rtfBytes(c.rtf));
+        ASSERT_TRUE(text.has_value()) << c.name;
+        EXPECT_EQ(wideToUtf8(*text), c.utf8) << c.name;
+    }
 }
 
 TEST(RtfPlainText, BinaryDataPassesAsCharacters) {
@@ -99,9 +121,9 @@ TEST(RtfPlainText, BinaryDataPassesAsCharacters) {
 // A NUL in the text would end it early and leave what follows unsigned.
 TEST(RtfPlainText, NulCharactersAreLeftOut) {
     const std::string rtf("{a\\'00b\\bin1 \0c}\0\0", 18);
-    EXPECT_EQ(ConvertRtfToPlainText(rtfBytes(rtf)), "abc");
+    EXPECT_EQ(ConvertRtfToPlainText(rtfBytes(rtf)), u"abc");
     const std::string padded("{ab}\0\0\0", 7);
-    EXPECT_EQ(ConvertRtfToPlainText(rtfBytes(padded)), "ab");
+    EXPECT_EQ(ConvertRtfToPlainText(rtfBytes(padded)), u"ab");
 }
 
 TEST(RtfPlainText, KeywordTableHoldsTheStatedCounts) {
@@ -127,7 +149,7 @@ TEST(RtfPlainText, PropertiesFollowTheGroups) {
     EXPECT_EQ(value(Property::LeftIndent), 360);
     EXPECT_EQ(value(Property::SectionBreak), 3); // odd page, whatever the parameter
     EXPECT_EQ(value(Property::PaperWidth), 2147483647);
-    EXPECT_EQ(reader.text(), "x");
+    EXPECT_EQ(reader.text(), u"x");
 }
 
 } // namespace

@@ -19,12 +19,12 @@ std::string readFixture(const std::string& name) {
 }
 
 std::string scannerText(const std::string& rtf, std::optional<std::string_view> policy = std::nullopt) {
-    std::string text;
+    std::u16string text;
     int objectCount = -1;
     EXPECT_TRUE(ParseRtfDocumentParts(text, {reinterpret_cast<const BYTE*>(rtf.data()), rtf.size()},
                                       objectCount, testing::testControlClassId(), policy));
     EXPECT_EQ(objectCount, 0);
-    return ansiToUtf8(text);
+    return wideToUtf8(text);
 }
 
 // Paragraphs, tabs, escaped braces and backslashes and accented letters of the code page: here the reading

@@ -2,6 +2,7 @@
 
 #include "corvane/base/text.h"
 #include "corvane/com/dispatch.h"
+#include "corvane/com/memory.h"
 #include "corvane/com/runtime.h"
 #include "corvane/ui/wnd.h"
 
@@ -9,17 +10,17 @@
 #include <QMouseEvent>
 #include <QWidget>
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 
 namespace corvane::testing {
 
-namespace {
-
-// The container's document as the running object table knows it.
-class ContainerDocument : public ComObject<IPersistStorage> {
+// The container's document as the running object table knows it: its class, and the data it offers.
+class ContainerDocument : public ComObject<IPersistStorage, IDataObject> {
 public:
-    explicit ContainerDocument(const CLSID& documentClass) : class_(documentClass) {}
+    ContainerDocument(const CLSID& documentClass, TestContainer& container)
+        : class_(documentClass), container_(container) {}
     HRESULT GetClassID(CLSID* clsid) override {
         if (!clsid)
             return E_POINTER;
@@ -33,9 +34,49 @@ public:
     HRESULT SaveCompleted(IStorage*) override { return S_OK; }
     HRESULT HandsOffStorage() override { return S_OK; }
 
+    HRESULT GetData(FORMATETC* format, STGMEDIUM* medium) override {
+        if (!format || !medium)
+            return E_POINTER;
+        container_.dataRequests_.push_back(format->cfFormat);
+        const std::string* bytes = offered(format);
+        if (!bytes)
+            return DV_E_FORMATETC;
+        HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, bytes->size() + 1);
+        if (!block)
+            return E_OUTOFMEMORY;
+        std::memcpy(GlobalLock(block), bytes->data(), bytes->size());
+        GlobalUnlock(block);
+        medium->tymed = TYMED_HGLOBAL;
+        medium->hGlobal = block;
+        medium->pUnkForRelease = nullptr;
+        return S_OK;
+    }
+    HRESULT GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT QueryGetData(FORMATETC* format) override {
+        if (!format)
+            return E_POINTER;
+        return offered(format) ? S_OK : DV_E_FORMATETC;
+    }
+    HRESULT GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
+    HRESULT SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
+    HRESULT EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
+    HRESULT DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return OLE_E_ADVISENOTSUPPORTED; }
+    HRESULT DUnadvise(DWORD) override { return OLE_E_ADVISENOTSUPPORTED; }
+    HRESULT EnumDAdvise(IEnumSTATDATA**) override { return OLE_E_ADVISENOTSUPPORTED; }
+
 private:
+    const std::string* offered(const FORMATETC* format) const {
+        if (!(format->tymed & TYMED_HGLOBAL))
+            return nullptr;
+        const auto found = container_.documentData_.find(format->cfFormat);
+        return found == container_.documentData_.end() ? nullptr : &found->second;
+    }
+
     CLSID class_;
+    TestContainer& container_;
 };
+
+namespace {
 
 // A new object of the container's own, counted once.
 template <class T, class... Args> ComPtr<T> makeOwn(Args&&... args) {
@@ -89,7 +130,7 @@ TestContainer::TestContainer(const CLSID& documentClass, std::string documentPat
     const std::u16string widePath = utf8ToWide(path_);
     EXPECT_EQ(CreateFileMoniker(widePath.c_str(), moniker_.put()), S_OK);
     ComPtr<IPersistStorage> document;
-    EXPECT_EQ((makeObject<IPersistStorage, ContainerDocument>(document, documentClass)), S_OK);
+    EXPECT_EQ((makeObject<IPersistStorage, ContainerDocument>(document, documentClass, *this)), S_OK);
     ComPtr<IRunningObjectTable> table;
     EXPECT_EQ(GetRunningObjectTable(0, table.put()), S_OK);
     EXPECT_TRUE(SUCCEEDED(table->Register(0, document.get(), moniker_.get(), &documentCookie_)));
@@ -104,6 +145,14 @@ TestContainer::~TestContainer() {
         table->Revoke(documentCookie_);
     window_.reset();
     CoUninitialize();
+}
+
+void TestContainer::SetDocumentData(const std::string& format, std::string bytes) {
+    const CLIPFORMAT clipFormat = CLIPFORMAT(RegisterClipboardFormatA(format.c_str()));
+    if (bytes.empty())
+        documentData_.erase(clipFormat);
+    else
+        documentData_[clipFormat] = std::move(bytes);
 }
 
 HWND TestContainer::WindowHandle() const {

@@ -18,11 +18,12 @@ inline constexpr std::string_view kControlProgId = "Ambrel.1";
 // The control's class identifier as its 16 bytes in memory order (all zero when it is unknown).
 using ControlClassId = std::array<BYTE, 16>;
 
-// The whole reading: `text` becomes the document's plain text without leading and trailing blanks, followed
+// The whole reading: `text` becomes the document's plain text without leading and trailing blanks (UTF-16: a
+// character the RTF holds only as \uN is itself, its fallback is passed over), followed
 // by the footnote, header, document and footer parts that `signPolicy` selects (the parts are appended
 // even when the plain text cannot be made). `objectCount` becomes the number of the control's own objects
 // found, when the policy makes the body scan run, else 0. Returns whether the plain text was made.
-bool ParseRtfDocumentParts(std::string& text, std::span<const BYTE> rtf, int& objectCount,
+bool ParseRtfDocumentParts(std::u16string& text, std::span<const BYTE> rtf, int& objectCount,
                            const ControlClassId& controlClassId, std::optional<std::string_view> signPolicy);
 
 // The body as normalised RTF: the control's own object groups cut out (their number in `objectCount`), then
@@ -34,7 +35,7 @@ bool ScanRtfBody(std::span<const BYTE> rtf, const ControlClassId& controlClassId
 // The plain text of the normal destination, NULs left out; nothing when the RTF is malformed (a group
 // left open or closed twice, a bad hexadecimal escape, input ending inside a control word, groups nested
 // deeper than a reader should follow).
-std::optional<std::string> ConvertRtfToPlainText(std::span<const BYTE> rtf);
+std::optional<std::u16string> ConvertRtfToPlainText(std::span<const BYTE> rtf);
 
 // Every group of `source` that starts with `keyword` (such as "{\header"), appended whole (raw) or turned
 // into text by the group cleaner (cleaned). `part` is left empty when no group is found. Fails when a found

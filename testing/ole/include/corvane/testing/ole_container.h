@@ -4,11 +4,13 @@
 // created with CoCreateInstance from its registered module.
 #pragma once
 
+#include "corvane/com/dataobject.h"
 #include "corvane/com/moniker.h"
 #include "corvane/com/object.h"
 #include "corvane/ole/connection_points.h"
 #include "corvane/ole/ole_object.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,6 +24,7 @@ inline constexpr CLSID kPlainDocumentClass{
     0x7C3A51E0, 0x1D2B, 0x4E5F, {0x9A, 0x10, 0x2B, 0x3C, 0x4D, 0x5E, 0x6F, 0x70}};
 
 class ControlSite;
+class ContainerDocument;
 class EventSink;
 
 // One control embedded in the container.
@@ -90,6 +93,12 @@ public:
     IMoniker* DocumentMoniker() const { return moniker_.get(); }
     const std::string& DocumentPath() const { return path_; }
 
+    // What the document object's data object hands out: `bytes` (NUL-terminated in a global block) for
+    // GetData in the clipboard format named `format`; an empty text takes the format away.
+    void SetDocumentData(const std::string& format, std::string bytes);
+    // The clipboard formats GetData was asked for, in order.
+    const std::vector<CLIPFORMAT>& DataRequests() const { return dataRequests_; }
+
     // A control of `clsid`, created from its registered module and given a site here first (the client site
     // comes before anything else, as the controls ask). Null with the failure in *result when any step
     // failed; the control is not yet initialised.
@@ -97,11 +106,14 @@ public:
 
 private:
     friend class EmbeddedControl;
+    friend class ContainerDocument;
     struct Window;
     std::unique_ptr<Window> window_;
     std::string path_;
     ComPtr<IMoniker> moniker_;
     DWORD documentCookie_ = 0;
+    std::map<CLIPFORMAT, std::string> documentData_;
+    std::vector<CLIPFORMAT> dataRequests_;
     std::vector<std::unique_ptr<EmbeddedControl>> controls_;
     int nextSite_ = 0;
 };
