@@ -3,9 +3,8 @@
 #pragma once
 
 #include "corvane/com/moniker.h"
+#include "object_elements.h"
 #include "signature.h"
-
-#include <vector>
 
 // Pages larger than this are refused rather than read into memory.
 inline constexpr unsigned long long kMaxPageLength = 64ull * 1024 * 1024;
@@ -13,8 +12,3 @@ inline constexpr unsigned long long kMaxPageLength = 64ull * 1024 * 1024;
 // Reads the page into the holder's page buffer; 1 on success. A failure tells the user once and has the
 // control skip its next moniker request.
 BOOL ReadContainerFile(CSignature& holder, IMoniker* moniker);
-
-// Rewrites `page` (its first `length` bytes) in place: NULs become '1', and each element from "<object" to
-// the next "</object>" inclusive (any case; to the end when none follows) is dropped. NUL-terminates the
-// result and returns its length.
-size_t StripObjectElements(std::vector<char>& page, size_t length);

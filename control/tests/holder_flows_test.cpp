@@ -5,6 +5,7 @@
 #include "control_fixture.h"
 #include "corvane/base/registry.h"
 #include "corvane/base/text.h"
+#include "corvane/com/propertybag.h"
 #include "corvane/control/vexel_ids.h"
 #include "corvane/devices/event_sound.h"
 #include "corvane/engine_ui/engine_ui_dialogs.h"
@@ -168,6 +169,51 @@ TEST_F(HolderFlowTest, SignedOnceNamedVerifiedAfterLoadingAndEveryTextChangeRead
     Container().SetDocumentData("Rich Text Format", rtf);
     EXPECT_EQ(reader.Call(dispidVerifyDoc, {Variant(LONG(0)), Variant(LONG(0))}), S_OK);
     EXPECT_EQ(HolderOf(reader).GetState(), kStateVerified);
+}
+
+// In an HTML page the page itself is the text: signed and verified through the sign and verify verbs,
+// its object elements (the control's own changing state among them) left out, its text covered.
+TEST_F(HolderFlowTest, APageIsSignedAndVerifiedWithoutItsObjectElements) {
+    const std::filesystem::path page = std::filesystem::path(std::getenv("TMPDIR")) / "agreement.html";
+    const auto writePage = [&](const std::string& text, const std::string& state) {
+        std::ofstream(page, std::ios::binary)
+            << "<html><body><p>" << text << "</p>\n<OBJECT classid=\"clsid:64FE4F23\"><PARAM value=\""
+            << state << "\"></OBJECT><object id=\"other\">" << state << "</object></body></html>\n";
+    };
+    writePage("We agree.", "1");
+    container_ = std::make_unique<TestContainer>(corvane::testing::kPlainDocumentClass, page.string());
+    EmbeddedControl& control = *Container().Create(CLSID_Vexel);
+    ComPtr<IPropertyBag> bag;
+    ASSERT_EQ(corvane::createMemoryPropertyBag(bag.put()), S_OK);
+    control.As<IPersistPropertyBag>()->Load(bag.get(), nullptr);
+    Variant notLoaded;
+    const std::u16string path = corvane::utf8ToWide(inkmarkPath_.string());
+    ASSERT_EQ(control.Call(dispidLoadFromFile, {Variant(path.c_str())}, &notLoaded), S_OK);
+    EXPECT_FALSE(notLoaded->boolVal);
+
+    ScriptedRunner runner;
+    ExpectLogIn(runner);
+    EXPECT_EQ(control.DoVerb(4), S_OK); // sign
+    EXPECT_TRUE(runner.Done());
+    EXPECT_EQ(HolderOf(control).GetState(), kStateVerified);
+    EXPECT_EQ(sounds_.Take(), std::vector<std::string>{}) << "pages play no sound";
+
+    const struct {
+        const char* text;
+        const char* state;
+        DWORD expected;
+    } cases[] = {
+        {"We agree.", "1", kStateVerified},
+        {"We agree.", "2", kStateVerified}, // only the object elements changed
+        {"We disagree.", "1", kStateInvalid},
+        {"We agree.", "3", kStateVerified},
+    };
+    for (const auto& c : cases) {
+        writePage(c.text, c.state);
+        EXPECT_EQ(control.DoVerb(1), S_OK); // verify
+        EXPECT_EQ(HolderOf(control).GetState(), c.expected) << c.text << " " << c.state;
+    }
+    std::filesystem::remove(page);
 }
 
 } // namespace
