@@ -13,6 +13,7 @@
 #include "corvane/rtf/rtf_scanner.h"
 #include "corvane/testing/login_script.h"
 #include "corvane/testing/signing_world.h"
+#include "item_monikers.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -95,6 +96,38 @@ protected:
     std::filesystem::path inkmarkPath_;
 };
 
+// A control of the same document that came earlier, as the running object table offers it: it answers
+// IsValid and VerifyDoc with `valid` and records which it was asked.
+class EarlierInkmark : public corvane::ComObject<IDispatch> {
+public:
+    HRESULT GetTypeInfoCount(UINT* count) override {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return DISP_E_BADINDEX; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    HRESULT Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
+                   UINT*) override {
+        asked.push_back(member);
+        if (result) {
+            result->vt = VT_BOOL;
+            result->boolVal = valid ? VARIANT_TRUE : VARIANT_FALSE;
+        }
+        return S_OK;
+    }
+    BOOL valid = TRUE;
+    std::vector<DISPID> asked;
+
+protected:
+    HRESULT queryOther(REFIID riid, void** object) override {
+        if (riid != DIID__DVexel)
+            return ComObject::queryOther(riid, object);
+        *object = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
+    }
+};
+
 // The text the holder signs for `rtf`, none for malformed RTF.
 std::optional<std::u16string> signedText(const std::string& rtf) {
     std::u16string text;
@@ -169,6 +202,230 @@ TEST_F(HolderFlowTest, SignedOnceNamedVerifiedAfterLoadingAndEveryTextChangeRead
     Container().SetDocumentData("Rich Text Format", rtf);
     EXPECT_EQ(reader.Call(dispidVerifyDoc, {Variant(LONG(0)), Variant(LONG(0))}), S_OK);
     EXPECT_EQ(HolderOf(reader).GetState(), kStateVerified);
+}
+
+constexpr const char* kPlainRtf = R"({\rtf1\ansi Signed text\par})";
+constexpr DWORD kEarlierId = 0x1000;
+
+class HolderFlowTableTest : public HolderFlowTest {
+protected:
+    EmbeddedControl& Signed() {
+        EmbeddedControl& control = LoadedByPath();
+        Container().SetDocumentData("Rich Text Format", kPlainRtf);
+        ScriptedRunner runner;
+        ExpectLogIn(runner);
+        EXPECT_EQ(control.SetHostNames(u"App", u"Doc"), S_OK);
+        EXPECT_TRUE(runner.Done());
+        EXPECT_EQ(HolderOf(control).GetState(), kStateVerified);
+        sounds_.Take();
+        return control;
+    }
+    // Registers `peer` as the document's inkmark `id`, for as long as the returned cookie is not revoked.
+    DWORD Run(EarlierInkmark* peer, DWORD id) {
+        ComPtr<IMoniker> moniker;
+        EXPECT_EQ(CreateInkmarkItemMoniker("App", "Doc", id, moniker.put()), S_OK);
+        ComPtr<IRunningObjectTable> table;
+        EXPECT_EQ(GetRunningObjectTable(0, table.put()), S_OK);
+        DWORD cookie = 0;
+        EXPECT_TRUE(SUCCEEDED(table->Register(0, peer, moniker.get(), &cookie)));
+        return cookie;
+    }
+    void Revoke(DWORD cookie) {
+        ComPtr<IRunningObjectTable> table;
+        GetRunningObjectTable(0, table.put());
+        table->Revoke(cookie);
+    }
+};
+
+void setVerifyOption(const char* value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER,
+                              "Software\\VB and VBA Program Settings\\VerifySetting\\Setting", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, "VerifyOption", 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                   DWORD(std::strlen(value) + 1));
+    RegCloseKey(key);
+}
+
+constexpr const char* kPreviousMissing =
+    "This inkmark is invalid, since a previous inkmark in this document has "
+    "been deleted, or has not been verified.\nThis  document will be valid "
+    "only if all previous inkmarks are  present and valid.";
+constexpr const char* kPreviousInvalid =
+    "This inkmark is invalid, since a previous inkmark in this document is "
+    "invalid.\nThis document will be valid only if all previous inkmarks are "
+    "present and valid.";
+constexpr const char* kOfferToSign =
+    "This document is unsigned so Corvane can't verify it.\nWould you like to sign it now ?";
+
+// Verifying a signed document: what each request and each earlier inkmark gives, with the sound it plays.
+TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
+    struct Case {
+        const char* name;
+        BOOL offer, verifyOnly;
+        bool text;
+        int earlier; // -1: none in the list; 0: listed, not running; 1: running, valid; 2: running, invalid
+        const char* verifyOption;
+        const char* message; // null: none
+        DWORD state;
+        BOOL result;
+        std::vector<std::string> sounds;
+        std::vector<DISPID> peerAsked;
+    };
+    const Case cases[] = {
+        {"alone", TRUE, FALSE, true, -1, "0", nullptr, kStateVerified, TRUE, {"verify"}, {}},
+        {"verify only", FALSE, TRUE, true, -1, "0", nullptr, kStateVerifiedInItself, FALSE, {"verify"}, {}},
+        {"no text", TRUE, FALSE, false, -1, "0", nullptr, kStateNothingKnown, FALSE, {}, {}},
+        {"earlier deleted", TRUE, FALSE, true, 0, "0", kPreviousMissing, kStateInvalid, FALSE, {}, {}},
+        {"earlier verified again",
+         TRUE,
+         FALSE,
+         true,
+         1,
+         "0",
+         nullptr,
+         kStateVerified,
+         TRUE,
+         {"verify"},
+         {dispidVerifyDoc}},
+        {"earlier invalid",
+         TRUE,
+         FALSE,
+         true,
+         2,
+         "0",
+         kPreviousInvalid,
+         kStateInvalid,
+         FALSE,
+         {},
+         {dispidVerifyDoc}},
+        {"earlier judged by IsValid",
+         TRUE,
+         FALSE,
+         true,
+         1,
+         "1",
+         nullptr,
+         kStateVerified,
+         TRUE,
+         {"verify"},
+         {dispidIsValid}},
+        {"verify only skips the earlier",
+         FALSE,
+         TRUE,
+         true,
+         0,
+         "0",
+         nullptr,
+         kStateVerifiedInItself,
+         FALSE,
+         {"verify"},
+         {}},
+    };
+    EmbeddedControl& control = Signed();
+    CSignature& holder = HolderOf(control);
+    for (const Case& c : cases) {
+        setVerifyOption(c.verifyOption);
+        holder.SetState(kStateInvalid, FALSE);
+        holder.RemoveAllObjectIDs();
+        holder.AddObjectID(0x7FFFFFF0);
+        ComPtr<EarlierInkmark> peer = ComPtr<EarlierInkmark>::attach(new EarlierInkmark);
+        peer->AddRef();
+        DWORD cookie = 0;
+        if (c.earlier >= 0)
+            holder.AddObjectID(kEarlierId);
+        if (c.earlier >= 1) {
+            peer->valid = c.earlier == 1;
+            cookie = Run(peer.get(), kEarlierId);
+        }
+        Container().SetDocumentData("Rich Text Format", c.text ? kPlainRtf : "");
+        ScriptedRunner runner;
+        if (c.message)
+            runner.ExpectMessageBox(c.message);
+        const BOOL result = holder.VerifyDocument(&control.Site(), nullptr, c.offer, c.verifyOnly);
+        EXPECT_TRUE(runner.Done()) << c.name;
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(holder.GetState(), c.state) << c.name;
+        EXPECT_EQ(sounds_.Take(), c.sounds) << c.name;
+        EXPECT_EQ(peer->asked, c.peerAsked) << c.name;
+        if (c.state == kStateVerifiedInItself)
+            EXPECT_EQ(holder.Painter().GetStateText(), "Verified in itself")
+                << c.name; // the signer's own text
+        if (cookie)
+            Revoke(cookie);
+    }
+}
+
+// An unsigned document: asked before signing unless the inkmark waits from its file; without an offer
+// nothing happens.
+TEST_F(HolderFlowTableTest, AnUnsignedDocumentOffersSigning) {
+    EmbeddedControl& control = Signed();
+    CSignature& holder = HolderOf(control);
+    holder.SetState(kStateUnsigned, FALSE);
+    {
+        ScriptedRunner runner;
+        EXPECT_FALSE(holder.VerifyDocument(&control.Site(), nullptr, FALSE, FALSE));
+        runner.ExpectMessageBox(kOfferToSign, IDNO);
+        EXPECT_FALSE(holder.VerifyDocument(&control.Site(), nullptr, TRUE, FALSE));
+        EXPECT_TRUE(runner.Done());
+        EXPECT_EQ(holder.GetState(), kStateUnsigned);
+    }
+    {
+        ScriptedRunner runner;
+        runner.ExpectMessageBox(kOfferToSign, IDYES);
+        ExpectLogIn(runner);
+        EXPECT_TRUE(holder.VerifyDocument(&control.Site(), nullptr, TRUE, FALSE));
+        EXPECT_TRUE(runner.Done());
+        EXPECT_EQ(holder.GetState(), kStateVerified);
+        EXPECT_EQ(sounds_.Take(), std::vector<std::string>{"sign"});
+    }
+}
+
+// The earlier-inkmark rule holds for the first signing only, and it is spent before the log-in: a cancelled
+// log-in does not bring it back. A document without text cannot be signed.
+TEST_F(HolderFlowTableTest, TheFirstSigningRuleAndADocumentWithoutText) {
+    EmbeddedControl& control = LoadedByPath();
+    CSignature& holder = HolderOf(control);
+    Container().SetDocumentData("Rich Text Format", kPlainRtf);
+    holder.SetSignPending(FALSE);
+    holder.SetPreviousValid(FALSE);
+    {
+        ScriptedRunner runner;
+        runner.ExpectMessageBox([](const corvane::ui::MessageBoxRequest& request) {
+            EXPECT_TRUE(request.text.starts_with("Cannot sign document.")) << request.text;
+            EXPECT_EQ(request.caption, "Corvane Inkmark");
+            return IDOK;
+        });
+        EXPECT_FALSE(holder.SignDocument(&control.Site(), nullptr));
+        EXPECT_TRUE(runner.Done());
+        EXPECT_TRUE(holder.IsFirstSigning());
+    }
+    holder.SetPreviousValid(TRUE);
+    {
+        ScriptedRunner runner;
+        runner.ExpectDialog(CVerifyPasswordDlg::kTemplateId,
+                            [](ScriptedDialog& dialog) { dialog.Click(IDCANCEL); });
+        EXPECT_FALSE(holder.SignDocument(&control.Site(), nullptr));
+        EXPECT_TRUE(runner.Done());
+        EXPECT_FALSE(holder.IsFirstSigning()) << "spent before the log-in";
+        EXPECT_EQ(holder.GetState(), kStateUnsigned);
+    }
+    holder.SetPreviousValid(FALSE);
+    {
+        ScriptedRunner runner; // no rule any more: straight to the log-in
+        ExpectLogIn(runner);
+        EXPECT_TRUE(holder.SignDocument(&control.Site(), nullptr));
+        EXPECT_TRUE(runner.Done());
+    }
+    Container().SetDocumentData("Rich Text Format", "");
+    {
+        ScriptedRunner runner;
+        runner.ExpectMessageBox("This document can not be signed");
+        EXPECT_FALSE(holder.SignDocument(&control.Site(), nullptr));
+        EXPECT_TRUE(runner.Done());
+        EXPECT_EQ(holder.GetState(), kStateUnsigned);
+    }
 }
 
 // In an HTML page the page itself is the text: signed and verified through the sign and verify verbs,
