@@ -84,6 +84,19 @@ protected:
         EXPECT_EQ(control.As<IPersistFile>()->Load(path.c_str(), 0), S_OK);
         return control;
     }
+    // Loaded by path, then named by its container: the control registers its inkmark and signs the waiting
+    // document, `rtf`.
+    EmbeddedControl& SignedWhenNamed(const std::string& rtf) {
+        EmbeddedControl& control = LoadedByPath();
+        EXPECT_EQ(HolderOf(control).GetState(), kStateUnsigned);
+        Container().SetDocumentData("Rich Text Format", rtf);
+        ScriptedRunner runner;
+        ExpectLogIn(runner);
+        EXPECT_EQ(control.SetHostNames(u"App", u"Doc"), S_OK);
+        EXPECT_TRUE(runner.Done());
+        EXPECT_EQ(HolderOf(control).GetState(), kStateVerified);
+        return control;
+    }
     static CSignature& HolderOf(EmbeddedControl& control) { return InProcessControls::Of(control).Holder(); }
     static void ExpectLogIn(ScriptedRunner& runner) {
         runner.ExpectDialog(CVerifyPasswordDlg::kTemplateId, [](ScriptedDialog& dialog) {
@@ -142,17 +155,7 @@ TEST_F(HolderFlowTest, SignedOnceNamedVerifiedAfterLoadingAndEveryTextChangeRead
     const std::string rtf = readFile(std::filesystem::path(CONTROL_FIXTURES) / "greek_cyrillic.rtf");
     ASSERT_EQ(corvane::wideToUtf8(*signedText(rtf)), "Café terms:\nПри αβ 7\t{x}");
 
-    EmbeddedControl& signer = LoadedByPath();
-    EXPECT_EQ(HolderOf(signer).GetState(), kStateUnsigned);
-    Container().SetDocumentData("Rich Text Format", rtf);
-    {
-        ScriptedRunner runner;
-        ExpectLogIn(runner);
-        // Named by its container, the control registers its inkmark and signs the waiting document.
-        ASSERT_EQ(signer.SetHostNames(u"App", u"Doc"), S_OK);
-        EXPECT_TRUE(runner.Done());
-    }
-    EXPECT_EQ(HolderOf(signer).GetState(), kStateVerified);
+    EmbeddedControl& signer = SignedWhenNamed(rtf);
     EXPECT_FALSE(HolderOf(signer).IsSignPending());
     EXPECT_EQ(sounds_.Take(), std::vector<std::string>{"sign"});
 
@@ -210,13 +213,7 @@ constexpr DWORD kEarlierId = 0x1000;
 class HolderFlowTableTest : public HolderFlowTest {
 protected:
     EmbeddedControl& Signed() {
-        EmbeddedControl& control = LoadedByPath();
-        Container().SetDocumentData("Rich Text Format", kPlainRtf);
-        ScriptedRunner runner;
-        ExpectLogIn(runner);
-        EXPECT_EQ(control.SetHostNames(u"App", u"Doc"), S_OK);
-        EXPECT_TRUE(runner.Done());
-        EXPECT_EQ(HolderOf(control).GetState(), kStateVerified);
+        EmbeddedControl& control = SignedWhenNamed(kPlainRtf);
         sounds_.Take();
         return control;
     }
