@@ -322,6 +322,14 @@ BOOL checkPreviousInkmarks(CSignature& holder, HWND window, BOOL quick) {
     return TRUE;
 }
 
+// ---- drawing ----------------------------------------------------------------------------------------------
+
+void draw(CSignature& holder, CDC* dc, const CRect& bounds) {
+    auto* control = dynamic_cast<CVexelCtrl*>(holder.GetOwner());
+    holder.Painter().Draw(dc, bounds, holder.Inkmark(), control ? control->GetDisplayMode() : kDisplayBoth,
+                          holder.IsExcel97());
+}
+
 } // namespace
 
 HolderFlows& CurrentHolderFlows() {

@@ -702,6 +702,10 @@ int CDC::StretchDIBits(int x, int y, int width, int height, int sourceX, int sou
 }
 
 BOOL CDC::TextOut(int x, int y, const char* text, int count) {
+    return ExtTextOut(x, y, 0, nullptr, text, count);
+}
+
+BOOL CDC::ExtTextOut(int x, int y, UINT options, LPCRECT rect, const char* text, int count) {
     const DrawingAccess d{*this};
     if (!m_image || !text)
         return FALSE;
@@ -718,8 +722,14 @@ BOOL CDC::TextOut(int x, int y, const char* text, int count) {
         at.ry() -= laid.ascent + laid.descent;
     keepOpaque(*m_image);
     QPainter painter(m_image);
+    if ((options & ETO_CLIPPED) && rect)
+        painter.setClipRect(d.deviceRect(rect->left, rect->top, rect->right, rect->bottom));
     d.drawText(painter, laid, at);
     return TRUE;
+}
+
+int CDC::GetDeviceCaps(int index) const {
+    return index == LOGPIXELSX || index == LOGPIXELSY ? 96 : 0;
 }
 
 CSize CDC::GetTextExtent(const char* text, int count) const {

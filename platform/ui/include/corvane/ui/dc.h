@@ -98,6 +98,8 @@ public:
         return TextOut(x, y, text.data(), int(text.size()));
     }
     // Writes `text` into `rect` by the DT_ flags; returns the height of the text in logical units.
+    // TextOut with options: ETO_CLIPPED keeps the text inside `rect`.
+    BOOL ExtTextOut(int x, int y, UINT options, LPCRECT rect, const char* text, int count);
     int DrawText(const char* text, int count, LPRECT rect, UINT format);
     int DrawText(const std::string& text, LPRECT rect, UINT format) {
         return DrawText(text.data(), int(text.size()), rect, format);
@@ -107,6 +109,8 @@ public:
         return GetTextExtent(text.data(), int(text.size()));
     }
     BOOL GetTextMetrics(TEXTMETRIC* metrics) const;
+    // LOGPIXELSX and LOGPIXELSY: 96 dots per inch, the resolution text is laid out at; 0 for other indexes.
+    int GetDeviceCaps(int index) const;
 
 protected:
     void SetTarget(QImage* image) { m_image = image; }
