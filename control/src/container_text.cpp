@@ -155,10 +155,8 @@ BOOL GetTextByContainerClass(CSignature& holder, std::u16string& text, IOleClien
     return GetTextFromDataObject(holder, text, data.get(), format, objectCount);
 }
 
-BOOL GetContainerText(CSignature& holder, std::u16string& text, IOleClientSite* site, HWND window,
-                      int* objectCount) {
+BOOL GetContainerText(CSignature& holder, std::u16string& text, IOleClientSite* site, int* objectCount) {
     if (objectCount)
         *objectCount = 0;
-    (void)window; // the start of a window search, for containers found by their windows
     return GetTextByContainerClass(holder, text, site, objectCount);
 }

@@ -12,8 +12,7 @@
 
 // The container's text for signing, by the container's class; nonzero when text was obtained. `objectCount`
 // is the number of the control's own objects the scanner removed.
-BOOL GetContainerText(CSignature& holder, std::u16string& text, IOleClientSite* site, HWND window,
-                      int* objectCount);
+BOOL GetContainerText(CSignature& holder, std::u16string& text, IOleClientSite* site, int* objectCount);
 BOOL GetTextByContainerClass(CSignature& holder, std::u16string& text, IOleClientSite* site,
                              int* objectCount);
 // The container document bound through the site's container moniker, asked for `iid`; with

@@ -22,7 +22,7 @@ protected:
         std::u16string text;
         int objects = -1;
         CVexelCtrl& inside = InProcessControls::Of(control);
-        if (!GetContainerText(inside.Holder(), text, &control.Site(), nullptr, &objects))
+        if (!GetContainerText(inside.Holder(), text, &control.Site(), &objects))
             return std::nullopt;
         EXPECT_EQ(objects, 0);
         return corvane::wideToUtf8(text);

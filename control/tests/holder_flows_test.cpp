@@ -425,6 +425,30 @@ TEST_F(HolderFlowTableTest, TheFirstSigningRuleAndADocumentWithoutText) {
     }
 }
 
+// A script's own text: signed and verified with no container text, no earlier-inkmark rule and no sound.
+TEST_F(HolderFlowTableTest, ScriptedTextsPlayNoSound) {
+    EmbeddedControl& control = Insert();
+    const std::u16string path = corvane::utf8ToWide(inkmarkPath_.string());
+    ASSERT_EQ(control.Call(dispidLoadFromFile, {Variant(path.c_str())}), S_OK);
+    CSignature& holder = HolderOf(control);
+    holder.SetPreviousValid(FALSE);
+    Variant result;
+    {
+        ScriptedRunner runner;
+        ExpectLogIn(runner);
+        ASSERT_EQ(control.Call(dispidSignData, {Variant(u"Pay 100 to Dana")}, &result), S_OK);
+        EXPECT_TRUE(runner.Done());
+    }
+    EXPECT_TRUE(result->boolVal);
+    EXPECT_EQ(holder.GetState(), kStateVerified);
+    ASSERT_EQ(control.Call(dispidVerifyData, {Variant(u"Pay 100 to Dana")}, &result), S_OK);
+    EXPECT_TRUE(result->boolVal);
+    ASSERT_EQ(control.Call(dispidVerifyData, {Variant(u"Pay 900 to Dana")}, &result), S_OK);
+    EXPECT_FALSE(result->boolVal);
+    EXPECT_EQ(holder.GetState(), kStateInvalid);
+    EXPECT_EQ(sounds_.Take(), std::vector<std::string>{});
+}
+
 // In an HTML page the page itself is the text: signed and verified through the sign and verify verbs,
 // its object elements (the control's own changing state among them) left out, its text covered.
 TEST_F(HolderFlowTest, APageIsSignedAndVerifiedWithoutItsObjectElements) {
