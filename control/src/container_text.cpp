@@ -6,6 +6,7 @@
 #include "corvane/com/runtime.h"
 #include "corvane/control/vexel_ids.h"
 #include "corvane/rtf/rtf_scanner.h"
+#include "visio_text.h"
 
 #include <cstring>
 
@@ -19,6 +20,7 @@ constexpr CLSID kSiteContainerClasses[] = {
     {0xAAE68660, 0xC718, 0x11CE, {0x8D, 0x9B, 0x44, 0x45, 0x53, 0x54, 0x00, 0x00}},
 };
 constexpr CLSID kExcel5Sheet{0x00020810, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+constexpr CLSID kVisioDrawing{0x00021A12, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 // A container whose data comes in the first format the registry lists for its class.
 constexpr CLSID kOwnFormatContainer{
     0x5E4405B0, 0x5374, 0x11CE, {0x8E, 0x71, 0x00, 0x20, 0xAF, 0x04, 0xB1, 0xD7}};
@@ -152,6 +154,8 @@ BOOL GetTextByContainerClass(CSignature& holder, std::u16string& text, IOleClien
     } else if (containerClass == kOwnFormatContainer) {
         GetClassDataFormat(containerClass, &format);
     }
+    if (containerClass == kVisioDrawing)
+        return GetVisioText(text);
     return GetTextFromDataObject(holder, text, data.get(), format, objectCount);
 }
 

@@ -1,6 +1,6 @@
 // The text of the document the control sits in, fetched the way its container offers it: the container
 // document's data object in Rich Text Format (read by the RTF scanner, which also counts the control's own
-// objects in it). On the way the container
+// objects in it), or the drawing program's shapes by automation. On the way the container
 // document's class and moniker name are recorded in the holder and its inkmark.
 #pragma once
 
