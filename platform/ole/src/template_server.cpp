@@ -3,10 +3,14 @@
 
 #include "corvane/base/module.h"
 #include "corvane/base/registry.h"
+#include "corvane/com/object.h"
+#include "corvane/com/runtime.h"
 #include "corvane/ole/control_module.h"
+#include "corvane/ole/server_doc.h"
 #include "corvane/ui/doc_template.h"
 
 #include <strings.h>
+#include <utility>
 
 void CCommandLineInfo::ParseArguments(const std::vector<std::string>& arguments) {
     for (const auto& argument : arguments) {
@@ -42,6 +46,22 @@ bool writeClassesValue(const std::string& key, const std::string& value) {
     return RegSetValueA(HKEY_CLASSES_ROOT, key.c_str(), REG_SZ, value.c_str(), DWORD(value.size())) ==
            ERROR_SUCCESS;
 }
+
+// The class object the template server offers: each instance is a new document.
+class DocumentFactory : public corvane::ComObject<IClassFactory> {
+public:
+    explicit DocumentFactory(COleTemplateServer& server) : server_(server) {}
+    HRESULT CreateInstance(IUnknown* outer, REFIID riid, void** object) override {
+        return server_.CreateDocument(outer, riid, object);
+    }
+    HRESULT LockServer(BOOL lock) override {
+        lock ? AfxOleLockApp() : AfxOleUnlockApp();
+        return S_OK;
+    }
+
+private:
+    COleTemplateServer& server_;
+};
 
 } // namespace
 
@@ -92,4 +112,38 @@ void COleTemplateServer::UnregisterShellFileTypes() {
     if (RegQueryValueA(HKEY_CLASSES_ROOT, extension.c_str(), named, &size) == ERROR_SUCCESS &&
         progId == named)
         RegDeleteTreeA(HKEY_CLASSES_ROOT, extension.c_str());
+}
+
+HRESULT COleTemplateServer::CreateDocument(IUnknown* outer, REFIID riid, void** object) {
+    if (!object)
+        return E_POINTER;
+    *object = nullptr;
+    if (outer)
+        return CLASS_E_NOAGGREGATION;
+    if (!m_template)
+        return E_UNEXPECTED;
+    auto* document = dynamic_cast<COleServerDoc*>(m_template->OpenDocumentFile(nullptr, FALSE));
+    if (!document)
+        return E_OUTOFMEMORY;
+    document->SetClassID(m_clsid);
+    // Held while it answers, so a refused interface closes the document through its last release.
+    document->ExternalAddRef();
+    const HRESULT hr = document->ExternalQueryInterface(riid, object);
+    document->ExternalRelease();
+    return hr;
+}
+
+BOOL COleTemplateServer::RegisterAll() {
+    if (m_cookie)
+        return TRUE;
+    corvane::ComPtr<IClassFactory> factory;
+    corvane::makeObject<IClassFactory, DocumentFactory>(factory, *this);
+    return SUCCEEDED(CoRegisterClassObject(m_clsid, factory.get(), CLSCTX_LOCAL_SERVER,
+                                           m_multiInstance ? REGCLS_SINGLEUSE : REGCLS_MULTIPLEUSE,
+                                           &m_cookie));
+}
+
+void COleTemplateServer::Revoke() {
+    if (m_cookie)
+        CoRevokeClassObject(std::exchange(m_cookie, 0));
 }

@@ -142,6 +142,8 @@ int CWinApp::Run() {
         return ExitInstance();
     if (m_pMainWnd)
         QApplication::exec();
+    else
+        RunWithoutMainWindow();
     return ExitInstance();
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+struct IUnknown;
+
 class CDocTemplate;
 
 // What the program was started for. The switches start with '/' or '-' and are read without regard to case.
@@ -46,10 +48,21 @@ public:
 
     BOOL IsMultiInstance() const { return m_multiInstance; }
 
+    // Offers the class to other processes: each object asked for is a new document of the template (made
+    // hidden), answering the interface asked for. With multiple instances the offer is taken once, so the
+    // next object starts a new process. FALSE when the class cannot be offered.
+    BOOL RegisterAll();
+    // Takes the offer back.
+    void Revoke();
+    // What the offered class object makes: a new hidden document of the template, answering `riid`. A
+    // container that runs the document in its own process calls it directly.
+    HRESULT CreateDocument(IUnknown* outer, REFIID riid, void** object);
+
 private:
     std::string DocString(int index) const;
 
     CLSID m_clsid{};
     CDocTemplate* m_template = nullptr;
     BOOL m_multiInstance = FALSE;
+    DWORD m_cookie = 0;
 };

@@ -39,8 +39,12 @@ public:
 
     virtual BOOL InitInstance() { return TRUE; }
     virtual int ExitInstance();
-    // The program's event loop: InitInstance, the loop while the main window lives, ExitInstance.
+    // The program's event loop: InitInstance, the loop while the main window lives (or
+    // RunWithoutMainWindow when InitInstance made none), ExitInstance.
     int Run();
+    // The loop of a program that InitInstance kept running without a main window; none by default, so
+    // such a program ends. A server started for its objects serves them here.
+    virtual void RunWithoutMainWindow() {}
 
     void AddDocTemplate(CDocTemplate* docTemplate);
     const std::vector<std::unique_ptr<CDocTemplate>>& GetDocTemplates() const { return m_templates; }

@@ -60,3 +60,8 @@ class CMultiDocTemplate : public CDocTemplate {
 public:
     using CDocTemplate::CDocTemplate;
 };
+
+class CSingleDocTemplate : public CDocTemplate {
+public:
+    using CDocTemplate::CDocTemplate;
+};

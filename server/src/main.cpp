@@ -1,0 +1,13 @@
+// CorvaSRV, the embedding server.
+#include "server_resources.h"
+#include "vexel_srv_app.h"
+
+int main(int argc, char** argv) {
+    RegisterServerResources();
+    CVexelSrvApp app;
+    for (int i = 1; i < argc; ++i) {
+        app.m_lpCmdLine += (i > 1 ? " " : "") + std::string(argv[i]);
+        app.m_arguments.emplace_back(argv[i]);
+    }
+    return app.Run();
+}

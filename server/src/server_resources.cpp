@@ -1,0 +1,20 @@
+// The server's texts, by their resource ids.
+#include "server_resources.h"
+
+#include "corvane/base/strings.h"
+
+namespace {
+
+constexpr corvane::StringResource kStrings[] = {
+    {IDP_OLE_INIT_FAILED,
+     "OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
+    {IDR_MAINFRAME,
+     "CorvaSrv\n\nCorvane\nInkmark Files (*.dmk)\n.dmk\nCorvaSrv.Document\nCorvane for Excel 97"},
+};
+
+} // namespace
+
+void RegisterServerResources() {
+    // A table made on first use belongs to the module that asks, the program or a test linking the server.
+    static const corvane::StringTable strings(kStrings);
+}

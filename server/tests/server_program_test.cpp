@@ -1,0 +1,132 @@
+// The server program as the registration program and a container start it: registration written and
+// removed by runs that end by themselves, and one document served to another process per server process.
+#include "corvane/base/guid.h"
+#include "corvane/base/process.h"
+#include "corvane/base/registry.h"
+#include "corvane/base/registry_text.h"
+#include "corvane/com/persist.h"
+#include "corvane/com/runtime.h"
+#include "vexel_srv_app.h"
+
+#include <chrono>
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+using corvane::ComPtr;
+
+std::string classesRoot() {
+    std::string text;
+    EXPECT_EQ(corvane::exportRegistry(HKEY_CLASSES_ROOT, nullptr, text), ERROR_SUCCESS);
+    for (size_t at; (at = text.find(SERVER_PROGRAM_PATH)) != std::string::npos;)
+        text.replace(at, std::string_view(SERVER_PROGRAM_PATH).size(), "<program>");
+    return text;
+}
+
+// Runs the server with `arguments` to its end (it must end by itself within 20 s); its exit code.
+DWORD runServer(const std::vector<std::string>& arguments) {
+    HANDLE process = corvane::startProgram(SERVER_PROGRAM_PATH, arguments);
+    EXPECT_NE(process, nullptr);
+    if (!process)
+        return DWORD(-1);
+    DWORD code = DWORD(-1);
+    EXPECT_EQ(WaitForSingleObject(process, 20000), WAIT_OBJECT_0) << "the server did not end by itself";
+    GetExitCodeProcess(process, &code);
+    CloseHandle(process);
+    return code;
+}
+
+constexpr char kRegistered[] = R"([HKEY_CLASSES_ROOT]
+[HKEY_CLASSES_ROOT\CLSID]
+[HKEY_CLASSES_ROOT\CLSID\{66E4A1C3-9C88-11D1-B9B8-00A024CEEBC2}]
+@="Corvane for Excel 97"
+[HKEY_CLASSES_ROOT\CLSID\{66E4A1C3-9C88-11D1-B9B8-00A024CEEBC2}\AuxUserType]
+[HKEY_CLASSES_ROOT\CLSID\{66E4A1C3-9C88-11D1-B9B8-00A024CEEBC2}\AuxUserType\2]
+@="Corvane"
+[HKEY_CLASSES_ROOT\CLSID\{66E4A1C3-9C88-11D1-B9B8-00A024CEEBC2}\AuxUserType\3]
+@="CorvaSrv"
+[HKEY_CLASSES_ROOT\CLSID\{66E4A1C3-9C88-11D1-B9B8-00A024CEEBC2}\DefaultIcon]
+@="<program>,1"
+[HKEY_CLASSES_ROOT\CLSID\{66E4A1C3-9C88-11D1-B9B8-00A024CEEBC2}\Insertable]
+@=""
+[HKEY_CLASSES_ROOT\CLSID\{66E4A1C3-9C88-11D1-B9B8-00A024CEEBC2}\LocalServer32]
+@="<program>"
+[HKEY_CLASSES_ROOT\CLSID\{66E4A1C3-9C88-11D1-B9B8-00A024CEEBC2}\ProgID]
+@="CorvaSrv.Document"
+[HKEY_CLASSES_ROOT\CLSID\{66E4A1C3-9C88-11D1-B9B8-00A024CEEBC2}\Verb]
+[HKEY_CLASSES_ROOT\CLSID\{66E4A1C3-9C88-11D1-B9B8-00A024CEEBC2}\Verb\0]
+@="&Edit,0,2"
+[HKEY_CLASSES_ROOT\CLSID\{66E4A1C3-9C88-11D1-B9B8-00A024CEEBC2}\Verb\1]
+@="&Open,0,2"
+[HKEY_CLASSES_ROOT\CorvaSrv.Document]
+@="Corvane for Excel 97"
+[HKEY_CLASSES_ROOT\CorvaSrv.Document\CLSID]
+@="{66E4A1C3-9C88-11D1-B9B8-00A024CEEBC2}"
+[HKEY_CLASSES_ROOT\CorvaSrv.Document\Insertable]
+@=""
+)";
+
+TEST(ServerProgramTest, WithoutArgumentsRegistersAndWithUnregisterRemovesAndEndsEachTime) {
+    HKEY classes = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CLASSES_ROOT, "CLSID", &classes), ERROR_SUCCESS);
+    RegCloseKey(classes);
+    const std::string before = classesRoot();
+
+    EXPECT_EQ(runServer({}), 0u);
+    EXPECT_EQ(classesRoot(), kRegistered);
+    EXPECT_EQ(runServer({}), 0u);
+    EXPECT_EQ(classesRoot(), kRegistered) << "registering again leaves the same keys";
+
+    // The extension's key names the server's file type, as another program may have left it.
+    ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, ".dmk", REG_SZ, "CorvaSrv.Document", 0), ERROR_SUCCESS);
+    EXPECT_EQ(runServer({"/Unregister"}), 0u);
+    EXPECT_EQ(classesRoot(), before);
+}
+
+class ServerEmbeddingTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(CoInitialize(nullptr), S_OK); }
+    void TearDown() override { CoUninitialize(); }
+};
+
+TEST_F(ServerEmbeddingTest, ServesOneDocumentToAnotherProcessAndEndsWhenItIsReleased) {
+    ASSERT_EQ(runServer({}), 0u);
+    // Without its program in the registry, nothing but the process started here can answer the class.
+    const std::string classKey = "CLSID\\" + corvane::guidToString(CLSID_VexelSrvDoc);
+    ASSERT_EQ(RegDeleteTreeA(HKEY_CLASSES_ROOT, (classKey + "\\LocalServer32").c_str()), ERROR_SUCCESS);
+    HANDLE server = corvane::startProgram(SERVER_PROGRAM_PATH, {"/Embedding"});
+    ASSERT_NE(server, nullptr);
+
+    ComPtr<IUnknown> document;
+    HRESULT hr = E_FAIL;
+    for (int i = 0; i < 500 && hr != S_OK; ++i) {
+        hr = CoCreateInstance(CLSID_VexelSrvDoc, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown,
+                              document.putVoid());
+        if (hr != S_OK)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(hr, S_OK);
+    ComPtr<IPersist> persist;
+    ASSERT_EQ(document->QueryInterface(IID_IPersist, persist.putVoid()), S_OK);
+    CLSID clsid{};
+    ASSERT_EQ(persist->GetClassID(&clsid), S_OK);
+    EXPECT_EQ(clsid, CLSID_VexelSrvDoc);
+
+    // One object a process: the next object is not this process's to make.
+    ComPtr<IUnknown> second;
+    EXPECT_EQ(
+        CoCreateInstance(CLSID_VexelSrvDoc, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, second.putVoid()),
+        REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(WaitForSingleObject(server, 0), WAIT_TIMEOUT) << "the server ended while its object was held";
+
+    persist.reset();
+    document.reset();
+    ASSERT_EQ(WaitForSingleObject(server, 10000), WAIT_OBJECT_0) << "the server outlived its object";
+    DWORD code = DWORD(-1);
+    GetExitCodeProcess(server, &code);
+    EXPECT_EQ(code, 0u);
+    CloseHandle(server);
+}
+
+} // namespace
