@@ -8,6 +8,7 @@ namespace {
 constexpr corvane::StringResource kStrings[] = {
     {IDP_OLE_INIT_FAILED,
      "OLE initialization failed.  Make sure that the OLE libraries are the correct version."},
+    {IDP_NO_SELECTED_AREA, "Can not sign : There is no selected area"},
     {IDR_MAINFRAME,
      "CorvaSrv\n\nCorvane\nInkmark Files (*.dmk)\n.dmk\nCorvaSrv.Document\nCorvane for Excel 97"},
 };

@@ -7,6 +7,7 @@ inline constexpr UINT IDR_SRVR_INPLACE = 4;
 inline constexpr UINT IDR_SRVR_EMBEDDED = 5;
 inline constexpr UINT IDR_MAINFRAME = 128;
 inline constexpr UINT IDP_OLE_INIT_FAILED = 100;
+inline constexpr UINT IDP_NO_SELECTED_AREA = 516;
 
 // Registers them with the UI layer; the program and its tests call it once before the first document.
 void RegisterServerResources();

@@ -1,5 +1,6 @@
 // What the server signs of a workbook: the active sheet's cells read by automation and framed, the stored
 // range's description, the count of inkmark objects, and the messages when no spreadsheet answers.
+#include "active_sheet.h"
 #include "corvane/base/registry.h"
 #include "corvane/com/moniker.h"
 #include "corvane/com/runtime.h"
@@ -15,33 +16,8 @@ namespace {
 using corvane::ComPtr;
 using corvane::testing::ScriptedRunner;
 
-// The class the registry gives "Excel.Application.8" on a spreadsheet's machine.
-constexpr char kApplicationClass[] = "{00024500-0000-0000-C000-000000000046}";
-
-class ExcelLinkTest : public ::testing::Test {
+class ExcelLinkTest : public corvane::testing::ActiveSheetTest {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(CoInitialize(nullptr), S_OK);
-        ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, "Excel.Application.8\\CLSID", REG_SZ, kApplicationClass, 0),
-                  ERROR_SUCCESS);
-    }
-    void TearDown() override {
-        if (cookie_)
-            RevokeActiveObject(cookie_, nullptr);
-        CoUninitialize();
-    }
-
-    // Runs `fixture` as the active spreadsheet of this process.
-    void runWorkbook(const std::string& fixture) {
-        const auto workbook = corvane::testing::parseWorkbook(fixture);
-        ASSERT_TRUE(workbook);
-        ComPtr<IDispatch> application = ComPtr<IDispatch>::attach(
-            corvane::testing::makeSheetApplication(std::make_shared<corvane::testing::Workbook>(*workbook)));
-        CLSID clsid{};
-        ASSERT_EQ(CLSIDFromProgID(u"Excel.Application.8", &clsid), S_OK);
-        ASSERT_EQ(RegisterActiveObject(application.get(), clsid, ACTIVEOBJECT_STRONG, &cookie_), S_OK);
-    }
-
     static CString signedText(CExcelLink& link, BOOL expected = TRUE) {
         CString text;
         int inkmarks = -1, all = -1;
@@ -49,9 +25,6 @@ protected:
         EXPECT_EQ(link.BuildSignedText(text, inkmarks, all, complete), expected);
         return text;
     }
-
-    DWORD cookie_ = 0;
-    ScriptedRunner runner_; // any message a test does not expect fails it
 };
 
 TEST(ColumnLettersTest, AreWrittenAsTheSpreadsheetWritesThem) {

@@ -112,6 +112,18 @@ TEST_F(ServerEmbeddingTest, ServesOneDocumentToAnotherProcessAndEndsWhenItIsRele
     CLSID clsid{};
     ASSERT_EQ(persist->GetClassID(&clsid), S_OK);
     EXPECT_EQ(clsid, CLSID_VexelSrvDoc);
+    // Its automation answers across: a number is no cell range.
+    ComPtr<IDispatch> automation;
+    ASSERT_EQ(document->QueryInterface(IID_IDispatch, automation.putVoid()), S_OK);
+    VARIANT number{};
+    number.vt = VT_I4;
+    number.lVal = 5;
+    DISPPARAMS params{&number, nullptr, 1, 0};
+    corvane::Variant taken;
+    ASSERT_EQ(automation->Invoke(4, GUID_NULL, 0, DISPATCH_METHOD, &params, taken.get(), nullptr, nullptr),
+              S_OK);
+    EXPECT_EQ(taken->vt, VT_BOOL);
+    EXPECT_EQ(taken->boolVal, VARIANT_FALSE);
 
     // One object a process: the next object is not this process's to make.
     ComPtr<IUnknown> second;
@@ -120,6 +132,7 @@ TEST_F(ServerEmbeddingTest, ServesOneDocumentToAnotherProcessAndEndsWhenItIsRele
         REGDB_E_CLASSNOTREG);
     EXPECT_EQ(WaitForSingleObject(server, 0), WAIT_TIMEOUT) << "the server ended while its object was held";
 
+    automation.reset();
     persist.reset();
     document.reset();
     ASSERT_EQ(WaitForSingleObject(server, 10000), WAIT_OBJECT_0) << "the server outlived its object";

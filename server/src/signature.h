@@ -1,0 +1,65 @@
+// The server's inkmark holder: the object's state, the record it keeps in the object's storage, and the
+// signing settings the workbook's macros leave in the registry. Its hold on the workbook (the spreadsheet,
+// the stored cell range and the cell sign option) is the Excel link it extends.
+#pragma once
+
+#include "corvane/mfc/archive.h"
+#include "corvane/mfc/exception.h"
+#include "corvane/mfc/object.h"
+#include "excel_link.h"
+
+class CDocument;
+class CWnd;
+
+class CSignature : public CObject, public CExcelLink {
+public:
+    enum State : DWORD {
+        kStateNothingKnown = 0,
+        kStateUnsigned = 1,
+        kStateVerified = 2,
+        kStateInvalid = 3,
+        kStateVerifiedInItself = 5,
+    };
+
+    // The sign option comes from the product settings, which get 1 when they hold none.
+    CSignature();
+
+    // The document the holder marks modified and redraws; set once after construction.
+    void SetOwner(CDocument* owner) { m_pOwner = owner; }
+    DWORD GetState() const { return m_state; }
+    // A new state (or the same one with `force`) marks the document modified and redraws its views.
+    void SetState(DWORD state, BOOL force);
+    // Unsigned without a redraw, and the next verify request signs without asking.
+    void SetUnsigned();
+
+    // The record: loaded flag, pending-sign flag, state, range flag, the range's bounds, the sign option
+    // (16 bits) and the first-signing flag. Older records end after the state or after the bounds.
+    void Serialize(CArchive& ar) override;
+
+    WORD GetSignOption() const { return m_signOption; }
+    void SetSignOption(WORD option) { m_signOption = option; }
+    void SetRangeMode(BOOL selected) { m_rangeMode = selected; }
+    BOOL IsFirstSigning() const { return m_firstSigning; }
+    void SetPreviousValid(BOOL valid) { m_previousValid = valid; }
+
+    // The range a macro stored under "AmbrSelection": 1 when all four bounds were read and each is at least
+    // 1. A missing key or value leaves the bounds. The setting is consumed.
+    int ReadSelectionSetting();
+    // "SigningSetting": "LastFile" sets `lastFile`, "SignOption" sets `option`; 1 when the setting's keys
+    // exist. The setting is consumed.
+    int ReadSigningSetting(BOOL& lastFile, short& option);
+    // A sign option a macro left becomes the holder's and the product setting's.
+    void RefreshSignOption();
+    // TRUE when the stored range is complete; otherwise message 516, state unsigned and FALSE.
+    BOOL CheckStoredRange(CWnd* window);
+
+    BOOL m_loaded = FALSE;
+    BOOL m_pendingSign = FALSE;
+    BOOL m_askBeforeSigning = TRUE;
+    BOOL m_firstSigning = TRUE;
+    BOOL m_previousValid = FALSE;
+
+private:
+    DWORD m_state = kStateNothingKnown;
+    CDocument* m_pOwner = nullptr;
+};

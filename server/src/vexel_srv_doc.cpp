@@ -1,0 +1,136 @@
+// The server document's automation: what the workbook's macros and the other inkmark objects ask of it.
+#include "vexel_srv_doc.h"
+
+namespace {
+
+using corvane::DispatchCall;
+using corvane::DispatchMember;
+
+constexpr WORD kGet = DISPATCH_PROPERTYGET | DISPATCH_METHOD;
+constexpr WORD kGetOrIgnoredPut = kGet | DISPATCH_PROPERTYPUT;
+
+void setBool(DispatchCall& call, BOOL value) {
+    if (VARIANT* result = call.result()) {
+        result->vt = VT_BOOL;
+        result->boolVal = value ? VARIANT_TRUE : VARIANT_FALSE;
+    }
+}
+
+// A property whose put is accepted and changes nothing.
+bool ignoredPut(DispatchCall& call) {
+    return call.flags() & DISPATCH_PROPERTYPUT;
+}
+
+} // namespace
+
+const corvane::DispatchTable<CVexelSrvDoc>& SrvDocMembers() {
+    static constexpr DispatchMember<CVexelSrvDoc> members[] = {
+        {"IsVer", 1, kGetOrIgnoredPut, &CVexelSrvDoc::IsVer},
+        {"IsSelected", 2, kGetOrIgnoredPut, &CVexelSrvDoc::IsSelected},
+        {"SetSelectedCells", 4, DISPATCH_METHOD, &CVexelSrvDoc::SetSelectedCells},
+        {"SetCells", 5, DISPATCH_METHOD, &CVexelSrvDoc::SetCells},
+        {"GetSelectedCells", 6, DISPATCH_METHOD, &CVexelSrvDoc::GetSelectedCells},
+        {"GetObjectCells", 7, DISPATCH_METHOD, &CVexelSrvDoc::GetObjectCells},
+        {"SetUnsignedState", 9, DISPATCH_METHOD, &CVexelSrvDoc::SetUnsignedState},
+    };
+    static const corvane::DispatchTable<CVexelSrvDoc> table(members);
+    return table;
+}
+
+CVexelSrvDoc::CVexelSrvDoc() {
+    m_holder.SetOwner(this);
+}
+
+IUnknown* CVexelSrvDoc::GetInterface(REFIID riid) {
+    if (riid == IID_IVexelSrv || riid == IID_IDispatch)
+        return &m_xDispatch;
+    return COleServerDoc::GetInterface(riid);
+}
+
+HRESULT CVexelSrvDoc::IsVer(DispatchCall& call) {
+    if (!ignoredPut(call))
+        setBool(call, m_holder.GetState() == CSignature::kStateVerified);
+    return S_OK;
+}
+
+HRESULT CVexelSrvDoc::IsSelected(DispatchCall& call) {
+    if (!ignoredPut(call))
+        setBool(call, m_holder.m_rangeMode);
+    return S_OK;
+}
+
+HRESULT CVexelSrvDoc::SetSelectedCells(DispatchCall& call) {
+    // Only a range object is taken; any other value (a number, a text) is refused without a change.
+    corvane::Variant range;
+    const HRESULT hr = call.argument(0, VT_DISPATCH, *range.get());
+    if (hr == DISP_E_PARAMNOTFOUND)
+        return hr;
+    setBool(call, SUCCEEDED(hr) && range->pdispVal && m_holder.SetCells(range->pdispVal));
+    return S_OK;
+}
+
+HRESULT CVexelSrvDoc::SetCells(DispatchCall& call) {
+    corvane::Variant range;
+    if (HRESULT hr = call.argument(0, VT_DISPATCH, *range.get()); FAILED(hr))
+        return hr;
+    setBool(call, range->pdispVal && m_holder.SetCells(range->pdispVal));
+    return S_OK;
+}
+
+IDispatch* CVexelSrvDoc::StoredRange() {
+    return m_holder.GetSelectedRange();
+}
+
+HRESULT CVexelSrvDoc::GetSelectedCells(DispatchCall& call) {
+    IDispatch* range = StoredRange();
+    if (VARIANT* result = call.result()) {
+        if (range) {
+            result->vt = VT_DISPATCH;
+            result->pdispVal = range;
+            return S_OK;
+        }
+        result->vt = VT_EMPTY;
+    }
+    if (range)
+        range->Release();
+    return S_OK;
+}
+
+HRESULT CVexelSrvDoc::GetObjectCells(DispatchCall& call) {
+    IDispatch* range = StoredRange();
+    if (VARIANT* result = call.result()) {
+        result->vt = VT_DISPATCH;
+        result->pdispVal = range;
+        return S_OK;
+    }
+    if (range)
+        range->Release();
+    return S_OK;
+}
+
+HRESULT CVexelSrvDoc::SetUnsignedState(DispatchCall&) {
+    m_holder.SetUnsigned();
+    return S_OK;
+}
+
+HRESULT CVexelSrvDoc::XDispatch::GetTypeInfoCount(UINT* count) {
+    if (!count)
+        return E_POINTER;
+    *count = 0;
+    return S_OK;
+}
+
+HRESULT CVexelSrvDoc::XDispatch::GetTypeInfo(UINT, LCID, ITypeInfo** info) {
+    if (info)
+        *info = nullptr;
+    return DISP_E_BADINDEX;
+}
+
+HRESULT CVexelSrvDoc::XDispatch::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+    return SrvDocMembers().getIDsOfNames(names, count, ids);
+}
+
+HRESULT CVexelSrvDoc::XDispatch::Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* params,
+                                        VARIANT* result, EXCEPINFO*, UINT* argumentError) {
+    return SrvDocMembers().invoke(m_owner, member, flags, params, result, argumentError);
+}

@@ -1,0 +1,109 @@
+// The server document's automation as a workbook's macros call it: the stored cell range taken only from a
+// range object and handed back, the state asked, and the unsigned state set.
+#include "active_sheet.h"
+#include "vexel_srv_doc.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using corvane::ComPtr;
+using corvane::Variant;
+
+class ServerDocumentTest : public corvane::testing::ActiveSheetTest {
+protected:
+    void SetUp() override {
+        ActiveSheetTest::SetUp();
+        document_ = new CVexelSrvDoc;
+        document_->m_bAutoDelete = TRUE;
+        ASSERT_EQ(document_->ExternalQueryInterface(IID_IVexelSrv, automation_.putVoid()), S_OK);
+    }
+    void TearDown() override {
+        automation_.reset(); // the last reference closes the document
+        ActiveSheetTest::TearDown();
+    }
+
+    // Calls member `id` with `arguments` (in their natural order); the result.
+    Variant call(DISPID id, std::vector<VARIANT> arguments = {}, WORD flags = DISPATCH_METHOD) {
+        std::vector<VARIANT> reversed(arguments.rbegin(), arguments.rend());
+        DISPPARAMS params{reversed.data(), nullptr, UINT(reversed.size()), 0};
+        Variant result;
+        EXPECT_EQ(automation_->Invoke(id, GUID_NULL, 0, flags, &params, result.get(), nullptr, nullptr), S_OK)
+            << "member " << id;
+        return result;
+    }
+    static bool isTrue(const Variant& value) {
+        return value->vt == VT_BOOL && value->boolVal == VARIANT_TRUE;
+    }
+
+    CVexelSrvDoc* document_ = nullptr;
+    ComPtr<IDispatch> automation_;
+};
+
+constexpr DISPID kIsVer = 1, kIsSelected = 2, kSetSelectedCells = 4, kSetCells = 5, kGetSelectedCells = 6,
+                 kGetObjectCells = 7, kSetUnsignedState = 9;
+
+TEST_F(ServerDocumentTest, OnlyARangeObjectSetsTheCellsAndComesBack) {
+    runWorkbook("cell\tC5\tn:7\n");
+    CSignature& holder = document_->GetHolder();
+    holder.ConnectExcel();
+    ComPtr<IDispatch> range = ComPtr<IDispatch>::attach(holder.GetRangeForCells(3, 2, 10, 4));
+    ASSERT_TRUE(range);
+
+    VARIANT number{};
+    number.vt = VT_I4;
+    number.lVal = 5;
+    EXPECT_FALSE(isTrue(call(kSetSelectedCells, {number}))) << "a number is no range";
+    EXPECT_FALSE(isTrue(call(kIsSelected)));
+    EXPECT_EQ(call(kGetSelectedCells)->vt, VT_EMPTY);
+    const Variant none = call(kGetObjectCells);
+    EXPECT_EQ(none->vt, VT_DISPATCH);
+    EXPECT_EQ(none->pdispVal, nullptr);
+
+    VARIANT object{};
+    object.vt = VT_DISPATCH;
+    object.pdispVal = range.get();
+    EXPECT_TRUE(isTrue(call(kSetSelectedCells, {object})));
+    EXPECT_TRUE(isTrue(call(kIsSelected)));
+    EXPECT_EQ(holder.m_firstRow, 3);
+    EXPECT_EQ(holder.m_lastColumn, 4);
+    for (DISPID id : {kGetSelectedCells, kGetObjectCells}) {
+        const Variant back = call(id);
+        ASSERT_EQ(back->vt, VT_DISPATCH) << id;
+        ASSERT_NE(back->pdispVal, nullptr) << id;
+        LONG firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
+        EXPECT_EQ(CExcelLink::GetRangeBounds(back->pdispVal, firstRow, firstColumn, lastRow, lastColumn), 1);
+        EXPECT_EQ(std::vector<LONG>({firstRow, firstColumn, lastRow, lastColumn}),
+                  std::vector<LONG>({3, 2, 10, 4}));
+    }
+
+    ComPtr<IDispatch> cell = ComPtr<IDispatch>::attach(holder.GetRangeForCells(5, 3, 5, 3));
+    object.pdispVal = cell.get();
+    EXPECT_TRUE(isTrue(call(kSetCells, {object})));
+    EXPECT_EQ(holder.m_lastRow, 5);
+    EXPECT_TRUE(runner_.Done());
+}
+
+TEST_F(ServerDocumentTest, TheStateIsAskedAndAPutChangesNothing) {
+    CSignature& holder = document_->GetHolder();
+    EXPECT_FALSE(isTrue(call(kIsVer, {}, DISPATCH_PROPERTYGET)));
+    holder.SetState(CSignature::kStateVerified, FALSE);
+    EXPECT_TRUE(isTrue(call(kIsVer, {}, DISPATCH_PROPERTYGET)));
+    EXPECT_TRUE(document_->IsModified()) << "a new state marks the object modified";
+
+    VARIANT no{};
+    no.vt = VT_BOOL;
+    no.boolVal = VARIANT_FALSE;
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS params{&no, &put, 1, 1};
+    EXPECT_EQ(
+        automation_->Invoke(kIsVer, GUID_NULL, 0, DISPATCH_PROPERTYPUT, &params, nullptr, nullptr, nullptr),
+        S_OK);
+    EXPECT_EQ(holder.GetState(), CSignature::kStateVerified);
+
+    call(kSetUnsignedState);
+    EXPECT_EQ(holder.GetState(), CSignature::kStateUnsigned);
+    EXPECT_FALSE(holder.m_askBeforeSigning) << "the next verify request signs without asking";
+}
+
+} // namespace
