@@ -1,8 +1,10 @@
 // The server holder's state, record and registry settings.
 #include "signature.h"
 
+#include "corvane/base/strings.h"
 #include "corvane/engine/settings.h"
 #include "corvane/mfc/exception.h"
+#include "corvane/ui/common_dialogs.h"
 #include "corvane/ui/document.h"
 #include "corvane/ui/message_box.h"
 #include "corvane/ui/window_constants.h"
@@ -70,6 +72,39 @@ void CSignature::SetState(DWORD state, BOOL force) {
 void CSignature::SetUnsigned() {
     m_state = kStateUnsigned;
     m_askBeforeSigning = FALSE;
+}
+
+BOOL CSignature::LoadFromFile(const char* path) {
+    CString chosen;
+    if (path) {
+        m_pendingSign = TRUE;
+        SetState(kStateUnsigned, FALSE);
+        chosen = path;
+    } else {
+        InkmarkLastPath(&chosen, FALSE);
+        BOOL lastFile = FALSE;
+        short option = short(m_signOption);
+        if (ReadSigningSetting(lastFile, option) && option > 0) {
+            m_signOption = WORD(option);
+            SetExcelSignOption(option);
+        }
+        if (!lastFile) {
+            CFileDialog dialog(TRUE, "dmk", chosen, OFN_HIDEREADONLY | OFN_EXPLORER,
+                               CString(corvane::loadString(IDS_INKMARK_FILTER)), nullptr);
+            const CString title(corvane::loadString(IDS_OPEN_INKMARK_TITLE));
+            dialog.m_ofn.lpstrTitle = title;
+            if (dialog.DoModal() != IDOK) {
+                m_loaded = FALSE;
+                return FALSE;
+            }
+            chosen = CString(std::string_view(dialog.GetPathName()));
+            InkmarkLastPath(&chosen, TRUE);
+        }
+    }
+    m_loaded = m_inkmark.Open(chosen, TRUE, nullptr) ? TRUE : FALSE;
+    if (!m_loaded && !m_inkmark.IsOpenFailureShown())
+        m_inkmark.ShowLastError(nullptr);
+    return m_loaded;
 }
 
 void CSignature::Serialize(CArchive& ar) {

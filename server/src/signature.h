@@ -3,6 +3,7 @@
 // the stored cell range and the cell sign option) is the Excel link it extends.
 #pragma once
 
+#include "corvane/engine/crypt_data.h"
 #include "corvane/mfc/archive.h"
 #include "corvane/mfc/exception.h"
 #include "corvane/mfc/object.h"
@@ -32,6 +33,10 @@ public:
     // Unsigned without a redraw, and the next verify request signs without asking.
     void SetUnsigned();
 
+    // Opens the inkmark file `path`, marking the object to be signed; without a path, the last inkmark
+    // file when a macro asked for it ("LastFile"), else the one the user picks. The loaded flag.
+    BOOL LoadFromFile(const char* path);
+
     // The record: loaded flag, pending-sign flag, state, range flag, the range's bounds, the sign option
     // (16 bits) and the first-signing flag. Older records end after the state or after the bounds.
     void Serialize(CArchive& ar) override;
@@ -53,6 +58,7 @@ public:
     // TRUE when the stored range is complete; otherwise message 516, state unsigned and FALSE.
     BOOL CheckStoredRange(CWnd* window);
 
+    CCryptData m_inkmark;
     BOOL m_loaded = FALSE;
     BOOL m_pendingSign = FALSE;
     BOOL m_askBeforeSigning = TRUE;

@@ -1,6 +1,10 @@
 // The server document's automation: what the workbook's macros and the other inkmark objects ask of it.
 #include "vexel_srv_doc.h"
 
+#include "corvane/base/strings.h"
+#include "corvane/engine/settings.h"
+#include "server_resources.h"
+
 namespace {
 
 using corvane::DispatchCall;
@@ -39,6 +43,50 @@ const corvane::DispatchTable<CVexelSrvDoc>& SrvDocMembers() {
 
 CVexelSrvDoc::CVexelSrvDoc() {
     m_holder.SetOwner(this);
+    ExchangeDisplayMode(FALSE);
+}
+
+int CVexelSrvDoc::GetDisplayMode() {
+    if (m_holder.m_inkmark.GetShowOption())
+        m_displayMode = 3;
+    return m_displayMode;
+}
+
+int CVexelSrvDoc::ExchangeDisplayMode(BOOL save) {
+    if (m_holder.m_inkmark.GetShowOption()) {
+        m_displayMode = 3;
+        return 1;
+    }
+    HKEY key = nullptr;
+    if (!OpenProductRegistryKey(&key))
+        return 0;
+    // The subkey and its one value share the name.
+    const std::string name = corvane::loadString(IDS_DISPLAY_OPTIONS_KEY);
+    if (!CreateSubkey(&key, name.c_str())) {
+        RegCloseKey(key);
+        return 0;
+    }
+    int result = 1;
+    if (save) {
+        const DWORD mode = DWORD(m_displayMode);
+        if (RegSetValueExA(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&mode),
+                           sizeof mode) != ERROR_SUCCESS)
+            result = 0;
+    } else {
+        DWORD mode = 0;
+        DWORD size = sizeof mode;
+        DWORD type = 0;
+        if (RegQueryValueExA(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(&mode), &size) ==
+                ERROR_SUCCESS &&
+            type == REG_DWORD) {
+            m_displayMode = int(mode);
+        } else {
+            m_displayMode = 2;
+            result = 0;
+        }
+    }
+    RegCloseKey(key);
+    return result;
 }
 
 IUnknown* CVexelSrvDoc::GetInterface(REFIID riid) {

@@ -16,6 +16,14 @@ public:
 
     CSignature& GetHolder() { return m_holder; }
 
+    // How the inkmark is shown: 0 the picture only, 1 the font only, 2 both, 3 the font only because the
+    // inkmark's owner imposes it.
+    int GetDisplayMode();
+    void SetDisplayMode(int mode) { m_displayMode = mode; }
+    // Loads (0) or saves (1) the display mode in the product settings; an imposed mode is neither. 0 when
+    // the settings' key cannot be opened or the value not read or written (a missing value loads as 2).
+    int ExchangeDisplayMode(BOOL save);
+
 protected:
     IUnknown* GetInterface(REFIID riid) override;
 
@@ -44,4 +52,5 @@ private:
 
     XDispatch m_xDispatch{*this};
     CSignature m_holder;
+    int m_displayMode = 0;
 };

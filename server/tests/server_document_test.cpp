@@ -1,6 +1,7 @@
 // The server document's automation as a workbook's macros call it: the stored cell range taken only from a
 // range object and handed back, the state asked, and the unsigned state set.
 #include "active_sheet.h"
+#include "server_resources.h"
 #include "vexel_srv_doc.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@ class ServerDocumentTest : public corvane::testing::ActiveSheetTest {
 protected:
     void SetUp() override {
         ActiveSheetTest::SetUp();
+        RegisterServerResources();
         document_ = new CVexelSrvDoc;
         document_->m_bAutoDelete = TRUE;
         ASSERT_EQ(document_->ExternalQueryInterface(IID_IVexelSrv, automation_.putVoid()), S_OK);
@@ -104,6 +106,24 @@ TEST_F(ServerDocumentTest, TheStateIsAskedAndAPutChangesNothing) {
     call(kSetUnsignedState);
     EXPECT_EQ(holder.GetState(), CSignature::kStateUnsigned);
     EXPECT_FALSE(holder.m_askBeforeSigning) << "the next verify request signs without asking";
+}
+
+TEST_F(ServerDocumentTest, TheDisplayModeIsKeptForTheUserUnlessTheInkmarkImposesIt) {
+    EXPECT_EQ(document_->GetDisplayMode(), 2) << "nothing stored shows both";
+    EXPECT_EQ(document_->ExchangeDisplayMode(FALSE), 0);
+    document_->SetDisplayMode(1);
+    EXPECT_EQ(document_->ExchangeDisplayMode(TRUE), 1);
+
+    CVexelSrvDoc* next = new CVexelSrvDoc;
+    EXPECT_EQ(next->GetDisplayMode(), 1) << "a new object shows as the user chose last";
+    next->GetHolder().m_inkmark.GetSigShow()->SetShowOption(1);
+    EXPECT_EQ(next->GetDisplayMode(), 3);
+    next->SetDisplayMode(0);
+    EXPECT_EQ(next->ExchangeDisplayMode(TRUE), 1);
+    EXPECT_EQ(next->GetDisplayMode(), 3);
+    delete next;
+    EXPECT_EQ(document_->ExchangeDisplayMode(FALSE), 1);
+    EXPECT_EQ(document_->GetDisplayMode(), 1) << "an imposed mode is not stored";
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "corvane/engine/settings.h"
 #include "corvane/mfc/mem_file.h"
 #include "corvane/testing/scripted_runner.h"
+#include "corvane/ui/modal_runner.h"
 #include "server_resources.h"
 #include "signature.h"
 
@@ -174,6 +175,37 @@ TEST(ServerHolderSettingsTest, AMacrosSignOptionBecomesTheHoldersAndTheProductsO
     holder.RefreshSignOption();
     EXPECT_EQ(holder.GetSignOption(), 2) << "nothing left to read keeps the option";
     EXPECT_EQ(CSignature().GetSignOption(), 2) << "a new holder starts from the product setting";
+}
+
+TEST(ServerHolderFileTest, TheInkmarkFileIsPickedUnlessAMacroAskedForTheLastOne) {
+    RegisterServerResources();
+    CString last("/nowhere/last.dmk");
+    ASSERT_TRUE(InkmarkLastPath(&last, TRUE));
+    {
+        corvane::testing::ScriptedRunner runner;
+        runner.ExpectFile([](corvane::ui::FileRequest& request) {
+            EXPECT_EQ(request.title, "Open inkmark file");
+            EXPECT_EQ(request.filter, "Inkmark Files (*.dmk)|*.dmk");
+            EXPECT_EQ(request.initialPath, "/nowhere/last.dmk");
+            return false;
+        });
+        CSignature holder;
+        EXPECT_FALSE(holder.LoadFromFile(nullptr));
+        EXPECT_FALSE(holder.m_loaded);
+        EXPECT_TRUE(runner.Done());
+    }
+    {
+        // No chooser: the last file is opened at once (here it is gone, which the engine says once).
+        writeMacroSetting("SigningSetting", "Setting", {{"LastFile", "1"}, {"SignOption", "3"}});
+        corvane::testing::ScriptedRunner runner;
+        int messages = 0;
+        runner.ExpectMessageBox([&](const corvane::ui::MessageBoxRequest&) { return ++messages, IDOK; });
+        CSignature holder;
+        EXPECT_FALSE(holder.LoadFromFile(nullptr));
+        EXPECT_TRUE(runner.Done());
+        EXPECT_EQ(holder.GetSignOption(), 3);
+        EXPECT_FALSE(macroSettingExists("SigningSetting"));
+    }
 }
 
 } // namespace
