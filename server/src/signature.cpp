@@ -2,6 +2,7 @@
 #include "signature.h"
 
 #include "corvane/base/strings.h"
+#include "corvane/engine/part_records.h"
 #include "corvane/engine/settings.h"
 #include "corvane/mfc/exception.h"
 #include "corvane/ui/common_dialogs.h"
@@ -199,4 +200,19 @@ BOOL CSignature::CheckStoredRange(CWnd*) {
     AfxMessageBox(IDP_NO_SELECTED_AREA, MB_ICONHAND);
     SetState(kStateUnsigned, FALSE);
     return FALSE;
+}
+
+HRESULT SaveHolderState(CSignature& holder, RAW_SIGNDATA* records, DWORD* index, DWORD capacity,
+                        BOOL loading) {
+    if (!records || !index)
+        return E_INVALIDARG;
+    // The holder's record keeps no error of its own: a failure to write or read it is the call's.
+    CSecurityContext context;
+    if (HRESULT hr = corvane::engine::SerializePartToBlob(holder, context, records, index, capacity, loading);
+        FAILED(hr))
+        return hr;
+    // A holder without an inkmark is stored as its own record alone.
+    if (!holder.m_loaded && *index == capacity)
+        return S_OK;
+    return holder.m_inkmark.SerializeToBlobs(records, index, capacity, loading);
 }

@@ -41,6 +41,13 @@ public:
     // (16 bits) and the first-signing flag. Older records end after the state or after the bounds.
     void Serialize(CArchive& ar) override;
 
+    // The identifiers of the workbook's inkmark objects, kept in the inkmark.
+    BOOL AddObjectID(DWORD id) { return m_inkmark.AddSignID(id); }
+    BOOL GetLastObjectID(DWORD* id) { return m_inkmark.GetLastSignID(id); }
+    BOOL HasObjectIDs() const { return m_inkmark.HasSignIDs(); }
+    void RemoveAllObjectIDs() { m_inkmark.GetSignIdList()->RemoveAll(); }
+    BOOL IsX509Signer() const { return const_cast<CCryptData&>(m_inkmark).IsX509Signer(); }
+
     WORD GetSignOption() const { return m_signOption; }
     void SetSignOption(WORD option) { m_signOption = option; }
     void SetRangeMode(BOOL selected) { m_rangeMode = selected; }
@@ -69,3 +76,9 @@ private:
     DWORD m_state = kStateNothingKnown;
     CDocument* m_pOwner = nullptr;
 };
+
+// The object's stored state: the holder's record at records[*index], then the inkmark's records; loading
+// reads them back. E_OUTOFMEMORY when the array has no room for the holder's record, E_FAIL when a record
+// cannot be written or read.
+HRESULT SaveHolderState(CSignature& holder, RAW_SIGNDATA* records, DWORD* index, DWORD capacity,
+                        BOOL loading);

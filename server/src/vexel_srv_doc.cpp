@@ -2,6 +2,8 @@
 #include "vexel_srv_doc.h"
 
 #include "corvane/base/strings.h"
+#include "corvane/com/memory.h"
+#include "corvane/engine/service_objects.h"
 #include "corvane/engine/settings.h"
 #include "server_resources.h"
 
@@ -31,6 +33,7 @@ const corvane::DispatchTable<CVexelSrvDoc>& SrvDocMembers() {
     static constexpr DispatchMember<CVexelSrvDoc> members[] = {
         {"IsVer", 1, kGetOrIgnoredPut, &CVexelSrvDoc::IsVer},
         {"IsSelected", 2, kGetOrIgnoredPut, &CVexelSrvDoc::IsSelected},
+        {"ObjectID", 3, kGetOrIgnoredPut, &CVexelSrvDoc::ObjectID},
         {"SetSelectedCells", 4, DISPATCH_METHOD, &CVexelSrvDoc::SetSelectedCells},
         {"SetCells", 5, DISPATCH_METHOD, &CVexelSrvDoc::SetCells},
         {"GetSelectedCells", 6, DISPATCH_METHOD, &CVexelSrvDoc::GetSelectedCells},
@@ -43,7 +46,69 @@ const corvane::DispatchTable<CVexelSrvDoc>& SrvDocMembers() {
 
 CVexelSrvDoc::CVexelSrvDoc() {
     m_holder.SetOwner(this);
+    if (FAILED(GetSignatureStorage(&m_pSignatureStorage)))
+        m_pSignatureStorage = nullptr;
     ExchangeDisplayMode(FALSE);
+}
+
+CVexelSrvDoc::~CVexelSrvDoc() {
+    if (m_pSignatureStorage)
+        m_pSignatureStorage->Release();
+}
+
+namespace {
+
+void freeRecords(RAW_SIGNDATA* records, ULONG count) {
+    if (!records)
+        return;
+    for (ULONG i = 0; i < count; ++i)
+        CoTaskMemFree(records[i].lpData);
+    CoTaskMemFree(records);
+}
+
+} // namespace
+
+HRESULT CVexelSrvDoc::LoadStoredState(IStorage* storage) {
+    if (!m_pSignatureStorage)
+        return E_FAIL;
+    AMBRSTGMEDIUM medium{};
+    medium.ambr_tymed = AMBR_TYMED_ISTORAGE_EMBEDDED;
+    medium.pstg = storage;
+    RAW_SIGNDATA* records = nullptr;
+    ULONG count = 0;
+    HRESULT hr = m_pSignatureStorage->LoadData(&medium, &records, &count);
+    if (SUCCEEDED(hr)) {
+        DWORD index = 0;
+        hr = SaveHolderState(m_holder, records, &index, count, TRUE);
+    }
+    freeRecords(records, count);
+    GetDisplayMode();
+    return hr;
+}
+
+HRESULT CVexelSrvDoc::SaveStoredState(IStorage* storage) {
+    if (!m_pSignatureStorage)
+        return E_FAIL;
+    // The holder's record and the inkmark's nine, one more for an X509 signer's list and one for the
+    // workbook's inkmark identifiers when there are any. An object with no inkmark yet has no inkmark
+    // records to write (the engine refuses them): its own record alone keeps its range and option.
+    const ULONG count =
+        !m_holder.m_loaded ? 1 : 10 + (m_holder.IsX509Signer() ? 1 : 0) + (m_holder.HasObjectIDs() ? 1 : 0);
+    auto* records = static_cast<RAW_SIGNDATA*>(CoTaskMemAlloc(count * sizeof(RAW_SIGNDATA)));
+    if (!records)
+        return E_FAIL;
+    for (ULONG i = 0; i < count; ++i)
+        records[i] = RAW_SIGNDATA{0, nullptr, 0};
+    DWORD index = 0;
+    HRESULT hr = SaveHolderState(m_holder, records, &index, count, FALSE);
+    if (SUCCEEDED(hr)) {
+        AMBRSTGMEDIUM medium{};
+        medium.ambr_tymed = AMBR_TYMED_ISTORAGE;
+        medium.pstg = storage;
+        hr = m_pSignatureStorage->SaveData(&medium, records, count);
+    }
+    freeRecords(records, count);
+    return hr;
 }
 
 int CVexelSrvDoc::GetDisplayMode() {
@@ -104,6 +169,19 @@ HRESULT CVexelSrvDoc::IsVer(DispatchCall& call) {
 HRESULT CVexelSrvDoc::IsSelected(DispatchCall& call) {
     if (!ignoredPut(call))
         setBool(call, m_holder.m_rangeMode);
+    return S_OK;
+}
+
+HRESULT CVexelSrvDoc::ObjectID(DispatchCall& call) {
+    if (ignoredPut(call))
+        return S_OK;
+    DWORD id = 0;
+    if (!m_holder.GetLastObjectID(&id))
+        id = 0;
+    if (VARIANT* result = call.result()) {
+        result->vt = VT_I4;
+        result->lVal = LONG(id);
+    }
     return S_OK;
 }
 

@@ -4,6 +4,7 @@
 
 #include "corvane/com/dispatch.h"
 #include "corvane/ole/server_doc.h"
+#include "corvane/services/signature.h"
 #include "signature.h"
 
 // The document's own dispatch interface (no type library: members by number or name).
@@ -13,6 +14,7 @@ inline constexpr IID IID_IVexelSrv{
 class CVexelSrvDoc : public COleServerDoc {
 public:
     CVexelSrvDoc();
+    ~CVexelSrvDoc() override;
 
     CSignature& GetHolder() { return m_holder; }
 
@@ -24,6 +26,12 @@ public:
     // the settings' key cannot be opened or the value not read or written (a missing value loads as 2).
     int ExchangeDisplayMode(BOOL save);
 
+    // The holder's state in the object's storage: read back from a storage the container opened, or
+    // written into the object's storage as the holder's record and the inkmark's. E_FAIL without the
+    // engine's storage object.
+    HRESULT LoadStoredState(IStorage* storage);
+    HRESULT SaveStoredState(IStorage* storage);
+
 protected:
     IUnknown* GetInterface(REFIID riid) override;
 
@@ -31,6 +39,7 @@ private:
     // Automation members, by their numbers.
     HRESULT IsVer(corvane::DispatchCall& call);
     HRESULT IsSelected(corvane::DispatchCall& call);
+    HRESULT ObjectID(corvane::DispatchCall& call);
     HRESULT SetSelectedCells(corvane::DispatchCall& call);
     HRESULT SetCells(corvane::DispatchCall& call);
     HRESULT GetSelectedCells(corvane::DispatchCall& call);
@@ -53,4 +62,5 @@ private:
     XDispatch m_xDispatch{*this};
     CSignature m_holder;
     int m_displayMode = 0;
+    ISignatureStorage* m_pSignatureStorage = nullptr;
 };

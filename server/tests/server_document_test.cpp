@@ -1,6 +1,10 @@
-// The server document's automation as a workbook's macros call it: the stored cell range taken only from a
-// range object and handed back, the state asked, and the unsigned state set.
+// The server document as a workbook and its macros meet it: the stored cell range taken only from a
+// range object and handed back, the state asked and the unsigned state set, the display mode, and the
+// object's stored state.
 #include "active_sheet.h"
+#include "corvane/com/storage.h"
+#include "corvane/engine/service_objects.h"
+#include "registration.h"
 #include "server_resources.h"
 #include "vexel_srv_doc.h"
 
@@ -42,8 +46,8 @@ protected:
     ComPtr<IDispatch> automation_;
 };
 
-constexpr DISPID kIsVer = 1, kIsSelected = 2, kSetSelectedCells = 4, kSetCells = 5, kGetSelectedCells = 6,
-                 kGetObjectCells = 7, kSetUnsignedState = 9;
+constexpr DISPID kIsVer = 1, kIsSelected = 2, kObjectID = 3, kSetSelectedCells = 4, kSetCells = 5,
+                 kGetSelectedCells = 6, kGetObjectCells = 7, kSetUnsignedState = 9;
 
 TEST_F(ServerDocumentTest, OnlyARangeObjectSetsTheCellsAndComesBack) {
     runWorkbook("cell\tC5\tn:7\n");
@@ -103,6 +107,11 @@ TEST_F(ServerDocumentTest, TheStateIsAskedAndAPutChangesNothing) {
         S_OK);
     EXPECT_EQ(holder.GetState(), CSignature::kStateVerified);
 
+    EXPECT_EQ(call(kObjectID, {}, DISPATCH_PROPERTYGET)->lVal, 0) << "no identifiers yet";
+    ASSERT_TRUE(holder.AddObjectID(41));
+    ASSERT_TRUE(holder.AddObjectID(42));
+    EXPECT_EQ(call(kObjectID, {}, DISPATCH_PROPERTYGET)->lVal, 42);
+
     call(kSetUnsignedState);
     EXPECT_EQ(holder.GetState(), CSignature::kStateUnsigned);
     EXPECT_FALSE(holder.m_askBeforeSigning) << "the next verify request signs without asking";
@@ -124,6 +133,50 @@ TEST_F(ServerDocumentTest, TheDisplayModeIsKeptForTheUserUnlessTheInkmarkImposes
     delete next;
     EXPECT_EQ(document_->ExchangeDisplayMode(FALSE), 1);
     EXPECT_EQ(document_->GetDisplayMode(), 1) << "an imposed mode is not stored";
+}
+
+TEST_F(ServerDocumentTest, AnObjectWithoutAnInkmarkStoresItsOwnRecordAloneAndReadsItBack) {
+    for (const char* service : {"AmbrIS.dll", "AmbrCertificates.dll", "AmbrFields.dll"})
+        corvane::services::testing::registerModule(std::string(CORVANE_SERVICES_DIR) + "/" + service);
+    CVexelSrvDoc* saved = new CVexelSrvDoc;
+    CSignature& holder = saved->GetHolder();
+    holder.SetRangeMode(TRUE);
+    holder.m_firstRow = 2, holder.m_firstColumn = 1, holder.m_lastRow = 8, holder.m_lastColumn = 3;
+    holder.SetSignOption(3);
+    holder.SetState(CSignature::kStateUnsigned, FALSE);
+
+    ComPtr<IStorage> storage;
+    ASSERT_EQ(
+        StgCreateDocfile(nullptr, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, storage.put()),
+        S_OK);
+    ASSERT_EQ(saved->SaveStoredState(storage.get()), S_OK);
+    delete saved;
+
+    ComPtr<ISignatureStorage> signatureStorage;
+    ASSERT_EQ(GetSignatureStorage(signatureStorage.put()), S_OK);
+    AMBRSTGMEDIUM medium{};
+    medium.ambr_tymed = AMBR_TYMED_ISTORAGE;
+    medium.pstg = storage.get();
+    RAW_SIGNDATA* records = nullptr;
+    ULONG count = 0;
+    ASSERT_EQ(signatureStorage->LoadData(&medium, &records, &count), S_OK);
+    EXPECT_EQ(count, 1u) << "without an inkmark, the holder's record alone";
+    ASSERT_GE(count, 1u);
+    EXPECT_EQ(records[0].dwSize, 38u);
+    for (ULONG i = 0; i < count; ++i)
+        CoTaskMemFree(records[i].lpData);
+    CoTaskMemFree(records);
+
+    std::unique_ptr<CVexelSrvDoc> reader(new CVexelSrvDoc);
+    CSignature& loaded = reader->GetHolder();
+    ASSERT_EQ(reader->LoadStoredState(storage.get()), S_OK);
+    EXPECT_EQ(loaded.GetState(), CSignature::kStateUnsigned);
+    EXPECT_TRUE(loaded.m_rangeMode);
+    EXPECT_EQ(
+        std::vector<LONG>({loaded.m_firstRow, loaded.m_firstColumn, loaded.m_lastRow, loaded.m_lastColumn}),
+        std::vector<LONG>({2, 1, 8, 3}));
+    EXPECT_EQ(loaded.GetSignOption(), 3);
+    EXPECT_TRUE(loaded.IsFirstSigning());
 }
 
 } // namespace
