@@ -337,3 +337,14 @@ HRESULT classObjectElsewhere(REFCLSID clsid, IUnknown** object) {
 void corvane::serveRemoteCalls(DWORD milliseconds) {
     remote::serveFor(milliseconds);
 }
+
+std::vector<int> corvane::remoteCallSockets() {
+    auto lock = remote::lockCalls();
+    std::vector<int> sockets;
+    if (remote::hub().listener >= 0)
+        sockets.push_back(remote::hub().listener);
+    for (const auto& connection : remote::hub().connections)
+        if (connection->alive())
+            sockets.push_back(connection->socket());
+    return sockets;
+}

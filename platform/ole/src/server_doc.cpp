@@ -5,7 +5,10 @@
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -14,8 +17,49 @@ LONG lockCount = 0;
 bool everLocked = false;
 QEventLoop* serverLoop = nullptr;
 
-// How often the loop looks for other processes' calls.
-constexpr int kServeIntervalMilliseconds = 5;
+// How often the watched sockets are brought up to date with connections the program's own calls made.
+constexpr int kRewatchMilliseconds = 50;
+
+// Serves other processes' calls as soon as one of their sockets is readable, in whatever loop runs (a
+// modal dialog's too, so a peer's call reaches a document that waits on it).
+class RemoteCallWatcher {
+public:
+    RemoteCallWatcher() {
+        QObject::connect(&rewatch_, &QTimer::timeout, [this] { Rewatch(); });
+        rewatch_.start(kRewatchMilliseconds);
+        Rewatch();
+    }
+
+private:
+    void Serve() {
+        corvane::serveRemoteCalls(0);
+        Rewatch();
+    }
+    // One notifier per socket of the current set; a socket that went loses its notifier.
+    void Rewatch() {
+        std::map<int, std::unique_ptr<QSocketNotifier>> kept;
+        for (int socket : corvane::remoteCallSockets()) {
+            auto found = notifiers_.find(socket);
+            if (found != notifiers_.end()) {
+                kept.emplace(socket, std::move(found->second));
+                continue;
+            }
+            auto notifier = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read);
+            QObject::connect(notifier.get(), &QSocketNotifier::activated, [this] { Serve(); });
+            kept.emplace(socket, std::move(notifier));
+        }
+        // A notifier is not deleted inside its own signal: the ones that go are handed to the loop.
+        for (auto& [socket, notifier] : notifiers_)
+            if (notifier) {
+                notifier->setEnabled(false);
+                notifier.release()->deleteLater();
+            }
+        notifiers_ = std::move(kept);
+    }
+
+    std::map<int, std::unique_ptr<QSocketNotifier>> notifiers_;
+    QTimer rewatch_;
+};
 
 } // namespace
 
@@ -37,10 +81,7 @@ void AfxOleRunServer(DWORD firstObjectMilliseconds) {
     if (!QCoreApplication::instance())
         return;
     QEventLoop loop;
-    // A modal dialog's own loop keeps serving too, so a peer's call can reach a document that waits on it.
-    QTimer serve;
-    QObject::connect(&serve, &QTimer::timeout, [] { corvane::serveRemoteCalls(0); });
-    serve.start(kServeIntervalMilliseconds);
+    RemoteCallWatcher watcher;
     QTimer::singleShot(int(firstObjectMilliseconds), &loop, [&loop] {
         if (!everLocked)
             loop.quit();

@@ -5,9 +5,15 @@
 
 #include "corvane/base/types.h"
 
+#include <vector>
+
 namespace corvane {
 
 // Serves what comes in within `milliseconds` (0: only what is already waiting), then returns.
 void serveRemoteCalls(DWORD milliseconds);
+
+// The sockets calls come in on (the listener and each live connection), for a program's own event loop to
+// watch: when one is readable, serveRemoteCalls(0). The set changes as peers come and go.
+std::vector<int> remoteCallSockets();
 
 } // namespace corvane
