@@ -9,5 +9,13 @@ int main(int argc, char** argv) {
         app.m_lpCmdLine += (i > 1 ? " " : "") + std::string(argv[i]);
         app.m_arguments.emplace_back(argv[i]);
     }
+    CCommandLineInfo commandLine;
+    commandLine.ParseArguments(app.m_arguments);
+    if (!commandLine.m_bRunEmbedded && !commandLine.m_bRunAutomated) {
+        // Registering or unregistering shows nothing, so it needs no window system: the installer may run
+        // it where no display is open.
+        app.InitInstance();
+        return app.ExitInstance();
+    }
     return app.Run();
 }

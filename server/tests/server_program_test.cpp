@@ -9,6 +9,7 @@
 #include "vexel_srv_app.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -68,6 +69,9 @@ constexpr char kRegistered[] = R"([HKEY_CLASSES_ROOT]
 )";
 
 TEST(ServerProgramTest, WithoutArgumentsRegistersAndWithUnregisterRemovesAndEndsEachTime) {
+    // As an installer may run it: with no display to open.
+    for (const char* name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+        unsetenv(name);
     HKEY classes = nullptr;
     ASSERT_EQ(RegCreateKeyA(HKEY_CLASSES_ROOT, "CLSID", &classes), ERROR_SUCCESS);
     RegCloseKey(classes);
