@@ -54,14 +54,24 @@ inline std::vector<std::string> ReadLines(const fs::path& path) {
 
 struct Outcome {
     int exitCode = -1;
+    std::string output;
     std::string errors;
 };
 
-// Runs `program` with `arguments`, its standard error kept.
+inline std::string ReadText(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Runs `program` with `arguments`, its standard output and error kept.
 inline Outcome RunProgram(const fs::path& program, const std::vector<std::string>& arguments) {
+    const fs::path output = TempFolder() / "stdout.txt";
     const fs::path errors = TempFolder() / "stderr.txt";
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     std::vector<std::string> words{program.string()};
     words.insert(words.end(), arguments.begin(), arguments.end());
@@ -77,10 +87,8 @@ inline Outcome RunProgram(const fs::path& program, const std::vector<std::string
         outcome.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     posix_spawn_file_actions_destroy(&actions);
-    std::ifstream in(errors);
-    std::stringstream text;
-    text << in.rdbuf();
-    outcome.errors = text.str();
+    outcome.output = ReadText(output);
+    outcome.errors = ReadText(errors);
     return outcome;
 }
 
