@@ -25,14 +25,6 @@ AMBRSTGMEDIUM bagMedium(IPropertyBag* bag) {
     return medium;
 }
 
-void freeRecords(RAW_SIGNDATA* records, ULONG count) {
-    if (!records)
-        return;
-    for (ULONG i = 0; i < count; ++i)
-        CoTaskMemFree(records[i].lpData);
-    CoTaskMemFree(records);
-}
-
 } // namespace
 
 HRESULT CVexelCtrl::LoadStoredState(AMBRSTGMEDIUM& medium) {
@@ -45,7 +37,7 @@ HRESULT CVexelCtrl::LoadStoredState(AMBRSTGMEDIUM& medium) {
         DWORD index = 0;
         hr = SaveHolderState(m_signature, records, &index, count, TRUE);
     }
-    freeRecords(records, count);
+    FreeSignDataRecords(records, count);
     ForceDisplayModeWhenOwnerChose();
     return hr;
 }
@@ -67,7 +59,7 @@ HRESULT CVexelCtrl::SaveStoredState(AMBRSTGMEDIUM& medium) {
     HRESULT hr = SaveHolderState(m_signature, records, &index, count, FALSE);
     if (SUCCEEDED(hr))
         hr = m_pSignatureStorage->SaveData(&medium, records, count);
-    freeRecords(records, count);
+    FreeSignDataRecords(records, count);
     return hr;
 }
 

@@ -136,9 +136,7 @@ BOOL LoadOneRecordFile(CString path, RAW_SIGNDATA** out) {
             return FALSE;
         if (count != 1) {
             // Any other count is a failure; what came back is freed, data first.
-            for (ULONG i = 0; records && i < count; ++i)
-                CoTaskMemFree(records[i].lpData);
-            CoTaskMemFree(records);
+            FreeSignDataRecords(records, count);
             return FALSE;
         }
         *out = records;

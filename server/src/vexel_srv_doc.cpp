@@ -56,18 +56,6 @@ CVexelSrvDoc::~CVexelSrvDoc() {
         m_pSignatureStorage->Release();
 }
 
-namespace {
-
-void freeRecords(RAW_SIGNDATA* records, ULONG count) {
-    if (!records)
-        return;
-    for (ULONG i = 0; i < count; ++i)
-        CoTaskMemFree(records[i].lpData);
-    CoTaskMemFree(records);
-}
-
-} // namespace
-
 HRESULT CVexelSrvDoc::LoadStoredState(IStorage* storage) {
     if (!m_pSignatureStorage)
         return E_FAIL;
@@ -81,7 +69,7 @@ HRESULT CVexelSrvDoc::LoadStoredState(IStorage* storage) {
         DWORD index = 0;
         hr = SaveHolderState(m_holder, records, &index, count, TRUE);
     }
-    freeRecords(records, count);
+    FreeSignDataRecords(records, count);
     GetDisplayMode();
     return hr;
 }
@@ -107,7 +95,7 @@ HRESULT CVexelSrvDoc::SaveStoredState(IStorage* storage) {
         medium.pstg = storage;
         hr = m_pSignatureStorage->SaveData(&medium, records, count);
     }
-    freeRecords(records, count);
+    FreeSignDataRecords(records, count);
     return hr;
 }
 

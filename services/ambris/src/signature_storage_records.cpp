@@ -6,9 +6,7 @@
 namespace corvane::services {
 
 LoadedRecords::~LoadedRecords() {
-    for (ULONG i = 0; records && i < count; ++i)
-        CoTaskMemFree(records[i].lpData);
-    CoTaskMemFree(records);
+    FreeSignDataRecords(records, count);
 }
 
 SavedRecords::~SavedRecords() {

@@ -2,9 +2,9 @@
 // pointers are native (the type libraries' 32-bit pointers are never stored).
 #pragma once
 
+#include "corvane/base/geometry.h"
 #include "corvane/com/memory.h"
 #include "corvane/com/unknown.h"
-#include "corvane/base/geometry.h"
 
 struct IPropertyBag;
 struct IStream;
@@ -36,6 +36,15 @@ struct RAW_SIGNDATA {
     BYTE* lpData;
     ULONG dwStorageFlags;
 };
+
+// Frees an array of records handed out in task memory: each record's data, then the array (null: nothing).
+inline void FreeSignDataRecords(RAW_SIGNDATA* records, ULONG count) {
+    if (!records)
+        return;
+    for (ULONG i = 0; i < count; ++i)
+        CoTaskMemFree(records[i].lpData);
+    CoTaskMemFree(records);
+}
 
 // The medium values of AMBRSTGMEDIUM::ambr_tymed. No storage object handles AMBR_TYMED_PCSC (a private-key
 // record on a smart card).
