@@ -10,31 +10,6 @@
 
 namespace {
 
-// The last eight characters of a display name read as hexadecimal; 0 when they are not.
-DWORD peerIdentifier(const CString& displayName) {
-    if (displayName.GetLength() < 8)
-        return 0;
-    DWORD id = 0;
-    for (int i = displayName.GetLength() - 8; i < displayName.GetLength(); ++i) {
-        const char c = displayName[i];
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        if (digit < 0)
-            return 0;
-        id = id * 16 + DWORD(digit);
-    }
-    return id;
-}
-
-corvane::Variant textVariant(const CString& text) {
-    return corvane::Variant(corvane::toWide(text).c_str());
-}
-
 // Has another inkmark register again under new names.
 BOOL InvokeUpdateItemMoniker(IDispatch* peer, IUnknown* object, const CString& application,
                              const CString& name) {
@@ -58,14 +33,7 @@ BOOL CVexelDriver::GetIsValid() {
 
 BOOL CVexelDriver::UpdateItemMoniker(const CString& application, const CString& object,
                                      IUnknown* objectToRegister) {
-    const corvane::Variant applicationText = textVariant(application), objectText = textVariant(object);
-    corvane::Variant unknown;
-    unknown->vt = VT_UNKNOWN;
-    unknown->punkVal = objectToRegister;
-    if (objectToRegister)
-        objectToRegister->AddRef();
-    const VARIANT arguments[] = {*applicationText.get(), *objectText.get(), *unknown.get()};
-    return InvokeForBool(dispidUpdateItemMoniker, DISPATCH_METHOD, arguments);
+    return AskPeerToRegister(m_lpDispatch, dispidUpdateItemMoniker, application, object, objectToRegister);
 }
 
 BOOL CVexelDriver::IsFullObjects() {
@@ -113,8 +81,7 @@ void CVexelCtrl::OnHostNamesChanged(LPCOLESTR application, LPCOLESTR object, IUn
             return;
         // An identifier a running inkmark of the document already has (one made in the same second) is
         // raised until it is free: the inkmark's own must be new and the largest.
-        while (m_signature.HasObjectID(id))
-            ++id;
+        id = FreeInkmarkIdentifier(m_signature.Inkmark(), id);
         if (!m_signature.AddObjectID(id))
             return;
     }
@@ -164,57 +131,27 @@ void CVexelCtrl::RevokeItemMoniker() {
 
 BOOL CVexelCtrl::IsPeerMonikerName(const CString& displayName, const CString& application,
                                    const CString& object) {
-    // "!", the prefix, and 14 more: ".Corva" and eight hexadecimal digits.
-    const CString prefix = application + "." + object;
-    return displayName.GetLength() == prefix.GetLength() + 15 &&
-           displayName.str().compare(1, size_t(prefix.GetLength()), prefix.str()) == 0;
+    return IsInkmarkPeerName(displayName, application, object);
 }
 
 BOOL CVexelCtrl::ScanRunningInstances(BOOL collect, const CString& application, const CString& object) {
     m_bPeersComplete = TRUE;
-    CLSID control{};
-    if (FAILED(CLSIDFromProgID(corvane::ansiToWide(kVexelProgId).c_str(), &control)))
-        return FALSE;
-    corvane::ComPtr<IRunningObjectTable> table;
-    corvane::ComPtr<IEnumMoniker> running;
-    if (FAILED(GetRunningObjectTable(0, table.put())) || FAILED(table->EnumRunning(running.put()))) {
-        m_bPeersComplete = FALSE;
-        return FALSE;
-    }
     BOOL result = TRUE;
-    BOOL continueScan = TRUE;
-    while (continueScan) {
-        corvane::ComPtr<IMoniker> moniker;
-        if (running->Next(1, moniker.put(), nullptr) != S_OK)
-            break;
-        corvane::ComPtr<IBindCtx> context;
-        if (FAILED(CreateBindCtx(0, context.put())))
-            break;
-        LPOLESTR wideName = nullptr;
-        if (FAILED(moniker->GetDisplayName(context.get(), nullptr, &wideName)))
-            continue;
-        const CString displayName(static_cast<LPCWSTR>(wideName));
-        CoTaskMemFree(wideName);
-        if (!IsPeerMonikerName(displayName, application, object))
-            continue;
-        corvane::ComPtr<IUnknown> peer;
-        corvane::ComPtr<IPersist> persist;
-        CLSID peerClass{};
-        if (FAILED(table->GetObject(moniker.get(), peer.put())) || FAILED(peer.as(persist)) ||
-            FAILED(persist->GetClassID(&peerClass)) || peerClass != control)
-            continue;
-        const DWORD peerId = peerIdentifier(displayName);
-        corvane::ComPtr<IDispatch> dispatch;
-        if (FAILED(peer->QueryInterface(DIID__DVexel, dispatch.putVoid())))
-            continue;
-        if (collect) {
-            CollectPeerObject(dispatch.get(), &continueScan, peerId);
+    const BOOL walked = ForEachInkmarkPeer(
+        kVexelProgId, DIID__DVexel, application, object, [&](IDispatch* peer, IUnknown* running, DWORD id) {
+            if (!collect) {
+                InvokeUpdateItemMoniker(peer, running, m_containerApplication, m_containerObject);
+                return TRUE;
+            }
+            BOOL continueScan = TRUE;
+            CollectPeerObject(peer, &continueScan, id);
             result = continueScan;
-        } else {
-            InvokeUpdateItemMoniker(dispatch.get(), peer.get(), m_containerApplication, m_containerObject);
-        }
-    }
-    return result;
+            return continueScan;
+        });
+    // A scan that could not look vouches for no earlier inkmark.
+    if (!walked)
+        m_bPeersComplete = FALSE;
+    return walked && result;
 }
 
 BOOL CVexelCtrl::CollectPeerObject(IDispatch* peer, BOOL* continueScan, DWORD peerId) {

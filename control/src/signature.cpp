@@ -148,14 +148,6 @@ BOOL CSignature::HasObjectIDs() const {
     return m_inkmark.HasSignIDs();
 }
 
-BOOL CSignature::HasObjectID(DWORD id) {
-    DWORD held = 0;
-    for (int i = 0; m_inkmark.GetSignIDAt(i, &held); ++i)
-        if (held == id)
-            return TRUE;
-    return FALSE;
-}
-
 void CSignature::RemoveAllObjectIDs() {
     m_inkmark.GetSignIdList()->RemoveAll();
 }

@@ -63,7 +63,6 @@ public:
     BOOL AddObjectID(DWORD id);
     BOOL GetLastObjectID(DWORD* id);
     BOOL HasObjectIDs() const;
-    BOOL HasObjectID(DWORD id);
     void RemoveAllObjectIDs();
 
     BOOL IsFirstSigning() const { return m_firstSigning != 0; }

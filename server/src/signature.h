@@ -65,6 +65,22 @@ public:
     // TRUE when the stored range is complete; otherwise message 516, state unsigned and FALSE.
     BOOL CheckStoredRange(CWnd* window);
 
+    // ---- the workbook's earlier inkmarks, found through the running object table
+    // The workbook's names the item monikers are made of (both emptied, then assigned).
+    void SetHostNames(const CString& application, const CString& document);
+    const CString& GetContainerApplication() const { return m_containerApplication; }
+    const CString& GetContainerDocument() const { return m_containerDocument; }
+    BOOL IsPreviousValid() const { return m_previousValid; }
+    // 1 when every earlier inkmark of the list is running and the one just before this one is valid (with
+    // `quick`, only running). Each failure clears the previous-valid flag except that of a peer that could
+    // not be asked or answered no.
+    BOOL CheckPreviousInkmarks(BOOL quick);
+    // One earlier inkmark: running under its item moniker and, unless only its presence counts, valid:
+    // its own state ("VerifyOption" 1) or its verification of itself.
+    BOOL CheckPreviousInkmark(DWORD id, BOOL presenceOnly);
+    CString m_containerApplication;
+    CString m_containerDocument;
+
     CCryptData m_inkmark;
     BOOL m_loaded = FALSE;
     BOOL m_pendingSign = FALSE;

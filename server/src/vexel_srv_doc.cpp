@@ -39,6 +39,9 @@ const corvane::DispatchTable<CVexelSrvDoc>& SrvDocMembers() {
         {"GetSelectedCells", 6, DISPATCH_METHOD, &CVexelSrvDoc::GetSelectedCells},
         {"GetObjectCells", 7, DISPATCH_METHOD, &CVexelSrvDoc::GetObjectCells},
         {"SetUnsignedState", 9, DISPATCH_METHOD, &CVexelSrvDoc::SetUnsignedState},
+        {"UpdateItemMoniker", dispidSrvUpdateItemMoniker, DISPATCH_METHOD,
+         &CVexelSrvDoc::UpdateItemMonikerMember},
+        {"IsFullObjects", dispidSrvIsFullObjects, DISPATCH_METHOD, &CVexelSrvDoc::IsFullObjects},
     };
     static const corvane::DispatchTable<CVexelSrvDoc> table(members);
     return table;
@@ -52,6 +55,7 @@ CVexelSrvDoc::CVexelSrvDoc() {
 }
 
 CVexelSrvDoc::~CVexelSrvDoc() {
+    RevokeItemMoniker();
     if (m_pSignatureStorage)
         m_pSignatureStorage->Release();
 }
@@ -224,6 +228,27 @@ HRESULT CVexelSrvDoc::GetObjectCells(DispatchCall& call) {
 
 HRESULT CVexelSrvDoc::SetUnsignedState(DispatchCall&) {
     m_holder.SetUnsigned();
+    return S_OK;
+}
+
+// ---- the members the workbook's other inkmark objects call
+
+HRESULT CVexelSrvDoc::UpdateItemMonikerMember(DispatchCall& call) {
+    corvane::Variant application, document, object;
+    if (HRESULT hr = call.argument(0, VT_BSTR, *application.get()); FAILED(hr))
+        return hr;
+    if (HRESULT hr = call.argument(1, VT_BSTR, *document.get()); FAILED(hr))
+        return hr;
+    if (HRESULT hr = call.argument(2, VT_UNKNOWN, *object.get()); FAILED(hr))
+        return hr;
+    setBool(call, UpdateItemMoniker(CString(static_cast<LPCWSTR>(application->bstrVal)),
+                                    CString(static_cast<LPCWSTR>(document->bstrVal)), object->punkVal));
+    return S_OK;
+}
+
+HRESULT CVexelSrvDoc::IsFullObjects(DispatchCall& call) {
+    // An object not yet signed vouches for nothing; a signed one for its earlier inkmarks still running.
+    setBool(call, m_holder.IsFirstSigning() ? FALSE : m_holder.CheckPreviousInkmarks(TRUE));
     return S_OK;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "corvane/com/dispatch.h"
+#include "corvane/com/moniker.h"
 #include "corvane/ole/server_doc.h"
 #include "corvane/services/signature.h"
 #include "signature.h"
@@ -10,6 +11,14 @@
 // The document's own dispatch interface (no type library: members by number or name).
 inline constexpr IID IID_IVexelSrv{
     0x3AB1E7C6, 0xB40C, 0x11D1, {0xBA, 0xA7, 0x00, 0xA0, 0x24, 0xCE, 0xEB, 0xC5}};
+
+// ---- the members the workbook's other inkmark objects call
+inline constexpr DISPID dispidSrvIsVer = 1;
+inline constexpr DISPID dispidSrvUpdateItemMoniker = 10;
+inline constexpr DISPID dispidSrvIsFullObjects = 11;
+inline constexpr DISPID dispidSrvVerifyDoc = 12;
+// The ProgID whose class the workbook's other inkmark objects must be of.
+inline constexpr char kSrvDocProgId[] = "CorvaSrv.Document";
 
 class CVexelSrvDoc : public COleServerDoc {
 public:
@@ -32,6 +41,36 @@ public:
     HRESULT LoadStoredState(IStorage* storage);
     HRESULT SaveStoredState(IStorage* storage);
 
+    // ---- item monikers and the workbook's other inkmark objects (peers)
+    // After the container named the workbook: the holder gets the names; the first time, the object takes
+    // its identifier (the stored one, else a new one once the running peers are listed) and registers its
+    // item moniker for `object` (the document's IOleObject); later, a renamed workbook has every peer
+    // register again under the new names. S_OK.
+    HRESULT OnHostNamesChanged(LPCOLESTR application, LPCOLESTR document, IUnknown* object);
+    // Registers `object` under the item moniker of these names and the inkmark's identifier, in place of
+    // the previous registration. FALSE without an identifier or when the moniker cannot be made or
+    // registered.
+    BOOL UpdateItemMoniker(const CString& application, const CString& document, IUnknown* object);
+    // Takes the registration out of the running object table.
+    void RevokeItemMoniker();
+    // Keeps `moniker` (one reference) in place of the previous one.
+    void SetRegisteredMoniker(IMoniker* moniker);
+    // Mode 0: every running peer of the workbook (application, document) registers again under this
+    // document's names. Mode 1: their identifiers join the inkmark's list and their "full" answers the
+    // peers-complete flag. The last continue flag: 0 when the scan could not run or a peer's identifier
+    // could not be added.
+    BOOL ScanRunningInstances(int mode, const CString& application, const CString& document);
+    // One peer of a mode 1 scan: 1 when it is this object or a later one, or its identifier was added.
+    BOOL CollectPeerObject(IDispatch* peer, BOOL* continueScan, DWORD peerId);
+    static BOOL IsPeerMonikerName(const CString& displayName, const CString& application,
+                                  const CString& document);
+    // Lists the running peers afresh before a signing or verification; the scan's result, 0 when the
+    // inkmark has no identifier. The own identifier stays in the list whatever the scan found.
+    BOOL RefreshPeerObjects();
+    BOOL ArePeersComplete() const { return m_bPeersComplete; }
+    const CString& GetContainerApplication() const { return m_containerApplication; }
+    const CString& GetContainerDocument() const { return m_containerDocument; }
+
 protected:
     IUnknown* GetInterface(REFIID riid) override;
 
@@ -45,6 +84,9 @@ private:
     HRESULT GetSelectedCells(corvane::DispatchCall& call);
     HRESULT GetObjectCells(corvane::DispatchCall& call);
     HRESULT SetUnsignedState(corvane::DispatchCall& call);
+    // Automation members of the workbook's other inkmark objects.
+    HRESULT UpdateItemMonikerMember(corvane::DispatchCall& call);
+    HRESULT IsFullObjects(corvane::DispatchCall& call);
     // The stored range's cells on the active sheet; null when there is none.
     IDispatch* StoredRange();
     friend const corvane::DispatchTable<CVexelSrvDoc>& SrvDocMembers();
@@ -63,4 +105,13 @@ private:
     CSignature m_holder;
     int m_displayMode = 0;
     ISignatureStorage* m_pSignatureStorage = nullptr;
+
+    // ---- the item moniker and the peers
+    CString m_containerApplication;
+    CString m_containerDocument;
+    BOOL m_bHostNamesSeen = FALSE;
+    DWORD m_dwRotCookie = 0;
+    IMoniker* m_pRegisteredMoniker = nullptr;
+    BOOL m_bPeersComplete = TRUE;
+    DWORD m_dwOwnObjectId = 0;
 };
