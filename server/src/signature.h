@@ -8,6 +8,7 @@
 #include "corvane/mfc/exception.h"
 #include "corvane/mfc/object.h"
 #include "excel_link.h"
+#include "sign_painter.h"
 
 class CDocument;
 class CWnd;
@@ -26,7 +27,10 @@ public:
     CSignature();
 
     // The document the holder marks modified and redraws; set once after construction.
-    void SetOwner(CDocument* owner) { m_pOwner = owner; }
+    void SetOwner(CDocument* owner) {
+        m_pOwner = owner;
+        m_painter.SetOwner(owner);
+    }
     DWORD GetState() const { return m_state; }
     // A new state (or the same one with `force`) marks the document modified and redraws its views.
     void SetState(DWORD state, BOOL force);
@@ -88,7 +92,13 @@ public:
     BOOL m_firstSigning = TRUE;
     BOOL m_previousValid = FALSE;
 
+    // ---- drawing
+    // Paints the inkmark into `rect` in the document's display mode; nothing while no inkmark is loaded.
+    void Draw(CDC* dc, const CRect& rect);
+    CVexelSignPainter& Painter() { return m_painter; }
+
 private:
+    CVexelSignPainter m_painter;
     DWORD m_state = kStateNothingKnown;
     CDocument* m_pOwner = nullptr;
 };
