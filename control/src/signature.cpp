@@ -185,24 +185,7 @@ void CSignature::SetState(DWORD state, BOOL force) {
     m_state = state;
     if (m_pOwner)
         m_pOwner->SetModifiedFlag(TRUE);
-    CObjectState* texts = m_inkmark.GetObjectState();
-    CString text;
-    switch (state) {
-    case kStateUnsigned:
-        text = texts->GetStateText(CObjectState::kUnsigned);
-        break;
-    case kStateVerified:
-        text = texts->GetStateText(CObjectState::kValid);
-        break;
-    case kStateInvalid:
-        text = texts->GetStateText(CObjectState::kInvalid);
-        break;
-    case kStateVerifiedInItself:
-        text = texts->GetStateText(CObjectState::kValid) + " in itself";
-        break;
-    default:
-        break;
-    }
+    const CString text = HolderStateText(*m_inkmark.GetObjectState(), state);
     m_painter.SetStateText(text, state == kStateVerified || state == kStateVerifiedInItself, force, TRUE);
 }
 

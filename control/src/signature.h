@@ -7,22 +7,13 @@
 #include "corvane/com/dataobject.h"
 #include "corvane/engine/crypt_data.h"
 #include "corvane/ole/ole_object.h"
+#include "holder_state.h"
 #include "sign_painter.h"
 
 #include <utility>
 #include <vector>
 
 class COleControl;
-
-// Displayed states of the holder.
-enum HolderState : DWORD {
-    kStateNothingKnown = 0,
-    kStateUnsigned = 1,
-    kStateVerified = 2,
-    kStateInvalid = 3,
-    kStateUnused = 4,
-    kStateVerifiedInItself = 5,
-};
 
 class CSignature : public CObject {
     DECLARE_SERIAL(CSignature)

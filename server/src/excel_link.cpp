@@ -4,6 +4,7 @@
 #include "corvane/com/moniker.h"
 #include "corvane/com/runtime.h"
 #include "corvane/server/spreadsheet_members.h"
+#include "corvane/ui/dialog.h"
 #include "corvane/ui/message_box.h"
 
 #include <optional>
@@ -78,6 +79,15 @@ CString stripControlChars(const CString& text) {
 } // namespace
 
 void CExcelLink::ConnectExcel() {
+    if (m_firstExcel) {
+        // The first connection of the object's life opens and closes an empty dialog, unseen, before the
+        // spreadsheet is asked anything.
+        CDialog first(DialogTemplate{kFirstConnectionTemplate, "", 0, 0, {}});
+        first.Create();
+        first.ShowWindow(SW_HIDE);
+        first.DestroyWindow();
+        m_firstExcel = FALSE;
+    }
     CLSID application{};
     ComPtr<IUnknown> running;
     ComPtr<IDispatch> dispatch;

@@ -44,6 +44,10 @@ public:
     // Column n (from 1) as the spreadsheet writes it: A ... Z, AA ... IV.
     static CString ColumnLetters(LONG column);
 
+    // The empty dialog the first connection opens and closes.
+    static constexpr UINT kFirstConnectionTemplate = 704;
+
+    BOOL m_firstExcel = TRUE; // until the first connection
     BOOL m_rangeMode = FALSE; // 1: the stored range; 0: the active sheet's used range
     LONG m_firstRow = 0, m_firstColumn = 0, m_lastRow = 0, m_lastColumn = 0;
     WORD m_signOption = kSignCellValue;

@@ -30,6 +30,29 @@ inline constexpr UINT ID_EDIT_COPY = 57634;
 inline constexpr UINT ID_EDIT_CUT = 57635;
 inline constexpr UINT ID_EDIT_PASTE = 57637;
 inline constexpr UINT ID_EDIT_UNDO = 57643;
+// The holder's flows and dialogs. The sound events, messages and display descriptions keep the control's
+// ids, which the pieces shared with it load.
+inline constexpr UINT IDS_SOUND_SIGN = 450;
+inline constexpr UINT IDS_SOUND_VERIFY = 452;
+inline constexpr UINT IDS_SOUND_INVALID = 454;
+inline constexpr UINT IDS_SOUND_SCHEME_KEY = 456;
+inline constexpr UINT IDP_OFFER_TO_SIGN = 503;
+inline constexpr UINT IDS_HOLDER_CAPTION = 508;
+inline constexpr UINT IDP_CANNOT_SIGN = 513;
+inline constexpr UINT IDS_DISPLAY_FONT_ONLY = 706;
+inline constexpr UINT IDS_DISPLAY_FONT_ONLY_FORCED = 707;
+inline constexpr UINT IDS_DISPLAY_PREVIEW_ONLY = 708;
+inline constexpr UINT IDS_DISPLAY_BOTH = 709;
+inline constexpr UINT IDS_SIGN_CELL_VALUE = 711;
+inline constexpr UINT IDS_SIGN_CELL_FORMULA = 712;
+inline constexpr UINT IDS_SIGN_CELL_BOTH = 713;
+inline constexpr UINT IDP_PREVIOUS_MISSING = 61748;
+inline constexpr UINT IDP_PREVIOUS_REQUIRED_TO_SIGN = 61749;
+inline constexpr UINT IDP_PREVIOUS_UNCONFIRMED = 61750;
+inline constexpr UINT IDP_PREVIOUS_INVALID = 61751;
+inline constexpr UINT IDS_SIGN_AS_IS = 61752;
+// The engine's own caption, which the confirmation box takes as its title.
+inline constexpr UINT IDS_ENGINE_CAPTION = 61472;
 
 // Registers them (and the menus) with the UI layer; the program and its tests call it once before the first
 // document.

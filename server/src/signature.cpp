@@ -64,6 +64,9 @@ void CSignature::SetState(DWORD state, BOOL force) {
     if (state == m_state && !force)
         return;
     m_state = state;
+    // The views are redrawn below, once, whatever the painter's owner.
+    m_painter.SetStateText(HolderStateText(*m_inkmark.GetObjectState(), state),
+                           state == kStateVerified || state == kStateVerifiedInItself, force, FALSE);
     if (m_pOwner) {
         m_pOwner->SetModifiedFlag(TRUE);
         m_pOwner->UpdateAllViews(nullptr);
@@ -194,10 +197,10 @@ void CSignature::RefreshSignOption() {
     SetExcelSignOption(option);
 }
 
-BOOL CSignature::CheckStoredRange(CWnd*) {
+BOOL CSignature::CheckStoredRange(HWND window) {
     if (m_firstRow >= 1 && m_firstColumn >= 1 && m_lastRow >= 1 && m_lastColumn >= 1)
         return TRUE;
-    AfxMessageBox(IDP_NO_SELECTED_AREA, MB_ICONHAND);
+    ShowMessageBox(IDP_NO_SELECTED_AREA, window, MB_ICONHAND);
     SetState(kStateUnsigned, FALSE);
     return FALSE;
 }

@@ -8,6 +8,7 @@
 #include "corvane/mfc/exception.h"
 #include "corvane/mfc/object.h"
 #include "excel_link.h"
+#include "holder_state.h"
 #include "sign_painter.h"
 
 class CDocument;
@@ -15,13 +16,8 @@ class CWnd;
 
 class CSignature : public CObject, public CExcelLink {
 public:
-    enum State : DWORD {
-        kStateNothingKnown = 0,
-        kStateUnsigned = 1,
-        kStateVerified = 2,
-        kStateInvalid = 3,
-        kStateVerifiedInItself = 5,
-    };
+    // The states the object shows, as the control's holder shows them.
+    using enum HolderState;
 
     // The sign option comes from the product settings, which get 1 when they hold none.
     CSignature();
@@ -32,7 +28,8 @@ public:
         m_painter.SetOwner(owner);
     }
     DWORD GetState() const { return m_state; }
-    // A new state (or the same one with `force`) marks the document modified and redraws its views.
+    // A new state (or the same one with `force`) hands its text to the painter, marks the document
+    // modified and redraws its views.
     void SetState(DWORD state, BOOL force);
     // Unsigned without a redraw, and the next verify request signs without asking.
     void SetUnsigned();
@@ -67,7 +64,19 @@ public:
     // A sign option a macro left becomes the holder's and the product setting's.
     void RefreshSignOption();
     // TRUE when the stored range is complete; otherwise message 516, state unsigned and FALSE.
-    BOOL CheckStoredRange(CWnd* window);
+    BOOL CheckStoredRange(HWND window);
+
+    // ---- the flows over the workbook's cells; `window` (none for automation) owns their messages
+    // Signs the workbook's text (the inkmark picked first when none is loaded): TRUE when signed.
+    BOOL SignDocument(HWND window);
+    // Verifies it, or signs an object still unsigned when `offerToSign`: TRUE only for state 2 (verified
+    // with the earlier inkmarks; `verifyOnly` skips them and gives state 5 and FALSE).
+    BOOL VerifyDocument(HWND window, BOOL offerToSign, BOOL verifyOnly);
+    // The inkmark's property sheet over the workbook's text: 1, or 0 when no inkmark could be loaded.
+    BOOL DocumentProperties(HWND window);
+    // The string `id` in a message box owned by `window` under the holder's caption; the button pressed.
+    int ShowMessageBox(UINT id, HWND window, UINT style);
+    CVexelSignPainter& Painter() { return m_painter; }
 
     // ---- the workbook's earlier inkmarks, found through the running object table
     // The workbook's names the item monikers are made of (both emptied, then assigned).
@@ -95,12 +104,17 @@ public:
     // ---- drawing
     // Paints the inkmark into `rect` in the document's display mode; nothing while no inkmark is loaded.
     void Draw(CDC* dc, const CRect& rect);
-    CVexelSignPainter& Painter() { return m_painter; }
 
 private:
-    CVexelSignPainter m_painter;
+    // The first signing of a workbook: its earlier inkmarks are all there and verified, and when the sheet
+    // holds more inkmark objects than the list knows the user confirms. Passing ends the rule.
+    bool PassFirstSigningRule(HWND window, int inkmarkObjects, int allObjects, BOOL countComplete);
+    // The engine's message for a failure it recorded (none for a cancel).
+    void ShowEngineError(HWND window);
+
     DWORD m_state = kStateNothingKnown;
     CDocument* m_pOwner = nullptr;
+    CVexelSignPainter m_painter;
 };
 
 // The object's stored state: the holder's record at records[*index], then the inkmark's records; loading

@@ -5,6 +5,7 @@
 #include "corvane/mfc/mem_file.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/modal_runner.h"
+#include "macro_settings.h"
 #include "server_resources.h"
 #include "signature.h"
 
@@ -96,19 +97,7 @@ TEST(ServerHolderRecordTest, OlderAndCutRecordsLoadWithTheirDefaults) {
     }
 }
 
-// A macro's setting: string values under "VB and VBA Program Settings\application\section".
-void writeMacroSetting(const char* application, const char* section,
-                       std::initializer_list<std::pair<const char*, const char*>> values) {
-    HKEY key = nullptr;
-    ASSERT_TRUE(OpenVbSettingsKey(&key));
-    ASSERT_TRUE(CreateSubkey(&key, application));
-    ASSERT_TRUE(CreateSubkey(&key, section));
-    for (const auto& [name, text] : values)
-        ASSERT_EQ(RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text),
-                                 DWORD(std::strlen(text))),
-                  ERROR_SUCCESS);
-    RegCloseKey(key);
-}
+using corvane::testing::writeMacroSetting;
 
 bool macroSettingExists(const char* application) {
     HKEY settings = nullptr, key = nullptr;

@@ -1,0 +1,371 @@
+// The server holder's flows over a workbook: verifying a signed sheet against its earlier inkmarks, what an
+// unsigned object offers, the rule of the first signing with its confirmation, a sheet nobody serves, the
+// last inkmark file a macro asked for, and the property sheet over the stored range.
+#include "corvane/base/registry.h"
+#include "corvane/com/object.h"
+#include "corvane/engine/settings.h"
+#include "corvane/engine_ui/definitions.h"
+#include "corvane/engine_ui/verify_password_dlg.h"
+#include "item_monikers.h"
+#include "macro_settings.h"
+#include "message_box_dlg.h"
+#include "signature.h"
+#include "signing_sheet.h"
+#include "vexel_srv_doc.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+using corvane::ComPtr;
+using corvane::testing::ScriptedDialog;
+using corvane::testing::ScriptedRunner;
+
+constexpr const char* kSheet = "cell\tA1\ts:Pay 100 to Dana\ncell\tB1\tn:7\n";
+constexpr const char* kNoActiveSheet = "noactive\n";
+constexpr DWORD kEarlierId = 0x60000000, kOwnId = 0x60000010;
+
+constexpr const char* kPreviousMissing =
+    "This inkmark is invalid, since a previous inkmark in this document has been deleted, or has not been "
+    "verified.\nThis  document will be valid only if all previous inkmarks are  present and valid.";
+constexpr const char* kPrevInvalid =
+    "This inkmark is invalid, since a previous inkmark in this document is invalid.\nThis document will be "
+    "valid only if all previous inkmarks are present and valid.";
+constexpr const char* kOfferToSign =
+    "This document is unsigned so Corvane can't verify it.\nWould you like to sign it now ?";
+constexpr const char* kNoSheet = "Could not get an active work sheet !!";
+
+// An earlier inkmark object of the same workbook as the running object table offers it: it answers every
+// member with `valid` and records which it was asked.
+class EarlierObject : public corvane::ComObject<IDispatch> {
+public:
+    HRESULT GetTypeInfoCount(UINT* count) override {
+        *count = 0;
+        return S_OK;
+    }
+    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return DISP_E_BADINDEX; }
+    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
+    HRESULT Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
+                   UINT*) override {
+        asked.push_back(member);
+        if (result) {
+            result->vt = VT_BOOL;
+            result->boolVal = valid ? VARIANT_TRUE : VARIANT_FALSE;
+        }
+        return S_OK;
+    }
+    BOOL valid = TRUE;
+    std::vector<DISPID> asked;
+
+protected:
+    HRESULT queryOther(REFIID riid, void** object) override {
+        if (riid != IID_IVexelSrv)
+            return ComObject::queryOther(riid, object);
+        *object = static_cast<IDispatch*>(this);
+        AddRef();
+        return S_OK;
+    }
+};
+
+class SignatureFlowTest : public corvane::testing::SigningSheetTest {
+protected:
+    // A holder of the signer's inkmark, opened by path as a macro's object is: unsigned, to be signed.
+    void Load(CSignature& holder) {
+        ASSERT_TRUE(holder.LoadFromFile(InkmarkPath().c_str()));
+        holder.SetHostNames("App", "Doc");
+        holder.SetPreviousValid(TRUE);
+    }
+    // Loaded, then signed once by the first request that may sign.
+    void Sign(CSignature& holder) {
+        Load(holder);
+        ScriptedRunner runner;
+        ExpectLogIn(runner);
+        EXPECT_TRUE(holder.VerifyDocument(nullptr, TRUE, FALSE));
+        EXPECT_TRUE(runner.Done());
+        EXPECT_EQ(holder.GetState(), CSignature::kStateVerified);
+        EXPECT_EQ(TakeSounds(), std::vector<std::string>{"sign"});
+    }
+    // Registers `object` as the workbook's inkmark `id` until the cookie is revoked.
+    static DWORD Run(IUnknown* object, DWORD id) {
+        ComPtr<IMoniker> moniker;
+        EXPECT_EQ(CreateInkmarkItemMoniker("App", "Doc", id, moniker.put()), S_OK);
+        ComPtr<IRunningObjectTable> table;
+        EXPECT_EQ(GetRunningObjectTable(0, table.put()), S_OK);
+        DWORD cookie = 0;
+        EXPECT_TRUE(SUCCEEDED(table->Register(0, object, moniker.get(), &cookie)));
+        return cookie;
+    }
+    static void Revoke(DWORD cookie) {
+        ComPtr<IRunningObjectTable> table;
+        GetRunningObjectTable(0, table.put());
+        table->Revoke(cookie);
+    }
+};
+
+void setVerifyOption(const char* value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER,
+                              "Software\\VB and VBA Program Settings\\VerifySetting\\Setting", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, "VerifyOption", 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                   DWORD(std::strlen(value) + 1));
+    RegCloseKey(key);
+}
+
+// Verifying a signed sheet: the text as it stands, the earlier inkmark the list names, and the request.
+TEST_F(SignatureFlowTest, VerifyingASignedSheet) {
+    enum Earlier { kNone, kGone, kValid, kFails };
+    constexpr DWORD kNothing = CSignature::kStateNothingKnown, kBad = CSignature::kStateInvalid,
+                    kGood = CSignature::kStateVerified, kInItself = CSignature::kStateVerifiedInItself;
+    constexpr const char* kChanged = "cell\tA1\ts:Pay 900 to Dana\ncell\tB1\tn:7\n";
+    constexpr const char* kMoved = "cell\tA1\ts:Pay 100 to Dana7\n"; // B1 joined A1
+    using Texts = std::vector<std::string>;
+    constexpr DISPID kVerifyDoc = dispidSrvVerifyDoc, kIsVer = dispidSrvIsVer;
+    struct Case {
+        const char* name;
+        const char* sheet;
+        BOOL offer, verifyOnly;
+        Earlier earlier;
+        const char* verifyOption;
+        Texts messages;
+        DWORD state;
+        BOOL result;
+        Texts sounds;
+        std::vector<DISPID> earlierAsked;
+    };
+    const Case cases[] = {
+        {"alone", kSheet, TRUE, FALSE, kNone, "0", {}, kGood, TRUE, {"verify"}, {}},
+        {"verify only", kSheet, FALSE, TRUE, kNone, "0", {}, kInItself, FALSE, {"verify"}, {}},
+        {"changed cell", kChanged, TRUE, FALSE, kNone, "0", {}, kBad, FALSE, {"invalid"}, {}},
+        {"cell moved", kMoved, TRUE, FALSE, kNone, "0", {}, kBad, FALSE, {"invalid"}, {}},
+        {"no active sheet", kNoActiveSheet, TRUE, FALSE, kNone, "0", {kNoSheet}, kNothing, FALSE, {}, {}},
+        {"earlier gone", kSheet, TRUE, FALSE, kGone, "0", {kPreviousMissing}, kBad, FALSE, {}, {}},
+        {"earlier verifies", kSheet, TRUE, FALSE, kValid, "0", {}, kGood, TRUE, {"verify"}, {kVerifyDoc}},
+        {"earlier invalid", kSheet, TRUE, FALSE, kFails, "0", {kPrevInvalid}, kBad, FALSE, {}, {kVerifyDoc}},
+        {"earlier's state", kSheet, TRUE, FALSE, kValid, "1", {}, kGood, TRUE, {"verify"}, {kIsVer}},
+        {"verify only, earlier gone", kSheet, FALSE, TRUE, kGone, "0", {}, kInItself, FALSE, {"verify"}, {}},
+    };
+    ShowWorkbook(kSheet);
+    CSignature holder;
+    Sign(holder);
+    for (const Case& c : cases) {
+        setVerifyOption(c.verifyOption);
+        ShowWorkbook(c.sheet);
+        holder.SetState(CSignature::kStateInvalid, FALSE);
+        holder.RemoveAllObjectIDs();
+        if (c.earlier != kNone)
+            holder.AddObjectID(kEarlierId);
+        holder.AddObjectID(kOwnId);
+        ComPtr<EarlierObject> earlier = ComPtr<EarlierObject>::attach(new EarlierObject);
+        earlier->AddRef();
+        earlier->valid = c.earlier == kValid;
+        const DWORD cookie = c.earlier == kValid || c.earlier == kFails ? Run(earlier.get(), kEarlierId) : 0;
+
+        ScriptedRunner runner;
+        for (const std::string& message : c.messages)
+            runner.ExpectMessageBox(message);
+        EXPECT_EQ(holder.VerifyDocument(nullptr, c.offer, c.verifyOnly), c.result) << c.name;
+        EXPECT_TRUE(runner.Done()) << c.name;
+        EXPECT_EQ(holder.GetState(), c.state) << c.name;
+        EXPECT_EQ(TakeSounds(), c.sounds) << c.name;
+        EXPECT_EQ(earlier->asked, c.earlierAsked) << c.name;
+        EXPECT_EQ(holder.Painter().IsVerifyOnly(), c.verifyOnly) << c.name;
+        if (c.state == CSignature::kStateVerifiedInItself)
+            EXPECT_TRUE(holder.Painter().GetStateText().str().ends_with(" in itself"))
+                << holder.Painter().GetStateText().str();
+        if (cookie)
+            Revoke(cookie);
+    }
+}
+
+// An unsigned object: signed at once when opened from its file, asked first otherwise unless a macro said
+// not to; a request that may not offer signing does nothing.
+TEST_F(SignatureFlowTest, AnUnsignedObjectOffersSigning) {
+    struct Case {
+        const char* name;
+        BOOL pending, askFirst, offer;
+        int answer; // to question 503; 0: not asked
+        bool logIn;
+        BOOL result;
+        DWORD state;
+        BOOL pendingAfter;
+    };
+    const Case cases[] = {
+        {"opened from its file", TRUE, TRUE, TRUE, 0, true, TRUE, CSignature::kStateVerified, FALSE},
+        {"opened from its file, no offer", TRUE, TRUE, FALSE, 0, false, FALSE, CSignature::kStateUnsigned,
+         TRUE},
+        {"no offer", FALSE, TRUE, FALSE, 0, false, FALSE, CSignature::kStateUnsigned, FALSE},
+        {"declined", FALSE, TRUE, TRUE, IDNO, false, FALSE, CSignature::kStateUnsigned, FALSE},
+        {"accepted", FALSE, TRUE, TRUE, IDYES, true, TRUE, CSignature::kStateVerified, FALSE},
+        {"a macro set it unsigned", FALSE, FALSE, TRUE, 0, true, TRUE, CSignature::kStateVerified, FALSE},
+    };
+    ShowWorkbook(kSheet);
+    for (const Case& c : cases) {
+        CSignature holder;
+        Load(holder);
+        holder.m_pendingSign = c.pending;
+        if (!c.askFirst)
+            holder.SetUnsigned();
+        ScriptedRunner runner;
+        if (c.answer)
+            runner.ExpectMessageBox(kOfferToSign, c.answer);
+        if (c.logIn)
+            ExpectLogIn(runner);
+        EXPECT_EQ(holder.VerifyDocument(nullptr, c.offer, FALSE), c.result) << c.name;
+        EXPECT_TRUE(runner.Done()) << c.name;
+        EXPECT_EQ(holder.GetState(), c.state) << c.name;
+        EXPECT_EQ(holder.m_pendingSign, c.pendingAfter) << c.name;
+        EXPECT_TRUE(holder.m_askBeforeSigning) << c.name << ": a macro's word counts once";
+        EXPECT_EQ(TakeSounds(), c.logIn ? std::vector<std::string>{"sign"} : std::vector<std::string>{})
+            << c.name;
+    }
+}
+
+// The first signing: every earlier inkmark found, and the user's word when the sheet holds more inkmark
+// objects than the list knows. The rule is spent once passed, before the log-in.
+TEST_F(SignatureFlowTest, TheFirstSigningRuleAsksWhenTheSheetHoldsMoreInkmarks) {
+    // Four objects on the sheet, three of them inkmark objects.
+    const std::string sheet =
+        std::string(kSheet) +
+        "object\tCorvaSrv.Document\nobject\tCorvaSrv.Document\nobject\tForms.CommandButton.1\n"
+        "object\tCorvaSrv.Document\n";
+    struct Case {
+        const char* name;
+        BOOL previousValid;
+        int identifiers;
+        int confirmation; // the box's answer; 0: not shown
+        BOOL result;
+        BOOL firstSigningAfter;
+    };
+    const Case cases[] = {
+        {"an earlier one missing", FALSE, 2, 0, FALSE, TRUE},
+        {"fewer identifiers, cancelled", TRUE, 2, IDCANCEL, FALSE, TRUE},
+        {"fewer identifiers, signed as is", TRUE, 2, IDOK, TRUE, FALSE},
+        {"as many identifiers", TRUE, 3, 0, TRUE, FALSE},
+        {"no identifiers yet", TRUE, 0, 0, TRUE, FALSE},
+    };
+    ShowWorkbook(sheet);
+    for (const Case& c : cases) {
+        CSignature holder;
+        Load(holder);
+        holder.SetPreviousValid(c.previousValid);
+        for (int i = 0; i < c.identifiers; ++i)
+            holder.AddObjectID(kEarlierId + DWORD(i));
+        ScriptedRunner runner;
+        if (!c.previousValid)
+            runner.ExpectMessageBox([](const corvane::ui::MessageBoxRequest& request) {
+                EXPECT_TRUE(request.text.starts_with("Cannot sign document.")) << request.text;
+                EXPECT_EQ(request.caption, "Corvane Inkmark");
+                return IDOK;
+            });
+        if (c.confirmation)
+            runner.ExpectDialog(CMessageBoxDlg::IDD, [&](ScriptedDialog& box) {
+                EXPECT_EQ(box.Caption(), "Corvane Inkmark");
+                EXPECT_EQ(
+                    box.Text(CMessageBoxDlg::IDC_MESSAGE),
+                    "Corvane cannot confirm that all previous inkmarks are valid.\nThis document should "
+                    "have 2 valid inkmarks.\n Presently, only 1 inkmarks are validated, and 1 additional "
+                    "OLE objects may represent additional inkmarks that have not been validated.\nIt is "
+                    "recommended that you verify all inkmarks before you sign the document (run macro)");
+                EXPECT_EQ(box.Text(IDOK), "Sign document as is");
+                EXPECT_EQ(box.Text(IDCANCEL), "Cancel");
+                box.Click(c.confirmation);
+            });
+        if (c.result)
+            ExpectLogIn(runner);
+        EXPECT_EQ(holder.SignDocument(nullptr), c.result) << c.name;
+        EXPECT_TRUE(runner.Done()) << c.name;
+        EXPECT_EQ(holder.GetState(), c.result ? CSignature::kStateVerified : CSignature::kStateUnsigned)
+            << c.name;
+        EXPECT_EQ(holder.IsFirstSigning(), c.firstSigningAfter) << c.name;
+    }
+}
+
+TEST_F(SignatureFlowTest, ACancelledLogInSignsNothingAndShowsNothing) {
+    ShowWorkbook(kSheet);
+    CSignature holder;
+    Load(holder);
+    ScriptedRunner runner;
+    runner.ExpectDialog(CVerifyPasswordDlg::kTemplateId,
+                        [](ScriptedDialog& dialog) { dialog.Click(IDCANCEL); });
+    EXPECT_FALSE(holder.SignDocument(nullptr));
+    EXPECT_TRUE(runner.Done());
+    EXPECT_EQ(holder.GetState(), CSignature::kStateUnsigned);
+    EXPECT_FALSE(holder.IsFirstSigning()) << "spent before the log-in";
+    EXPECT_EQ(TakeSounds(), std::vector<std::string>{});
+}
+
+// Nobody serves the spreadsheet: signing says why at each step and that the document cannot be signed;
+// verifying says why and knows nothing.
+TEST_F(SignatureFlowTest, WithoutASpreadsheetNothingIsSignedOrVerified) {
+    CSignature holder;
+    Load(holder);
+    runner_.ExpectMessageBox("Can't attach dispatch!!!")
+        .ExpectMessageBox(kNoSheet)
+        .ExpectMessageBox("This document can not be signed");
+    EXPECT_FALSE(holder.SignDocument(nullptr));
+    EXPECT_TRUE(runner_.Done());
+    EXPECT_EQ(holder.GetState(), CSignature::kStateUnsigned);
+
+    holder.SetState(CSignature::kStateInvalid, FALSE);
+    runner_.ExpectMessageBox("Can't attach dispatch!!!").ExpectMessageBox(kNoSheet);
+    EXPECT_FALSE(holder.VerifyDocument(nullptr, TRUE, FALSE));
+    EXPECT_TRUE(runner_.Done());
+    EXPECT_EQ(holder.GetState(), CSignature::kStateNothingKnown);
+}
+
+// A macro asked for the last inkmark file: signing opens it without the chooser; without that word the
+// user picks one, and cancelling leaves the object unsigned.
+TEST_F(SignatureFlowTest, TheLastInkmarkFileIsOpenedWhenAMacroAsksForIt) {
+    ShowWorkbook(kSheet);
+    CString last(InkmarkPath().c_str());
+    ASSERT_TRUE(InkmarkLastPath(&last, TRUE));
+    {
+        corvane::testing::writeMacroSetting("SigningSetting", "Setting", {{"LastFile", "1"}});
+        CSignature holder;
+        holder.SetPreviousValid(TRUE);
+        ScriptedRunner runner;
+        ExpectLogIn(runner);
+        EXPECT_TRUE(holder.SignDocument(nullptr));
+        EXPECT_TRUE(runner.Done());
+    }
+    {
+        CSignature holder;
+        ScriptedRunner runner;
+        runner.ExpectFile("");
+        EXPECT_FALSE(holder.SignDocument(nullptr));
+        EXPECT_TRUE(runner.Done());
+        EXPECT_EQ(holder.GetState(), CSignature::kStateUnsigned);
+        runner.ExpectFile("");
+        EXPECT_FALSE(holder.DocumentProperties(nullptr));
+        EXPECT_TRUE(runner.Done());
+    }
+}
+
+// The property sheet runs over the sheet's text in the mode of a signed document, the stored range's
+// description ending its results caption.
+TEST_F(SignatureFlowTest, PropertiesDescribeTheStoredRange) {
+    ShowWorkbook(kSheet);
+    CSignature holder;
+    Sign(holder);
+    holder.SetRangeMode(TRUE);
+    holder.m_firstRow = 1, holder.m_firstColumn = 1, holder.m_lastRow = 1, holder.m_lastColumn = 2;
+    for (const auto& [rangeMode, description] :
+         {std::pair{TRUE, " From cell : A,1 To cell : B,1"}, std::pair{FALSE, ""}}) {
+        holder.SetRangeMode(rangeMode);
+        ScriptedRunner runner;
+        runner.ExpectDialog(61522, [&](ScriptedDialog& dialog) {
+            auto& sheet = dynamic_cast<CDefinitions&>(dialog.Dialog());
+            EXPECT_EQ(sheet.GetMode(), 2);
+            EXPECT_EQ(sheet.userPage.GetVerificationText(), description);
+            dialog.Click(IDCANCEL);
+        });
+        EXPECT_TRUE(holder.DocumentProperties(nullptr));
+        EXPECT_TRUE(runner.Done());
+        EXPECT_EQ(holder.GetState(), CSignature::kStateVerified);
+    }
+}
+
+} // namespace

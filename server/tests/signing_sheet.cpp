@@ -1,0 +1,70 @@
+#include "signing_sheet.h"
+
+#include "corvane/base/registry.h"
+#include "corvane/engine_ui/engine_ui_dialogs.h"
+#include "corvane/engine_ui/verify_password_dlg.h"
+#include "corvane/testing/login_script.h"
+#include "corvane/testing/signing_world.h"
+#include "registration.h"
+#include "server_resources.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace corvane::testing {
+
+namespace {
+
+constexpr const char* kPassword = "Secret 1";
+
+// The user's sound for one of the holder's events; the recorder hears the value.
+void assignSound(const char* event, const char* value) {
+    const std::string path = std::string("AppEvents\\Schemes\\Apps\\Ambrel\\") + event + "\\.current";
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
+                              nullptr),
+              ERROR_SUCCESS);
+    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                   DWORD(std::strlen(value) + 1));
+    RegCloseKey(key);
+}
+
+} // namespace
+
+SigningSheetTest::SigningSheetTest() = default;
+SigningSheetTest::~SigningSheetTest() = default;
+
+void SigningSheetTest::SetUp() {
+    ActiveSheetTest::SetUp();
+    RegisterServerResources();
+    for (const char* service : {"AmbrIS.dll", "AmbrCertificates.dll", "AmbrFields.dll"})
+        corvane::services::testing::registerModule(std::string(CORVANE_SERVICES_DIR) + "/" + service);
+    InstallEngineUiDialogs();
+    world_ = std::make_unique<SigningWorld>();
+    inkmarkPath_ = (std::filesystem::path(std::getenv("TMPDIR")) / "signer.dmk").string();
+    world_->MakeInkmark({}, inkmarkPath_);
+    for (const auto& [event, value] :
+         {std::pair{"AmbrelOnSign", "sign"}, std::pair{"AmbrelOnVerify", "verify"},
+          std::pair{"AmbrelOnInvalid", "invalid"}})
+        assignSound(event, value);
+    previousSink_ = corvane::devices::SetSoundSink(this);
+}
+
+void SigningSheetTest::TearDown() {
+    corvane::devices::SetSoundSink(previousSink_);
+    world_.reset();
+    ActiveSheetTest::TearDown();
+}
+
+void SigningSheetTest::ShowWorkbook(const std::string& fixture) {
+    if (cookie_)
+        RevokeActiveObject(std::exchange(cookie_, 0), nullptr);
+    runWorkbook(fixture);
+}
+
+void SigningSheetTest::ExpectLogIn(ScriptedRunner& runner) {
+    runner.ExpectDialog(CVerifyPasswordDlg::kTemplateId,
+                        [](ScriptedDialog& dialog) { EXPECT_TRUE(LogInWithPassword(dialog, kPassword)); });
+}
+
+} // namespace corvane::testing

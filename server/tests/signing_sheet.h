@@ -1,0 +1,42 @@
+// Tests that sign and verify a workbook run as this process's active spreadsheet, with a signer's inkmark
+// made for the test, its log-in typed by the test and the sounds each outcome plays recorded.
+#pragma once
+
+#include "active_sheet.h"
+#include "corvane/devices/event_sound.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace corvane::testing {
+
+class SigningWorld;
+
+class SigningSheetTest : public ActiveSheetTest, private corvane::devices::SoundSink {
+protected:
+    SigningSheetTest();
+    ~SigningSheetTest() override;
+    void SetUp() override;
+    void TearDown() override;
+
+    // The signer's inkmark file.
+    const std::string& InkmarkPath() const { return inkmarkPath_; }
+    // The spreadsheet now shows `fixture` (in place of the workbook run before).
+    void ShowWorkbook(const std::string& fixture);
+    // The signer's log-in, which `runner` expects next: the password typed and OK pressed.
+    static void ExpectLogIn(ScriptedRunner& runner);
+    // The sounds played since the last call: "sign", "verify", "invalid".
+    std::vector<std::string> TakeSounds() { return std::exchange(sounds_, {}); }
+
+private:
+    void Play(const corvane::devices::EventSound& sound) override { sounds_.push_back(sound.name); }
+
+    std::unique_ptr<SigningWorld> world_;
+    std::string inkmarkPath_;
+    std::vector<std::string> sounds_;
+    corvane::devices::SoundSink* previousSink_ = nullptr;
+};
+
+} // namespace corvane::testing
