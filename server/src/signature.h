@@ -53,7 +53,8 @@ public:
     void SetPreviousValid(BOOL valid) { m_previousValid = valid; }
 
     // The range a macro stored under "AmbrSelection": 1 when all four bounds were read and each is at least
-    // 1. A missing key or value leaves the bounds. The setting is consumed.
+    // 1, and only then are they kept: an incomplete one leaves the range stored before. The setting is
+    // consumed.
     int ReadSelectionSetting();
     // "SigningSetting": "LastFile" sets `lastFile`, "SignOption" sets `option`; 1 when the setting's keys
     // exist. The setting is consumed.

@@ -94,9 +94,17 @@ TEST_F(SrvDocVerbsTest, SignSelectedNeedsACompleteRange) {
     EXPECT_TRUE(Holder().m_rangeMode);
     EXPECT_EQ(Holder().GetSignOption(), 3);
 
-    // The range stays stored: a second request needs no macro.
+    // The range stays stored: a verification needs no macro, and an incomplete selection signs it again.
     EXPECT_TRUE(document_->OnVerify(nullptr, nullptr, nullptr));
     EXPECT_EQ(TakeSounds(), (std::vector<std::string>{"sign", "verify"}));
+    writeMacroSetting("AmbrSelection", "Range",
+                      {{"FirstRow", "0"}, {"FirstColumn", "1"}, {"LastRow", "1"}, {"LastColumn", "2"}});
+    ExpectLogIn(runner_);
+    EXPECT_TRUE(document_->OnSignSelected(nullptr, nullptr, nullptr));
+    EXPECT_TRUE(runner_.Done());
+    EXPECT_EQ(std::vector<LONG>(
+                  {Holder().m_firstRow, Holder().m_firstColumn, Holder().m_lastRow, Holder().m_lastColumn}),
+              std::vector<LONG>({1, 1, 1, 2}));
 }
 
 // After a macro set the object unsigned, the next verification signs at once, without the question.
