@@ -5,6 +5,7 @@
 #include "corvane/engine/messages.h"
 #include "corvane/ole/control.h"
 #include "corvane/ui/dc.h"
+#include "corvane/ui/document.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -23,13 +24,21 @@ int mulDiv(int a, int b, int c) {
     return static_cast<int>(rounded);
 }
 
-int redrawControl(int, void* control) {
+int redrawControlCallback(int, void* control) {
     static_cast<COleControl*>(control)->InvalidateControl();
+    return 0;
+}
+
+int redrawViewsCallback(int, void* document) {
+    static_cast<CDocument*>(document)->UpdateAllViews(nullptr);
     return 0;
 }
 
 constexpr COLORREF kVerifiedColour = RGB(0, 102, 0);
 constexpr COLORREF kOtherColour = RGB(255, 0, 0);
+// The state text is bold over a control, normal in the server's views and presentation.
+constexpr int kControlStateWeight = 700;
+constexpr int kServerStateWeight = 400;
 
 } // namespace
 
@@ -40,12 +49,23 @@ void CVexelSignPainter::SetStateText(const CString& text, BOOL verified, BOOL fo
     m_stateText = text;
     m_bVerified = verified;
     m_bForce = force;
-    if (invalidate && m_pOwner)
+    if (!invalidate)
+        return;
+    if (m_pOwner)
         m_pOwner->InvalidateControl(nullptr, TRUE);
+    else if (m_pDocument)
+        m_pDocument->UpdateAllViews(nullptr);
+}
+
+void CVexelSignPainter::StartRedrawTimer() {
+    if (m_pOwner)
+        m_timerWnd.Start(redrawControlCallback, m_pOwner, 1, kRedrawDelay);
+    else if (m_pDocument)
+        m_timerWnd.Start(redrawViewsCallback, m_pDocument, 1, kRedrawDelay);
 }
 
 void CVexelSignPainter::Draw(CDC* dc, const CRect& rect, CCryptData& inkmark, int mode, BOOL excel97) {
-    if (m_pOwner && m_pOwner->GetSafeHwnd())
+    if (m_pDocument || (m_pOwner && m_pOwner->GetSafeHwnd()))
         dc->FillSolidRect(&rect, GetSysColor(COLOR_WINDOW));
     dc->SetBkMode(TRANSPARENT);
 
@@ -59,9 +79,13 @@ void CVexelSignPainter::Draw(CDC* dc, const CRect& rect, CCryptData& inkmark, in
             inkmark.GetSigShow()->Draw(dc, rect);
             dc->RestoreDC(saved);
         }
+        // The captions get a copy of the rectangle: the server's are fitted in device units.
         const int saved = dc->SaveDC();
+        CRect captionRect = rect;
+        if (m_pDocument && inkmark.GetCaptionLineCount() > 0)
+            CaptionRectToDeviceUnits(dc, captionRect);
         for (int i = 0; i < inkmark.GetCaptionLineCount(); ++i)
-            DrawCaptionLine(dc, rect, inkmark.GetCaptionLine(i));
+            DrawCaptionLine(dc, captionRect, inkmark.GetCaptionLine(i));
         dc->RestoreDC(saved);
         if (mode != 0 && !DrawInkmarkGlyph(dc, rect, font)) {
             m_stateText = LoadEngineString(vexel::ids::kFontNotCreated);
@@ -78,7 +102,7 @@ bool CVexelSignPainter::DrawInkmarkGlyph(CDC* dc, const CRect& rect, const CFont
         return false;
     CFont* previousFont = dc->SelectObject(&m_inkmarkFont);
     const COLORREF previousColour = dc->SetTextColor(GetSysColor(COLOR_WINDOWTEXT));
-    if (!m_bForce) {
+    if (!m_bForce && !m_pDocument) {
         // A dot far outside the control, somewhere new each time.
         const int r = static_cast<int>(m_random() % 32000);
         const int p = -r > -200 ? -1000 - r : -r;
@@ -89,6 +113,16 @@ bool CVexelSignPainter::DrawInkmarkGlyph(CDC* dc, const CRect& rect, const CFont
     dc->SetTextColor(previousColour);
     dc->SelectObject(previousFont);
     return true;
+}
+
+void CVexelSignPainter::CaptionRectToDeviceUnits(CDC* dc, CRect& rect) {
+    if (dc->GetMapMode() == MM_TEXT)
+        return;
+    dc->SetMapMode(MM_TEXT);
+    CSize size(rect.Width(), rect.Height());
+    dc->HIMETRICtoDP(&size);
+    rect.right = size.cx;
+    rect.bottom = size.cy;
 }
 
 void CVexelSignPainter::DrawCaptionLine(CDC* dc, const CRect& rect, const CaptionLine* line) {
@@ -138,7 +172,7 @@ void CVexelSignPainter::DrawStateText(CDC* dc, const CRect& rect, CCryptData& in
     const LOGFONT stateFont = inkmark.GetObjectState()->GetLogFont();
     const char* face = stateFont.lfFaceName[0] ? stateFont.lfFaceName : nullptr;
     // A context that cannot be saved inside an Excel 97 sheet is replaced by the control's own, which is
-    // given back when the text is drawn.
+    // given back when the text is drawn. The server has no context of its own: it draws on the given one.
     int saved = dc->SaveDC();
     std::optional<CClientDC> own;
     if (!saved && excel97 && m_pOwner) {
@@ -148,9 +182,10 @@ void CVexelSignPainter::DrawStateText(CDC* dc, const CRect& rect, CCryptData& in
     }
     const int w = rect.Width(), h = rect.Height();
     const int height = mulDiv(h, 2, 5);
+    const int weight = m_pDocument ? kServerStateWeight : kControlStateWeight;
     const auto create = [&](CFont& font, int size, const char* faceName) {
         font.DeleteObject();
-        font.CreateFont(size, 0, -225, 0, 700, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+        font.CreateFont(size, 0, -225, 0, weight, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH, faceName);
         dc->SelectObject(&font);
     };
@@ -163,10 +198,10 @@ void CVexelSignPainter::DrawStateText(CDC* dc, const CRect& rect, CCryptData& in
     if (textWidth > w)
         create(font, mulDiv(height, 5 * w, 6 * textWidth), nullptr);
     dc->TextOut(rect.left + w / 2, rect.top + mulDiv(h, 60, 100), m_stateText, m_stateText.GetLength());
-    dc->RestoreDC(saved);
+    if (saved)
+        dc->RestoreDC(saved);
     if (m_bForce) {
         m_bForce = FALSE;
-        if (m_pOwner)
-            m_timerWnd.Start(redrawControl, m_pOwner, 1, kRedrawDelay);
+        StartRedrawTimer();
     }
 }

@@ -1,6 +1,12 @@
-// CVexelSignPainter: what the control shows of its inkmark: the shape, the glyph in the inkmark's own font,
-// the caption lines and a slanted state text. A forced state text stays two seconds, then the control is
-// asked to redraw; a verified text then goes, the others stay.
+// CVexelSignPainter: what the control or the embedding server shows of its inkmark: the shape, the glyph in
+// the inkmark's own font, the caption lines and a slanted state text. A forced state text stays two seconds,
+// then the owner is asked to redraw; a verified text then goes, the others stay.
+//
+// The owner decides the differences: a control is invalidated, fills its rectangle only once it has a
+// window, draws its state text bold, puts a dot outside the control before the glyph and falls back on its
+// own context when it is in an Excel 97 sheet; a server document updates its views, always fills the
+// rectangle, draws the state text in normal weight, keeps every text inside the rectangle and draws its
+// captions in device units whatever the context's mapping.
 #pragma once
 
 #include "callback_timer_wnd.h"
@@ -14,6 +20,7 @@
 
 class CCryptData;
 class CDC;
+class CDocument;
 class COleControl;
 
 class CVexelSignPainter : public CObject {
@@ -22,9 +29,19 @@ public:
 
     CVexelSignPainter();
 
-    void SetOwner(COleControl* owner) { m_pOwner = owner; }
+    void SetOwner(COleControl* owner) {
+        m_pOwner = owner;
+        m_pDocument = nullptr;
+    }
+    // The embedding server's: the document whose views show the inkmark.
+    void SetOwner(CDocument* document) {
+        m_pDocument = document;
+        m_pOwner = nullptr;
+    }
     COleControl* GetOwner() const { return m_pOwner; }
-    // Keeps the text and flags; with `invalidate` the control redraws itself whole.
+    CDocument* GetOwnerDocument() const { return m_pDocument; }
+    // Keeps the text and flags; with `invalidate` the owner redraws (the control whole, the document's
+    // views).
     void SetStateText(const CString& text, BOOL verified, BOOL force, BOOL invalidate);
     void SetVerifyOnly(BOOL verifyOnly) { m_bVerifyOnly = verifyOnly; }
 
@@ -35,17 +52,24 @@ public:
     CCallbackTimerWnd& TimerWindow() { return m_timerWnd; }
 
     // Paints the inkmark into `rect` in display `mode` (0 shape, 1 and 3 glyph, 2 both). `excel97`: the
-    // holder refused an Excel 97 container.
+    // control's holder refused an Excel 97 container.
     void Draw(CDC* dc, const CRect& rect, CCryptData& inkmark, int mode, BOOL excel97);
     // One caption line fitted into `rect` by its alignments; nothing for a line that is off or suspended.
     static void DrawCaptionLine(CDC* dc, const CRect& rect, const CaptionLine* line);
+    // For the server's captions: a context not in MM_TEXT is switched to it, and `rect`'s size, taken as
+    // HIMETRIC units, becomes device units (its right and bottom the converted width and height).
+    static void CaptionRectToDeviceUnits(CDC* dc, CRect& rect);
     void DrawStateText(CDC* dc, const CRect& rect, CCryptData& inkmark, BOOL excel97);
 
 private:
     // The glyph in the inkmark's own font; false when the font cannot be made.
     bool DrawInkmarkGlyph(CDC* dc, const CRect& rect, const CFontInfo& font);
 
+    // Redraws the owner a while after a forced state text.
+    void StartRedrawTimer();
+
     COleControl* m_pOwner = nullptr;
+    CDocument* m_pDocument = nullptr;
     CString m_stateText;
     BOOL m_bVerified = FALSE;
     BOOL m_bForce = FALSE;

@@ -11,6 +11,25 @@ inline constexpr UINT IDS_OPEN_INKMARK_TITLE = 506;
 inline constexpr UINT IDS_INKMARK_FILTER = 507;
 inline constexpr UINT IDP_NO_SELECTED_AREA = 516;
 inline constexpr UINT IDS_DISPLAY_OPTIONS_KEY = 710;
+// The labels of the object's verbs in Excel's menu.
+inline constexpr UINT IDS_VERB_SIGN_ALL = 500;
+inline constexpr UINT IDS_VERB_VERIFY = 501;
+inline constexpr UINT IDS_VERB_PROPERTIES = 502;
+inline constexpr UINT IDS_VERB_ABOUT = 512;
+inline constexpr UINT IDS_VERB_SIGN_SELECTED = 515;
+inline constexpr UINT IDS_VERB_SIGNING_MODE_OPTIONS = 517;
+inline constexpr UINT IDS_VERB_VERIFY_ONLY = 518;
+inline constexpr UINT IDS_VERB_DISPLAY_OPTIONS = 705;
+// The painter's texts, at the ids it loads them by.
+inline constexpr UINT IDS_NO_INKMARK_DATA = 509;
+inline constexpr UINT IDS_FONT_NOT_CREATED = 510;
+inline constexpr UINT IDS_INKMARK_GLYPH = 511;
+// The menus' standard commands that the framework's command ids lack.
+inline constexpr UINT ID_FILE_UPDATE = 57610;
+inline constexpr UINT ID_EDIT_COPY = 57634;
+inline constexpr UINT ID_EDIT_CUT = 57635;
+inline constexpr UINT ID_EDIT_PASTE = 57637;
+inline constexpr UINT ID_EDIT_UNDO = 57643;
 // The holder's flows and dialogs. The sound events, messages and display descriptions keep the control's
 // ids, which the pieces shared with it load.
 inline constexpr UINT IDS_SOUND_SIGN = 450;
@@ -35,5 +54,6 @@ inline constexpr UINT IDS_SIGN_AS_IS = 61752;
 // The engine's own caption, which the confirmation box takes as its title.
 inline constexpr UINT IDS_ENGINE_CAPTION = 61472;
 
-// Registers them with the UI layer; the program and its tests call it once before the first document.
+// Registers them (and the menus) with the UI layer; the program and its tests call it once before the first
+// document.
 void RegisterServerResources();

@@ -23,7 +23,10 @@ public:
     CSignature();
 
     // The document the holder marks modified and redraws; set once after construction.
-    void SetOwner(CDocument* owner) { m_pOwner = owner; }
+    void SetOwner(CDocument* owner) {
+        m_pOwner = owner;
+        m_painter.SetOwner(owner);
+    }
     DWORD GetState() const { return m_state; }
     // A new state (or the same one with `force`) hands its text to the painter, marks the document
     // modified and redraws its views.
@@ -74,7 +77,6 @@ public:
     BOOL DocumentProperties(HWND window);
     // The string `id` in a message box owned by `window` under the holder's caption; the button pressed.
     int ShowMessageBox(UINT id, HWND window, UINT style);
-    CVexelSignPainter& Painter() { return m_painter; }
 
     // ---- the workbook's earlier inkmarks, found through the running object table
     // The workbook's names the item monikers are made of (both emptied, then assigned).
@@ -98,6 +100,11 @@ public:
     BOOL m_askBeforeSigning = TRUE;
     BOOL m_firstSigning = TRUE;
     BOOL m_previousValid = FALSE;
+
+    // ---- drawing
+    // Paints the inkmark into `rect` in the document's display mode; nothing while no inkmark is loaded.
+    void Draw(CDC* dc, const CRect& rect);
+    CVexelSignPainter& Painter() { return m_painter; }
 
 private:
     // The first signing of a workbook: its earlier inkmarks are all there and verified, and when the sheet

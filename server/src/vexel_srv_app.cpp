@@ -6,11 +6,20 @@
 #include "corvane/ui/doc_template.h"
 #include "corvane/ui/message_box.h"
 #include "corvane/ui/window_constants.h"
+#include "server_frames.h"
 #include "server_resources.h"
 #include "vexel_srv_doc.h"
 #include "vexel_srv_view.h"
 
-CVexelSrvApp::CVexelSrvApp() : CWinApp("CorvaSRV") {}
+CVexelSrvApp::CVexelSrvApp() : CWinApp("CorvaSRV") {
+    MapCommand(ID_APP_ABOUT, &CVexelSrvApp::OnAppAbout);
+    MapCommand(ID_FILE_NEW, &CWinApp::OnFileNew);
+    MapCommand(ID_FILE_OPEN, &CWinApp::OnFileOpen);
+}
+
+// The menus' About names a dialog the program does not carry, so it shows nothing; the inkmark's own About
+// verb has the working dialog.
+void CVexelSrvApp::OnAppAbout() {}
 
 BOOL CVexelSrvApp::InitInstance() {
     if (FAILED(CoInitialize(nullptr))) {
@@ -23,6 +32,7 @@ BOOL CVexelSrvApp::InitInstance() {
     auto* docTemplate = new CSingleDocTemplate(
         IDR_MAINFRAME, [] { return new CVexelSrvDoc; }, [] { return new CMainFrame; },
         [] { return new CVexelSrvView; });
+    docTemplate->SetServerInfo(IDR_SRVR_EMBEDDED, IDR_SRVR_INPLACE, [] { return new CInPlaceFrame; });
     AddDocTemplate(docTemplate);
     // Each object a container makes gets a process of its own.
     m_server.ConnectTemplate(CLSID_VexelSrvDoc, docTemplate, TRUE);
@@ -34,7 +44,9 @@ BOOL CVexelSrvApp::InitInstance() {
         return m_bServing;
     }
     // Started by hand or by the registration program: the registration is written (even before it is
-    // removed) and the program ends without a window.
+    // removed) and the program ends without a window. Such a run opens no file, so it leaves no recent-file
+    // list behind either (nothing would ever remove it).
+    m_pRecentFileList.reset();
     m_server.UpdateRegistry(OAT_INPLACE_SERVER);
     if (commandLine.m_nShellCommand == CCommandLineInfo::AppUnregister) {
         m_server.UnregisterShellFileTypes();

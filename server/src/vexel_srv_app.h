@@ -19,6 +19,8 @@ public:
 
     BOOL InitInstance() override;
     void RunWithoutMainWindow() override;
+    // The menus' About command.
+    void OnAppAbout();
 
     // The program's arguments, one by one.
     std::vector<std::string> m_arguments;

@@ -151,6 +151,10 @@ int CVexelSrvDoc::ExchangeDisplayMode(BOOL save) {
 IUnknown* CVexelSrvDoc::GetInterface(REFIID riid) {
     if (riid == IID_IVexelSrv || riid == IID_IDispatch)
         return &m_xDispatch;
+    if (riid == IID_IOleObject)
+        return &m_xSrvOleObject;
+    if (riid == IID_IPersistStorage)
+        return &m_xSrvPersistStorage;
     return COleServerDoc::GetInterface(riid);
 }
 

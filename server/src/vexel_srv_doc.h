@@ -5,6 +5,7 @@
 #include "corvane/com/dispatch.h"
 #include "corvane/com/moniker.h"
 #include "corvane/ole/server_doc.h"
+#include "corvane/ole/server_item.h"
 #include "corvane/services/signature.h"
 #include "signature.h"
 
@@ -71,6 +72,20 @@ public:
     const CString& GetContainerApplication() const { return m_containerApplication; }
     const CString& GetContainerDocument() const { return m_containerDocument; }
 
+    // ---- the embedded object: its container, verbs, storage and in-place activation
+    // TRUE only for a site whose container document is an Excel 97 worksheet.
+    static BOOL IsExcel97Site(IOleClientSite* site);
+    // After the framework's own verb handling: the verb's flow in the holder (the verify flow for every
+    // verb while the container never asked for the verb list), the document marked modified and its items
+    // updated. S_FALSE for a container that is no Excel 97 worksheet.
+    HRESULT DispatchVerb(LONG verb, MSG* message, IOleClientSite* site, LONG index, HWND window,
+                         LPCRECT rect);
+    BOOL AreVerbsEnumerated() const { return m_bVerbsEnumerated; }
+    // Marks the document modified, updates its items and ends the in-place activation.
+    void OnDeactivate() override;
+    // Stores nothing: the holder's state travels through the object's storage.
+    void Serialize(CArchive& ar) override;
+
     // ---- the verbs of the object's menu: each takes (message, container window, position) and uses only
     // the window, which owns the messages and dialogs of the flow it runs
     virtual BOOL OnSignAll(MSG* message, HWND window, LPCRECT position);
@@ -84,6 +99,8 @@ public:
 
 protected:
     IUnknown* GetInterface(REFIID riid) override;
+    COleServerItem* OnGetEmbeddedItem() override;
+    std::span<const OleVerbName> GetOleVerbs() const override;
 
 private:
     // Automation members, by their numbers.
@@ -132,4 +149,55 @@ private:
     IMoniker* m_pRegisteredMoniker = nullptr;
     BOOL m_bPeersComplete = TRUE;
     DWORD m_dwOwnObjectId = 0;
+
+    // ---- the embedded object's own interface parts: they check the container and add the inkmark's
+    // flows and state to the framework's behaviour
+    class XOleObject : public InterfacePart<IOleObject, CVexelSrvDoc> {
+    public:
+        using InterfacePart::InterfacePart;
+        HRESULT SetClientSite(IOleClientSite* site) override;
+        HRESULT GetClientSite(IOleClientSite** site) override;
+        HRESULT SetHostNames(LPCOLESTR containerApp, LPCOLESTR containerObject) override;
+        HRESULT Close(DWORD saveOption) override;
+        HRESULT SetMoniker(DWORD which, IMoniker* moniker) override;
+        HRESULT GetMoniker(DWORD assign, DWORD which, IMoniker** moniker) override;
+        HRESULT InitFromData(IDataObject* data, BOOL creation, DWORD reserved) override;
+        HRESULT GetClipboardData(DWORD reserved, IDataObject** data) override;
+        HRESULT DoVerb(LONG verb, MSG* message, IOleClientSite* site, LONG index, HWND parent,
+                       LPCRECT rect) override;
+        HRESULT EnumVerbs(IEnumOLEVERB** verbs) override;
+        HRESULT Update() override;
+        HRESULT IsUpToDate() override;
+        HRESULT GetUserClassID(CLSID* clsid) override;
+        HRESULT GetUserType(DWORD form, LPOLESTR* name) override;
+        HRESULT SetExtent(DWORD aspect, SIZEL* size) override;
+        HRESULT GetExtent(DWORD aspect, SIZEL* size) override;
+        HRESULT Advise(IAdviseSink* sink, DWORD* connection) override;
+        HRESULT Unadvise(DWORD connection) override;
+        HRESULT EnumAdvise(IEnumSTATDATA** advises) override;
+        HRESULT GetMiscStatus(DWORD aspect, DWORD* status) override;
+        HRESULT SetColorScheme(void* palette) override;
+
+    private:
+        IOleObject& Base() { return m_owner.m_xOleObject; }
+    };
+
+    class XPersistStorage : public InterfacePart<IPersistStorage, CVexelSrvDoc> {
+    public:
+        using InterfacePart::InterfacePart;
+        HRESULT GetClassID(CLSID* clsid) override;
+        HRESULT IsDirty() override;
+        HRESULT InitNew(IStorage* storage) override;
+        HRESULT Load(IStorage* storage) override;
+        HRESULT Save(IStorage* storage, BOOL sameAsLoad) override;
+        HRESULT SaveCompleted(IStorage* storage) override;
+        HRESULT HandsOffStorage() override;
+
+    private:
+        IPersistStorage& Base() { return m_owner.m_xPersistStorage; }
+    };
+
+    XOleObject m_xSrvOleObject{*this};
+    XPersistStorage m_xSrvPersistStorage{*this};
+    BOOL m_bVerbsEnumerated = FALSE;
 };

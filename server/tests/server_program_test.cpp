@@ -86,6 +86,12 @@ TEST(ServerProgramTest, WithoutArgumentsRegistersAndWithUnregisterRemovesAndEnds
     ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, ".dmk", REG_SZ, "CorvaSrv.Document", 0), ERROR_SUCCESS);
     EXPECT_EQ(runServer({"/Unregister"}), 0u);
     EXPECT_EQ(classesRoot(), before);
+
+    // Nothing under the user's settings either: no uninstaller would take a recent-file list away.
+    HKEY profile = nullptr;
+    EXPECT_NE(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Local AppWizard-Generated Applications", 0,
+                            KEY_READ, &profile),
+              ERROR_SUCCESS);
 }
 
 class ServerEmbeddingTest : public ::testing::Test {

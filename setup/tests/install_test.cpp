@@ -43,18 +43,14 @@ void RemoveInstalledFiles(const fs::path& prefix) {
 }
 
 // What uninstalling leaves: parent keys that other programs' entries share, which no unregistration
-// removes, and the embedding server's empty recent-file list, written when its registration run ends.
+// removes.
 std::string WithKeysUninstallLeaves(const std::string& dump) {
     const std::pair<const char*, const char*> added[] = {
         {"[HKEY_CLASSES_ROOT]\n", "[HKEY_CLASSES_ROOT\\CLSID]\n[HKEY_CLASSES_ROOT\\TypeLib]\n"},
         {"[HKEY_CURRENT_USER]\n",
          "[HKEY_CURRENT_USER\\AppEvents]\n[HKEY_CURRENT_USER\\AppEvents\\EventLabels]\n"
          "[HKEY_CURRENT_USER\\AppEvents\\Schemes]\n[HKEY_CURRENT_USER\\AppEvents\\Schemes\\Apps]\n"
-         "[HKEY_CURRENT_USER\\Software]\n"
-         "[HKEY_CURRENT_USER\\Software\\Local AppWizard-Generated Applications]\n"
-         "[HKEY_CURRENT_USER\\Software\\Local AppWizard-Generated Applications\\CorvaSRV]\n"
-         "[HKEY_CURRENT_USER\\Software\\Local AppWizard-Generated Applications\\CorvaSRV\\Recent File List]\n"
-         "\"File1\"=\"\"\n\"File2\"=\"\"\n\"File3\"=\"\"\n\"File4\"=\"\"\n"},
+         "[HKEY_CURRENT_USER\\Software]\n"},
     };
     std::string result = dump;
     for (const auto& [after, keys] : added)

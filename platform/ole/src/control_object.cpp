@@ -4,32 +4,11 @@
 #include "corvane/com/enumerator.h"
 #include "corvane/com/memory.h"
 #include "corvane/ole/control.h"
+#include "corvane/ole/ole_verbs.h"
 
 #include <cstring>
 #include <string>
 #include <vector>
-
-namespace {
-
-// A copy of `text` in task memory, for an out-parameter the caller frees.
-LPOLESTR taskString(const std::u16string& text) {
-    auto* copy = static_cast<LPOLESTR>(CoTaskMemAlloc((text.size() + 1) * sizeof(OLECHAR)));
-    if (copy)
-        std::memcpy(copy, text.c_str(), (text.size() + 1) * sizeof(OLECHAR));
-    return copy;
-}
-
-struct NamedVerb {
-    LONG verb;
-    std::u16string name;
-};
-
-// Each hand-out of a verb carries a new task-memory copy of its name.
-OLEVERB handOutVerb(const NamedVerb& verb) {
-    return OLEVERB{verb.verb, taskString(verb.name), MF_ENABLED, OLEVERBATTRIB_ONCONTAINERMENU};
-}
-
-} // namespace
 
 // --- IOleObject
 // ----------------------------------------------------------------------------------------------
@@ -94,13 +73,10 @@ HRESULT COleControl::XOleObject::DoVerb(LONG verb, MSG* message, IOleClientSite*
 }
 
 HRESULT COleControl::XOleObject::EnumVerbs(IEnumOLEVERB** verbs) {
-    if (!verbs)
-        return E_POINTER;
-    std::vector<NamedVerb> listed;
+    std::vector<OleVerbName> named;
     for (const VerbEntry& entry : m_owner.GetVerbMap())
-        if (entry.nameId && entry.verb >= 0)
-            listed.push_back({entry.verb, corvane::ansiToWide(corvane::loadString(entry.nameId))});
-    return corvane::createListEnumerator(std::move(listed), &handOutVerb, verbs);
+        named.push_back({entry.verb, entry.nameId});
+    return EnumOleVerbs(named, verbs);
 }
 
 HRESULT COleControl::XOleObject::Update() {
@@ -121,7 +97,7 @@ HRESULT COleControl::XOleObject::GetUserClassID(CLSID* clsid) {
 HRESULT COleControl::XOleObject::GetUserType(DWORD, LPOLESTR* name) {
     if (!name)
         return E_POINTER;
-    *name = taskString(corvane::ansiToWide(corvane::loadString(m_owner.GetUserTypeNameID())));
+    *name = OleTaskString(corvane::ansiToWide(corvane::loadString(m_owner.GetUserTypeNameID())));
     return *name ? S_OK : E_OUTOFMEMORY;
 }
 

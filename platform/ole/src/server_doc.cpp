@@ -2,6 +2,7 @@
 #include "corvane/ole/server_doc.h"
 
 #include "corvane/com/remote.h"
+#include "corvane/ole/server_item.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -9,6 +10,7 @@
 #include <QTimer>
 #include <map>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -98,17 +100,67 @@ COleServerDoc::COleServerDoc() {
 }
 
 COleServerDoc::~COleServerDoc() {
+    EndInPlaceActivation();
+    if (COleServerItem* item = std::exchange(m_pEmbeddedItem, nullptr))
+        item->Release();
+    ReleaseSinks();
+    if (IStorage* storage = std::exchange(m_pStorage, nullptr))
+        storage->Release();
+    if (IOleClientSite* site = std::exchange(m_pClientSite, nullptr))
+        site->Release();
     AfxOleUnlockApp();
 }
 
 IUnknown* COleServerDoc::GetInterface(REFIID riid) {
     if (riid == IID_IPersist)
         return &m_xPersist;
+    if (riid == IID_IOleObject)
+        return &m_xOleObject;
+    if (riid == IID_IPersistStorage)
+        return &m_xPersistStorage;
+    if (riid == IID_IViewObject)
+        return &m_xViewObject;
     return nullptr;
 }
 
 void COleServerDoc::OnFinalRelease() {
     OnCloseDocument();
+}
+
+void COleServerDoc::OnCloseDocument() {
+    // The view goes back to the document's own frame first, which closes with the document.
+    EndInPlaceActivation();
+    CDocument::OnCloseDocument();
+}
+
+COleServerItem* COleServerDoc::GetEmbeddedItem() {
+    if (!m_pEmbeddedItem) {
+        m_pEmbeddedItem = OnGetEmbeddedItem();
+        if (m_pEmbeddedItem)
+            m_pEmbeddedItem->AddRef();
+    }
+    return m_pEmbeddedItem;
+}
+
+void COleServerDoc::UpdateAllItems(COleServerItem* sender, LPARAM hint, CObject* hintObject, DWORD aspect) {
+    if (m_pEmbeddedItem && m_pEmbeddedItem != sender)
+        m_pEmbeddedItem->OnUpdate(sender, hint, hintObject, aspect);
+}
+
+void COleServerDoc::NotifyViewChange(DWORD aspect) {
+    if (m_pViewSink && (m_viewAspects & aspect))
+        m_pViewSink->OnViewChange(aspect, -1);
+}
+
+void COleServerDoc::ReleaseSinks() {
+    if (IAdviseSink* sink = std::exchange(m_pViewSink, nullptr))
+        sink->Release();
+    for (auto& [cookie, sink] : std::exchange(m_adviseSinks, {}))
+        sink->Release();
+}
+
+BOOL COleServerDoc::EnumOleVerbs(IEnumOLEVERB** verbs) {
+    return SUCCEEDED(::EnumOleVerbs(GetOleVerbs(), verbs));
 }
 
 HRESULT COleServerDoc::XPersist::GetClassID(CLSID* clsid) {

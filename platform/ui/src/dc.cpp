@@ -422,6 +422,28 @@ void CDC::DPtoLP(LPRECT rect) const {
     DPtoLP(reinterpret_cast<LPPOINT>(rect), 2);
 }
 
+namespace {
+
+constexpr int kHimetricPerInch = 2540;
+
+// a * b / c rounded half away from zero.
+LONG scaleRounded(LONG a, int b, int c) {
+    const long long product = static_cast<long long>(a) * b;
+    return LONG(product >= 0 ? (product + c / 2) / c : -((-product + c / 2) / c));
+}
+
+} // namespace
+
+void CDC::DPtoHIMETRIC(LPSIZE size) const {
+    size->cx = scaleRounded(size->cx, kHimetricPerInch, GetDeviceCaps(LOGPIXELSX));
+    size->cy = scaleRounded(size->cy, kHimetricPerInch, GetDeviceCaps(LOGPIXELSY));
+}
+
+void CDC::HIMETRICtoDP(LPSIZE size) const {
+    size->cx = scaleRounded(size->cx, GetDeviceCaps(LOGPIXELSX), kHimetricPerInch);
+    size->cy = scaleRounded(size->cy, GetDeviceCaps(LOGPIXELSY), kHimetricPerInch);
+}
+
 int CDC::SaveDC() {
     m_saved.push_back(m_state);
     return int(m_saved.size());

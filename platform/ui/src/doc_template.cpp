@@ -21,6 +21,12 @@ CDocTemplate::~CDocTemplate() {
         document->m_pDocTemplate = nullptr;
 }
 
+void CDocTemplate::SetServerInfo(UINT embeddedMenuId, UINT inPlaceMenuId, FrameFactory inPlaceFrame) {
+    m_embeddedMenuId = embeddedMenuId;
+    m_inPlaceMenuId = inPlaceMenuId;
+    m_makeInPlaceFrame = std::move(inPlaceFrame);
+}
+
 BOOL CDocTemplate::GetDocString(std::string& text, DocStringIndex index) const {
     const std::string all = corvane::ui::LoadUiString(m_resourceId).value_or(std::string());
     size_t start = 0;

@@ -64,6 +64,8 @@ inline constexpr DWORD USERCLASSTYPE_SHORT = 2;
 inline constexpr HRESULT OLE_E_NOTRUNNING = hresult(0x80040005);
 inline constexpr HRESULT OLEOBJ_S_INVALIDVERB = hresult(0x00040180);
 inline constexpr HRESULT OLE_E_INVALIDRECT = hresult(0x8004000D);
+inline constexpr HRESULT OLE_E_NOCONNECTION = hresult(0x80040004);
+inline constexpr HRESULT CO_E_ALREADYINITIALIZED = hresult(0x800401F1);
 
 struct OLEVERB {
     LONG lVerb;

@@ -60,6 +60,10 @@ public:
     void DPtoLP(LPPOINT points, int count = 1) const;
     void LPtoDP(LPRECT rect) const;
     void DPtoLP(LPRECT rect) const;
+    // A size in device pixels as HIMETRIC units (hundredths of a millimetre) at the context's resolution,
+    // and back.
+    void DPtoHIMETRIC(LPSIZE size) const;
+    void HIMETRICtoDP(LPSIZE size) const;
 
     // Saves the whole state; returns its level (1 for the first save).
     int SaveDC();

@@ -44,6 +44,14 @@ public:
     BOOL SaveAllModified();
     void CloseAllDocuments(BOOL endSession);
 
+    // An embedding server's documents: the menu shown when an object opens in a window of its own, the
+    // menu while it is active in a container's window, and the frame made for that in-place activation.
+    void SetServerInfo(UINT embeddedMenuId, UINT inPlaceMenuId, FrameFactory inPlaceFrame);
+    UINT GetEmbeddedMenuId() const { return m_embeddedMenuId; }
+    UINT GetInPlaceMenuId() const { return m_inPlaceMenuId; }
+    // A new in-place frame, not yet created as a window; null when the template has none.
+    CFrameWnd* MakeInPlaceFrame() const { return m_makeInPlaceFrame ? m_makeInPlaceFrame() : nullptr; }
+
 private:
     friend class CDocument;
     void RemoveDocument(CDocument* document);
@@ -54,6 +62,9 @@ private:
     ViewFactory m_makeView;
     std::vector<CDocument*> m_documents;
     UINT m_untitledCount = 0;
+    UINT m_embeddedMenuId = 0;
+    UINT m_inPlaceMenuId = 0;
+    FrameFactory m_makeInPlaceFrame;
 };
 
 class CMultiDocTemplate : public CDocTemplate {

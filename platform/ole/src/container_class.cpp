@@ -1,0 +1,17 @@
+#include "corvane/ole/container_class.h"
+
+#include "corvane/com/persist.h"
+
+BOOL GetContainerDocumentClass(IOleClientSite* site, CLSID* clsid) {
+    if (!site || !clsid)
+        return FALSE;
+    corvane::ComPtr<IMoniker> moniker;
+    if (FAILED(site->GetMoniker(OLEGETMONIKER_FORCEASSIGN, OLEWHICHMK_CONTAINER, moniker.put())) || !moniker)
+        return FALSE;
+    corvane::ComPtr<IBindCtx> context;
+    corvane::ComPtr<IPersistStorage> document;
+    return SUCCEEDED(CreateBindCtx(0, context.put())) &&
+           SUCCEEDED(
+               moniker->BindToObject(context.get(), nullptr, IID_IPersistStorage, document.putVoid())) &&
+           SUCCEEDED(document->GetClassID(clsid));
+}
