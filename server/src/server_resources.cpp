@@ -19,6 +19,17 @@ constexpr corvane::StringResource kStrings[] = {
     {IDS_DISPLAY_OPTIONS_KEY, "Inkmark display options"},
     {IDR_MAINFRAME,
      "CorvaSrv\n\nCorvane\nInkmark Files (*.dmk)\n.dmk\nCorvaSrv.Document\nCorvane for Excel 97"},
+    {IDS_VERB_SIGN_ALL, "Sign All"},
+    {IDS_VERB_VERIFY, "Verify the inkmark"},
+    {IDS_VERB_PROPERTIES, "Inkmark Properties"},
+    {IDS_VERB_ABOUT, "About "},
+    {IDS_VERB_SIGN_SELECTED, "Sign Selected"},
+    {IDS_VERB_SIGNING_MODE_OPTIONS, "Signing mode options"},
+    {IDS_VERB_VERIFY_ONLY, "Verify this inkmark only"},
+    {IDS_VERB_DISPLAY_OPTIONS, "Display options"},
+    {IDS_NO_INKMARK_DATA, "No inkmark data available"},
+    {IDS_FONT_NOT_CREATED, "Font can not be created - please contact Halvard Ltd."},
+    {IDS_INKMARK_GLYPH, " "},
     // The holder's flows: sound events, messages, the dialogs' descriptions.
     {IDS_SOUND_SIGN, "AmbrelOnSign"},
     {IDS_SOUND_VERIFY, "AmbrelOnVerify"},
@@ -53,18 +64,6 @@ constexpr corvane::StringResource kStrings[] = {
      "This inkmark is invalid, since a previous inkmark in this document is invalid.\nThis document will "
      "be valid only if all previous inkmarks are present and valid."},
     {IDS_SIGN_AS_IS, "Sign document as is"},
-    // The verbs' labels and the painter's texts.
-    {IDS_VERB_SIGN_ALL, "Sign All"},
-    {IDS_VERB_VERIFY, "Verify the inkmark"},
-    {IDS_VERB_PROPERTIES, "Inkmark Properties"},
-    {IDS_VERB_ABOUT, "About "},
-    {IDS_VERB_SIGN_SELECTED, "Sign Selected"},
-    {IDS_VERB_SIGNING_MODE_OPTIONS, "Signing mode options"},
-    {IDS_VERB_VERIFY_ONLY, "Verify this inkmark only"},
-    {IDS_VERB_DISPLAY_OPTIONS, "Display options"},
-    {IDS_NO_INKMARK_DATA, "No inkmark data available"},
-    {IDS_FONT_NOT_CREATED, "Font can not be created - please contact Halvard Ltd."},
-    {IDS_INKMARK_GLYPH, " "},
 };
 
 std::vector<MenuItem> editMenu() {

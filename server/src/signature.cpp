@@ -168,13 +168,16 @@ int CSignature::ReadSelectionSetting() {
         const auto firstColumn = readMacroNumber(range, "FirstColumn");
         const auto lastRow = readMacroNumber(range, "LastRow");
         const auto lastColumn = readMacroNumber(range, "LastColumn");
-        if (!firstRow || !firstColumn || !lastRow || !lastColumn)
+        // A range with a bound below 1 names no cells; keeping it would lose the range stored before, which
+        // "Sign Selected" falls back to.
+        if (!firstRow || !firstColumn || !lastRow || !lastColumn || *firstRow < 1 || *firstColumn < 1 ||
+            *lastRow < 1 || *lastColumn < 1)
             return;
         m_firstRow = *firstRow;
         m_firstColumn = *firstColumn;
         m_lastRow = *lastRow;
         m_lastColumn = *lastColumn;
-        complete = m_firstRow >= 1 && m_firstColumn >= 1 && m_lastRow >= 1 && m_lastColumn >= 1;
+        complete = 1;
     });
     return complete;
 }

@@ -56,7 +56,8 @@ public:
     void SetPreviousValid(BOOL valid) { m_previousValid = valid; }
 
     // The range a macro stored under "AmbrSelection": 1 when all four bounds were read and each is at least
-    // 1. A missing key or value leaves the bounds. The setting is consumed.
+    // 1, and only then are they kept: an incomplete one leaves the range stored before. The setting is
+    // consumed.
     int ReadSelectionSetting();
     // "SigningSetting": "LastFile" sets `lastFile`, "SignOption" sets `option`; 1 when the setting's keys
     // exist. The setting is consumed.
@@ -76,7 +77,6 @@ public:
     BOOL DocumentProperties(HWND window);
     // The string `id` in a message box owned by `window` under the holder's caption; the button pressed.
     int ShowMessageBox(UINT id, HWND window, UINT style);
-    CVexelSignPainter& Painter() { return m_painter; }
 
     // ---- the workbook's earlier inkmarks, found through the running object table
     // The workbook's names the item monikers are made of (both emptied, then assigned).
@@ -104,6 +104,7 @@ public:
     // ---- drawing
     // Paints the inkmark into `rect` in the document's display mode; nothing while no inkmark is loaded.
     void Draw(CDC* dc, const CRect& rect);
+    CVexelSignPainter& Painter() { return m_painter; }
 
 private:
     // The first signing of a workbook: its earlier inkmarks are all there and verified, and when the sheet

@@ -38,10 +38,12 @@ const corvane::DispatchTable<CVexelSrvDoc>& SrvDocMembers() {
         {"SetCells", 5, DISPATCH_METHOD, &CVexelSrvDoc::SetCells},
         {"GetSelectedCells", 6, DISPATCH_METHOD, &CVexelSrvDoc::GetSelectedCells},
         {"GetObjectCells", 7, DISPATCH_METHOD, &CVexelSrvDoc::GetObjectCells},
+        {"VerifyObject", 8, DISPATCH_METHOD, &CVexelSrvDoc::VerifyObject},
         {"SetUnsignedState", 9, DISPATCH_METHOD, &CVexelSrvDoc::SetUnsignedState},
         {"UpdateItemMoniker", dispidSrvUpdateItemMoniker, DISPATCH_METHOD,
          &CVexelSrvDoc::UpdateItemMonikerMember},
         {"IsFullObjects", dispidSrvIsFullObjects, DISPATCH_METHOD, &CVexelSrvDoc::IsFullObjects},
+        {"VerifyDoc", dispidSrvVerifyDoc, DISPATCH_METHOD, &CVexelSrvDoc::VerifyDoc},
     };
     static const corvane::DispatchTable<CVexelSrvDoc> table(members);
     return table;
@@ -232,6 +234,23 @@ HRESULT CVexelSrvDoc::GetObjectCells(DispatchCall& call) {
 
 HRESULT CVexelSrvDoc::SetUnsignedState(DispatchCall&) {
     m_holder.SetUnsigned();
+    return S_OK;
+}
+
+HRESULT CVexelSrvDoc::VerifyObject(DispatchCall& call) {
+    RefreshPeers();
+    setBool(call, m_holder.VerifyDocument(nullptr, TRUE, FALSE));
+    return S_OK;
+}
+
+HRESULT CVexelSrvDoc::VerifyDoc(DispatchCall& call) {
+    corvane::Variant flag;
+    if (HRESULT hr = call.argument(0, VT_I4, *flag.get()); FAILED(hr))
+        return hr;
+    // A peer asks with 0: verify only, offering nothing; a macro asks with 1.
+    if (flag->lVal)
+        RefreshPeers();
+    setBool(call, m_holder.VerifyDocument(nullptr, flag->lVal != 0, FALSE));
     return S_OK;
 }
 

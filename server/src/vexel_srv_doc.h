@@ -86,15 +86,16 @@ public:
     // Stores nothing: the holder's state travels through the object's storage.
     void Serialize(CArchive& ar) override;
 
-    // The verb handlers: (message, container window, position); only the window is used.
-    virtual BOOL OnSignAll(MSG* message, HWND window, LPCRECT rect);
-    virtual BOOL OnSignSelected(MSG* message, HWND window, LPCRECT rect);
-    virtual BOOL OnVerify(MSG* message, HWND window, LPCRECT rect);
-    virtual BOOL OnVerifyOnly(MSG* message, HWND window, LPCRECT rect);
-    virtual BOOL OnProperties(MSG* message, HWND window, LPCRECT rect);
-    virtual BOOL OnAbout(MSG* message, HWND window, LPCRECT rect);
-    virtual BOOL OnDisplayOptions(MSG* message, HWND window, LPCRECT rect);
-    virtual BOOL OnSigningModeOptions(MSG* message, HWND window, LPCRECT rect);
+    // ---- the verbs of the object's menu: each takes (message, container window, position) and uses only
+    // the window, which owns the messages and dialogs of the flow it runs
+    virtual BOOL OnSignAll(MSG* message, HWND window, LPCRECT position);
+    virtual BOOL OnSignSelected(MSG* message, HWND window, LPCRECT position);
+    virtual BOOL OnVerify(MSG* message, HWND window, LPCRECT position);
+    virtual BOOL OnVerifyOnly(MSG* message, HWND window, LPCRECT position);
+    virtual BOOL OnProperties(MSG* message, HWND window, LPCRECT position);
+    virtual BOOL OnAbout(MSG* message, HWND window, LPCRECT position);
+    virtual BOOL OnDisplayOptions(MSG* message, HWND window, LPCRECT position);
+    virtual BOOL OnSigningModeOptions(MSG* message, HWND window, LPCRECT position);
 
 protected:
     IUnknown* GetInterface(REFIID riid) override;
@@ -114,6 +115,13 @@ private:
     // Automation members of the workbook's other inkmark objects.
     HRESULT UpdateItemMonikerMember(corvane::DispatchCall& call);
     HRESULT IsFullObjects(corvane::DispatchCall& call);
+    // Automation members that verify: as the verify verb without a window, and a peer's or a macro's
+    // verification (the flag offers signing and lists the peers afresh).
+    HRESULT VerifyObject(corvane::DispatchCall& call);
+    HRESULT VerifyDoc(corvane::DispatchCall& call);
+    // Before the holder's first signing, the workbook's earlier inkmarks are listed afresh and the holder
+    // told whether all of them were found.
+    void RefreshPeers();
     // The stored range's cells on the active sheet; null when there is none.
     IDispatch* StoredRange();
     friend const corvane::DispatchTable<CVexelSrvDoc>& SrvDocMembers();

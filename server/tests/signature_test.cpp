@@ -109,20 +109,25 @@ bool macroSettingExists(const char* application) {
     return exists;
 }
 
-TEST(ServerHolderSettingsTest, ASelectionIsTakenWhenCompleteAndReadOnce) {
+// An incomplete selection leaves the range stored before, which "Sign Selected" then signs.
+TEST(ServerHolderSettingsTest, ASelectionIsTakenOnlyWhenCompleteAndReadOnce) {
     struct Case {
         const char* firstRow;
         int complete;
-        LONG storedFirstRow;
+        std::vector<LONG> stored;
     };
-    for (const Case& test : {Case{"3", 1, 3}, Case{"0", 0, 0}}) {
+    for (const Case& test :
+         {Case{"3", 1, {3, 2, 9, 4}}, Case{"0", 0, {5, 1, 6, 1}}, Case{"-2", 0, {5, 1, 6, 1}}}) {
         CSignature holder;
+        holder.m_firstRow = 5, holder.m_firstColumn = 1, holder.m_lastRow = 6, holder.m_lastColumn = 1;
         writeMacroSetting(
             "AmbrSelection", "Range",
             {{"FirstRow", test.firstRow}, {"FirstColumn", "2"}, {"LastRow", "9"}, {"LastColumn", "4"}});
         EXPECT_EQ(holder.ReadSelectionSetting(), test.complete) << test.firstRow;
-        EXPECT_EQ(holder.m_firstRow, test.storedFirstRow);
-        EXPECT_EQ(holder.m_lastColumn, 4);
+        EXPECT_EQ(std::vector<LONG>(
+                      {holder.m_firstRow, holder.m_firstColumn, holder.m_lastRow, holder.m_lastColumn}),
+                  test.stored)
+            << test.firstRow;
         EXPECT_FALSE(macroSettingExists("AmbrSelection")) << "the selection is consumed";
         EXPECT_EQ(holder.ReadSelectionSetting(), 0) << "a second read finds nothing";
     }
