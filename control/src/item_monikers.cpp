@@ -6,6 +6,7 @@
 #include "corvane/ole/dispatch_driver.h"
 
 #include <cstdio>
+#include <utility>
 
 CString InkmarkItemName(DWORD id) {
     char name[16];
@@ -21,6 +22,38 @@ HRESULT CreateInkmarkItemMoniker(const CString& application, const CString& docu
                                  IMoniker** moniker) {
     const std::u16string item = corvane::toWide(InkmarkMonikerText(application, document, id));
     return CreateItemMoniker(u"!", item.c_str(), moniker);
+}
+
+BOOL TakeContainerNames(LPCOLESTR newApplication, LPCOLESTR newDocument, CString& application,
+                        CString& document) {
+    const CString previousApplication = std::exchange(application, CString(newApplication));
+    const CString previousDocument = std::exchange(document, CString(newDocument));
+    return application != previousApplication || document != previousDocument;
+}
+
+BOOL RegisterInkmarkItem(const CString& application, const CString& document, DWORD id, IUnknown* object,
+                         DWORD& cookie, IMoniker*& moniker) {
+    corvane::ComPtr<IMoniker> made;
+    corvane::ComPtr<IRunningObjectTable> table;
+    DWORD registered = 0;
+    if (FAILED(CreateInkmarkItemMoniker(application, document, id, made.put())) ||
+        FAILED(GetRunningObjectTable(0, table.put())) ||
+        FAILED(table->Register(0, object, made.get(), &registered)))
+        return FALSE;
+    cookie = registered;
+    moniker = made.detach();
+    return TRUE;
+}
+
+void RevokeInkmarkItem(DWORD& cookie, IMoniker*& moniker) {
+    if (cookie) {
+        corvane::ComPtr<IRunningObjectTable> table;
+        if (SUCCEEDED(GetRunningObjectTable(0, table.put())))
+            table->Revoke(cookie);
+        cookie = 0;
+    }
+    if (moniker)
+        std::exchange(moniker, nullptr)->Release();
 }
 
 BOOL IsInkmarkPeerName(const CString& displayName, const CString& application, const CString& document) {
@@ -62,8 +95,46 @@ DWORD FreeInkmarkIdentifier(CCryptData& inkmark, DWORD id) {
     }
 }
 
-BOOL ForEachInkmarkPeer(const char* progId, REFIID dispatchIid, const CString& application,
-                        const CString& document, const InkmarkPeerVisit& visit) {
+BOOL AskPeerToRegister(IDispatch* peer, DISPID member, const CString& application, const CString& document,
+                       IUnknown* object) {
+    const corvane::Variant applicationText(corvane::toWide(application).c_str());
+    const corvane::Variant documentText(corvane::toWide(document).c_str());
+    corvane::Variant unknown;
+    unknown->vt = VT_UNKNOWN;
+    unknown->punkVal = object;
+    if (object)
+        object->AddRef();
+    const VARIANT arguments[] = {*applicationText.get(), *documentText.get(), *unknown.get()};
+    COleDispatchDriver driver;
+    driver.AttachDispatch(peer, FALSE);
+    const BOOL result = driver.InvokeForBool(member, DISPATCH_METHOD, arguments);
+    driver.DetachDispatch();
+    return result;
+}
+
+BOOL CollectInkmarkPeer(CCryptData& inkmark, DWORD ownId, IDispatch* peer, DISPID isFullObjects, DWORD peerId,
+                        BOOL& peersComplete, BOOL* continueScan) {
+    *continueScan = TRUE;
+    if (!peer || !peerId)
+        return FALSE;
+    if (peerId == ownId || (ownId && peerId > ownId))
+        return TRUE;
+    if (peersComplete) {
+        COleDispatchDriver driver;
+        driver.AttachDispatch(peer, FALSE);
+        peersComplete = driver.InvokeForBool(isFullObjects, DISPATCH_METHOD, {});
+        driver.DetachDispatch();
+    }
+    if (!inkmark.AddSignID(peerId)) {
+        *continueScan = FALSE;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL ScanInkmarkPeers(const char* progId, REFIID dispatchIid, DISPID updateItemMoniker, BOOL collect,
+                      const CString& application, const CString& document, const CString& currentApplication,
+                      const CString& currentDocument, const InkmarkPeerCollect& collectPeer) {
     CLSID inkmarkClass{};
     if (FAILED(CLSIDFromProgID(corvane::ansiToWide(progId).c_str(), &inkmarkClass)))
         return FALSE;
@@ -71,7 +142,9 @@ BOOL ForEachInkmarkPeer(const char* progId, REFIID dispatchIid, const CString& a
     corvane::ComPtr<IEnumMoniker> running;
     if (FAILED(GetRunningObjectTable(0, table.put())) || FAILED(table->EnumRunning(running.put())))
         return FALSE;
-    for (;;) {
+    BOOL continueScan = TRUE;
+    BOOL result = TRUE;
+    while (continueScan) {
         corvane::ComPtr<IMoniker> moniker;
         if (running->Next(1, moniker.put(), nullptr) != S_OK)
             break;
@@ -94,25 +167,13 @@ BOOL ForEachInkmarkPeer(const char* progId, REFIID dispatchIid, const CString& a
         corvane::ComPtr<IDispatch> peer;
         if (FAILED(object->QueryInterface(dispatchIid, peer.putVoid())))
             continue;
-        if (!visit(peer.get(), object.get(), InkmarkPeerIdentifier(displayName)))
-            break;
+        if (collect) {
+            collectPeer(peer.get(), &continueScan, InkmarkPeerIdentifier(displayName));
+            result = continueScan;
+        } else {
+            AskPeerToRegister(peer.get(), updateItemMoniker, currentApplication, currentDocument,
+                              object.get());
+        }
     }
-    return TRUE;
-}
-
-BOOL AskPeerToRegister(IDispatch* peer, DISPID member, const CString& application, const CString& document,
-                       IUnknown* object) {
-    const corvane::Variant applicationText(corvane::toWide(application).c_str());
-    const corvane::Variant documentText(corvane::toWide(document).c_str());
-    corvane::Variant unknown;
-    unknown->vt = VT_UNKNOWN;
-    unknown->punkVal = object;
-    if (object)
-        object->AddRef();
-    const VARIANT arguments[] = {*applicationText.get(), *documentText.get(), *unknown.get()};
-    COleDispatchDriver driver;
-    driver.AttachDispatch(peer, FALSE);
-    const BOOL result = driver.InvokeForBool(member, DISPATCH_METHOD, arguments);
-    driver.DetachDispatch();
     return result;
 }

@@ -19,6 +19,19 @@ CString InkmarkMonikerText(const CString& application, const CString& document, 
 HRESULT CreateInkmarkItemMoniker(const CString& application, const CString& document, DWORD id,
                                  IMoniker** moniker);
 
+// The container's new names (a missing one empty) in place of `application` and `document`; whether either
+// changed.
+BOOL TakeContainerNames(LPCOLESTR newApplication, LPCOLESTR newDocument, CString& application,
+                        CString& document);
+
+// Registers `object` in the running object table under the item moniker of these names and `id`: the
+// table's cookie and the moniker (one reference) go to `cookie` and `moniker`. FALSE, with nothing given,
+// when the moniker cannot be made or registered.
+BOOL RegisterInkmarkItem(const CString& application, const CString& document, DWORD id, IUnknown* object,
+                         DWORD& cookie, IMoniker*& moniker);
+// Takes the registration of `cookie` (when set) out of the table and releases `moniker`; both cleared.
+void RevokeInkmarkItem(DWORD& cookie, IMoniker*& moniker);
+
 // Whether `displayName` is an inkmark's of that document: "!", the names, and exactly 14 more characters
 // (".Corva" and eight hexadecimal digits). Identifiers of fewer digits are not taken for inkmarks.
 BOOL IsInkmarkPeerName(const CString& displayName, const CString& application, const CString& document);
@@ -28,15 +41,26 @@ DWORD InkmarkPeerIdentifier(const CString& displayName);
 // as one already running still gets an identifier of its own, and the largest.
 DWORD FreeInkmarkIdentifier(CCryptData& inkmark, DWORD id);
 
-// Every running inkmark of that document: a peer name whose object is of the class registered for
-// `progId` and answers `dispatchIid`. `visit` gets its dispatch interface, the object as the table holds it
-// and its identifier, and returns FALSE to end the walk. FALSE when the class, the table or its list
-// cannot be had.
-using InkmarkPeerVisit = std::function<BOOL(IDispatch* peer, IUnknown* object, DWORD id)>;
-BOOL ForEachInkmarkPeer(const char* progId, REFIID dispatchIid, const CString& application,
-                        const CString& document, const InkmarkPeerVisit& visit);
+// A scan of the document's running inkmarks: a peer name whose object is of the class registered for
+// `progId` and answers `dispatchIid`. Not collecting, each is told to register again under the current
+// names through its member `updateItemMoniker`; collecting, each goes to `collectPeer` (its dispatch
+// interface, the continue flag, its identifier) until one clears the flag. The last continue flag; FALSE
+// when the class, the table or its list cannot be had.
+using InkmarkPeerCollect = std::function<BOOL(IDispatch* peer, BOOL* continueScan, DWORD id)>;
+BOOL ScanInkmarkPeers(const char* progId, REFIID dispatchIid, DISPID updateItemMoniker, BOOL collect,
+                      const CString& application, const CString& document, const CString& currentApplication,
+                      const CString& currentDocument, const InkmarkPeerCollect& collectPeer);
 
 // Has a peer register itself again: its member `member` with the application and document names and the
 // object to register.
 BOOL AskPeerToRegister(IDispatch* peer, DISPID member, const CString& application, const CString& document,
                        IUnknown* object);
+
+// One peer of a collecting scan for the inkmark whose own identifier is `ownId` (0 while it has none). A
+// later inkmark is none of its earlier ones and the own identifier is no peer's: the own stays the largest
+// of the list, and two unsigned inkmarks do not wait for each other. Any other peer's "full" answer
+// (member `isFullObjects`) becomes `peersComplete` while that still holds, and its identifier joins the
+// list. FALSE without a peer or an identifier, and when the identifier cannot be added (`continueScan`
+// then 0: the scan stops).
+BOOL CollectInkmarkPeer(CCryptData& inkmark, DWORD ownId, IDispatch* peer, DISPID isFullObjects, DWORD peerId,
+                        BOOL& peersComplete, BOOL* continueScan);

@@ -8,36 +8,11 @@
 #include "item_monikers.h"
 #include "vexel_ctrl.h"
 
-namespace {
-
-// Has another inkmark register again under new names.
-BOOL InvokeUpdateItemMoniker(IDispatch* peer, IUnknown* object, const CString& application,
-                             const CString& name) {
-    if (!peer || !object)
-        return FALSE;
-    CVexelDriver driver;
-    driver.AttachDispatch(peer, FALSE);
-    const BOOL result = driver.UpdateItemMoniker(application, name, object);
-    driver.DetachDispatch();
-    return result;
-}
-
-} // namespace
-
 // ---- another inkmark's members
 // ------------------------------------------------------------------------------
 
 BOOL CVexelDriver::GetIsValid() {
     return InvokeForBool(dispidIsValid, DISPATCH_PROPERTYGET, {});
-}
-
-BOOL CVexelDriver::UpdateItemMoniker(const CString& application, const CString& object,
-                                     IUnknown* objectToRegister) {
-    return AskPeerToRegister(m_lpDispatch, dispidUpdateItemMoniker, application, object, objectToRegister);
-}
-
-BOOL CVexelDriver::IsFullObjects() {
-    return InvokeForBool(dispidIsFullObjects, DISPATCH_METHOD, {});
 }
 
 BOOL CVexelDriver::VerifyDoc(LONG forceSign, LONG window) {
@@ -51,14 +26,11 @@ BOOL CVexelDriver::VerifyDoc(LONG forceSign, LONG window) {
 void CVexelCtrl::OnHostNamesChanged(LPCOLESTR application, LPCOLESTR object, IUnknown* objectToRegister) {
     const CString previousApplication = m_containerApplication;
     const CString previousObject = m_containerObject;
-    m_containerApplication.Empty();
-    m_containerObject.Empty();
-    m_containerApplication = application ? CString(application) : CString();
-    m_containerObject = object ? CString(object) : CString();
+    const BOOL renamed = TakeContainerNames(application, object, m_containerApplication, m_containerObject);
     m_signature.SetHostNames(m_containerApplication, m_containerObject);
 
     if (m_bRegistered) {
-        if (m_containerApplication != previousApplication || m_containerObject != previousObject)
+        if (renamed)
             ScanRunningInstances(FALSE, previousApplication, previousObject);
         return;
     }
@@ -98,33 +70,13 @@ BOOL CVexelCtrl::UpdateItemMoniker(const CString& application, const CString& ob
                                    IUnknown* objectToRegister) {
     RevokeItemMoniker();
     DWORD id = 0;
-    if (!m_signature.GetLastObjectID(&id))
-        return FALSE;
-    corvane::ComPtr<IMoniker> moniker;
-    if (FAILED(CreateInkmarkItemMoniker(application, object, id, moniker.put())))
-        return FALSE;
-    corvane::ComPtr<IRunningObjectTable> table;
-    if (FAILED(GetRunningObjectTable(0, table.put())))
-        return FALSE;
-    DWORD cookie = 0;
-    if (FAILED(table->Register(0, objectToRegister, moniker.get(), &cookie)))
-        return FALSE;
-    m_dwRotCookie = cookie;
-    if (IMoniker* old = std::exchange(m_pRegisteredMoniker, moniker.detach()))
-        old->Release();
-    return TRUE;
+    return m_signature.GetLastObjectID(&id) && RegisterInkmarkItem(application, object, id, objectToRegister,
+                                                                   m_dwRotCookie, m_pRegisteredMoniker);
 }
 
 void CVexelCtrl::RevokeItemMoniker() {
-    if (!m_pRegisteredMoniker)
-        return;
-    if (m_dwRotCookie) {
-        corvane::ComPtr<IRunningObjectTable> table;
-        if (SUCCEEDED(GetRunningObjectTable(0, table.put())))
-            table->Revoke(m_dwRotCookie);
-        m_dwRotCookie = 0;
-    }
-    std::exchange(m_pRegisteredMoniker, nullptr)->Release();
+    if (m_pRegisteredMoniker)
+        RevokeInkmarkItem(m_dwRotCookie, m_pRegisteredMoniker);
 }
 
 // ---- the other inkmarks -----------------------------------------------------------------------------------
@@ -136,45 +88,20 @@ BOOL CVexelCtrl::IsPeerMonikerName(const CString& displayName, const CString& ap
 
 BOOL CVexelCtrl::ScanRunningInstances(BOOL collect, const CString& application, const CString& object) {
     m_bPeersComplete = TRUE;
-    BOOL result = TRUE;
-    const BOOL walked = ForEachInkmarkPeer(
-        kVexelProgId, DIID__DVexel, application, object, [&](IDispatch* peer, IUnknown* running, DWORD id) {
-            if (!collect) {
-                InvokeUpdateItemMoniker(peer, running, m_containerApplication, m_containerObject);
-                return TRUE;
-            }
-            BOOL continueScan = TRUE;
-            CollectPeerObject(peer, &continueScan, id);
-            result = continueScan;
-            return continueScan;
-        });
+    const BOOL walked = ScanInkmarkPeers(kVexelProgId, DIID__DVexel, dispidUpdateItemMoniker, collect,
+                                         application, object, m_containerApplication, m_containerObject,
+                                         [this](IDispatch* peer, BOOL* continueScan, DWORD id) {
+                                             return CollectPeerObject(peer, continueScan, id);
+                                         });
     // A scan that could not look vouches for no earlier inkmark.
     if (!walked)
         m_bPeersComplete = FALSE;
-    return walked && result;
+    return walked;
 }
 
 BOOL CVexelCtrl::CollectPeerObject(IDispatch* peer, BOOL* continueScan, DWORD peerId) {
-    *continueScan = TRUE;
-    if (!peer || !peerId)
-        return FALSE;
-    // An inkmark that came after this one is none of its earlier inkmarks: the own identifier stays the
-    // largest of the list, and two unsigned inkmarks do not wait for each other.
-    if (m_dwOwnObjectId && peerId > m_dwOwnObjectId)
-        return TRUE;
-    if (peerId != m_dwOwnObjectId) {
-        if (m_bPeersComplete) {
-            CVexelDriver driver;
-            driver.AttachDispatch(peer, FALSE);
-            m_bPeersComplete = driver.IsFullObjects();
-            driver.DetachDispatch();
-        }
-        if (!m_signature.AddObjectID(peerId)) {
-            *continueScan = FALSE;
-            return FALSE;
-        }
-    }
-    return TRUE;
+    return CollectInkmarkPeer(m_signature.Inkmark(), m_dwOwnObjectId, peer, dispidIsFullObjects, peerId,
+                              m_bPeersComplete, continueScan);
 }
 
 void CVexelCtrl::RefreshPeerObjects() {

@@ -14,8 +14,6 @@
 class CVexelDriver : public COleDispatchDriver {
 public:
     BOOL GetIsValid();
-    BOOL UpdateItemMoniker(const CString& application, const CString& object, IUnknown* objectToRegister);
-    BOOL IsFullObjects();
     BOOL VerifyDoc(LONG forceSign, LONG window);
 };
 

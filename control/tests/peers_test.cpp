@@ -4,6 +4,7 @@
 #include "control_fixture.h"
 #include "corvane/base/text.h"
 #include "corvane/control/vexel_ids.h"
+#include "corvane/testing/running_items.h"
 #include "item_monikers.h"
 
 #include <algorithm>
@@ -12,25 +13,6 @@ namespace vexel::testing {
 namespace {
 
 using PeersTest = InProcessTest;
-
-// Display names of the item monikers in the running object table.
-std::vector<std::string> runningItems() {
-    ComPtr<IRunningObjectTable> table;
-    GetRunningObjectTable(0, table.put());
-    ComPtr<IEnumMoniker> running;
-    table->EnumRunning(running.put());
-    std::vector<std::string> names;
-    for (ComPtr<IMoniker> moniker; running->Next(1, moniker.put(), nullptr) == S_OK;) {
-        LPOLESTR name = nullptr;
-        moniker->GetDisplayName(nullptr, nullptr, &name);
-        const std::string text = corvane::wideToUtf8(name);
-        CoTaskMemFree(name);
-        if (text.starts_with("!"))
-            names.push_back(text);
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 std::vector<DWORD> identifiers(EmbeddedControl& control) {
     CSignature& holder = InProcessControls::Of(control).Holder();
@@ -56,8 +38,9 @@ TEST_F(PeersTest, EachNewInkmarkListsThoseBeforeIt) {
     EXPECT_LT(b, c);
     EXPECT_EQ(identifiers(first), std::vector<DWORD>{a});
     EXPECT_EQ(identifiers(second), (std::vector<DWORD>{a, b}));
-    EXPECT_EQ(runningItems(), (std::vector<std::string>{itemOf("App", "Doc", a), itemOf("App", "Doc", b),
-                                                        itemOf("App", "Doc", c)}));
+    EXPECT_EQ(corvane::testing::runningItemNames(),
+              (std::vector<std::string>{itemOf("App", "Doc", a), itemOf("App", "Doc", b),
+                                        itemOf("App", "Doc", c)}));
     // The first had no one before it; the second folded in the first's answer (not signed yet: incomplete).
     EXPECT_TRUE(InProcessControls::Of(first).Holder().IsPreviousValid());
     EXPECT_FALSE(InProcessControls::Of(second).Holder().IsPreviousValid());
@@ -69,7 +52,7 @@ TEST_F(PeersTest, ARenamedDocumentHasEveryInkmarkRegisterAgain) {
     EmbeddedControl& elsewhere = InsertNamed(u"App", u"Other");
     const DWORD other = identifiers(elsewhere).back();
     ASSERT_EQ(first.SetHostNames(u"App", u"Renamed"), S_OK);
-    const std::vector<std::string> items = runningItems();
+    const std::vector<std::string> items = corvane::testing::runningItemNames();
     ASSERT_EQ(items.size(), 3u);
     EXPECT_EQ(std::count_if(items.begin(), items.end(),
                             [](const std::string& n) { return n.starts_with("!App.Renamed."); }),
@@ -77,9 +60,9 @@ TEST_F(PeersTest, ARenamedDocumentHasEveryInkmarkRegisterAgain) {
     EXPECT_NE(std::find(items.begin(), items.end(), itemOf("App", "Other", other)), items.end())
         << "inkmarks of another document stay";
 
-    const std::vector<std::string> before = runningItems();
+    const std::vector<std::string> before = corvane::testing::runningItemNames();
     ASSERT_EQ(first.SetHostNames(u"App", u"Renamed"), S_OK);
-    EXPECT_EQ(runningItems(), before) << "the same names change nothing";
+    EXPECT_EQ(corvane::testing::runningItemNames(), before) << "the same names change nothing";
 }
 
 // Peers are recognised by eight hexadecimal digits: an identifier of seven is not seen.
@@ -88,14 +71,14 @@ TEST_F(PeersTest, AnIdentifierOfSevenDigitsIsNotAPeer) {
     CVexelCtrl& inside = InProcessControls::Of(early);
     ASSERT_TRUE(inside.Holder().AddObjectID(0x0FFFFFFF));
     ASSERT_TRUE(inside.UpdateItemMoniker("App", "Doc", early.Object()));
-    EXPECT_EQ(runningItems(), std::vector<std::string>{"!App.Doc.CorvaFFFFFFF"});
+    EXPECT_EQ(corvane::testing::runningItemNames(), std::vector<std::string>{"!App.Doc.CorvaFFFFFFF"});
     EmbeddedControl& later = InsertNamed();
     EXPECT_EQ(identifiers(later).size(), 1u);
 }
 
 TEST_F(PeersTest, EmptyNamesGiveAnItemOfTwoDots) {
     InsertNamed(u"", u"");
-    const std::vector<std::string> items = runningItems();
+    const std::vector<std::string> items = corvane::testing::runningItemNames();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_TRUE(items[0].starts_with("!..Corva")) << items[0];
 }
@@ -103,12 +86,12 @@ TEST_F(PeersTest, EmptyNamesGiveAnItemOfTwoDots) {
 // A registration the table refuses answers false and leaves nothing registered, so it is tried again.
 TEST_F(PeersTest, ARefusedRegistrationIsTriedAgain) {
     EmbeddedControl& control = InsertNamed();
-    ASSERT_EQ(runningItems().size(), 1u);
+    ASSERT_EQ(corvane::testing::runningItemNames().size(), 1u);
     const std::vector<Variant> refused = {Variant(u"App"), Variant(u"Doc"), Variant()};
     Variant result;
     ASSERT_EQ(control.Call(dispidUpdateItemMoniker, refused, &result), S_OK);
     EXPECT_FALSE(result->boolVal);
-    EXPECT_TRUE(runningItems().empty());
+    EXPECT_TRUE(corvane::testing::runningItemNames().empty());
 
     Variant object;
     object->vt = VT_UNKNOWN;
@@ -117,13 +100,13 @@ TEST_F(PeersTest, ARefusedRegistrationIsTriedAgain) {
     ASSERT_EQ(control.Call(dispidUpdateItemMoniker, {Variant(u"App"), Variant(u"Doc"), object}, &result),
               S_OK);
     EXPECT_TRUE(result->boolVal);
-    EXPECT_EQ(runningItems().size(), 1u);
+    EXPECT_EQ(corvane::testing::runningItemNames().size(), 1u);
 }
 
 TEST_F(PeersTest, WithoutAnIdentifierNothingIsRegistered) {
     EmbeddedControl& control = Insert();
     EXPECT_FALSE(InProcessControls::Of(control).UpdateItemMoniker("App", "Doc", control.Object()));
-    EXPECT_TRUE(runningItems().empty());
+    EXPECT_TRUE(corvane::testing::runningItemNames().empty());
 }
 
 } // namespace

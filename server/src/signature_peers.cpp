@@ -8,8 +8,6 @@
 #include "vexel_srv_doc.h"
 
 void CSignature::SetHostNames(const CString& application, const CString& document) {
-    m_containerApplication.Empty();
-    m_containerDocument.Empty();
     m_containerApplication = application;
     m_containerDocument = document;
 }

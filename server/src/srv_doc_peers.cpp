@@ -12,14 +12,12 @@
 HRESULT CVexelSrvDoc::OnHostNamesChanged(LPCOLESTR application, LPCOLESTR document, IUnknown* object) {
     const CString previousApplication = m_containerApplication;
     const CString previousDocument = m_containerDocument;
-    m_containerApplication.Empty();
-    m_containerDocument.Empty();
-    m_containerApplication = application ? CString(application) : CString();
-    m_containerDocument = document ? CString(document) : CString();
+    const BOOL renamed =
+        TakeContainerNames(application, document, m_containerApplication, m_containerDocument);
     m_holder.SetHostNames(m_containerApplication, m_containerDocument);
 
     if (m_bHostNamesSeen) {
-        if (m_containerApplication != previousApplication || m_containerDocument != previousDocument)
+        if (renamed)
             ScanRunningInstances(0, previousApplication, previousDocument);
         return S_OK;
     }
@@ -41,31 +39,17 @@ HRESULT CVexelSrvDoc::OnHostNamesChanged(LPCOLESTR application, LPCOLESTR docume
 BOOL CVexelSrvDoc::UpdateItemMoniker(const CString& application, const CString& document, IUnknown* object) {
     RevokeItemMoniker();
     DWORD id = 0;
-    if (!m_holder.GetLastObjectID(&id))
+    IMoniker* moniker = nullptr;
+    if (!m_holder.GetLastObjectID(&id) ||
+        !RegisterInkmarkItem(application, document, id, object, m_dwRotCookie, moniker))
         return FALSE;
-    corvane::ComPtr<IMoniker> moniker;
-    if (FAILED(CreateInkmarkItemMoniker(application, document, id, moniker.put())))
-        return FALSE;
-    corvane::ComPtr<IRunningObjectTable> table;
-    if (FAILED(GetRunningObjectTable(0, table.put())) ||
-        FAILED(table->Register(0, object, moniker.get(), &m_dwRotCookie))) {
-        m_dwRotCookie = 0;
-        return FALSE;
-    }
-    SetRegisteredMoniker(moniker.detach());
+    SetRegisteredMoniker(moniker);
     return TRUE;
 }
 
 void CVexelSrvDoc::RevokeItemMoniker() {
-    if (!m_pRegisteredMoniker)
-        return;
-    if (m_dwRotCookie) {
-        corvane::ComPtr<IRunningObjectTable> table;
-        if (SUCCEEDED(GetRunningObjectTable(0, table.put())))
-            table->Revoke(m_dwRotCookie);
-        m_dwRotCookie = 0;
-    }
-    SetRegisteredMoniker(nullptr);
+    if (m_pRegisteredMoniker)
+        RevokeInkmarkItem(m_dwRotCookie, m_pRegisteredMoniker);
 }
 
 void CVexelSrvDoc::SetRegisteredMoniker(IMoniker* moniker) {
@@ -80,44 +64,17 @@ BOOL CVexelSrvDoc::IsPeerMonikerName(const CString& displayName, const CString& 
 
 BOOL CVexelSrvDoc::ScanRunningInstances(int mode, const CString& application, const CString& document) {
     m_bPeersComplete = TRUE;
-    BOOL result = TRUE;
-    const BOOL walked =
-        ForEachInkmarkPeer(kSrvDocProgId, IID_IVexelSrv, application, document,
-                           [&](IDispatch* peer, IUnknown* object, DWORD id) {
-                               if (mode == 0) {
-                                   AskPeerToRegister(peer, dispidSrvUpdateItemMoniker, m_containerApplication,
-                                                     m_containerDocument, object);
-                                   return TRUE;
-                               }
-                               BOOL continueScan = TRUE;
-                               CollectPeerObject(peer, &continueScan, id);
-                               result = continueScan;
-                               return continueScan;
-                           });
-    return walked && result;
+    return ScanInkmarkPeers(kSrvDocProgId, IID_IVexelSrv, dispidSrvUpdateItemMoniker, mode == 1, application,
+                            document, m_containerApplication, m_containerDocument,
+                            [this](IDispatch* peer, BOOL* continueScan, DWORD id) {
+                                return CollectPeerObject(peer, continueScan, id);
+                            });
 }
 
 BOOL CVexelSrvDoc::CollectPeerObject(IDispatch* peer, BOOL* continueScan, DWORD peerId) {
-    *continueScan = TRUE;
-    if (!peer || !peerId)
-        return FALSE;
-    // An object made after this one is none of its earlier inkmarks: the own identifier stays the largest
-    // of the list (else checking "the one just before" would ask this object itself, without end).
-    if (m_dwOwnObjectId && peerId > m_dwOwnObjectId)
-        return TRUE;
-    if (peerId == m_dwOwnObjectId)
-        return TRUE;
-    if (m_bPeersComplete) {
-        COleDispatchDriver driver;
-        driver.AttachDispatch(peer, FALSE);
-        m_bPeersComplete = driver.InvokeForBool(dispidSrvIsFullObjects, DISPATCH_METHOD, {});
-        driver.DetachDispatch();
-    }
-    if (!m_holder.AddObjectID(peerId)) {
-        *continueScan = FALSE;
-        return FALSE;
-    }
-    return TRUE;
+    // Checking "the one just before" an object that listed a later one would ask the object itself.
+    return CollectInkmarkPeer(m_holder.m_inkmark, m_dwOwnObjectId, peer, dispidSrvIsFullObjects, peerId,
+                              m_bPeersComplete, continueScan);
 }
 
 BOOL CVexelSrvDoc::RefreshPeerObjects() {

@@ -1,0 +1,175 @@
+// corvane-doc-host: one server document in this process, lent to other processes through the running
+// object table as a container would have it registered. Driven over stdin, one command a line, each
+// answered by one line; "ready <pid>" comes first:
+//   names APP DOC        the container names the workbook                   -> "ok"
+//   id HEX               the object's identifier list holds HEX (as loaded)  -> "ok"
+//   signed               the object is signed: state 2, first signing done   -> "ok"
+//   ids                  the identifier list                                  -> "ids HEX..."
+//   refresh              lists the running peers afresh      -> "refresh RESULT complete FLAG ids HEX..."
+//   check QUICK          checks the earlier inkmarks              -> "check RESULT previous FLAG"
+//   verify-answer 0|1    what this object's self-verification answers (default 1) -> "ok"
+//   verify-calls         the arguments other objects verified this one with      -> "verify-calls N..."
+//   close                the registration is revoked                             -> "ok"
+//   distrust             peers of this user count as another user's from now on  -> "ok"
+//   exit
+// The self-verification (member 12) is answered here and recorded: the peer tests look at who asks it and
+// how, not at the verification, which needs a spreadsheet and an inkmark.
+#include "corvane/com/remote.h"
+#include "corvane/com/runtime.h"
+#include "remote_socket.h"
+#include "server_resources.h"
+#include "vexel_srv_app.h"
+#include "vexel_srv_doc.h"
+
+#include <iostream>
+#include <poll.h>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using corvane::ComPtr;
+
+// The document as other processes reach it: its own interfaces, except that the self-verification is
+// answered and recorded here.
+class LentDocument final : public IDispatch {
+public:
+    explicit LentDocument(CVexelSrvDoc& document) : document_(document) {}
+
+    HRESULT QueryInterface(REFIID riid, void** object) override {
+        if (!object)
+            return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IVexelSrv) {
+            *object = static_cast<IDispatch*>(this);
+            AddRef();
+            return S_OK;
+        }
+        return document_.ExternalQueryInterface(riid, object);
+    }
+    ULONG AddRef() override { return document_.ExternalAddRef(); }
+    ULONG Release() override { return document_.ExternalRelease(); }
+
+    HRESULT GetTypeInfoCount(UINT* count) override { return dispatch()->GetTypeInfoCount(count); }
+    HRESULT GetTypeInfo(UINT index, LCID locale, ITypeInfo** info) override {
+        return dispatch()->GetTypeInfo(index, locale, info);
+    }
+    HRESULT GetIDsOfNames(REFIID riid, LPOLESTR* names, UINT count, LCID locale, DISPID* ids) override {
+        return dispatch()->GetIDsOfNames(riid, names, count, locale, ids);
+    }
+    HRESULT Invoke(DISPID member, REFIID riid, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
+                   EXCEPINFO* exception, UINT* argumentError) override {
+        if (member != dispidSrvVerifyDoc)
+            return dispatch()->Invoke(member, riid, locale, flags, params, result, exception, argumentError);
+        std::string call;
+        for (UINT i = params ? params->cArgs : 0; i-- > 0;)
+            call += (call.empty() ? "" : ",") + std::to_string(params->rgvarg[i].lVal);
+        verifyCalls.push_back(call);
+        if (result) {
+            result->vt = VT_BOOL;
+            result->boolVal = verifyAnswer ? VARIANT_TRUE : VARIANT_FALSE;
+        }
+        return S_OK;
+    }
+
+    std::vector<std::string> verifyCalls;
+    BOOL verifyAnswer = TRUE;
+
+private:
+    IDispatch* dispatch() {
+        IDispatch* own = nullptr;
+        document_.ExternalQueryInterface(IID_IVexelSrv, reinterpret_cast<void**>(&own));
+        own->Release(); // the document holds it for as long as this object lives
+        return own;
+    }
+
+    CVexelSrvDoc& document_;
+};
+
+std::string identifiers(CSignature& holder) {
+    std::ostringstream out;
+    DWORD id = 0;
+    for (int i = 0; holder.m_inkmark.GetSignIDAt(i, &id); ++i)
+        out << ' ' << std::hex << std::uppercase << id;
+    return out.str();
+}
+
+std::u16string wide(const std::string& text) {
+    return std::u16string(text.begin(), text.end());
+}
+
+} // namespace
+
+int main() {
+    CoInitialize(nullptr);
+    RegisterServerResources();
+    auto* document = new CVexelSrvDoc;
+    document->SetClassID(CLSID_VexelSrvDoc);
+    document->ExternalAddRef();
+    CSignature& holder = document->GetHolder();
+    LentDocument lent(*document);
+
+    std::cout << "ready " << ::getpid() << std::endl;
+    std::string line;
+    for (;;) {
+        pollfd input{STDIN_FILENO, POLLIN, 0};
+        if (::poll(&input, 1, 0) <= 0) {
+            corvane::serveRemoteCalls(10);
+            continue;
+        }
+        if (!std::getline(std::cin, line) || line == "exit")
+            break;
+        std::istringstream words(line);
+        std::string command;
+        words >> command;
+        std::ostringstream answer;
+        if (command == "names") {
+            std::string application, name;
+            words >> application >> name;
+            document->OnHostNamesChanged(wide(application).c_str(), wide(name).c_str(), &lent);
+            answer << "ok";
+        } else if (command == "id") {
+            DWORD id = 0;
+            words >> std::hex >> id;
+            holder.AddObjectID(id);
+            answer << "ok";
+        } else if (command == "signed") {
+            holder.SetState(CSignature::kStateVerified, TRUE);
+            holder.m_firstSigning = FALSE;
+            answer << "ok";
+        } else if (command == "ids") {
+            answer << "ids" << identifiers(holder);
+        } else if (command == "refresh") {
+            const BOOL result = document->RefreshPeerObjects();
+            answer << "refresh " << result << " complete " << document->ArePeersComplete() << " ids"
+                   << identifiers(holder);
+        } else if (command == "check") {
+            int quick = 0;
+            words >> quick;
+            const BOOL result = holder.CheckPreviousInkmarks(quick);
+            answer << "check " << result << " previous " << holder.IsPreviousValid();
+        } else if (command == "verify-answer") {
+            int value = 1;
+            words >> value;
+            lent.verifyAnswer = value;
+            answer << "ok";
+        } else if (command == "verify-calls") {
+            answer << "verify-calls";
+            for (const auto& call : lent.verifyCalls)
+                answer << ' ' << call;
+        } else if (command == "close") {
+            document->RevokeItemMoniker();
+            answer << "ok";
+        } else if (command == "distrust") {
+            corvane::remote::setTrustedUserForTesting(::getuid() + 1);
+            answer << "ok";
+        } else {
+            answer << "unknown command";
+        }
+        std::cout << answer.str() << std::endl;
+    }
+    document->RevokeItemMoniker();
+    document->ExternalRelease();
+    return 0;
+}
