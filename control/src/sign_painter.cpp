@@ -59,6 +59,8 @@ void CVexelSignPainter::Draw(CDC* dc, const CRect& rect, CCryptData& inkmark, in
             inkmark.GetSigShow()->Draw(dc, rect);
             dc->RestoreDC(saved);
         }
+        if (mode == 2)
+            DrawTemplateBlank(dc, rect);
         const int saved = dc->SaveDC();
         for (int i = 0; i < inkmark.GetCaptionLineCount(); ++i)
             DrawCaptionLine(dc, rect, inkmark.GetCaptionLine(i));
