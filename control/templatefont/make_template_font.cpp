@@ -61,6 +61,8 @@ int main(int argc, char** argv) {
     std::ifstream in(fontPath, std::ios::binary);
     const std::vector<unsigned char> bytes{std::istreambuf_iterator<char>(in),
                                            std::istreambuf_iterator<char>()};
+    in.close();
+    std::remove(fontPath.c_str());
     if (bytes.empty() || !writeSource(bytes, output)) {
         std::fprintf(stderr, "make-template-font: %s could not be written\n", output.c_str());
         return 1;

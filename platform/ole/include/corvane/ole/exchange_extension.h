@@ -5,6 +5,7 @@
 
 #include "corvane/ole/mapi_message.h"
 #include "corvane/ole/ole_object.h"
+// An extension finds the message body among the client's windows by handle, through the window search.
 #include "corvane/ui/window_search.h"
 
 inline constexpr IID IID_IExchExtCallback = corvane::platformGuid(0x00020D10);
