@@ -34,6 +34,8 @@ void setWidgetId(QWidget* widget, int id);
 // The class name a window was made with (CWnd::Create's), else the name of the kind of widget it is.
 QString windowClassName(const QWidget* widget);
 void setWindowClassName(QWidget* widget, std::string_view className);
+// A destroyed window's handle names no window from now on, although its widget is deleted only later.
+void forgetWindowHandle(QWidget* widget);
 // The window object attached to a widget (null for a plain widget or a control without one).
 CWnd* attachedWindow(const QWidget* widget);
 void setAttachedWindow(QWidget* widget, CWnd* window);

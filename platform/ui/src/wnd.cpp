@@ -134,6 +134,7 @@ BOOL CWnd::DestroyWindow() {
     m_timers.clear();
     QWidget* widget = Detach();
     widget->hide();
+    forgetWindowHandle(widget);
     if (m_ownsWidget)
         widget->deleteLater();
     return TRUE;

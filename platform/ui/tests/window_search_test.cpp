@@ -67,20 +67,27 @@ TEST(WindowSearch, ChildrenAreFoundInOrderByClassAndTitle) {
 }
 
 TEST(WindowSearch, AHandleOutlivedByItsWindowIsNoWindow) {
-    HWND handle = nullptr;
-    {
-        AnsweringWindow window;
-        ASSERT_TRUE(window.Create("Answering", nullptr, 0, RECT{0, 0, 10, 10}, nullptr, 3));
-        handle = window.GetSafeHwnd();
-        EXPECT_TRUE(IsWindow(handle));
-        EXPECT_EQ(SendMessageA(handle, kQuestion, 41, 0), 42);
+    // Gone with its object, or destroyed while its widget waits to be deleted.
+    for (bool destroyed : {false, true}) {
+        HWND handle = nullptr;
+        {
+            AnsweringWindow window;
+            ASSERT_TRUE(window.Create("Answering", nullptr, 0, RECT{0, 0, 10, 10}, nullptr, 3));
+            handle = window.GetSafeHwnd();
+            EXPECT_TRUE(IsWindow(handle));
+            EXPECT_EQ(SendMessageA(handle, kQuestion, 41, 0), 42);
+            if (destroyed) {
+                window.DestroyWindow();
+                EXPECT_FALSE(IsWindow(handle)) << "while its widget waits to be deleted";
+            }
+        }
+        EXPECT_FALSE(IsWindow(handle)) << destroyed;
+        EXPECT_EQ(SendMessageA(handle, kQuestion, 41, 0), 0);
+        char name[8] = "x";
+        EXPECT_EQ(GetClassNameA(handle, name, sizeof name), 0);
+        EXPECT_EQ(GetDlgCtrlID(handle), 0);
+        EXPECT_EQ(FindWindowExA(handle, nullptr, nullptr, nullptr), nullptr);
     }
-    EXPECT_FALSE(IsWindow(handle));
-    EXPECT_EQ(SendMessageA(handle, kQuestion, 41, 0), 0);
-    char name[8] = "x";
-    EXPECT_EQ(GetClassNameA(handle, name, sizeof name), 0);
-    EXPECT_EQ(GetDlgCtrlID(handle), 0);
-    EXPECT_EQ(FindWindowExA(handle, nullptr, nullptr, nullptr), nullptr);
     EXPECT_FALSE(IsWindow(nullptr));
 }
 
