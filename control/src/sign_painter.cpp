@@ -58,9 +58,9 @@ void CVexelSignPainter::Draw(CDC* dc, const CRect& rect, CCryptData& inkmark, in
             const int saved = dc->SaveDC();
             inkmark.GetSigShow()->Draw(dc, rect);
             dc->RestoreDC(saved);
+            if (mode == 2)
+                DrawTemplateBlank(dc, rect);
         }
-        if (mode == 2)
-            DrawTemplateBlank(dc, rect);
         const int saved = dc->SaveDC();
         for (int i = 0; i < inkmark.GetCaptionLineCount(); ++i)
             DrawCaptionLine(dc, rect, inkmark.GetCaptionLine(i));
