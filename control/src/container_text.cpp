@@ -6,6 +6,7 @@
 #include "corvane/com/runtime.h"
 #include "corvane/control/vexel_ids.h"
 #include "corvane/rtf/rtf_scanner.h"
+#include "rich_edit_text.h"
 #include "visio_text.h"
 
 #include <cstring>
@@ -159,8 +160,10 @@ BOOL GetTextByContainerClass(CSignature& holder, std::u16string& text, IOleClien
     return GetTextFromDataObject(holder, text, data.get(), format, objectCount);
 }
 
-BOOL GetContainerText(CSignature& holder, std::u16string& text, IOleClientSite* site, int* objectCount) {
+BOOL GetContainerText(CSignature& holder, std::u16string& text, IOleClientSite* site, HWND window,
+                      int* objectCount) {
     if (objectCount)
         *objectCount = 0;
-    return GetTextByContainerClass(holder, text, site, objectCount);
+    return GetTextByContainerClass(holder, text, site, objectCount) ||
+           GetTextFromRichEditWindow(holder, text, window, objectCount);
 }

@@ -1,7 +1,8 @@
 // The text of the document the control sits in, fetched the way its container offers it: the container
 // document's data object in Rich Text Format (read by the RTF scanner, which also counts the control's own
-// objects in it), or the drawing program's shapes by automation. On the way the container
-// document's class and moniker name are recorded in the holder and its inkmark.
+// objects in it), the drawing program's shapes by automation, or else the rich-edit window found from the
+// control's window. On the way the container document's class and moniker name are recorded in the holder
+// and its inkmark.
 #pragma once
 
 #include "corvane/com/dataobject.h"
@@ -10,9 +11,11 @@
 
 #include <string>
 
-// The container's text for signing, by the container's class; nonzero when text was obtained. `objectCount`
-// is the number of the control's own objects the scanner removed.
-BOOL GetContainerText(CSignature& holder, std::u16string& text, IOleClientSite* site, int* objectCount);
+// The container's text for signing, by the container's class, else from the rich edit at or below `window`;
+// nonzero when text was obtained. `objectCount` is the number of the control's own objects the scanner
+// removed.
+BOOL GetContainerText(CSignature& holder, std::u16string& text, IOleClientSite* site, HWND window,
+                      int* objectCount);
 BOOL GetTextByContainerClass(CSignature& holder, std::u16string& text, IOleClientSite* site,
                              int* objectCount);
 // The container document bound through the site's container moniker, asked for `iid`; with

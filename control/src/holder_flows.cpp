@@ -80,7 +80,7 @@ BOOL signDocument(CSignature& holder, IOleClientSite* site, HWND window) {
         return FALSE;
     std::u16string text;
     int objectCount = 0;
-    if (!GetContainerText(holder, text, site, &objectCount)) {
+    if (!GetContainerText(holder, text, site, window, &objectCount)) {
         holder.ShowMessageBox(ids::kCannotSign, window, MB_ICONHAND);
         holder.SetState(kStateUnsigned, FALSE);
         return isVerified(holder);
@@ -127,7 +127,7 @@ BOOL verifyDocument(CSignature& holder, IOleClientSite* site, HWND window, BOOL 
     if (holder.GetState() != kStateUnsigned && holder.IsLoaded()) {
         std::u16string text;
         int objectCount = 0;
-        if (!GetContainerText(holder, text, site, &objectCount)) {
+        if (!GetContainerText(holder, text, site, window, &objectCount)) {
             holder.SetState(kStateNothingKnown, FALSE);
             return isVerified(holder);
         }
@@ -166,7 +166,7 @@ BOOL documentProperties(CSignature& holder, IOleClientSite* site, HWND window) {
         return FALSE;
     std::u16string text;
     int objectCount = 0;
-    if (GetContainerText(holder, text, site, &objectCount))
+    if (GetContainerText(holder, text, site, window, &objectCount))
         runProperties(holder, text, window);
     return TRUE;
 }

@@ -78,6 +78,8 @@ void CVexelSignPainter::Draw(CDC* dc, const CRect& rect, CCryptData& inkmark, in
             const int saved = dc->SaveDC();
             inkmark.GetSigShow()->Draw(dc, rect);
             dc->RestoreDC(saved);
+            if (mode == 2)
+                DrawTemplateBlank(dc, rect);
         }
         // The captions get a copy of the rectangle: the server's are fitted in device units.
         const int saved = dc->SaveDC();

@@ -50,6 +50,7 @@ public:
     BOOL IsForced() const { return m_bForce; }
     BOOL IsVerifyOnly() const { return m_bVerifyOnly; }
     CCallbackTimerWnd& TimerWindow() { return m_timerWnd; }
+    const CEmbeddedFont& TemplateFont() const { return m_templateFont; }
 
     // Paints the inkmark into `rect` in display `mode` (0 shape, 1 and 3 glyph, 2 both). `excel97`: the
     // control's holder refused an Excel 97 container.
@@ -60,10 +61,15 @@ public:
     // HIMETRIC units, becomes device units (its right and bottom the converted width and height).
     static void CaptionRectToDeviceUnits(CDC* dc, CRect& rect);
     void DrawStateText(CDC* dc, const CRect& rect, CCryptData& inkmark, BOOL excel97);
+    // The blank template font from its resource; 0 when it cannot be had.
+    BOOL LoadTemplateFont();
 
 private:
     // The glyph in the inkmark's own font; false when the font cannot be made.
     bool DrawInkmarkGlyph(CDC* dc, const CRect& rect, const CFontInfo& font);
+    // The blank in the template font, in the window's colour over the whole rectangle; skipped without the
+    // font.
+    void DrawTemplateBlank(CDC* dc, const CRect& rect);
 
     // Redraws the owner a while after a forced state text.
     void StartRedrawTimer();
@@ -74,6 +80,7 @@ private:
     BOOL m_bVerified = FALSE;
     BOOL m_bForce = FALSE;
     BOOL m_bVerifyOnly = FALSE;
+    CEmbeddedFont m_templateFont;
     CEmbeddedFont m_inkmarkFont;
     CCallbackTimerWnd m_timerWnd;
     // The painter's own: reseeding the process's generator would disturb whatever else in the host uses it.

@@ -67,7 +67,8 @@ BOOL CSignature::LoadFromFile(const WCHAR* path) {
         InkmarkLastPath(&chosen, TRUE);
     }
     m_loaded = m_inkmark.Open(chosen, TRUE, nullptr) ? 1 : 0;
-    if (!m_loaded)
+    // A file the trial load refused has had its message shown already.
+    if (!m_loaded && !m_inkmark.IsOpenFailureShown())
         m_inkmark.ShowLastError(nullptr);
     return m_loaded != 0;
 }

@@ -3,6 +3,7 @@
 // state verifies in a fresh control; every changed byte that changes the text reads invalid, bytes that only
 // format do not; the sounds each outcome plays.
 #include "control_fixture.h"
+#include "corvane/base/guid.h"
 #include "corvane/base/registry.h"
 #include "corvane/base/text.h"
 #include "corvane/com/propertybag.h"
@@ -13,6 +14,7 @@
 #include "corvane/rtf/rtf_scanner.h"
 #include "corvane/testing/login_script.h"
 #include "corvane/testing/signing_world.h"
+#include "inkmark_objects.h"
 #include "item_monikers.h"
 
 #include <cstdlib>
@@ -422,6 +424,86 @@ TEST_F(HolderFlowTableTest, TheFirstSigningRuleAndADocumentWithoutText) {
         EXPECT_FALSE(holder.SignDocument(&control.Site(), nullptr));
         EXPECT_TRUE(runner.Done());
         EXPECT_EQ(holder.GetState(), kStateUnsigned);
+    }
+}
+
+// A signer whose certificate carries a sign policy: the policy has the control's own objects in the document
+// counted, and the first signing is refused while the inkmark knows fewer earlier inkmarks than the document
+// holds objects; a policy that signs all document data says so before the log-in.
+class PolicySignerTest : public HolderFlowTableTest {
+protected:
+    static constexpr const char* kTextOnly = "Doc:0,Norm:1,Foot:0,Header:0,Footer:0,LetSigner:0,~";
+    static constexpr const char* kAllData = "Doc:1,Norm:1,Foot:0,Header:0,Footer:0,LetSigner:0,~";
+
+    void MakeSigner(const char* policy) {
+        corvane::testing::SignerSpec spec;
+        spec.signPolicy = policy;
+        world_->MakeInkmark(spec, inkmarkPath_);
+    }
+    // The document with `objects` of the control's own objects between its words.
+    static std::string DocumentWith(int objects) {
+        std::string rtf = "{\\rtf1\\ansi Signed";
+        for (int i = 0; i < objects; ++i)
+            rtf += corvane::testing::inkmarkObject(true, corvane::guidToBytes(CLSID_Vexel)) + " text";
+        return rtf + "\\par}";
+    }
+};
+
+TEST_F(PolicySignerTest, TheFirstSigningCountsTheDocumentsInkmarks) {
+    MakeSigner(kTextOnly);
+    struct Case {
+        int identifiers;
+        int objects;
+        bool refused;
+    };
+    const Case cases[] = {
+        {0, 2, false}, // a first inkmark knows none: no count to compare
+        {1, 2, true},  {2, 2, false}, {1, 1, false}, {3, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.identifiers) + " identifiers, " + std::to_string(c.objects) +
+                     " objects");
+        EmbeddedControl& control = LoadedByPath();
+        CSignature& holder = HolderOf(control);
+        holder.SetSignPending(FALSE);
+        holder.SetPreviousValid(TRUE);
+        for (int i = 0; i < c.identifiers; ++i)
+            ASSERT_TRUE(holder.Inkmark().AddSignID(DWORD(0x100 + i)));
+        Container().SetDocumentData("Rich Text Format", DocumentWith(c.objects));
+        ScriptedRunner runner;
+        if (c.refused)
+            runner.ExpectMessageBox([](const corvane::ui::MessageBoxRequest& request) {
+                EXPECT_TRUE(request.text.starts_with("Cannot sign document.")) << request.text;
+                return IDOK;
+            });
+        else
+            ExpectLogIn(runner);
+        EXPECT_EQ(holder.SignDocument(&control.Site(), nullptr), c.refused ? FALSE : TRUE);
+        EXPECT_TRUE(runner.Done());
+        EXPECT_EQ(holder.GetState(), c.refused ? kStateUnsigned : kStateVerified);
+        EXPECT_EQ(holder.IsFirstSigning(), c.refused ? TRUE : FALSE);
+        control.Close();
+    }
+}
+
+TEST_F(PolicySignerTest, SigningAllDocumentDataIsAnnouncedBeforeTheLogIn) {
+    for (const char* policy : {kAllData, kTextOnly}) {
+        SCOPED_TRACE(policy);
+        MakeSigner(policy);
+        EmbeddedControl& control = LoadedByPath();
+        CSignature& holder = HolderOf(control);
+        holder.SetSignPending(FALSE);
+        holder.SetPreviousValid(TRUE);
+        Container().SetDocumentData("Rich Text Format", DocumentWith(0));
+        ScriptedRunner runner;
+        if (policy == kAllData)
+            runner.ExpectMessageBox("You are signing all document data. \nData might be still unset. Please "
+                                    "verify \nyour inkmark and if invalid, \nsign again.");
+        ExpectLogIn(runner);
+        EXPECT_TRUE(holder.SignDocument(&control.Site(), nullptr));
+        EXPECT_TRUE(runner.Done());
+        EXPECT_TRUE(holder.VerifyDocument(&control.Site(), nullptr, FALSE, FALSE));
+        control.Close();
     }
 }
 

@@ -1,6 +1,8 @@
 // The holder's core: its record in the document's stored state, its state texts, its identifiers and item
-// names, and opening an inkmark file.
+// names, and opening an inkmark file (a failure shown once).
 #include "control_fixture.h"
+#include "corvane/base/text.h"
+#include "corvane/engine/service_objects.h"
 #include "corvane/mfc/mem_file.h"
 #include "item_monikers.h"
 
@@ -133,6 +135,42 @@ TEST_F(HolderTest, OpeningWithoutANameAsksForTheFile) {
     EXPECT_FALSE(holder.IsLoaded());
     EXPECT_FALSE(holder.IsSignPending()) << "only a file named by path waits to be signed";
     EXPECT_TRUE(runner.Done());
+}
+
+// A file the engine's trial load refuses has had its message shown there, and one that cannot be read at
+// all has not: either way the user reads the failure once.
+TEST_F(HolderTest, AFailedOpenIsShownOnce) {
+    const std::string broken = std::string(std::getenv("TMPDIR")) + "/broken.dmk";
+    {
+        ISignatureStorage* storage = nullptr;
+        ASSERT_EQ(GetSignatureStorage(&storage), S_OK);
+        std::u16string name = corvane::ansiToWide(CORVANE_INKMARK_SAMPLES "/plain.dmk");
+        AMBRSTGMEDIUM medium{};
+        medium.ambr_tymed = AMBR_TYMED_DMKFILE;
+        medium.lpszFileName = name.data();
+        RAW_SIGNDATA* records = nullptr;
+        ULONG count = 0;
+        ASSERT_EQ(storage->LoadData(&medium, &records, &count), S_OK);
+        ASSERT_GT(count, 1u);
+        name = corvane::ansiToWide(broken);
+        medium.lpszFileName = name.data();
+        EXPECT_EQ(storage->SaveData(&medium, records, count - 1), S_OK) << "the drawing's record left out";
+        for (ULONG i = 0; i < count; ++i)
+            CoTaskMemFree(records[i].lpData);
+        CoTaskMemFree(records);
+        ReleaseSignatureStorage();
+    }
+    for (const std::string& path : {broken, std::string(std::getenv("TMPDIR")) + "/missing.dmk"}) {
+        CSignature holder;
+        corvane::testing::ScriptedRunner runner;
+        runner.ExpectMessageBox([](const corvane::ui::MessageBoxRequest& request) {
+            EXPECT_NE(request.text.find("(File is not readable)"), std::string::npos) << request.text;
+            return IDOK;
+        });
+        EXPECT_FALSE(holder.LoadFromFile(corvane::ansiToWide(path).c_str())) << path;
+        EXPECT_TRUE(runner.Done()) << path;
+        EXPECT_EQ(runner.MessageBoxes().size(), 1u) << path;
+    }
 }
 
 TEST_F(HolderTest, TheStoredStateNeedsRoomForTheHoldersRecord) {

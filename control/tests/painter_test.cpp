@@ -1,11 +1,13 @@
 // What the control paints: the shape, the glyph and the captions in each display mode (golden images at two
-// sizes), the state text's colour and fitting, a caption that cannot shrink further, and the redraw two
-// seconds after a forced state text.
+// sizes), the blank template font, the state text's colour and fitting, a caption that cannot shrink further,
+// and the redraw two seconds after a forced state text.
 #include "control_fixture.h"
+#include "corvane/templatefont/template_font.h"
 #include "corvane/testing/golden_image.h"
 #include "corvane/ui/dc.h"
 #include "font_fixtures.h"
 
+#include <QFontDatabase>
 #include <QImage>
 #include <cstdlib>
 
@@ -86,6 +88,21 @@ TEST_F(PainterTest, AVerifiedTextIsDrawnOnlyWhenForced) {
     EXPECT_EQ(countColour(Paint(200, 100, 0), qRgb(0, 102, 0)), 0);
     holder_->Painter().SetVerifyOnly(TRUE);
     EXPECT_GT(countColour(Paint(200, 100, 0), qRgb(0, 102, 0)), 50) << "verify-only keeps its text";
+}
+
+// Only the mode that draws both the shape and the glyph loads the blank template font; it is the build's own
+// font under its face name, and its blank leaves the shape as it was (the golden images of mode 2).
+TEST_F(PainterTest, TheTemplateFontServesModeTwoOnly) {
+    const CEmbeddedFont& font = holder_->Painter().TemplateFont();
+    for (int mode : {0, 1}) {
+        Paint(200, 100, mode);
+        EXPECT_FALSE(font.IsInstalled()) << mode;
+    }
+    Paint(200, 100, 2);
+    EXPECT_TRUE(font.IsInstalled());
+    EXPECT_EQ(font.GetFaceName(), CString("Yarv of Blank"));
+    EXPECT_EQ(font.GetSize(), DWORD(corvane::TemplateFontBytes().size()));
+    EXPECT_TRUE(QFontDatabase::families().contains("Yarv of Blank", Qt::CaseInsensitive));
 }
 
 // A caption whose smallest font is still too large stops shrinking and is drawn clipped to the rectangle.

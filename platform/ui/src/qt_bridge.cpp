@@ -12,6 +12,7 @@ namespace corvane::ui {
 namespace {
 constexpr const char* kIdProperty = "corvane.id";
 constexpr const char* kWindowProperty = "corvane.wnd";
+constexpr const char* kClassProperty = "corvane.class";
 
 struct KeyPair {
     int qt;
@@ -61,6 +62,14 @@ int widgetId(const QWidget* widget) {
 }
 void setWidgetId(QWidget* widget, int id) {
     widget->setProperty(kIdProperty, id);
+}
+
+QString windowClassName(const QWidget* widget) {
+    const QVariant given = widget->property(kClassProperty);
+    return given.isValid() ? given.toString() : QString::fromLatin1(widget->metaObject()->className());
+}
+void setWindowClassName(QWidget* widget, std::string_view className) {
+    widget->setProperty(kClassProperty, toQt(className));
 }
 
 CWnd* attachedWindow(const QWidget* widget) {

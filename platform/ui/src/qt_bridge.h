@@ -31,6 +31,11 @@ inline RECT fromQRect(const QRect& r) {
 // The control id a widget carries (0 when none).
 int widgetId(const QWidget* widget);
 void setWidgetId(QWidget* widget, int id);
+// The class name a window was made with (CWnd::Create's), else the name of the kind of widget it is.
+QString windowClassName(const QWidget* widget);
+void setWindowClassName(QWidget* widget, std::string_view className);
+// A destroyed window's handle names no window from now on, although its widget is deleted only later.
+void forgetWindowHandle(QWidget* widget);
 // The window object attached to a widget (null for a plain widget or a control without one).
 CWnd* attachedWindow(const QWidget* widget);
 void setAttachedWindow(QWidget* widget, CWnd* window);

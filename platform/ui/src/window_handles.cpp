@@ -59,6 +59,20 @@ HWND CWnd::GetSafeHwnd() const {
     return toHandle(token);
 }
 
+namespace corvane::ui {
+
+void forgetWindowHandle(QWidget* widget) {
+    const QVariant known = widget->property(kHandleProperty);
+    if (!known.isValid())
+        return;
+    widget->setProperty(kHandleProperty, QVariant());
+    HandleTable& table = handles();
+    std::lock_guard lock(table.mutex);
+    table.widgets.erase(DWORD(known.toUInt()));
+}
+
+} // namespace corvane::ui
+
 CWnd* CWnd::FromHandle(HWND handle) {
     const uintptr_t value = reinterpret_cast<uintptr_t>(handle);
     if (value == 0 || value > 0xFFFFFFFFu)

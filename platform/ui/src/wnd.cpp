@@ -3,6 +3,7 @@
 #include "corvane/ui/gdi.h"
 #include "corvane/ui/help.h"
 #include "corvane/ui/message_box.h"
+#include "corvane/ui/window_search.h"
 #include "font_conversion.h"
 #include "qt_bridge.h"
 #include "widget_text.h"
@@ -34,8 +35,6 @@ void KeepModalWindowInFront(QWidget* shown) {
     if (shown->isWindow() && modal && modal != shown->window() && modal->isVisible())
         modal->raise();
 }
-// The class name a window was made with, which FindWindow matches.
-constexpr const char* kClassProperty = "corvane.class";
 } // namespace
 
 // Notices the widget's deletion by its parent, and stops noticing when this object goes first.
@@ -113,7 +112,7 @@ BOOL CWnd::Create(const char* className, const char* windowName, DWORD style, co
     SetWidget(widget);
     setWidgetId(widget, int(id));
     if (className)
-        widget->setProperty(kClassProperty, toQt(className));
+        setWindowClassName(widget, className);
     widget->setGeometry(toQRect(rect));
     if (windowName)
         widget->setWindowTitle(toQt(windowName));
@@ -135,6 +134,7 @@ BOOL CWnd::DestroyWindow() {
     m_timers.clear();
     QWidget* widget = Detach();
     widget->hide();
+    forgetWindowHandle(widget);
     if (m_ownsWidget)
         widget->deleteLater();
     return TRUE;
@@ -595,16 +595,5 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result) {
 }
 
 CWnd* CWnd::FindWindow(const char* className, const char* windowName) {
-    EnsureApplication();
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        CWnd* window = attachedWindow(widget);
-        if (!window)
-            continue;
-        if (className && widget->property(kClassProperty).toString() != toQt(className))
-            continue;
-        if (windowName && widget->windowTitle() != toQt(windowName))
-            continue;
-        return window;
-    }
-    return nullptr;
+    return FromHandle(FindWindowExA(nullptr, nullptr, className, windowName));
 }

@@ -7,6 +7,7 @@
 #include "corvane/com/persist.h"
 #include "corvane/com/stream.h"
 #include "corvane/testing/block_data_object.h"
+#include "corvane/testing/rich_edit_window.h"
 #include "corvane/ui/menu.h"
 
 #include <algorithm>
@@ -184,22 +185,6 @@ public:
     HWND body = nullptr;
 };
 
-// The message body: a rich-edit window that hands out its OLE interface.
-class BodyWindow : public CWnd {
-public:
-    explicit BodyWindow(IRichEditOle* richEdit) : richEdit_(richEdit) {}
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == EM_GETOLEINTERFACE) {
-            richEdit_.copyTo(reinterpret_cast<IRichEditOle**>(lParam));
-            return TRUE;
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-
-private:
-    ComPtr<IRichEditOle> richEdit_;
-};
-
 class Callback : public ComObject<IExchExtCallback> {
 public:
     Callback(ULONG build, HWND window, MenuModel* menu, IMessage* message)
@@ -252,7 +237,8 @@ struct MailHost::Parts {
     CWnd window;
     CWnd header;
     CWnd pane;
-    std::unique_ptr<BodyWindow> body;
+    // The message body: a rich-edit window that hands out its OLE interface.
+    std::unique_ptr<RichEditWindow> body;
     ComPtr<IExchExtCallback> callback;
     ComPtr<IExchExt> extension;
     ComPtr<IExchExtCommands> commands;
@@ -268,7 +254,7 @@ MailHost::MailHost(ULONG buildVersion) : parts_(std::make_unique<Parts>()) {
     p.window.Create(nullptr, "Message", 0, RECT{0, 0, 600, 400}, nullptr, 0);
     p.header.Create(nullptr, nullptr, WS_CHILD, RECT{0, 0, 600, 80}, &p.window, 100);
     p.pane.Create(nullptr, nullptr, WS_CHILD, RECT{0, 80, 600, 400}, &p.window, 200);
-    p.body = std::make_unique<BodyWindow>(p.richEdit.get());
+    p.body = std::make_unique<RichEditWindow>(p.richEdit.get());
     p.body->Create(nullptr, nullptr, WS_CHILD, RECT{0, 0, 600, 320}, &p.pane, kBodyId);
     p.richEdit->body = p.body->GetSafeHwnd();
     ComPtr<IExchExtCallback> callback;

@@ -38,6 +38,8 @@ struct Certificate {
     const char* id;
     const char* parentId;
     const char* role;
+    // The "Sign Policy" field, none when empty.
+    std::string signPolicy;
 };
 
 // The child of `parent` (the last certificate of `list`) with the fields of `what` and `publicKey`,
@@ -58,6 +60,10 @@ ICertificate* AddChild(IEnumCertificate* list, ICertificate* parent, const Certi
                 SetCertFieldDword(child, "Public key length", DWORD(publicKey.size())) &&
                 SetCertFieldBytes(child, "Public Key", publicKey.data(), DWORD(publicKey.size())),
             std::string("fields of ") + what.id);
+    if (!what.signPolicy.empty())
+        Require(AddCertFieldBytes(child, "Sign Policy", what.signPolicy.c_str(),
+                                  DWORD(what.signPolicy.size() + 1)),
+                std::string("sign policy of ") + what.id);
     Require(SUCCEEDED(child->Sign(security, const_cast<BYTE*>(parentKey.data()), ULONG(parentKey.size()))),
             std::string("signing ") + what.id);
     return child;
@@ -127,9 +133,10 @@ void SigningWorld::MakeInkmark(const SignerSpec& spec, const fs::path& path) {
         Require(SUCCEEDED(list->LoadMemMaster(AMBREL_MASTER)), "the other master");
     ICertificate* master = AddMasterCopy(list);
     ICertificate* issuer =
-        AddChild(list, master, {"Test Issuer", kIssuerId, "", "Corvane editor certificate"},
+        AddChild(list, master, {"Test Issuer", kIssuerId, "", "Corvane editor certificate", ""},
                  issuer_.publicKey, masters_[spec.underOtherMaster ? 1 : 0].privateKey, security);
-    AddChild(list, issuer, {"Dana Signer", "SIGNER-1", kIssuerId, "Signer's Corvane certificate"},
+    AddChild(list, issuer,
+             {"Dana Signer", "SIGNER-1", kIssuerId, "Signer's Corvane certificate", spec.signPolicy},
              signer_.publicKey, issuer_.privateKey, security);
     if (spec.underOtherMaster)
         Require(SUCCEEDED(list->LoadMemMaster(CORVANE_MASTER)), "the engine's master");

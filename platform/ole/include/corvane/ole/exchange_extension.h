@@ -5,7 +5,8 @@
 
 #include "corvane/ole/mapi_message.h"
 #include "corvane/ole/ole_object.h"
-#include "corvane/ui/wnd.h"
+// An extension finds the message body among the client's windows by handle, through the window search.
+#include "corvane/ui/window_search.h"
 
 inline constexpr IID IID_IExchExtCallback = corvane::platformGuid(0x00020D10);
 inline constexpr IID IID_IExchExt = corvane::platformGuid(0x00020D11);
@@ -96,10 +97,3 @@ CORVANE_INTERFACE(IExchExtAttachedFileEvents, IUnknown, IID_IExchExtAttachedFile
 
 // The one export of an extension library: a new extension object, or null.
 using ExchEntryPointFunction = IExchExt* (*)();
-
-// Windows of the client, searched as the extension looks for the message's body: a window's class name
-// (0 when it has none), its children in order (FindWindowExA with no class or title to match), and its
-// control id.
-int GetClassNameA(HWND window, LPSTR name, int size);
-HWND FindWindowExA(HWND parent, HWND childAfter, LPCSTR className, LPCSTR windowName);
-int GetDlgCtrlID(HWND window);

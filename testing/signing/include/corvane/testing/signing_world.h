@@ -33,6 +33,8 @@ struct SignerSpec {
     bool underOtherMaster = false;
     // Bindings with plain values, enciphered under the password into the inkmark's token list.
     CCardNumberList* tokens = nullptr;
+    // The signer certificate's "Sign Policy" field; none when empty.
+    std::string signPolicy;
 };
 
 class SigningWorld {
