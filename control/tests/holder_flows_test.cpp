@@ -3,6 +3,7 @@
 // state verifies in a fresh control; every changed byte that changes the text reads invalid, bytes that only
 // format do not; the sounds each outcome plays.
 #include "control_fixture.h"
+#include "control_strings.h"
 #include "corvane/base/guid.h"
 #include "corvane/base/registry.h"
 #include "corvane/base/text.h"
@@ -16,11 +17,13 @@
 #include "corvane/testing/signing_world.h"
 #include "inkmark_objects.h"
 #include "item_monikers.h"
+#include "sound_events.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace vexel::testing {
@@ -37,14 +40,18 @@ std::string readFile(const std::filesystem::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// Records the sounds played, by the value assigned to each event.
+// Records the sounds played, by the value assigned to each event, and the requests the player was given.
 class SoundRecorder : public corvane::devices::SoundSink {
 public:
     SoundRecorder() : previous_(corvane::devices::SetSoundSink(this)) {}
     ~SoundRecorder() override { corvane::devices::SetSoundSink(previous_); }
-    void Play(const corvane::devices::EventSound& sound) override { played.push_back(sound.name); }
+    void Play(const corvane::devices::EventSound& sound) override {
+        played.push_back(sound.name);
+        requests.push_back(sound);
+    }
     std::vector<std::string> Take() { return std::exchange(played, {}); }
     std::vector<std::string> played;
+    std::vector<corvane::devices::EventSound> requests;
 
 private:
     corvane::devices::SoundSink* previous_;
@@ -59,6 +66,36 @@ void assignSound(const char* event, const char* value) {
     RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
                    DWORD(std::strlen(value) + 1));
     RegCloseKey(key);
+}
+
+// Each event reads its own value: none or an empty one is silent, a path is one file request, any other
+// value one event of the sound theme.
+TEST_F(ControlTest, EachSoundEventPlaysWhatItsValueNames) {
+    using Kind = corvane::devices::EventSound::Kind;
+    struct Case {
+        UINT event;
+        const char* name;
+        const char* value; // null: the event has no key
+        std::optional<Kind> kind;
+    };
+    const Case cases[] = {
+        {ids::kSoundSign, "AmbrelOnSign", nullptr, std::nullopt},
+        {ids::kSoundVerify, "AmbrelOnVerify", "", std::nullopt},
+        {ids::kSoundInvalid, "AmbrelOnInvalid", "/x/y.oga", Kind::File},
+        {ids::kSoundSign, "AmbrelOnSign", "complete", Kind::ThemeEvent},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " = " + (c.value ? c.value : "(no key)"));
+        if (c.value)
+            assignSound(c.name, c.value);
+        SoundRecorder recorder;
+        PlaySoundEvent(c.event);
+        ASSERT_EQ(recorder.requests.size(), c.kind ? 1u : 0u);
+        if (c.kind) {
+            EXPECT_EQ(recorder.requests[0].kind, *c.kind);
+            EXPECT_EQ(recorder.requests[0].name, c.value);
+        }
+    }
 }
 
 class HolderFlowTest : public InProcessTest {
@@ -348,9 +385,9 @@ TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
         EXPECT_EQ(holder.GetState(), c.state) << c.name;
         EXPECT_EQ(sounds_.Take(), c.sounds) << c.name;
         EXPECT_EQ(peer->asked, c.peerAsked) << c.name;
-        if (c.state == kStateVerifiedInItself)
-            EXPECT_EQ(holder.Painter().GetStateText(), "Verified in itself")
-                << c.name; // the signer's own text
+        if (c.state == kStateVerifiedInItself) { // the signer's own text
+            EXPECT_EQ(holder.Painter().GetStateText(), "Verified in itself") << c.name;
+        }
         if (cookie)
             Revoke(cookie);
     }
@@ -507,6 +544,36 @@ TEST_F(PolicySignerTest, SigningAllDocumentDataIsAnnouncedBeforeTheLogIn) {
     }
 }
 
+// A control whose document turns out to be an Excel 97 workbook reads the text, then refuses: the message,
+// the flag the painter reads, and neither a state change, a log-in nor a sound.
+TEST_F(HolderFlowTableTest, AnExcel97WorkbookIsRefusedOnceItsTextIsRead) {
+    EmbeddedControl& control = Signed();
+    CSignature& holder = HolderOf(control);
+    TestContainer workbook(CLSID_Excel97Sheet);
+    workbook.SetDocumentData("Rich Text Format", kPlainRtf);
+    auto* made = new corvane::testing::ControlSite(workbook, RECT{0, 0, 100, 50});
+    made->AddRef();
+    const ComPtr<corvane::testing::ControlSite> site = ComPtr<corvane::testing::ControlSite>::attach(made);
+    const std::pair<const char*, std::function<BOOL()>> flows[] = {
+        {"sign", [&] { return holder.SignDocument(site.get(), nullptr); }},
+        {"verify", [&] { return holder.VerifyDocument(site.get(), nullptr, TRUE, FALSE); }},
+    };
+    size_t asked = 0;
+    for (const auto& [name, flow] : flows) {
+        SCOPED_TRACE(name);
+        holder.SetState(kStateInvalid, FALSE);
+        ScriptedRunner runner;
+        runner.ExpectMessageBox(
+            "This object can not be inserted into Excel97 document.\nPlease choose Corvane for Excel 97");
+        EXPECT_FALSE(flow());
+        EXPECT_TRUE(runner.Done());
+        EXPECT_EQ(workbook.DataRequests().size(), ++asked) << "the text is read first";
+        EXPECT_TRUE(holder.IsExcel97());
+        EXPECT_EQ(holder.GetState(), kStateInvalid);
+        EXPECT_EQ(sounds_.Take(), std::vector<std::string>{});
+    }
+}
+
 // A script's own text: signed and verified with no container text, no earlier-inkmark rule and no sound.
 TEST_F(HolderFlowTableTest, ScriptedTextsPlayNoSound) {
     EmbeddedControl& control = Insert();
@@ -559,7 +626,7 @@ TEST_F(HolderFlowTest, APageIsSignedAndVerifiedWithoutItsObjectElements) {
     EXPECT_EQ(sounds_.Take(), std::vector<std::string>{}) << "pages play no sound";
 
     const struct {
-        const char* text;
+        std::string text;
         const char* state;
         DWORD expected;
     } cases[] = {
@@ -572,6 +639,21 @@ TEST_F(HolderFlowTest, APageIsSignedAndVerifiedWithoutItsObjectElements) {
         writePage(c.text, c.state);
         EXPECT_EQ(control.DoVerb(1), S_OK); // verify
         EXPECT_EQ(HolderOf(control).GetState(), c.expected) << c.text << " " << c.state;
+    }
+    // A NUL byte of the page is signed as '1': the page reads the same with either.
+    writePage(std::string("We\0agree.", 9), "1");
+    {
+        ScriptedRunner runner;
+        ExpectLogIn(runner);
+        EXPECT_EQ(control.DoVerb(4), S_OK);
+        EXPECT_TRUE(runner.Done());
+    }
+    for (const auto& [text, expected] : {std::pair{std::string("We\0agree.", 9), kStateVerified},
+                                         std::pair{std::string("We1agree."), kStateVerified},
+                                         std::pair{std::string("We2agree."), kStateInvalid}}) {
+        writePage(text, "4");
+        EXPECT_EQ(control.DoVerb(1), S_OK);
+        EXPECT_EQ(HolderOf(control).GetState(), expected) << text;
     }
     std::filesystem::remove(page);
 }

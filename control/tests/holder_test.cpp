@@ -3,7 +3,9 @@
 #include "control_fixture.h"
 #include "corvane/base/text.h"
 #include "corvane/engine/service_objects.h"
+#include "corvane/engine/settings.h"
 #include "corvane/mfc/mem_file.h"
+#include "corvane/ui/common_dialogs.h"
 #include "item_monikers.h"
 
 namespace vexel::testing {
@@ -134,6 +136,28 @@ TEST_F(HolderTest, OpeningWithoutANameAsksForTheFile) {
     EXPECT_FALSE(holder.LoadFromFile(nullptr));
     EXPECT_FALSE(holder.IsLoaded());
     EXPECT_FALSE(holder.IsSignPending()) << "only a file named by path waits to be signed";
+    EXPECT_TRUE(runner.Done());
+
+    // The file picked is opened and remembered: the next choice starts there.
+    const std::string sample = CORVANE_INKMARK_SAMPLES "/plain.dmk";
+    runner.ExpectFile([&](corvane::ui::FileRequest& request) {
+        EXPECT_EQ(request.flags & (OFN_HIDEREADONLY | OFN_EXPLORER), DWORD(OFN_HIDEREADONLY | OFN_EXPLORER));
+        request.chosenPath = sample;
+        return true;
+    });
+    EXPECT_TRUE(holder.LoadFromFile(nullptr));
+    EXPECT_TRUE(holder.IsLoaded());
+    EXPECT_FALSE(holder.IsSignPending());
+    EXPECT_EQ(holder.GetState(), kStateNothingKnown);
+    CString remembered;
+    ASSERT_TRUE(InkmarkLastPath(&remembered, FALSE));
+    EXPECT_EQ(remembered, CString(sample.c_str()));
+    runner.ExpectFile([&](corvane::ui::FileRequest& request) {
+        EXPECT_EQ(request.initialPath, sample);
+        return false;
+    });
+    EXPECT_FALSE(holder.LoadFromFile(nullptr));
+    EXPECT_FALSE(holder.IsLoaded()) << "a cancel leaves no inkmark loaded";
     EXPECT_TRUE(runner.Done());
 }
 

@@ -126,11 +126,26 @@ TEST_F(PainterTest, AFarTooLargeCaptionStopsShrinking) {
     EXPECT_EQ(countColour(image, qRgb(0, 0, 255)), 0) << "a suspended caption is not drawn";
 }
 
+// Counts the control's requests to be drawn again, as its container hears them.
+class ViewChanges : public corvane::ComObject<IAdviseSink> {
+public:
+    void OnDataChange(FORMATETC*, STGMEDIUM*) override {}
+    void OnViewChange(DWORD, LONG) override { ++count; }
+    void OnRename(IMoniker*) override {}
+    void OnSave() override {}
+    void OnClose() override {}
+    int count = 0;
+};
+
 // A forced verified text starts timer 100 for 2000 ms; its tick has the control redraw, which leaves the
 // text out. A second forced change restarts the timer.
 TEST_F(PainterTest, AForcedTextGoesOnTheTimersTick) {
     EmbeddedControl& control = InsertNamed();
     CVexelCtrl& inside = InProcessControls::Of(control);
+    auto* made = new ViewChanges;
+    made->AddRef();
+    const ComPtr<ViewChanges> changes = ComPtr<ViewChanges>::attach(made);
+    ASSERT_EQ(control.As<IViewObject>()->SetAdvise(DVASPECT_CONTENT, 0, changes.get()), S_OK);
     CVexelSignPainter& painter = inside.Holder().Painter();
     ASSERT_TRUE(inside.Holder().Inkmark().Open(std::string(CORVANE_INKMARK_SAMPLES "/plain.dmk").c_str(),
                                                TRUE, nullptr));
@@ -151,9 +166,12 @@ TEST_F(PainterTest, AForcedTextGoesOnTheTimersTick) {
     painter.SetStateText("VALID", TRUE, TRUE, FALSE);
     paint();
     EXPECT_EQ(timer.GetTimerId(), CCallbackTimerWnd::kTimerId) << "restarted";
+    const int before = changes->count;
     timer.SendMessage(WM_TIMER, CCallbackTimerWnd::kTimerId);
+    EXPECT_EQ(changes->count, before + 1) << "the tick asks for a redraw";
     EXPECT_EQ(timer.GetTimerId(), 0u) << "one tick only";
     EXPECT_EQ(countColour(paint(), qRgb(0, 102, 0)), 0);
+    control.As<IViewObject>()->SetAdvise(DVASPECT_CONTENT, 0, nullptr);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "holder_flows.h"
 
 #include <QCoreApplication>
+#include <functional>
 
 namespace vexel::testing {
 namespace {
@@ -101,6 +102,16 @@ protected:
     static HWND ControlWindow(EmbeddedControl& control) {
         return InProcessControls::Of(control).GetSafeHwnd();
     }
+    // The user picks `command` from the control's context menu; `then` scripts what the command shows.
+    static void ChooseFromMenu(EmbeddedControl& control, UINT command,
+                               const std::function<void(corvane::testing::ScriptedRunner&)>& then = {}) {
+        corvane::testing::ScriptedRunner runner;
+        runner.ExpectMenu([command](const corvane::ui::MenuRequest&) { return command; });
+        if (then)
+            then(runner);
+        control.RightClick(POINT{5, 5});
+        QCoreApplication::processEvents();
+    }
 
 private:
     HolderFlows saved_{};
@@ -188,12 +199,36 @@ TEST_F(RoutingTest, MenuCommandsUseTheControlsOwnWindow) {
         {502, {"documentProperties", site, own}},
     };
     for (const auto& [command, expected] : cases) {
-        corvane::testing::ScriptedRunner runner;
-        runner.ExpectMenu([command](const corvane::ui::MenuRequest&) { return command; });
-        control.RightClick(POINT{5, 5});
-        QCoreApplication::processEvents();
+        ChooseFromMenu(control, command);
         EXPECT_EQ(Taken(), std::vector<FlowCall>{expected}) << command;
     }
+}
+
+// In an HTML page the double-click, the menu commands and VerifyDoc reach the page flows, with the control's
+// own window (VerifyDoc: the window it is given).
+TEST_F(RoutingTest, InAnHtmlPageTheMouseMenuAndScriptUseThePageFlows) {
+    HRESULT hr = E_FAIL;
+    EmbeddedControl& control = *Container().Create(CLSID_Vexel, &hr);
+    ASSERT_EQ(control.As<IPersistPropertyBag>()->InitNew(), S_OK);
+    control.SetHostNames(u"App", u"Page");
+    ASSERT_EQ(control.Activate(), S_OK);
+    Taken();
+    IOleClientSite* site = &control.Site();
+    const HWND own = ControlWindow(control);
+    control.DoubleClick(POINT{5, 5});
+    EXPECT_EQ(Taken(), (std::vector<FlowCall>{{"verifyPage", site, own, 1}}));
+    const std::pair<UINT, FlowCall> commands[] = {
+        {500, {"signPage", nullptr, own}},
+        {501, {"verifyPage", site, own, 1}},
+        {502, {"pageProperties", nullptr, own}},
+    };
+    for (const auto& [command, expected] : commands) {
+        ChooseFromMenu(control, command);
+        EXPECT_EQ(Taken(), std::vector<FlowCall>{expected}) << command;
+    }
+    const LONG handle = LONG(reinterpret_cast<intptr_t>(Container().WindowHandle()));
+    ASSERT_EQ(control.Call(dispidVerifyDoc, {Variant(LONG(0)), Variant(handle)}), S_OK);
+    EXPECT_EQ(Taken(), (std::vector<FlowCall>{{"verifyPage", site, Container().WindowHandle(), 0}}));
 }
 
 TEST_F(RoutingTest, ScriptedMethodsHandOverTheirTextsAndAnswers) {
@@ -270,6 +305,7 @@ TEST_F(RoutingTest, TheFirstSigningCollectsOnlyEarlierInkmarks) {
     EXPECT_FALSE(secondHolder.IsPreviousValid()) << "the first is not signed yet";
 }
 
+// From the verb and from the context menu alike.
 TEST_F(RoutingTest, DisplayOptionsRedrawThroughTheVerifyFlow) {
     EmbeddedControl& control = InsertNamed();
     ASSERT_EQ(control.Activate(), S_OK);
@@ -277,6 +313,11 @@ TEST_F(RoutingTest, DisplayOptionsRedrawThroughTheVerifyFlow) {
     corvane::testing::ScriptedRunner runner;
     runner.ExpectDialog(220, [](corvane::testing::ScriptedDialog& dialog) { dialog.Click(IDOK); });
     EXPECT_EQ(control.DoVerb(5), S_OK);
+    EXPECT_EQ(Taken(),
+              (std::vector<FlowCall>{{"verifyDocument", &control.Site(), ControlWindow(control), 1, 0}}));
+    ChooseFromMenu(control, 705, [](corvane::testing::ScriptedRunner& menu) {
+        menu.ExpectDialog(220, [](corvane::testing::ScriptedDialog& dialog) { dialog.Click(IDOK); });
+    });
     EXPECT_EQ(Taken(),
               (std::vector<FlowCall>{{"verifyDocument", &control.Site(), ControlWindow(control), 1, 0}}));
     runner.ExpectDialog(220, [](corvane::testing::ScriptedDialog& dialog) { dialog.Click(IDCANCEL); });

@@ -1,8 +1,11 @@
 // rtftext --signed FILE: prints, in UTF-8, exactly the text the control hands the engine to sign or verify
-// for an RTF document (no sign policy): characters the RTF holds only as \uN are themselves.
+// for an RTF document (no sign policy): characters the RTF holds only as \uN are themselves. Nothing is
+// added, not even a final line break, so the output can be compared byte for byte; like the control, the
+// reading stops at the first NUL, where a container's block of RTF ends.
 #include "corvane/base/text.h"
 #include "corvane/rtf/rtf_scanner.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -20,7 +23,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "rtftext: cannot open %s\n", path);
         return 2;
     }
-    const std::vector<BYTE> rtf{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<BYTE> rtf{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    rtf.erase(std::find(rtf.begin(), rtf.end(), BYTE(0)), rtf.end());
     std::u16string text;
     int objectCount = 0;
     if (!corvane::ParseRtfDocumentParts(text, rtf, objectCount, corvane::ControlClassId{}, std::nullopt)) {
@@ -29,6 +33,5 @@ int main(int argc, char** argv) {
     }
     const std::string utf8 = corvane::wideToUtf8(text);
     std::fwrite(utf8.data(), 1, utf8.size(), stdout);
-    std::fputc('\n', stdout);
     return 0;
 }
