@@ -13,6 +13,7 @@
 #include "corvane/engine_ui/engine_ui_dialogs.h"
 #include "corvane/engine_ui/verify_password_dlg.h"
 #include "corvane/rtf/rtf_scanner.h"
+#include "corvane/testing/earlier_inkmark.h"
 #include "corvane/testing/login_script.h"
 #include "corvane/testing/signing_world.h"
 #include "inkmark_objects.h"
@@ -29,6 +30,7 @@
 namespace vexel::testing {
 namespace {
 
+using corvane::testing::EarlierInkmark;
 using corvane::testing::ScriptedDialog;
 using corvane::testing::ScriptedRunner;
 
@@ -146,38 +148,6 @@ protected:
     SoundRecorder sounds_;
     std::unique_ptr<corvane::testing::SigningWorld> world_;
     std::filesystem::path inkmarkPath_;
-};
-
-// A control of the same document that came earlier, as the running object table offers it: it answers
-// IsValid and VerifyDoc with `valid` and records which it was asked.
-class EarlierInkmark : public corvane::ComObject<IDispatch> {
-public:
-    HRESULT GetTypeInfoCount(UINT* count) override {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return DISP_E_BADINDEX; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
-                   UINT*) override {
-        asked.push_back(member);
-        if (result) {
-            result->vt = VT_BOOL;
-            result->boolVal = valid ? VARIANT_TRUE : VARIANT_FALSE;
-        }
-        return S_OK;
-    }
-    BOOL valid = TRUE;
-    std::vector<DISPID> asked;
-
-protected:
-    HRESULT queryOther(REFIID riid, void** object) override {
-        if (riid != DIID__DVexel)
-            return ComObject::queryOther(riid, object);
-        *object = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
 };
 
 // The text the holder signs for `rtf`, none for malformed RTF.
@@ -366,7 +336,7 @@ TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
         holder.SetState(kStateInvalid, FALSE);
         holder.RemoveAllObjectIDs();
         holder.AddObjectID(0x7FFFFFF0);
-        ComPtr<EarlierInkmark> peer = ComPtr<EarlierInkmark>::attach(new EarlierInkmark);
+        ComPtr<EarlierInkmark> peer = ComPtr<EarlierInkmark>::attach(new EarlierInkmark(DIID__DVexel));
         peer->AddRef();
         DWORD cookie = 0;
         if (c.earlier >= 0)

@@ -6,6 +6,7 @@
 #include "corvane/engine/settings.h"
 #include "corvane/engine_ui/definitions.h"
 #include "corvane/engine_ui/verify_password_dlg.h"
+#include "corvane/testing/earlier_inkmark.h"
 #include "item_monikers.h"
 #include "macro_settings.h"
 #include "message_box_dlg.h"
@@ -19,6 +20,7 @@
 namespace {
 
 using corvane::ComPtr;
+using corvane::testing::EarlierInkmark;
 using corvane::testing::ScriptedDialog;
 using corvane::testing::ScriptedRunner;
 
@@ -35,38 +37,6 @@ constexpr const char* kPrevInvalid =
 constexpr const char* kOfferToSign =
     "This document is unsigned so Corvane can't verify it.\nWould you like to sign it now ?";
 constexpr const char* kNoSheet = "Could not get an active work sheet !!";
-
-// An earlier inkmark object of the same workbook as the running object table offers it: it answers every
-// member with `valid` and records which it was asked.
-class EarlierObject : public corvane::ComObject<IDispatch> {
-public:
-    HRESULT GetTypeInfoCount(UINT* count) override {
-        *count = 0;
-        return S_OK;
-    }
-    HRESULT GetTypeInfo(UINT, LCID, ITypeInfo**) override { return DISP_E_BADINDEX; }
-    HRESULT GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return DISP_E_UNKNOWNNAME; }
-    HRESULT Invoke(DISPID member, REFIID, LCID, WORD, DISPPARAMS*, VARIANT* result, EXCEPINFO*,
-                   UINT*) override {
-        asked.push_back(member);
-        if (result) {
-            result->vt = VT_BOOL;
-            result->boolVal = valid ? VARIANT_TRUE : VARIANT_FALSE;
-        }
-        return S_OK;
-    }
-    BOOL valid = TRUE;
-    std::vector<DISPID> asked;
-
-protected:
-    HRESULT queryOther(REFIID riid, void** object) override {
-        if (riid != IID_IVexelSrv)
-            return ComObject::queryOther(riid, object);
-        *object = static_cast<IDispatch*>(this);
-        AddRef();
-        return S_OK;
-    }
-};
 
 class SignatureFlowTest : public corvane::testing::SigningSheetTest {
 protected:
@@ -158,7 +128,7 @@ TEST_F(SignatureFlowTest, VerifyingASignedSheet) {
         if (c.earlier != kNone)
             holder.AddObjectID(kEarlierId);
         holder.AddObjectID(kOwnId);
-        ComPtr<EarlierObject> earlier = ComPtr<EarlierObject>::attach(new EarlierObject);
+        ComPtr<EarlierInkmark> earlier = ComPtr<EarlierInkmark>::attach(new EarlierInkmark(IID_IVexelSrv));
         earlier->AddRef();
         earlier->valid = c.earlier == kValid;
         const DWORD cookie = c.earlier == kValid || c.earlier == kFails ? Run(earlier.get(), kEarlierId) : 0;
