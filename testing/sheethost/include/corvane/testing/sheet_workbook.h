@@ -33,8 +33,7 @@ struct Workbook {
 //   noactive                         the application has no active sheet
 //   cell <A1-style ref> n:<number>|s:<text>|b:<0|1> [<formula>]   (TAB-separated; \t \n \r \\ escapes)
 //   object <progID>
-//   lostobject                       an embedded object the sheet counts but whose OLEObjects(i) answers
-//   nothing
+//   lostobject                       an object the sheet counts but whose OLEObjects(i) answers nothing
 std::optional<Workbook> parseWorkbook(const std::string& text);
 
 // The application object of `workbook` (one reference).
