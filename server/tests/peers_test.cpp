@@ -119,6 +119,29 @@ TEST_F(PeersTest, RegistrationNeedsAnIdentifierAndATableThatTakesIt) {
     EXPECT_EQ(corvane::testing::runningItemNames(), std::vector<std::string>{});
 }
 
+// The container's names reach the document through its IOleObject, which is what the table then holds for
+// the workbook's other objects; closing the object takes it out.
+TEST_F(PeersTest, TheContainersNamesRegisterTheObjectUntilItIsClosed) {
+    CVexelSrvDoc& document = newDocument(0x5A5A5A5A);
+    ComPtr<IOleObject> object;
+    ASSERT_EQ(document.ExternalQueryInterface(IID_IOleObject, object.putVoid()), S_OK);
+    ASSERT_EQ(object->SetHostNames(u"Book", u"Sheet1"), S_OK);
+    EXPECT_EQ(corvane::testing::runningItemNames(), std::vector<std::string>{item("Sheet1", 0x5A5A5A5A)});
+
+    ComPtr<IMoniker> moniker;
+    ASSERT_EQ(CreateItemMoniker(u"!", u"Book.Sheet1.Corva5A5A5A5A", moniker.put()), S_OK);
+    ComPtr<IRunningObjectTable> table;
+    ASSERT_EQ(GetRunningObjectTable(0, table.put()), S_OK);
+    ComPtr<IUnknown> running;
+    ASSERT_EQ(table->GetObject(moniker.get(), running.put()), S_OK);
+    ComPtr<IDispatch> automation;
+    EXPECT_EQ(running->QueryInterface(IID_IVexelSrv, automation.putVoid()), S_OK)
+        << "the other objects reach the document's automation through it";
+
+    EXPECT_EQ(object->Close(OLECLOSE_NOSAVE), S_OK);
+    EXPECT_EQ(corvane::testing::runningItemNames(), std::vector<std::string>{});
+}
+
 TEST_F(PeersTest, ObjectsMadeInOneSecondGetIdentifiersOfTheirOwn) {
     const DWORD now = corvane::storedTimeNow();
     CVexelSrvDoc& first = newDocument(now);
