@@ -1,6 +1,7 @@
 // Start-up of the embedding server.
 #include "vexel_srv_app.h"
 
+#include "about_dlg.h"
 #include "corvane/com/runtime.h"
 #include "corvane/ole/server_doc.h"
 #include "corvane/ui/doc_template.h"
@@ -17,9 +18,11 @@ CVexelSrvApp::CVexelSrvApp() : CWinApp("CorvaSRV") {
     MapCommand(ID_FILE_OPEN, &CWinApp::OnFileOpen);
 }
 
-// The menus' About names a dialog the program does not carry, so it shows nothing; the inkmark's own About
-// verb has the working dialog.
-void CVexelSrvApp::OnAppAbout() {}
+// The menus' About shows the same dialog as the inkmark's About verb, owned by no window.
+void CVexelSrvApp::OnAppAbout() {
+    CVexelAboutDlg about;
+    about.DoModal();
+}
 
 BOOL CVexelSrvApp::InitInstance() {
     if (FAILED(CoInitialize(nullptr))) {

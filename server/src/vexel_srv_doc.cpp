@@ -58,8 +58,9 @@ CVexelSrvDoc::CVexelSrvDoc() {
 
 CVexelSrvDoc::~CVexelSrvDoc() {
     RevokeItemMoniker();
+    // The engine keeps one shared storage object and forgets it only when it is given back its own way.
     if (m_pSignatureStorage)
-        m_pSignatureStorage->Release();
+        ReleaseSignatureStorage();
 }
 
 HRESULT CVexelSrvDoc::LoadStoredState(IStorage* storage) {

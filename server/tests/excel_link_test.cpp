@@ -10,6 +10,7 @@
 #include "excel_link.h"
 
 #include <gtest/gtest.h>
+#include <utility>
 
 namespace {
 
@@ -88,15 +89,27 @@ TEST_F(ExcelLinkTest, StoredRangeIsDescribedAfterItsCellsAndEmptySheetIsItsFirst
 }
 
 TEST_F(ExcelLinkTest, InkmarkObjectsAreCountedAmongTheSheetsObjects) {
-    runWorkbook("object\tCorvaSrv.Document\nobject\tForms.CommandButton.1\nobject\tCorvaSrv.Document\n");
-    CExcelLink link;
-    CString text;
-    int inkmarks = -1, all = -1;
-    BOOL complete = FALSE;
-    EXPECT_EQ(link.BuildSignedText(text, inkmarks, all, complete), TRUE);
-    EXPECT_EQ(inkmarks, 2);
-    EXPECT_EQ(all, 3);
-    EXPECT_EQ(complete, TRUE);
+    struct Case {
+        const char* sheet;
+        int inkmarks, all;
+        BOOL complete;
+    };
+    constexpr const char* kInkmark = "object\tCorvaSrv.Document\n";
+    const std::string three = std::string(kInkmark) + "object\tForms.CommandButton.1\n" + kInkmark;
+    // An object the sheet counts but does not hand out may be an inkmark: the count is not complete.
+    const std::string oneLost = std::string(kInkmark) + "lostobject\n" + kInkmark;
+    for (const Case& c : {Case{three.c_str(), 2, 3, TRUE}, Case{oneLost.c_str(), 2, 3, FALSE}}) {
+        runWorkbook(c.sheet);
+        CExcelLink link;
+        CString text;
+        int inkmarks = -1, all = -1;
+        BOOL complete = !c.complete;
+        EXPECT_EQ(link.BuildSignedText(text, inkmarks, all, complete), TRUE) << c.sheet;
+        EXPECT_EQ(inkmarks, c.inkmarks) << c.sheet;
+        EXPECT_EQ(all, c.all) << c.sheet;
+        EXPECT_EQ(complete, c.complete) << c.sheet;
+        RevokeActiveObject(std::exchange(cookie_, 0), nullptr);
+    }
 }
 
 TEST_F(ExcelLinkTest, WithoutSpreadsheetOrActiveSheetNoTextIsBuilt) {

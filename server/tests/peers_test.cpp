@@ -6,15 +6,25 @@
 #include "corvane/base/registry.h"
 #include "corvane/base/text.h"
 #include "corvane/com/moniker.h"
+#include "corvane/com/persist.h"
+#include "corvane/com/remote.h"
 #include "corvane/com/runtime.h"
+#include "corvane/com/storage.h"
 #include "corvane/testing/piped_child.h"
 #include "corvane/testing/running_items.h"
+#include "message_box_dlg.h"
 #include "server_resources.h"
+#include "signing_sheet.h"
 #include "vexel_srv_app.h"
 #include "vexel_srv_doc.h"
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <future>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 
 namespace {
@@ -109,6 +119,29 @@ TEST_F(PeersTest, RegistrationNeedsAnIdentifierAndATableThatTakesIt) {
     EXPECT_EQ(corvane::testing::runningItemNames(), std::vector<std::string>{});
 }
 
+// The container's names reach the document through its IOleObject, which is what the table then holds for
+// the workbook's other objects; closing the object takes it out.
+TEST_F(PeersTest, TheContainersNamesRegisterTheObjectUntilItIsClosed) {
+    CVexelSrvDoc& document = newDocument(0x5A5A5A5A);
+    ComPtr<IOleObject> object;
+    ASSERT_EQ(document.ExternalQueryInterface(IID_IOleObject, object.putVoid()), S_OK);
+    ASSERT_EQ(object->SetHostNames(u"Book", u"Sheet1"), S_OK);
+    EXPECT_EQ(corvane::testing::runningItemNames(), std::vector<std::string>{item("Sheet1", 0x5A5A5A5A)});
+
+    ComPtr<IMoniker> moniker;
+    ASSERT_EQ(CreateItemMoniker(u"!", u"Book.Sheet1.Corva5A5A5A5A", moniker.put()), S_OK);
+    ComPtr<IRunningObjectTable> table;
+    ASSERT_EQ(GetRunningObjectTable(0, table.put()), S_OK);
+    ComPtr<IUnknown> running;
+    ASSERT_EQ(table->GetObject(moniker.get(), running.put()), S_OK);
+    ComPtr<IDispatch> automation;
+    EXPECT_EQ(running->QueryInterface(IID_IVexelSrv, automation.putVoid()), S_OK)
+        << "the other objects reach the document's automation through it";
+
+    EXPECT_EQ(object->Close(OLECLOSE_NOSAVE), S_OK);
+    EXPECT_EQ(corvane::testing::runningItemNames(), std::vector<std::string>{});
+}
+
 TEST_F(PeersTest, ObjectsMadeInOneSecondGetIdentifiersOfTheirOwn) {
     const DWORD now = corvane::storedTimeNow();
     CVexelSrvDoc& first = newDocument(now);
@@ -149,10 +182,15 @@ class HostedObject {
 public:
     HostedObject() : child_({DOC_HOST_PATH}) { EXPECT_TRUE(child_.readLine().starts_with("ready ")); }
 
-    // Sends one command; its answer.
+    // Sends one command; its answer. While the object works on it, this process answers the calls it makes
+    // here (a scan asks every process with running objects what it runs).
     std::string operator()(const std::string& command) {
         child_.writeLine(command);
-        return child_.readLine();
+        std::future<std::string> answer =
+            std::async(std::launch::async, [this] { return child_.readLine(); });
+        while (answer.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            corvane::serveRemoteCalls(5);
+        return answer.get();
     }
     // The identifiers the object lists, in hexadecimal.
     std::vector<std::string> ids() {
@@ -204,19 +242,17 @@ TEST_F(CrossProcessPeersTest, VerifyingTheSecondHasTheFirstVerifyItselfOrReadsIt
     HostedObject a, b;
     a("names Book Sheet1");
     b("names Book Sheet1");
-    EXPECT_EQ(b("check 0"), "check 1 previous 1");
-    EXPECT_EQ(a("verify-calls"), "verify-calls 0") << "once, without the offer to sign";
+    EXPECT_EQ(b("check 0"), "check 0 previous 1") << "present, but without an inkmark it is not valid";
+    EXPECT_EQ(a("verify-calls"), "verify-calls 0") << "asked once, without the offer to sign";
+    EXPECT_EQ(a("shown"), "shown") << "and its answer asked its user nothing";
     EXPECT_EQ(b("check 1"), "check 1 previous 1");
     EXPECT_EQ(a("verify-calls"), "verify-calls 0") << "a quick check only looks for the object";
-
-    a("verify-answer 0");
-    EXPECT_EQ(b("check 0"), "check 0 previous 1") << "present but invalid";
 
     setVerifyOption("1");
     EXPECT_EQ(b("check 0"), "check 0 previous 1") << "unsigned";
     a("signed");
     EXPECT_EQ(b("check 0"), "check 1 previous 1");
-    EXPECT_EQ(a("verify-calls"), "verify-calls 0 0") << "judged by its state, not verified again";
+    EXPECT_EQ(a("verify-calls"), "verify-calls 0") << "judged by its state, not verified again";
 }
 
 TEST_F(CrossProcessPeersTest, SigningTheSecondNeedsTheFirstSignedAndVerifyingItNeedsItRunning) {
@@ -263,6 +299,136 @@ TEST_F(CrossProcessPeersTest, AnIdentifierOfFewerThanEightDigitsIsInvisibleToSca
     b("names Book Sheet1");
     EXPECT_EQ(b.ids().size(), 1u);
     EXPECT_EQ(b("refresh"), "refresh 1 complete 1 ids " + b.ids().back());
+}
+
+// ---- signing and verifying across processes ----------------------------------------------------------
+
+constexpr char kDocumentClass[] = "{66E4A1C3-9C88-11D1-B9B8-00A024CEEBC2}";
+constexpr DWORD kFirstId = 0x5A5A5A5A; // made long before any object of the test
+
+// The workbook runs in a spreadsheet process of its own, its sheet holding two inkmark objects; the signer's
+// inkmark and log-in are the test's.
+class CrossProcessSigningTest : public corvane::testing::SigningSheetTest {
+protected:
+    void SetUp() override {
+        SigningSheetTest::SetUp();
+        ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, "CorvaSrv.Document\\CLSID", REG_SZ, kDocumentClass, 0),
+                  ERROR_SUCCESS);
+        sheet_.emplace(
+            std::vector<std::string>{SHEET_HOST_PATH, std::string(WORKBOOKS_DIR) + "/two_inkmarks.txt"});
+        ASSERT_EQ(sheet_->readLine(), "ready " + std::to_string(sheet_->pid()));
+    }
+    void TearDown() override {
+        for (CVexelSrvDoc* document : documents_)
+            document->RevokeItemMoniker();
+        objects_.clear();
+        sheet_.reset();
+        SigningSheetTest::TearDown();
+    }
+
+    // An object of this process holding the signer's inkmark, opened from its file: unsigned, to be signed.
+    CVexelSrvDoc& newDocument() {
+        auto* document = new CVexelSrvDoc;
+        document->m_bAutoDelete = TRUE;
+        document->SetClassID(CLSID_VexelSrvDoc);
+        objects_.push_back(ComPtr<IUnknown>(document->GetControllingUnknown()));
+        documents_.push_back(document);
+        EXPECT_TRUE(document->GetHolder().LoadFromFile(InkmarkPath().c_str()));
+        return *document;
+    }
+
+    // The compound file of an object with the identifier `id` signed over the workbook, as a saved workbook
+    // keeps it.
+    std::string signedObjectFile(DWORD id) {
+        CVexelSrvDoc& signer = newDocument();
+        CSignature& holder = signer.GetHolder();
+        holder.AddObjectID(id);
+        holder.m_firstSigning = FALSE; // the workbook's earlier inkmarks were seen when it was signed
+        corvane::testing::ScriptedRunner runner;
+        ExpectLogIn(runner);
+        EXPECT_TRUE(holder.VerifyDocument(nullptr, TRUE, FALSE));
+        EXPECT_TRUE(runner.Done());
+        TakeSounds();
+
+        const std::string path = (std::filesystem::path(std::getenv("TMPDIR")) / "signed-object").string();
+        const std::u16string name(path.begin(), path.end());
+        ComPtr<IStorage> storage;
+        EXPECT_EQ(StgCreateDocfile(name.c_str(), STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0,
+                                   storage.put()),
+                  S_OK);
+        ComPtr<IPersistStorage> persist;
+        EXPECT_EQ(signer.ExternalQueryInterface(IID_IPersistStorage, persist.putVoid()), S_OK);
+        EXPECT_EQ(persist->Save(storage.get(), FALSE), S_OK);
+        EXPECT_EQ(storage->Commit(0), S_OK);
+        return path;
+    }
+
+    std::optional<corvane::testing::PipedChild> sheet_;
+    std::vector<ComPtr<IUnknown>> objects_;
+    std::vector<CVexelSrvDoc*> documents_;
+};
+
+TEST_F(CrossProcessSigningTest, VerifyingTheSecondHasTheFirstVerifyItsInkmarkOverTheWorkbook) {
+    HostedObject a;
+    EXPECT_EQ(a("load " + signedObjectFile(kFirstId)), "ok");
+    EXPECT_EQ(a("state"), "state 0") << "a stored verification counts for nothing";
+    a("names Book Sheet1");
+    HostedObject b;
+    b("names Book Sheet1");
+
+    EXPECT_EQ(b("check 0"), "check 1 previous 1");
+    EXPECT_EQ(a("verify-calls"), "verify-calls 0");
+    EXPECT_EQ(a("state"), "state 2") << "the first object verified its inkmark itself";
+    EXPECT_EQ(a("shown"), "shown [sound verify]") << "without asking its user anything";
+}
+
+// The first signing of the second object when the first is not signed yet, no longer runs, or is signed.
+TEST_F(CrossProcessSigningTest, SigningTheSecondDependsOnWhatTheFirstIsWhenItSigns) {
+    enum class First { Unsigned, Gone, Signed };
+    struct Case {
+        const char* name;
+        First first;
+        const char* refused;      // the message refusing to sign
+        const char* confirmation; // the numbers the confirmation shows
+        BOOL result;
+    };
+    const Case cases[] = {
+        {"first not signed", First::Unsigned, "Cannot sign document.", nullptr, FALSE},
+        // A refresh lists only running objects: the list is shorter than the sheet's count of inkmarks.
+        {"first gone", First::Gone, nullptr, "have 1 valid inkmarks.\n Presently, only 0 inkmarks", FALSE},
+        {"first signed", First::Signed, nullptr, nullptr, TRUE},
+    };
+    for (const Case& c : cases) {
+        std::optional<HostedObject> a(std::in_place);
+        (*a)("names Book Sheet1");
+        if (c.first == First::Signed)
+            (*a)("signed");
+        CVexelSrvDoc& b = newDocument();
+        EXPECT_EQ(b.OnHostNamesChanged(u"Book", u"Sheet1", b.GetControllingUnknown()), S_OK);
+        if (c.first == First::Gone)
+            a.reset();
+
+        corvane::testing::ScriptedRunner runner;
+        if (c.refused)
+            runner.ExpectMessageBox([&](const corvane::ui::MessageBoxRequest& request) {
+                EXPECT_TRUE(request.text.starts_with(c.refused)) << c.name << ": " << request.text;
+                return IDOK;
+            });
+        if (c.confirmation)
+            runner.ExpectDialog(CMessageBoxDlg::IDD, [&](corvane::testing::ScriptedDialog& box) {
+                EXPECT_NE(box.Text(CMessageBoxDlg::IDC_MESSAGE).find(c.confirmation), std::string::npos)
+                    << c.name << ": " << box.Text(CMessageBoxDlg::IDC_MESSAGE);
+                box.Click(IDCANCEL);
+            });
+        if (c.result)
+            ExpectLogIn(runner);
+        EXPECT_EQ(b.OnSignAll(nullptr, nullptr, nullptr), c.result) << c.name;
+        EXPECT_TRUE(runner.Done()) << c.name;
+        EXPECT_EQ(b.GetHolder().GetState(),
+                  c.result ? CSignature::kStateVerified : CSignature::kStateUnsigned)
+            << c.name;
+        b.RevokeItemMoniker();
+    }
 }
 
 } // namespace

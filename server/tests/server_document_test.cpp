@@ -6,9 +6,11 @@
 #include "corvane/engine/service_objects.h"
 #include "registration.h"
 #include "server_resources.h"
+#include "signing_sheet.h"
 #include "vexel_srv_doc.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -135,6 +137,29 @@ TEST_F(ServerDocumentTest, TheDisplayModeIsKeptForTheUserUnlessTheInkmarkImposes
     EXPECT_EQ(document_->GetDisplayMode(), 1) << "an imposed mode is not stored";
 }
 
+// The sizes of the records an object's storage holds, as the engine's storage object reads them.
+std::vector<DWORD> storedRecordSizes(IStorage* storage) {
+    ISignatureStorage* signatureStorage = nullptr;
+    if (FAILED(GetSignatureStorage(&signatureStorage))) {
+        ADD_FAILURE() << "no signature storage";
+        return {};
+    }
+    AMBRSTGMEDIUM medium{};
+    medium.ambr_tymed = AMBR_TYMED_ISTORAGE;
+    medium.pstg = storage;
+    RAW_SIGNDATA* records = nullptr;
+    ULONG count = 0;
+    EXPECT_EQ(signatureStorage->LoadData(&medium, &records, &count), S_OK);
+    std::vector<DWORD> sizes;
+    for (ULONG i = 0; i < count; ++i) {
+        sizes.push_back(records[i].dwSize);
+        CoTaskMemFree(records[i].lpData);
+    }
+    CoTaskMemFree(records);
+    ReleaseSignatureStorage();
+    return sizes;
+}
+
 TEST_F(ServerDocumentTest, AnObjectWithoutAnInkmarkStoresItsOwnRecordAloneAndReadsItBack) {
     for (const char* service : {"AmbrIS.dll", "AmbrCertificates.dll", "AmbrFields.dll"})
         corvane::services::testing::registerModule(std::string(CORVANE_SERVICES_DIR) + "/" + service);
@@ -152,20 +177,8 @@ TEST_F(ServerDocumentTest, AnObjectWithoutAnInkmarkStoresItsOwnRecordAloneAndRea
     ASSERT_EQ(saved->SaveStoredState(storage.get()), S_OK);
     delete saved;
 
-    ComPtr<ISignatureStorage> signatureStorage;
-    ASSERT_EQ(GetSignatureStorage(signatureStorage.put()), S_OK);
-    AMBRSTGMEDIUM medium{};
-    medium.ambr_tymed = AMBR_TYMED_ISTORAGE;
-    medium.pstg = storage.get();
-    RAW_SIGNDATA* records = nullptr;
-    ULONG count = 0;
-    ASSERT_EQ(signatureStorage->LoadData(&medium, &records, &count), S_OK);
-    EXPECT_EQ(count, 1u) << "without an inkmark, the holder's record alone";
-    ASSERT_GE(count, 1u);
-    EXPECT_EQ(records[0].dwSize, 38u);
-    for (ULONG i = 0; i < count; ++i)
-        CoTaskMemFree(records[i].lpData);
-    CoTaskMemFree(records);
+    EXPECT_EQ(storedRecordSizes(storage.get()), std::vector<DWORD>{38u})
+        << "without an inkmark, the holder's record alone";
 
     std::unique_ptr<CVexelSrvDoc> reader(new CVexelSrvDoc);
     CSignature& loaded = reader->GetHolder();
@@ -177,6 +190,38 @@ TEST_F(ServerDocumentTest, AnObjectWithoutAnInkmarkStoresItsOwnRecordAloneAndRea
         std::vector<LONG>({2, 1, 8, 3}));
     EXPECT_EQ(loaded.GetSignOption(), 3);
     EXPECT_TRUE(loaded.IsFirstSigning());
+}
+
+// A freshly inserted object that was given its inkmark stores the holder's record and the inkmark's nine;
+// the workbook's inkmark identifiers add one. Read back, it is the same unsigned object, still to be signed.
+class StoredObjectTest : public corvane::testing::SigningSheetTest {};
+
+TEST_F(StoredObjectTest, AnObjectWithItsInkmarkStoresTenRecordsAndOneForTheIdentifiers) {
+    for (const bool identifiers : {false, true}) {
+        auto saved = std::make_unique<CVexelSrvDoc>();
+        ASSERT_TRUE(saved->GetHolder().LoadFromFile(InkmarkPath().c_str()));
+        ASSERT_FALSE(saved->GetHolder().IsX509Signer());
+        if (identifiers)
+            saved->GetHolder().AddObjectID(0x5A5A5A5A);
+        ComPtr<IStorage> storage;
+        ASSERT_EQ(
+            StgCreateDocfile(nullptr, STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE, 0, storage.put()),
+            S_OK);
+        ASSERT_EQ(saved->SaveStoredState(storage.get()), S_OK);
+        const std::vector<DWORD> sizes = storedRecordSizes(storage.get());
+        EXPECT_EQ(sizes.size(), identifiers ? 11u : 10u);
+        ASSERT_FALSE(sizes.empty());
+        EXPECT_EQ(sizes[0], 38u);
+
+        auto reader = std::make_unique<CVexelSrvDoc>();
+        ASSERT_EQ(reader->LoadStoredState(storage.get()), S_OK);
+        CSignature& loaded = reader->GetHolder();
+        EXPECT_TRUE(loaded.m_loaded);
+        EXPECT_TRUE(loaded.m_pendingSign);
+        EXPECT_EQ(loaded.GetState(), CSignature::kStateUnsigned);
+        DWORD id = 0;
+        EXPECT_EQ(loaded.GetLastObjectID(&id), identifiers ? TRUE : FALSE);
+    }
 }
 
 } // namespace

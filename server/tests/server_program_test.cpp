@@ -8,10 +8,17 @@
 #include "corvane/com/runtime.h"
 #include "vexel_srv_app.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <set>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -98,6 +105,38 @@ class ServerEmbeddingTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(CoInitialize(nullptr), S_OK); }
     void TearDown() override { CoUninitialize(); }
+
+    // The other processes that serve objects to this user's processes: each listens on "<pid>.sock".
+    static std::set<pid_t> servingProcesses() {
+        std::set<pid_t> processes;
+        std::error_code ignored;
+        const auto folder = std::filesystem::path(std::getenv("XDG_RUNTIME_DIR")) / "corvane";
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ignored)) {
+            const std::string name = entry.path().filename().string();
+            if (!name.ends_with(".sock"))
+                continue;
+            const pid_t pid = std::atoi(name.c_str());
+            if (pid > 0 && pid != ::getpid() && running(pid))
+                processes.insert(pid);
+        }
+        return processes;
+    }
+    static bool running(pid_t pid) { return ::kill(pid, 0) == 0 || errno != ESRCH; }
+    // Whether `pid` ends within `milliseconds`.
+    static bool ends(pid_t pid, int milliseconds) {
+        for (int waited = 0; waited < milliseconds; waited += 20) {
+            if (!running(pid))
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return !running(pid);
+    }
+    static std::string commandLine(pid_t pid) {
+        std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline");
+        std::string line((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::replace(line.begin(), line.end(), '\0', ' ');
+        return line;
+    }
 };
 
 TEST_F(ServerEmbeddingTest, ServesOneDocumentToAnotherProcessAndEndsWhenItIsReleased) {
@@ -150,6 +189,35 @@ TEST_F(ServerEmbeddingTest, ServesOneDocumentToAnotherProcessAndEndsWhenItIsRele
     GetExitCodeProcess(server, &code);
     EXPECT_EQ(code, 0u);
     CloseHandle(server);
+}
+
+// As a container inserts two objects into one workbook: the registered program is started once for each,
+// and each process ends with its own object.
+TEST_F(ServerEmbeddingTest, EachObjectIsServedByAProcessOfItsOwnThatEndsWithIt) {
+    ASSERT_EQ(runServer({}), 0u);
+    ComPtr<IUnknown> first, second;
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_VexelSrvDoc, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, first.putVoid()),
+        S_OK);
+    const std::set<pid_t> one = servingProcesses();
+    ASSERT_EQ(one.size(), 1u);
+    ASSERT_EQ(
+        CoCreateInstance(CLSID_VexelSrvDoc, nullptr, CLSCTX_LOCAL_SERVER, IID_IUnknown, second.putVoid()),
+        S_OK);
+    std::set<pid_t> two = servingProcesses();
+    ASSERT_EQ(two.size(), 2u) << "the second object has a process of its own";
+    const pid_t firstServer = *one.begin();
+    two.erase(firstServer);
+    ASSERT_EQ(two.size(), 1u);
+    const pid_t secondServer = *two.begin();
+    for (pid_t server : {firstServer, secondServer})
+        EXPECT_EQ(commandLine(server), std::string(SERVER_PROGRAM_PATH) + " /Embedding ") << server;
+
+    first.reset();
+    EXPECT_TRUE(ends(firstServer, 10000)) << "the first server outlived its object";
+    EXPECT_TRUE(running(secondServer)) << "the second server ended with the other's object";
+    second.reset();
+    EXPECT_TRUE(ends(secondServer, 10000)) << "the second server outlived its object";
 }
 
 } // namespace

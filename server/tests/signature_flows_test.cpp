@@ -253,6 +253,29 @@ TEST_F(SignatureFlowTest, TheFirstSigningRuleAsksWhenTheSheetHoldsMoreInkmarks) 
     }
 }
 
+// An object the sheet counts but cannot hand out may be an inkmark the list does not know: the user is asked
+// even when the list knows as many inkmarks as were found.
+TEST_F(SignatureFlowTest, AnObjectTheSheetCannotHandOutLeavesTheCountToTheUser) {
+    ShowWorkbook(std::string(kSheet) + "object\tCorvaSrv.Document\nlostobject\nobject\tCorvaSrv.Document\n");
+    CSignature holder;
+    Load(holder);
+    holder.AddObjectID(kEarlierId);
+    holder.AddObjectID(kOwnId);
+    ScriptedRunner runner;
+    runner.ExpectDialog(CMessageBoxDlg::IDD, [](ScriptedDialog& box) {
+        EXPECT_EQ(box.Text(CMessageBoxDlg::IDC_MESSAGE),
+                  "Corvane cannot confirm that all previous inkmarks are valid.\nThis document should have 1 "
+                  "valid inkmarks.\n Presently, only 1 inkmarks are validated, and 1 additional OLE objects "
+                  "may represent additional inkmarks that have not been validated.\nIt is recommended that "
+                  "you verify all inkmarks before you sign the document (run macro)");
+        box.Click(IDCANCEL);
+    });
+    EXPECT_FALSE(holder.SignDocument(nullptr));
+    EXPECT_TRUE(runner.Done());
+    EXPECT_EQ(holder.GetState(), CSignature::kStateUnsigned);
+    EXPECT_TRUE(holder.IsFirstSigning());
+}
+
 TEST_F(SignatureFlowTest, ACancelledLogInSignsNothingAndShowsNothing) {
     ShowWorkbook(kSheet);
     CSignature holder;

@@ -8,6 +8,7 @@
 #include "sign_mode_dlg.h"
 #include "signing_sheet.h"
 #include "srv_display_options_dlg.h"
+#include "vexel_srv_app.h"
 #include "vexel_srv_doc.h"
 
 #include <gtest/gtest.h>
@@ -140,12 +141,16 @@ TEST_F(SrvDocVerbsTest, VerifyVerbsAndVerifyDoc) {
     EXPECT_TRUE(runner_.Done());
 }
 
+// The About verb and the About command of the program's menus show the same dialog.
 TEST_F(SrvDocVerbsTest, AboutShowsTheControlsAboutDialog) {
-    runner_.ExpectDialog(207, [](ScriptedDialog& about) {
-        EXPECT_EQ(about.Caption(), "About Corvane Inkmark");
-        about.Click(IDOK);
-    });
+    for (int i = 0; i < 2; ++i)
+        runner_.ExpectDialog(207, [](ScriptedDialog& about) {
+            EXPECT_EQ(about.Caption(), "About Corvane Inkmark");
+            about.Click(IDOK);
+        });
     EXPECT_TRUE(document_->OnAbout(nullptr, nullptr, nullptr));
+    CVexelSrvApp app;
+    EXPECT_TRUE(app.OnCmdMsg(ID_APP_ABOUT, 0, nullptr));
     EXPECT_TRUE(runner_.Done());
 }
 

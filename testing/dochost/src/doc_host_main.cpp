@@ -2,20 +2,29 @@
 // object table as a container would have it registered. Driven over stdin, one command a line, each
 // answered by one line; "ready <pid>" comes first:
 //   names APP DOC        the container names the workbook                   -> "ok"
+//   load FILE            the object's stored state read from the compound file FILE, as a container
+//                        loads a saved workbook's object                      -> "ok" or "failed HRESULT"
 //   id HEX               the object's identifier list holds HEX (as loaded)  -> "ok"
 //   signed               the object is signed: state 2, first signing done   -> "ok"
 //   ids                  the identifier list                                  -> "ids HEX..."
+//   state                the holder's state                                   -> "state N"
 //   refresh              lists the running peers afresh      -> "refresh RESULT complete FLAG ids HEX..."
 //   check QUICK          checks the earlier inkmarks              -> "check RESULT previous FLAG"
-//   verify-answer 0|1    what this object's self-verification answers (default 1) -> "ok"
 //   verify-calls         the arguments other objects verified this one with      -> "verify-calls N..."
+//   shown                the message boxes, dialogs and sounds since the last ask -> "shown [WHAT]..."
 //   close                the registration is revoked                             -> "ok"
 //   distrust             peers of this user count as another user's from now on  -> "ok"
 //   exit
-// The self-verification (member 12) is answered here and recorded: the peer tests look at who asks it and
-// how, not at the verification, which needs a spreadsheet and an inkmark.
+// Nobody sits at this process: every message box is answered with its safe button (No, else OK), every
+// dialog is cancelled, and each is recorded with the sounds played, for the test to see what the user would
+// have met.
 #include "corvane/com/remote.h"
 #include "corvane/com/runtime.h"
+#include "corvane/com/storage.h"
+#include "corvane/devices/event_sound.h"
+#include "corvane/ui/dialog.h"
+#include "corvane/ui/modal_runner.h"
+#include "corvane/ui/window_constants.h"
 #include "remote_socket.h"
 #include "server_resources.h"
 #include "vexel_srv_app.h"
@@ -26,14 +35,49 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
 
 using corvane::ComPtr;
 
-// The document as other processes reach it: its own interfaces, except that the self-verification is
-// answered and recorded here.
+// What the user would have seen or heard, in order.
+std::vector<std::string> shown;
+
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\n')
+            c = '|';
+    return text;
+}
+
+class RecordingRunner final : public corvane::ui::ModalRunner {
+public:
+    INT_PTR RunDialog(CDialog& dialog) override {
+        shown.push_back("dialog " + std::to_string(dialog.GetTemplateId()));
+        return IDCANCEL;
+    }
+    int ShowMessageBox(const corvane::ui::MessageBoxRequest& request) override {
+        shown.push_back("box " + oneLine(request.text));
+        const UINT buttons = request.type & MB_TYPEMASK;
+        return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDNO : IDOK;
+    }
+    bool ChooseFile(corvane::ui::FileRequest&) override {
+        shown.push_back("file");
+        return false;
+    }
+    bool ChooseFont(corvane::ui::FontRequest&) override { return false; }
+    bool ChooseColor(corvane::ui::ColorRequest&) override { return false; }
+};
+
+class RecordingSounds final : public corvane::devices::SoundSink {
+public:
+    void Play(const corvane::devices::EventSound& sound) override { shown.push_back("sound " + sound.name); }
+};
+
+// The document as other processes reach it: its own interfaces, with the verifications other objects ask of
+// it recorded on their way to the document.
 class LentDocument final : public IDispatch {
 public:
     explicit LentDocument(CVexelSrvDoc& document) : document_(document) {}
@@ -60,21 +104,16 @@ public:
     }
     HRESULT Invoke(DISPID member, REFIID riid, LCID locale, WORD flags, DISPPARAMS* params, VARIANT* result,
                    EXCEPINFO* exception, UINT* argumentError) override {
-        if (member != dispidSrvVerifyDoc)
-            return dispatch()->Invoke(member, riid, locale, flags, params, result, exception, argumentError);
-        std::string call;
-        for (UINT i = params ? params->cArgs : 0; i-- > 0;)
-            call += (call.empty() ? "" : ",") + std::to_string(params->rgvarg[i].lVal);
-        verifyCalls.push_back(call);
-        if (result) {
-            result->vt = VT_BOOL;
-            result->boolVal = verifyAnswer ? VARIANT_TRUE : VARIANT_FALSE;
+        if (member == dispidSrvVerifyDoc) {
+            std::string call;
+            for (UINT i = params ? params->cArgs : 0; i-- > 0;)
+                call += (call.empty() ? "" : ",") + std::to_string(params->rgvarg[i].lVal);
+            verifyCalls.push_back(call);
         }
-        return S_OK;
+        return dispatch()->Invoke(member, riid, locale, flags, params, result, exception, argumentError);
     }
 
     std::vector<std::string> verifyCalls;
-    BOOL verifyAnswer = TRUE;
 
 private:
     IDispatch* dispatch() {
@@ -86,6 +125,20 @@ private:
 
     CVexelSrvDoc& document_;
 };
+
+// Reads the object's stored state from `path` through its storage interface, as a container does.
+HRESULT load(CVexelSrvDoc& document, const std::string& path) {
+    ComPtr<IStorage> storage;
+    const std::u16string name(path.begin(), path.end());
+    HRESULT hr = StgOpenStorage(reinterpret_cast<const OLECHAR*>(name.c_str()), nullptr,
+                                STGM_READ | STGM_SHARE_EXCLUSIVE, nullptr, 0, storage.put());
+    if (FAILED(hr))
+        return hr;
+    ComPtr<IPersistStorage> persist;
+    if (FAILED(hr = document.ExternalQueryInterface(IID_IPersistStorage, persist.putVoid())))
+        return hr;
+    return persist->Load(storage.get());
+}
 
 std::string identifiers(CSignature& holder) {
     std::ostringstream out;
@@ -104,6 +157,10 @@ std::u16string wide(const std::string& text) {
 int main() {
     CoInitialize(nullptr);
     RegisterServerResources();
+    RecordingRunner runner;
+    corvane::ui::SetModalRunner(&runner);
+    RecordingSounds sounds;
+    corvane::devices::SetSoundSink(&sounds);
     auto* document = new CVexelSrvDoc;
     document->SetClassID(CLSID_VexelSrvDoc);
     document->ExternalAddRef();
@@ -129,6 +186,21 @@ int main() {
             words >> application >> name;
             document->OnHostNamesChanged(wide(application).c_str(), wide(name).c_str(), &lent);
             answer << "ok";
+        } else if (command == "load") {
+            std::string path;
+            words >> std::ws;
+            std::getline(words, path);
+            const HRESULT hr = load(*document, path);
+            if (SUCCEEDED(hr))
+                answer << "ok";
+            else
+                answer << "failed " << std::hex << hr;
+        } else if (command == "state") {
+            answer << "state " << holder.GetState();
+        } else if (command == "shown") {
+            answer << "shown";
+            for (const std::string& what : std::exchange(shown, {}))
+                answer << " [" << what << "]";
         } else if (command == "id") {
             DWORD id = 0;
             words >> std::hex >> id;
@@ -149,11 +221,6 @@ int main() {
             words >> quick;
             const BOOL result = holder.CheckPreviousInkmarks(quick);
             answer << "check " << result << " previous " << holder.IsPreviousValid();
-        } else if (command == "verify-answer") {
-            int value = 1;
-            words >> value;
-            lent.verifyAnswer = value;
-            answer << "ok";
         } else if (command == "verify-calls") {
             answer << "verify-calls";
             for (const auto& call : lent.verifyCalls)

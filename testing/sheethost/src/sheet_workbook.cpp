@@ -223,7 +223,10 @@ HRESULT Worksheet::answer(DISPID member, const std::vector<const VARIANT*>& argu
         const auto index = number(arguments[0]);
         if (!index || *index < 1 || size_t(*index) > objects.size())
             return DISP_E_BADINDEX;
-        return give(result, make<EmbeddedObject>(objects[size_t(*index) - 1]));
+        const auto& progId = objects[size_t(*index) - 1];
+        if (!progId)
+            return S_OK; // answers nothing
+        return give(result, make<EmbeddedObject>(*progId));
     }
     default:
         return DISP_E_MEMBERNOTFOUND;
@@ -312,6 +315,8 @@ std::optional<Workbook> parseWorkbook(const std::string& text) {
             fields.push_back(field);
         if (fields[0] == "noactive") {
             workbook.hasActiveSheet = false;
+        } else if (fields[0] == "lostobject" && fields.size() == 1) {
+            workbook.objects.push_back(std::nullopt);
         } else if (fields[0] == "object" && fields.size() == 2) {
             workbook.objects.push_back(unescape(fields[1]));
         } else if (fields[0] == "cell" && (fields.size() == 3 || fields.size() == 4)) {

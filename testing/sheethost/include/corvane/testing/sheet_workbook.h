@@ -25,13 +25,15 @@ struct SheetCell {
 struct Workbook {
     bool hasActiveSheet = true;
     std::map<std::pair<LONG, LONG>, SheetCell> cells; // by (row, column), both from 1
-    std::vector<std::u16string> objects;              // the progIDs of the sheet's embedded objects
+    // The progIDs of the sheet's embedded objects; none for an object the sheet counts but cannot hand out.
+    std::vector<std::optional<std::u16string>> objects;
 };
 
 // Reads a workbook fixture (UTF-8), one statement a line; '#' starts a comment:
 //   noactive                         the application has no active sheet
 //   cell <A1-style ref> n:<number>|s:<text>|b:<0|1> [<formula>]   (TAB-separated; \t \n \r \\ escapes)
 //   object <progID>
+//   lostobject                       an object the sheet counts but whose OLEObjects(i) answers nothing
 std::optional<Workbook> parseWorkbook(const std::string& text);
 
 // The application object of `workbook` (one reference).
