@@ -2,6 +2,7 @@
 // menu, the stock events, and the About dialog and property page. The controls come from Tovek.ocx.
 #include "control_fixture.h"
 #include "corvane/control/vexel_ids.h"
+#include "corvane/testing/listed_verbs.h"
 #include "corvane/ui/property_sheet.h"
 
 #include <QCoreApplication>
@@ -94,14 +95,7 @@ TEST_F(ControlTest, NamesResolveInAnyCase) {
 
 TEST_F(ControlTest, TheVerbsAContainerLists) {
     EmbeddedControl& control = Insert();
-    ComPtr<IEnumOLEVERB> verbs;
-    ASSERT_EQ(control.Object()->EnumVerbs(verbs.put()), S_OK);
-    std::vector<std::pair<LONG, std::u16string>> listed;
-    OLEVERB verb{};
-    while (verbs->Next(1, &verb, nullptr) == S_OK) {
-        listed.emplace_back(verb.lVerb, verb.lpszVerbName);
-        CoTaskMemFree(verb.lpszVerbName);
-    }
+    const auto listed = corvane::testing::ListedVerbs(control.Object());
     const std::vector<std::pair<LONG, std::u16string>> expected = {
         {1, u"Verify the inkmark"}, {2, u"Verify this inkmark only"}, {3, u"Inkmark Properties"},
         {4, u"Sign the document"},  {5, u"Display options"},          {6, u"About"},

@@ -14,6 +14,7 @@
 #include "corvane/engine_ui/verify_password_dlg.h"
 #include "corvane/rtf/rtf_scanner.h"
 #include "corvane/testing/earlier_inkmark.h"
+#include "corvane/testing/event_sounds.h"
 #include "corvane/testing/login_script.h"
 #include "corvane/testing/signing_world.h"
 #include "inkmark_objects.h"
@@ -30,9 +31,13 @@
 namespace vexel::testing {
 namespace {
 
+using corvane::testing::AssignEventSound;
 using corvane::testing::EarlierInkmark;
+using corvane::testing::RegisterEarlierInkmark;
+using corvane::testing::RevokeEarlierInkmark;
 using corvane::testing::ScriptedDialog;
 using corvane::testing::ScriptedRunner;
+using corvane::testing::SetVerifyOption;
 
 constexpr const char* kPassword = "Secret 1";
 
@@ -59,17 +64,6 @@ private:
     corvane::devices::SoundSink* previous_;
 };
 
-void assignSound(const char* event, const char* value) {
-    HKEY key = nullptr;
-    const std::string path = std::string("AppEvents\\Schemes\\Apps\\Ambrel\\") + event + "\\.current";
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                   DWORD(std::strlen(value) + 1));
-    RegCloseKey(key);
-}
-
 // Each event reads its own value: none or an empty one is silent, a path is one file request, any other
 // value one event of the sound theme.
 TEST_F(ControlTest, EachSoundEventPlaysWhatItsValueNames) {
@@ -89,7 +83,7 @@ TEST_F(ControlTest, EachSoundEventPlaysWhatItsValueNames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " = " + (c.value ? c.value : "(no key)"));
         if (c.value)
-            assignSound(c.name, c.value);
+            AssignEventSound(c.name, c.value);
         SoundRecorder recorder;
         PlaySoundEvent(c.event);
         ASSERT_EQ(recorder.requests.size(), c.kind ? 1u : 0u);
@@ -108,9 +102,9 @@ protected:
         world_ = std::make_unique<corvane::testing::SigningWorld>();
         inkmarkPath_ = std::filesystem::path(std::getenv("TMPDIR")) / "signer.dmk";
         world_->MakeInkmark({}, inkmarkPath_);
-        assignSound("AmbrelOnSign", "sign");
-        assignSound("AmbrelOnVerify", "verify");
-        assignSound("AmbrelOnInvalid", "invalid");
+        AssignEventSound("AmbrelOnSign", "sign");
+        AssignEventSound("AmbrelOnVerify", "verify");
+        AssignEventSound("AmbrelOnInvalid", "invalid");
     }
     void TearDown() override {
         container_.reset();
@@ -226,33 +220,7 @@ protected:
         sounds_.Take();
         return control;
     }
-    // Registers `peer` as the document's inkmark `id`, for as long as the returned cookie is not revoked.
-    DWORD Run(EarlierInkmark* peer, DWORD id) {
-        ComPtr<IMoniker> moniker;
-        EXPECT_EQ(CreateInkmarkItemMoniker("App", "Doc", id, moniker.put()), S_OK);
-        ComPtr<IRunningObjectTable> table;
-        EXPECT_EQ(GetRunningObjectTable(0, table.put()), S_OK);
-        DWORD cookie = 0;
-        EXPECT_TRUE(SUCCEEDED(table->Register(0, peer, moniker.get(), &cookie)));
-        return cookie;
-    }
-    void Revoke(DWORD cookie) {
-        ComPtr<IRunningObjectTable> table;
-        GetRunningObjectTable(0, table.put());
-        table->Revoke(cookie);
-    }
 };
-
-void setVerifyOption(const char* value) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER,
-                              "Software\\VB and VBA Program Settings\\VerifySetting\\Setting", 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(key, "VerifyOption", 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                   DWORD(std::strlen(value) + 1));
-    RegCloseKey(key);
-}
 
 constexpr const char* kPreviousMissing =
     "This inkmark is invalid, since a previous inkmark in this document has "
@@ -332,7 +300,7 @@ TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
     EmbeddedControl& control = Signed();
     CSignature& holder = HolderOf(control);
     for (const Case& c : cases) {
-        setVerifyOption(c.verifyOption);
+        SetVerifyOption(c.verifyOption);
         holder.SetState(kStateInvalid, FALSE);
         holder.RemoveAllObjectIDs();
         holder.AddObjectID(0x7FFFFFF0);
@@ -343,7 +311,7 @@ TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
             holder.AddObjectID(kEarlierId);
         if (c.earlier >= 1) {
             peer->valid = c.earlier == 1;
-            cookie = Run(peer.get(), kEarlierId);
+            cookie = RegisterEarlierInkmark(peer.get(), "App", "Doc", kEarlierId);
         }
         Container().SetDocumentData("Rich Text Format", c.text ? kPlainRtf : "");
         ScriptedRunner runner;
@@ -359,7 +327,7 @@ TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
             EXPECT_EQ(holder.Painter().GetStateText(), "Verified in itself") << c.name;
         }
         if (cookie)
-            Revoke(cookie);
+            RevokeEarlierInkmark(cookie);
     }
 }
 

@@ -5,6 +5,7 @@
 #include "corvane/com/runtime.h"
 #include "corvane/ole/ip_frame.h"
 #include "corvane/testing/golden_image.h"
+#include "corvane/testing/listed_verbs.h"
 #include "corvane/testing/ole_container.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/dc.h"
@@ -118,15 +119,8 @@ TEST_F(EmbeddedObjectTest, OnlyAWorksheetMayHoldTheObjectAndLettingGoNeedsNoMess
 }
 
 TEST_F(EmbeddedObjectTest, TheVerbListNamesEightVerbsInTheMenusOrder) {
-    ComPtr<IEnumOLEVERB> verbs;
-    ASSERT_EQ(object_->EnumVerbs(verbs.put()), S_OK);
+    const auto listed = corvane::testing::ListedVerbs(object_.get());
     EXPECT_TRUE(document_->AreVerbsEnumerated());
-    std::vector<std::pair<LONG, std::u16string>> listed;
-    OLEVERB verb{};
-    while (verbs->Next(1, &verb, nullptr) == S_OK) {
-        listed.emplace_back(verb.lVerb, verb.lpszVerbName);
-        CoTaskMemFree(verb.lpszVerbName);
-    }
     const std::vector<std::pair<LONG, std::u16string>> expected = {
         {0, u"Verify the inkmark"}, {1, u"Verify this inkmark only"},
         {2, u"Inkmark Properties"}, {3, u"Sign All"},

@@ -10,6 +10,7 @@
 #include "corvane/com/remote.h"
 #include "corvane/com/runtime.h"
 #include "corvane/com/storage.h"
+#include "corvane/testing/earlier_inkmark.h"
 #include "corvane/testing/piped_child.h"
 #include "corvane/testing/running_items.h"
 #include "message_box_dlg.h"
@@ -207,18 +208,7 @@ private:
     corvane::testing::PipedChild child_;
 };
 
-class CrossProcessPeersTest : public PeersTest {
-protected:
-    static void setVerifyOption(const char* value) {
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER,
-                                "Software\\VB and VBA Program Settings\\VerifySetting\\Setting", &key),
-                  ERROR_SUCCESS);
-        ASSERT_EQ(RegSetValueExA(key, "VerifyOption", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), 1),
-                  ERROR_SUCCESS);
-        RegCloseKey(key);
-    }
-};
+class CrossProcessPeersTest : public PeersTest {};
 
 TEST_F(CrossProcessPeersTest, TheFirstObjectFindsNoPeerAndTheSecondListsTheFirst) {
     HostedObject a;
@@ -248,7 +238,7 @@ TEST_F(CrossProcessPeersTest, VerifyingTheSecondHasTheFirstVerifyItselfOrReadsIt
     EXPECT_EQ(b("check 1"), "check 1 previous 1");
     EXPECT_EQ(a("verify-calls"), "verify-calls 0") << "a quick check only looks for the object";
 
-    setVerifyOption("1");
+    corvane::testing::SetVerifyOption("1");
     EXPECT_EQ(b("check 0"), "check 0 previous 1") << "unsigned";
     a("signed");
     EXPECT_EQ(b("check 0"), "check 1 previous 1");

@@ -21,8 +21,11 @@ namespace {
 
 using corvane::ComPtr;
 using corvane::testing::EarlierInkmark;
+using corvane::testing::RegisterEarlierInkmark;
+using corvane::testing::RevokeEarlierInkmark;
 using corvane::testing::ScriptedDialog;
 using corvane::testing::ScriptedRunner;
+using corvane::testing::SetVerifyOption;
 
 constexpr const char* kSheet = "cell\tA1\ts:Pay 100 to Dana\ncell\tB1\tn:7\n";
 constexpr const char* kNoActiveSheet = "noactive\n";
@@ -56,33 +59,7 @@ protected:
         EXPECT_EQ(holder.GetState(), CSignature::kStateVerified);
         EXPECT_EQ(TakeSounds(), std::vector<std::string>{"sign"});
     }
-    // Registers `object` as the workbook's inkmark `id` until the cookie is revoked.
-    static DWORD Run(IUnknown* object, DWORD id) {
-        ComPtr<IMoniker> moniker;
-        EXPECT_EQ(CreateInkmarkItemMoniker("App", "Doc", id, moniker.put()), S_OK);
-        ComPtr<IRunningObjectTable> table;
-        EXPECT_EQ(GetRunningObjectTable(0, table.put()), S_OK);
-        DWORD cookie = 0;
-        EXPECT_TRUE(SUCCEEDED(table->Register(0, object, moniker.get(), &cookie)));
-        return cookie;
-    }
-    static void Revoke(DWORD cookie) {
-        ComPtr<IRunningObjectTable> table;
-        GetRunningObjectTable(0, table.put());
-        table->Revoke(cookie);
-    }
 };
-
-void setVerifyOption(const char* value) {
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER,
-                              "Software\\VB and VBA Program Settings\\VerifySetting\\Setting", 0, nullptr, 0,
-                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(key, "VerifyOption", 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                   DWORD(std::strlen(value) + 1));
-    RegCloseKey(key);
-}
 
 // Verifying a signed sheet: the text as it stands, the earlier inkmark the list names, and the request.
 TEST_F(SignatureFlowTest, VerifyingASignedSheet) {
@@ -121,7 +98,7 @@ TEST_F(SignatureFlowTest, VerifyingASignedSheet) {
     CSignature holder;
     Sign(holder);
     for (const Case& c : cases) {
-        setVerifyOption(c.verifyOption);
+        SetVerifyOption(c.verifyOption);
         ShowWorkbook(c.sheet);
         holder.SetState(CSignature::kStateInvalid, FALSE);
         holder.RemoveAllObjectIDs();
@@ -131,7 +108,9 @@ TEST_F(SignatureFlowTest, VerifyingASignedSheet) {
         ComPtr<EarlierInkmark> earlier = ComPtr<EarlierInkmark>::attach(new EarlierInkmark(IID_IVexelSrv));
         earlier->AddRef();
         earlier->valid = c.earlier == kValid;
-        const DWORD cookie = c.earlier == kValid || c.earlier == kFails ? Run(earlier.get(), kEarlierId) : 0;
+        const DWORD cookie = c.earlier == kValid || c.earlier == kFails
+                                 ? RegisterEarlierInkmark(earlier.get(), "App", "Doc", kEarlierId)
+                                 : 0;
 
         ScriptedRunner runner;
         for (const std::string& message : c.messages)
@@ -146,7 +125,7 @@ TEST_F(SignatureFlowTest, VerifyingASignedSheet) {
             EXPECT_TRUE(holder.Painter().GetStateText().str().ends_with(" in itself"))
                 << holder.Painter().GetStateText().str();
         if (cookie)
-            Revoke(cookie);
+            RevokeEarlierInkmark(cookie);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "corvane/base/registry.h"
 #include "corvane/engine_ui/engine_ui_dialogs.h"
 #include "corvane/engine_ui/verify_password_dlg.h"
+#include "corvane/testing/event_sounds.h"
 #include "corvane/testing/login_script.h"
 #include "corvane/testing/signing_world.h"
 #include "registration.h"
@@ -16,18 +17,6 @@ namespace corvane::testing {
 namespace {
 
 constexpr const char* kPassword = "Secret 1";
-
-// The user's sound for one of the holder's events; the recorder hears the value.
-void assignSound(const char* event, const char* value) {
-    const std::string path = std::string("AppEvents\\Schemes\\Apps\\Ambrel\\") + event + "\\.current";
-    HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key,
-                              nullptr),
-              ERROR_SUCCESS);
-    RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
-                   DWORD(std::strlen(value) + 1));
-    RegCloseKey(key);
-}
 
 } // namespace
 
@@ -46,7 +35,7 @@ void SigningSheetTest::SetUp() {
     for (const auto& [event, value] :
          {std::pair{"AmbrelOnSign", "sign"}, std::pair{"AmbrelOnVerify", "verify"},
           std::pair{"AmbrelOnInvalid", "invalid"}})
-        assignSound(event, value);
+        corvane::testing::AssignEventSound(event, value);
     previousSink_ = corvane::devices::SetSoundSink(this);
 }
 

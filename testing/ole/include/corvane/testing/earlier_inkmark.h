@@ -1,15 +1,21 @@
-// An earlier inkmark of the same document as the running object table offers it to a later one: it answers
-// every automation member with `valid` and records which members it was asked. `dispatchIid` is the
-// dispatch interface the later inkmark asks the object for.
+// Earlier inkmarks of a document as a later one meets them: objects in the running object table under the
+// document's item monikers, and the setting by which the later one judges them.
 #pragma once
 
+#include "corvane/base/registry.h"
 #include "corvane/com/automation.h"
+#include "corvane/com/moniker.h"
 #include "corvane/com/object.h"
+#include "item_monikers.h"
 
+#include <cstring>
+#include <gtest/gtest.h>
 #include <vector>
 
 namespace corvane::testing {
 
+// An earlier inkmark: it answers every automation member with `valid` and records which members it was
+// asked. `dispatchIid` is the dispatch interface the later inkmark asks the object for.
 class EarlierInkmark : public ComObject<IDispatch> {
 public:
     explicit EarlierInkmark(REFIID dispatchIid) : m_dispatchIid(dispatchIid) {}
@@ -45,5 +51,36 @@ protected:
 private:
     IID m_dispatchIid;
 };
+
+// Registers `object` as inkmark `id` of the document `app`.`doc` until the returned cookie is revoked.
+inline DWORD RegisterEarlierInkmark(IUnknown* object, const char* app, const char* doc, DWORD id) {
+    ComPtr<IMoniker> moniker;
+    EXPECT_EQ(CreateInkmarkItemMoniker(app, doc, id, moniker.put()), S_OK);
+    ComPtr<IRunningObjectTable> table;
+    EXPECT_EQ(GetRunningObjectTable(0, table.put()), S_OK);
+    DWORD cookie = 0;
+    EXPECT_TRUE(SUCCEEDED(table->Register(0, object, moniker.get(), &cookie)));
+    return cookie;
+}
+
+inline void RevokeEarlierInkmark(DWORD cookie) {
+    ComPtr<IRunningObjectTable> table;
+    GetRunningObjectTable(0, table.put());
+    table->Revoke(cookie);
+}
+
+// "VerifyOption" as a macro leaves it: "1" judges an earlier inkmark by its state, anything else has it
+// verify itself.
+inline void SetVerifyOption(const char* value) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER,
+                              "Software\\VB and VBA Program Settings\\VerifySetting\\Setting", 0, nullptr, 0,
+                              KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, "VerifyOption", 0, REG_SZ, reinterpret_cast<const BYTE*>(value),
+                             DWORD(std::strlen(value) + 1)),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
+}
 
 } // namespace corvane::testing
