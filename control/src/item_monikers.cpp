@@ -1,5 +1,6 @@
 #include "item_monikers.h"
 
+#include "corvane/base/hex.h"
 #include "corvane/base/text.h"
 #include "corvane/com/runtime.h"
 #include "corvane/engine/crypt_data.h"
@@ -68,14 +69,7 @@ DWORD InkmarkPeerIdentifier(const CString& displayName) {
         return 0;
     DWORD id = 0;
     for (int i = displayName.GetLength() - 8; i < displayName.GetLength(); ++i) {
-        const char c = displayName[i];
-        int digit = -1;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else if (c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
+        const int digit = corvane::hexDigitValue(static_cast<unsigned char>(displayName[i]));
         if (digit < 0)
             return 0;
         id = id * 16 + DWORD(digit);
@@ -130,6 +124,16 @@ BOOL CollectInkmarkPeer(CCryptData& inkmark, DWORD ownId, IDispatch* peer, DISPI
         return FALSE;
     }
     return TRUE;
+}
+
+BOOL RefreshInkmarkPeers(CCryptData& inkmark, DWORD& ownId, const std::function<BOOL()>& collectRunning) {
+    ownId = 0;
+    if (!inkmark.GetLastSignID(&ownId) || !ownId)
+        return FALSE;
+    inkmark.GetSignIdList()->RemoveAll();
+    const BOOL scanned = collectRunning();
+    inkmark.AddSignID(ownId);
+    return scanned;
 }
 
 BOOL ScanInkmarkPeers(const char* progId, REFIID dispatchIid, DISPID updateItemMoniker, BOOL collect,

@@ -56,6 +56,12 @@ BOOL ScanInkmarkPeers(const char* progId, REFIID dispatchIid, DISPID updateItemM
 BOOL AskPeerToRegister(IDispatch* peer, DISPID member, const CString& application, const CString& document,
                        IUnknown* object);
 
+// Empties the inkmark's identifier list and fills it again: the earlier inkmarks running now, through
+// `collectRunning` (a collecting scan, its result returned), then the inkmark's own identifier, which a scan
+// that fails never costs it. `ownId` becomes that identifier; without one (an empty list) nothing is done
+// and the result is FALSE.
+BOOL RefreshInkmarkPeers(CCryptData& inkmark, DWORD& ownId, const std::function<BOOL()>& collectRunning);
+
 // One peer of a collecting scan for the inkmark whose own identifier is `ownId` (0 while it has none). A
 // later inkmark is none of its earlier ones and the own identifier is no peer's: the own stays the largest
 // of the list, and two unsigned inkmarks do not wait for each other. Any other peer's "full" answer

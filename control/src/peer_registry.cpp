@@ -105,9 +105,7 @@ BOOL CVexelCtrl::CollectPeerObject(IDispatch* peer, BOOL* continueScan, DWORD pe
 }
 
 void CVexelCtrl::RefreshPeerObjects() {
-    if (!m_signature.GetLastObjectID(&m_dwOwnObjectId) || !m_dwOwnObjectId)
-        return;
-    m_signature.RemoveAllObjectIDs();
-    if (ScanRunningInstances(TRUE, m_containerApplication, m_containerObject))
-        m_signature.AddObjectID(m_dwOwnObjectId);
+    RefreshInkmarkPeers(m_signature.Inkmark(), m_dwOwnObjectId, [this] {
+        return ScanRunningInstances(TRUE, m_containerApplication, m_containerObject);
+    });
 }

@@ -2,6 +2,7 @@
 // identifiers of those already there, a renamed document has them all register again, and only names of
 // the expected shape are taken for inkmarks.
 #include "control_fixture.h"
+#include "corvane/base/registry.h"
 #include "corvane/base/text.h"
 #include "corvane/control/vexel_ids.h"
 #include "corvane/testing/running_items.h"
@@ -107,6 +108,18 @@ TEST_F(PeersTest, WithoutAnIdentifierNothingIsRegistered) {
     EmbeddedControl& control = Insert();
     EXPECT_FALSE(InProcessControls::Of(control).UpdateItemMoniker("App", "Doc", control.Object()));
     EXPECT_TRUE(corvane::testing::runningItemNames().empty());
+}
+
+// A refresh whose scan cannot look (the class is no longer registered) never costs the inkmark its own
+// identifier.
+TEST_F(PeersTest, AScanThatCannotLookKeepsTheOwnIdentifier) {
+    InsertNamed();
+    EmbeddedControl& second = InsertNamed();
+    const std::vector<DWORD> ids = identifiers(second);
+    ASSERT_EQ(ids.size(), 2u);
+    ASSERT_EQ(RegDeleteTreeA(HKEY_CLASSES_ROOT, kVexelProgId), ERROR_SUCCESS);
+    InProcessControls::Of(second).RefreshPeerObjects();
+    EXPECT_EQ(identifiers(second), std::vector<DWORD>{ids[1]});
 }
 
 } // namespace

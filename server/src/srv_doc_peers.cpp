@@ -64,11 +64,15 @@ BOOL CVexelSrvDoc::IsPeerMonikerName(const CString& displayName, const CString& 
 
 BOOL CVexelSrvDoc::ScanRunningInstances(int mode, const CString& application, const CString& document) {
     m_bPeersComplete = TRUE;
-    return ScanInkmarkPeers(kSrvDocProgId, IID_IVexelSrv, dispidSrvUpdateItemMoniker, mode == 1, application,
-                            document, m_containerApplication, m_containerDocument,
-                            [this](IDispatch* peer, BOOL* continueScan, DWORD id) {
-                                return CollectPeerObject(peer, continueScan, id);
-                            });
+    const BOOL walked = ScanInkmarkPeers(kSrvDocProgId, IID_IVexelSrv, dispidSrvUpdateItemMoniker, mode == 1,
+                                         application, document, m_containerApplication, m_containerDocument,
+                                         [this](IDispatch* peer, BOOL* continueScan, DWORD id) {
+                                             return CollectPeerObject(peer, continueScan, id);
+                                         });
+    // A scan that could not look vouches for no earlier inkmark.
+    if (!walked)
+        m_bPeersComplete = FALSE;
+    return walked;
 }
 
 BOOL CVexelSrvDoc::CollectPeerObject(IDispatch* peer, BOOL* continueScan, DWORD peerId) {
@@ -78,15 +82,7 @@ BOOL CVexelSrvDoc::CollectPeerObject(IDispatch* peer, BOOL* continueScan, DWORD 
 }
 
 BOOL CVexelSrvDoc::RefreshPeerObjects() {
-    m_dwOwnObjectId = 0;
-    if (!m_holder.GetLastObjectID(&m_dwOwnObjectId) || !m_dwOwnObjectId)
-        return FALSE;
-    m_holder.RemoveAllObjectIDs();
-    const BOOL scanned = ScanRunningInstances(1, m_containerApplication, m_containerDocument);
-    // A scan that could not look vouches for no earlier inkmark, and never costs the object its own
-    // identifier.
-    if (!scanned)
-        m_bPeersComplete = FALSE;
-    m_holder.AddObjectID(m_dwOwnObjectId);
-    return scanned;
+    return RefreshInkmarkPeers(m_holder.m_inkmark, m_dwOwnObjectId, [this] {
+        return ScanRunningInstances(1, m_containerApplication, m_containerDocument);
+    });
 }

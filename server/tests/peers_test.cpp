@@ -167,6 +167,16 @@ TEST_F(PeersTest, AScanThatCannotLookKeepsTheOwnIdentifierAndVouchesForNothing) 
     EXPECT_EQ(identifiers(second), std::vector<DWORD>{0x5A5A5A5B});
 }
 
+// A new object whose first scan cannot look gets no identifier, and its earlier inkmarks are not taken as
+// complete: its first signing must not pass the earlier-inkmark rule on an empty list.
+TEST_F(PeersTest, ANewObjectWhoseFirstScanCannotLookVouchesForNothing) {
+    ASSERT_EQ(RegDeleteTreeA(HKEY_CLASSES_ROOT, "CorvaSrv.Document"), ERROR_SUCCESS);
+    CVexelSrvDoc& document = newDocument();
+    name(document, "Sheet1");
+    EXPECT_TRUE(identifiers(document).empty());
+    EXPECT_FALSE(document.ArePeersComplete());
+}
+
 TEST_F(PeersTest, ALaterObjectIsNoEarlierInkmark) {
     CVexelSrvDoc& first = *twoObjects().first;
     // Listing the later object would have the first check "the one just before" it: itself.
