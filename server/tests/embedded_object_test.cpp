@@ -215,6 +215,19 @@ TEST_F(EmbeddedObjectTest, TheViewEndsTheActivationOnItsTimersTick) {
     EXPECT_EQ(CWnd::GetCapture(), nullptr);
 }
 
+// A site let go while the object is shown in place is told the activation ends before it is released.
+TEST_F(EmbeddedObjectTest, ASiteLetGoInPlaceIsToldTheActivationEnds) {
+    TestContainer sheet(kExcel97Sheet);
+    ComPtr<ControlSite> site = SiteIn(sheet);
+    ASSERT_EQ(object_->SetClientSite(site.get()), S_OK);
+    RECT position{20, 30, 171, 94};
+    ASSERT_EQ(object_->DoVerb(OLEIVERB_SHOW, nullptr, site.get(), 0, sheet.WindowHandle(), &position), S_OK);
+    ASSERT_TRUE(site->InPlaceActive());
+    ASSERT_EQ(object_->SetClientSite(nullptr), S_OK);
+    EXPECT_FALSE(site->InPlaceActive());
+    EXPECT_EQ(document_->GetInPlaceFrame(), nullptr);
+}
+
 // A new object is 40 mm x 17 mm; drawn in a 200 x 100 pixel view at 96 dots per inch it becomes that size
 // in HIMETRIC units.
 TEST_F(EmbeddedObjectTest, TheExtentFollowsTheViewsSize) {

@@ -33,13 +33,13 @@ std::u16string templateString(CDocument& document, CDocTemplate::DocStringIndex 
 // ---------------------------------------------------------------------------------------------
 
 HRESULT COleServerDoc::XOleObject::SetClientSite(IOleClientSite* site) {
+    // An activation in place belongs to the site that asked for it, which is told while it is still held.
+    if (site != m_owner.m_pClientSite)
+        m_owner.EndInPlaceActivation();
     if (site)
         site->AddRef();
-    if (IOleClientSite* old = std::exchange(m_owner.m_pClientSite, site)) {
-        if (!site)
-            m_owner.EndInPlaceActivation();
+    if (IOleClientSite* old = std::exchange(m_owner.m_pClientSite, site))
         old->Release();
-    }
     return S_OK;
 }
 
