@@ -39,7 +39,6 @@ public:
         m_pOwner = nullptr;
     }
     COleControl* GetOwner() const { return m_pOwner; }
-    CDocument* GetOwnerDocument() const { return m_pDocument; }
     // Keeps the text and flags; with `invalidate` the owner redraws (the control whole, the document's
     // views).
     void SetStateText(const CString& text, BOOL verified, BOOL force, BOOL invalidate);

@@ -1,5 +1,5 @@
-// The painter's blank in the template font: loaded from the font resource each time it is drawn, so the
-// painter keeps no font between paints.
+// The painter's blank in the template font: loaded from the compiled-in bytes and sized afresh each time it
+// is drawn, as the inkmark's own font is.
 #include "control_strings.h"
 #include "corvane/engine/messages.h"
 #include "corvane/templatefont/template_font.h"

@@ -67,9 +67,8 @@ BOOL CSignature::LoadFromFile(const WCHAR* path) {
         InkmarkLastPath(&chosen, TRUE);
     }
     m_loaded = m_inkmark.Open(chosen, TRUE, nullptr) ? 1 : 0;
-    // A file the trial load refused has had its message shown already.
-    if (!m_loaded && !m_inkmark.IsOpenFailureShown())
-        m_inkmark.ShowLastError(nullptr);
+    if (!m_loaded)
+        ShowInkmarkFailure(m_inkmark, nullptr);
     return m_loaded != 0;
 }
 

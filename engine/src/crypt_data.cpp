@@ -161,6 +161,11 @@ void CCryptData::ShowLastError(CWnd* parent) const {
     ShowContextError(context_->GetError(), parent);
 }
 
+void ShowInkmarkFailure(const CCryptData& inkmark, CWnd* parent) {
+    if (inkmark.GetLastError() != 0 && !inkmark.IsOpenFailureShown())
+        inkmark.ShowLastError(parent);
+}
+
 BOOL CCryptData::GetTokenList(CCardNumberList* out, BOOL decipher, const char* password) {
     if (!out)
         return FALSE;

@@ -64,13 +64,11 @@ void CSignature::SetState(DWORD state, BOOL force) {
     if (state == m_state && !force)
         return;
     m_state = state;
-    // The views are redrawn below, once, whatever the painter's owner.
-    m_painter.SetStateText(HolderStateText(*m_inkmark.GetObjectState(), state),
-                           state == kStateVerified || state == kStateVerifiedInItself, force, FALSE);
-    if (m_pOwner) {
+    if (m_pOwner)
         m_pOwner->SetModifiedFlag(TRUE);
-        m_pOwner->UpdateAllViews(nullptr);
-    }
+    // The painter's owner is the document: it redraws the document's views.
+    m_painter.SetStateText(HolderStateText(*m_inkmark.GetObjectState(), state),
+                           state == kStateVerified || state == kStateVerifiedInItself, force, TRUE);
 }
 
 void CSignature::SetUnsigned() {
@@ -106,8 +104,8 @@ BOOL CSignature::LoadFromFile(const char* path) {
         }
     }
     m_loaded = m_inkmark.Open(chosen, TRUE, nullptr) ? TRUE : FALSE;
-    if (!m_loaded && !m_inkmark.IsOpenFailureShown())
-        m_inkmark.ShowLastError(nullptr);
+    if (!m_loaded)
+        ShowInkmarkFailure(m_inkmark, nullptr);
     return m_loaded;
 }
 

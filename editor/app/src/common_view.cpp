@@ -3,7 +3,6 @@
 #include "corvane/editor/common_view.h"
 
 #include "corvane/editor/editor_app.h"
-#include "corvane/editor/inkmark_failure.h"
 #include "corvane/editor/main_frame.h"
 #include "corvane/engine/crypt_data.h"
 #include "corvane/mfc/exception.h"

@@ -6,7 +6,6 @@
 #include "corvane/editor/bmp_view.h"
 #include "corvane/editor/common_view.h"
 #include "corvane/editor/editor_dialogs.h"
-#include "corvane/editor/inkmark_failure.h"
 #include "corvane/editor/main_frame.h"
 #include "corvane/editor/resource_ids.h"
 #include "corvane/editor/splash_window.h"

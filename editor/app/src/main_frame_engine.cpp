@@ -1,5 +1,4 @@
 // The main frame's certificate and inkmark commands, each a call into the inkmark engine.
-#include "corvane/editor/inkmark_failure.h"
 #include "corvane/editor/main_frame.h"
 #include "corvane/editor/resource_ids.h"
 #include "corvane/engine/crypt_data.h"

@@ -264,3 +264,7 @@ private:
     BOOL keyOnCard_ = FALSE;
     BOOL openFailureShown_ = FALSE;
 };
+
+// The engine's last failure over `parent`, unless there is none or the file's trial load has shown it
+// already (the user would otherwise read the same failure twice).
+void ShowInkmarkFailure(const CCryptData& inkmark, CWnd* parent);

@@ -1,6 +1,5 @@
 // The blank template font a program draws its blank with before the inkmark's own glyph: a TrueType font
-// made at build time by the suite's own font writer, carried in the program as the bytes of its font
-// resource 212 (type "FONTDATA").
+// made at build time by the suite's own font writer and compiled into the program that draws with it.
 #pragma once
 
 #include "corvane/base/types.h"
@@ -10,7 +9,6 @@
 namespace corvane {
 
 inline constexpr const char* kTemplateFontFace = "Yarv of Blank";
-inline constexpr int kTemplateFontResource = 212;
 
 // The font file's bytes.
 std::span<const BYTE> TemplateFontBytes();
