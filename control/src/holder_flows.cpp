@@ -272,54 +272,31 @@ BOOL showProperties(CSignature& holder, const char* text) {
 // ---- the earlier inkmarks
 // -----------------------------------------------------------------------------------
 
-// One earlier inkmark: running under its item moniker, and (unless only its presence counts) valid.
-BOOL checkPreviousInkmark(CSignature& holder, DWORD id, HWND window, BOOL presenceOnly) {
-    ComPtr<IMoniker> moniker;
-    ComPtr<IRunningObjectTable> table;
-    if (FAILED(CreateInkmarkItemMoniker(holder.GetContainerApplication(), holder.GetContainerDocument(), id,
-                                        moniker.put())) ||
-        FAILED(GetRunningObjectTable(0, table.put())) || table->IsRunning(moniker.get()) != S_OK) {
-        holder.SetPreviousValid(FALSE);
-        return FALSE;
-    }
-    if (presenceOnly)
-        return TRUE;
-    ComPtr<IUnknown> running;
-    ComPtr<IDispatch> peer;
-    if (FAILED(table->GetObject(moniker.get(), running.put())) ||
-        FAILED(running->QueryInterface(DIID__DVexel, peer.putVoid())))
-        return FALSE;
-    CVexelDriver driver;
-    driver.AttachDispatch(peer.get(), FALSE);
-    BOOL valid = FALSE;
-    if (ReadVerifyOption() == 1) {
-        valid = driver.GetIsValid();
-    } else {
-        ComPtr<IOleObject> object;
-        if (SUCCEEDED(running->QueryInterface(IID_IOleObject, object.putVoid())))
-            object->SetHostNames(corvane::ansiToWide(holder.GetContainerApplication().str()).c_str(),
-                                 corvane::ansiToWide(holder.GetContainerDocument().str()).c_str());
-        valid = driver.VerifyDoc(0, LONG(DWORD(reinterpret_cast<uintptr_t>(window))));
-    }
-    driver.DetachDispatch();
-    return valid;
-}
-
 BOOL checkPreviousInkmarks(CSignature& holder, HWND window, BOOL quick) {
-    holder.SetPreviousValid(TRUE);
-    const int count = int(holder.Inkmark().GetSignIdList()->GetCount());
-    for (int i = 0; i + 1 < count; ++i) {
-        DWORD id = 0;
-        if (!holder.Inkmark().GetSignIDAt(i, &id)) {
-            holder.SetPreviousValid(FALSE);
-            return FALSE;
-        }
-        // Only the inkmark just before this one is verified; the others need only be there.
-        const bool justBefore = i == count - 2;
-        if (!checkPreviousInkmark(holder, id, window, justBefore ? quick : TRUE))
-            return FALSE;
-    }
-    return TRUE;
+    BOOL previousValid = TRUE;
+    const BOOL passed = CheckEarlierInkmarks(
+        holder.Inkmark(), holder.GetContainerApplication(), holder.GetContainerDocument(), quick,
+        previousValid, [&holder, window](IUnknown* running) {
+            ComPtr<IDispatch> peer;
+            if (FAILED(running->QueryInterface(DIID__DVexel, peer.putVoid())))
+                return FALSE;
+            CVexelDriver driver;
+            driver.AttachDispatch(peer.get(), FALSE);
+            BOOL valid = FALSE;
+            if (ReadVerifyOption() == 1) {
+                valid = driver.GetIsValid();
+            } else {
+                ComPtr<IOleObject> object;
+                if (SUCCEEDED(running->QueryInterface(IID_IOleObject, object.putVoid())))
+                    object->SetHostNames(corvane::ansiToWide(holder.GetContainerApplication().str()).c_str(),
+                                         corvane::ansiToWide(holder.GetContainerDocument().str()).c_str());
+                valid = driver.VerifyDoc(0, LONG(DWORD(reinterpret_cast<uintptr_t>(window))));
+            }
+            driver.DetachDispatch();
+            return valid;
+        });
+    holder.SetPreviousValid(previousValid);
+    return passed;
 }
 
 // ---- drawing ----------------------------------------------------------------------------------------------

@@ -181,3 +181,41 @@ BOOL ScanInkmarkPeers(const char* progId, REFIID dispatchIid, DISPID updateItemM
     }
     return result;
 }
+
+namespace {
+
+// One earlier inkmark: running under its item moniker, and (unless only its presence counts) valid.
+BOOL checkEarlierInkmark(const CString& application, const CString& document, DWORD id, BOOL presenceOnly,
+                         BOOL& previousValid, const EarlierInkmarkValid& isValid) {
+    corvane::ComPtr<IMoniker> moniker;
+    corvane::ComPtr<IRunningObjectTable> table;
+    if (FAILED(CreateInkmarkItemMoniker(application, document, id, moniker.put())) ||
+        FAILED(GetRunningObjectTable(0, table.put())) || table->IsRunning(moniker.get()) != S_OK) {
+        previousValid = FALSE;
+        return FALSE;
+    }
+    if (presenceOnly)
+        return TRUE;
+    corvane::ComPtr<IUnknown> running;
+    return SUCCEEDED(table->GetObject(moniker.get(), running.put())) && isValid(running.get());
+}
+
+} // namespace
+
+BOOL CheckEarlierInkmarks(CCryptData& inkmark, const CString& application, const CString& document,
+                          BOOL quick, BOOL& previousValid, const EarlierInkmarkValid& isValid) {
+    previousValid = TRUE;
+    const int count = int(inkmark.GetSignIdList()->GetCount());
+    for (int i = 0; i + 1 < count; ++i) {
+        DWORD id = 0;
+        if (!inkmark.GetSignIDAt(i, &id)) {
+            previousValid = FALSE;
+            return FALSE;
+        }
+        // Only the inkmark just before this one is asked whether it is valid; the others need only run.
+        const BOOL presenceOnly = i < count - 2 ? TRUE : quick;
+        if (!checkEarlierInkmark(application, document, id, presenceOnly, previousValid, isValid))
+            return FALSE;
+    }
+    return TRUE;
+}

@@ -70,3 +70,11 @@ BOOL RefreshInkmarkPeers(CCryptData& inkmark, DWORD& ownId, const std::function<
 // then 0: the scan stops).
 BOOL CollectInkmarkPeer(CCryptData& inkmark, DWORD ownId, IDispatch* peer, DISPID isFullObjects, DWORD peerId,
                         BOOL& peersComplete, BOOL* continueScan);
+
+// The rule of the earlier inkmarks: each identifier before the inkmark's own (the last of its list) names an
+// inkmark of the document that must be running under its item moniker, and the one just before it must be
+// valid too, unless `quick`, as `isValid` answers for the running object. `previousValid` is set first and
+// cleared when an earlier inkmark is missing or its identifier cannot be read. Whether the rule holds.
+using EarlierInkmarkValid = std::function<BOOL(IUnknown* running)>;
+BOOL CheckEarlierInkmarks(CCryptData& inkmark, const CString& application, const CString& document,
+                          BOOL quick, BOOL& previousValid, const EarlierInkmarkValid& isValid);

@@ -88,9 +88,9 @@ public:
     // `quick`, only running). Each failure clears the previous-valid flag except that of a peer that could
     // not be asked or answered no.
     BOOL CheckPreviousInkmarks(BOOL quick);
-    // One earlier inkmark: running under its item moniker and, unless only its presence counts, valid:
-    // its own state ("VerifyOption" 1) or its verification of itself.
-    BOOL CheckPreviousInkmark(DWORD id, BOOL presenceOnly);
+    // Whether the running earlier object is valid: its own state ("VerifyOption" 1) or its verification of
+    // itself.
+    static BOOL IsValidEarlierObject(IUnknown* running);
     CString m_containerApplication;
     CString m_containerDocument;
 

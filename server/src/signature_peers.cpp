@@ -13,36 +13,14 @@ void CSignature::SetHostNames(const CString& application, const CString& documen
 }
 
 BOOL CSignature::CheckPreviousInkmarks(BOOL quick) {
-    m_previousValid = TRUE;
-    const int count = m_inkmark.GetSignIdList()->GetCount();
-    for (int i = 0; i + 1 < count; ++i) {
-        DWORD id = 0;
-        if (!m_inkmark.GetSignIDAt(i, &id)) {
-            m_previousValid = FALSE;
-            return FALSE;
-        }
-        // Only the inkmark just before this one is asked whether it is valid; the others need only run.
-        const BOOL presenceOnly = i < count - 2 ? TRUE : quick;
-        if (!CheckPreviousInkmark(id, presenceOnly))
-            return FALSE;
-    }
-    return TRUE;
+    return CheckEarlierInkmarks(m_inkmark, m_containerApplication, m_containerDocument, quick,
+                                m_previousValid,
+                                [](IUnknown* running) { return IsValidEarlierObject(running); });
 }
 
-BOOL CSignature::CheckPreviousInkmark(DWORD id, BOOL presenceOnly) {
-    corvane::ComPtr<IMoniker> moniker;
-    corvane::ComPtr<IRunningObjectTable> table;
-    if (FAILED(CreateInkmarkItemMoniker(m_containerApplication, m_containerDocument, id, moniker.put())) ||
-        FAILED(GetRunningObjectTable(0, table.put())) || table->IsRunning(moniker.get()) != S_OK) {
-        m_previousValid = FALSE;
-        return FALSE;
-    }
-    if (presenceOnly)
-        return TRUE;
-    corvane::ComPtr<IUnknown> running;
+BOOL CSignature::IsValidEarlierObject(IUnknown* running) {
     corvane::ComPtr<IDispatch> peer;
-    if (FAILED(table->GetObject(moniker.get(), running.put())) ||
-        FAILED(running->QueryInterface(IID_IVexelSrv, peer.putVoid())))
+    if (FAILED(running->QueryInterface(IID_IVexelSrv, peer.putVoid())))
         return FALSE;
     COleDispatchDriver driver;
     driver.AttachDispatch(peer.get(), FALSE);
