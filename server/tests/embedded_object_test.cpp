@@ -17,6 +17,7 @@
 #include "vexel_srv_view.h"
 
 #include <QImage>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -199,11 +200,17 @@ TEST_F(EmbeddedObjectTest, TheViewEndsTheActivationOnItsTimersTick) {
     EXPECT_EQ(frame->GetParent(), CWnd::FromHandle(sheet.WindowHandle()))
         << "a child of the container's window";
     EXPECT_EQ(View()->GetParentFrame(), frame);
-    EXPECT_NE(frame->GetDlgItem(AFX_IDW_RESIZE_BAR), nullptr);
+    CWnd* handle = frame->GetDlgItem(AFX_IDW_RESIZE_BAR);
+    ASSERT_NE(handle, nullptr);
     CRect placed;
     frame->GetWindowRect(&placed);
     EXPECT_EQ(placed.Width(), 151);
     EXPECT_EQ(placed.Height(), 64);
+    CRect corner;
+    handle->GetWindowRect(&corner);
+    EXPECT_EQ(corner.BottomRight(), placed.BottomRight()) << "the handle sits in the frame's corner";
+    EXPECT_EQ(handle->GetSafeWidget()->parentWidget()->children().back(), handle->GetSafeWidget())
+        << "above the view moved in";
 
     document_->SetModifiedFlag(FALSE);
     View()->OnSetFocus(nullptr);

@@ -1,6 +1,5 @@
 // A server document shown in place in its container's window: the in-place frame made as a child of that
 // window, the document's view moved into it and back, the resize handle and the frame's drop target.
-#include "corvane/ole/control.h"
 #include "corvane/ole/ip_frame.h"
 #include "corvane/ole/server_doc.h"
 #include "corvane/ole/server_item.h"
@@ -8,6 +7,7 @@
 #include "corvane/ui/doc_template.h"
 #include "corvane/ui/view.h"
 
+#include <QEvent>
 #include <QMainWindow>
 #include <QWidget>
 #include <algorithm>
@@ -149,12 +149,33 @@ BOOL COleIPFrameWnd::CreateInPlace(CWnd* parent, const RECT& position, UINT menu
 // --- the resize handle
 // --------------------------------------------------------------------------------------
 
+namespace {
+
+// Keeps a resize handle in its parent's corner and above the parent's other children whenever the parent
+// is resized or gains a child (the view moved in when the object is shown in place).
+class CornerKeeper : public QObject {
+public:
+    CornerKeeper(QObject* owner, COleResizeBar& handle) : QObject(owner), m_handle(handle) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::ChildAdded)
+            m_handle.FollowParent();
+        return false;
+    }
+
+private:
+    COleResizeBar& m_handle;
+};
+
+} // namespace
+
 BOOL COleResizeBar::Create(CWnd* parent, DWORD style, UINT id) {
-    if (!parent)
+    if (!parent || !parent->GetSafeWidget())
         return FALSE;
     m_pParent = parent;
     if (!CWnd::Create(nullptr, nullptr, style, RECT{0, 0, kHandleSize, kHandleSize}, parent, id))
         return FALSE;
+    // The keeper goes with the handle's widget, and its filter with it.
+    parent->GetSafeWidget()->installEventFilter(new CornerKeeper(GetSafeWidget(), *this));
     FollowParent();
     return TRUE;
 }
