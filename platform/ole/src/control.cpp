@@ -12,14 +12,6 @@ constexpr OLE_COLOR kDefaultBackColor = 0x80000005;
 constexpr LONG kDefaultWidth = 2540;
 constexpr LONG kDefaultHeight = 1270;
 
-LONG HimetricFromPixels(LONG pixels) {
-    return LONG((int64_t(pixels) * 2540 + 48) / 96);
-}
-
-LONG PixelsFromHimetric(LONG himetric) {
-    return LONG((int64_t(himetric) * 96 + 1270) / 2540);
-}
-
 COleControl::COleControl()
     : m_extent{kDefaultWidth, kDefaultHeight}, m_clrForeColor(kDefaultForeColor),
       m_clrBackColor(kDefaultBackColor) {}

@@ -5,6 +5,7 @@
 #include "corvane/com/memory.h"
 #include "corvane/ole/control.h"
 #include "corvane/ole/ole_verbs.h"
+#include "corvane/ui/dc.h"
 
 #include <cstring>
 #include <string>

@@ -52,10 +52,8 @@ HRESULT COleServerDoc::XOleObject::GetClientSite(IOleClientSite** site) {
     return S_OK;
 }
 
-HRESULT COleServerDoc::XOleObject::SetHostNames(LPCOLESTR containerApp, LPCOLESTR containerObject) {
-    m_owner.m_hostApplication = containerApp ? containerApp : u"";
-    m_owner.m_hostDocument = containerObject ? containerObject : u"";
-    m_owner.OnSetHostNames(containerApp, containerObject);
+HRESULT COleServerDoc::XOleObject::SetHostNames(LPCOLESTR, LPCOLESTR) {
+    // The framework keeps no names: a document that needs them takes them in its own part.
     return S_OK;
 }
 

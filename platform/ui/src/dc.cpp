@@ -425,6 +425,8 @@ void CDC::DPtoLP(LPRECT rect) const {
 namespace {
 
 constexpr int kHimetricPerInch = 2540;
+// Every context draws at the screen's resolution.
+constexpr int kPixelsPerInch = 96;
 
 // a * b / c rounded half away from zero.
 LONG scaleRounded(LONG a, int b, int c) {
@@ -433,6 +435,14 @@ LONG scaleRounded(LONG a, int b, int c) {
 }
 
 } // namespace
+
+LONG HimetricFromPixels(LONG pixels) {
+    return scaleRounded(pixels, kHimetricPerInch, kPixelsPerInch);
+}
+
+LONG PixelsFromHimetric(LONG himetric) {
+    return scaleRounded(himetric, kPixelsPerInch, kHimetricPerInch);
+}
 
 void CDC::DPtoHIMETRIC(LPSIZE size) const {
     size->cx = scaleRounded(size->cx, kHimetricPerInch, GetDeviceCaps(LOGPIXELSX));
@@ -751,7 +761,7 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, LPCRECT rect, const char* text,
 }
 
 int CDC::GetDeviceCaps(int index) const {
-    return index == LOGPIXELSX || index == LOGPIXELSY ? 96 : 0;
+    return index == LOGPIXELSX || index == LOGPIXELSY ? kPixelsPerInch : 0;
 }
 
 CSize CDC::GetTextExtent(const char* text, int count) const {

@@ -317,6 +317,3 @@ private:
     SHORT m_sBorderStyle = 0;
 };
 
-// Pixels (at the screen's 96 per inch) and HIMETRIC units.
-LONG HimetricFromPixels(LONG pixels);
-LONG PixelsFromHimetric(LONG himetric);

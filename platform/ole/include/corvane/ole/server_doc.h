@@ -49,8 +49,6 @@ public:
     // The frame while the object is active in place in its container's window; null otherwise.
     COleIPFrameWnd* GetInPlaceFrame() const { return m_pInPlaceFrame; }
     IOleClientSite* GetClientSite() const { return m_pClientSite; }
-    const std::u16string& GetHostApplicationName() const { return m_hostApplication; }
-    const std::u16string& GetHostDocumentName() const { return m_hostDocument; }
 
     // Shows the object in place in the window and at the position the current verb was given (the site's
     // window and rectangle when the verb gave none); without in-place activation, in a window of its own.
@@ -69,8 +67,6 @@ public:
 protected:
     // The item for the whole document; the framework holds the one it is given.
     virtual COleServerItem* OnGetEmbeddedItem() = 0;
-    // The container named itself and the document the object is in.
-    virtual void OnSetHostNames(LPCOLESTR /*application*/, LPCOLESTR /*document*/) {}
     // The verbs the document offers, with their labels.
     virtual std::span<const OleVerbName> GetOleVerbs() const { return {}; }
 
@@ -171,8 +167,6 @@ private:
     DWORD m_viewAspects = 0;
     std::map<DWORD, IAdviseSink*> m_adviseSinks;
     DWORD m_nextAdvise = 1;
-    std::u16string m_hostApplication;
-    std::u16string m_hostDocument;
     VerbPlace m_verbPlace;
     COleIPFrameWnd* m_pInPlaceFrame = nullptr;
     CFrameWnd* m_pOwnFrame = nullptr;

@@ -164,3 +164,7 @@ private:
 // blank character draws. The handle removes them again.
 HANDLE AddFontMemResourceEx(const void* fontData, DWORD size, void* reserved, DWORD* fontsAdded);
 BOOL RemoveFontMemResourceEx(HANDLE handle);
+
+// Lengths in pixels at the screen's resolution and in HIMETRIC units, rounded half away from zero.
+LONG HimetricFromPixels(LONG pixels);
+LONG PixelsFromHimetric(LONG himetric);
