@@ -99,135 +99,51 @@ void CVexelSrvDoc::Serialize(CArchive&) {
 // ---------------------------------------------------------------------------------------------
 
 // A container letting go of the object passes no site: that goes to the framework without a message.
-HRESULT CVexelSrvDoc::XOleObject::SetClientSite(IOleClientSite* site) {
+HRESULT CVexelSrvDoc::XSrvOleObject::SetClientSite(IOleClientSite* site) {
     if (site && !IsExcel97Site(site)) {
         refuseContainer();
         return E_UNEXPECTED;
     }
-    return Base().SetClientSite(site);
+    return XOleObject::SetClientSite(site);
 }
 
-HRESULT CVexelSrvDoc::XOleObject::GetClientSite(IOleClientSite** site) {
-    return Base().GetClientSite(site);
-}
-
-HRESULT CVexelSrvDoc::XOleObject::SetHostNames(LPCOLESTR containerApp, LPCOLESTR containerObject) {
-    const HRESULT hr = Base().SetHostNames(containerApp, containerObject);
+HRESULT CVexelSrvDoc::XSrvOleObject::SetHostNames(LPCOLESTR containerApp, LPCOLESTR containerObject) {
+    const HRESULT hr = XOleObject::SetHostNames(containerApp, containerObject);
     if (SUCCEEDED(hr))
-        m_owner.OnHostNamesChanged(containerApp, containerObject, this);
+        Document().OnHostNamesChanged(containerApp, containerObject, this);
     return hr;
 }
 
-HRESULT CVexelSrvDoc::XOleObject::Close(DWORD saveOption) {
-    const HRESULT hr = Base().Close(saveOption);
-    if (SUCCEEDED(hr) && m_owner.m_pRegisteredMoniker)
-        m_owner.RevokeItemMoniker();
+HRESULT CVexelSrvDoc::XSrvOleObject::Close(DWORD saveOption) {
+    const HRESULT hr = XOleObject::Close(saveOption);
+    if (SUCCEEDED(hr) && Document().m_pRegisteredMoniker)
+        Document().RevokeItemMoniker();
     return hr;
 }
 
-HRESULT CVexelSrvDoc::XOleObject::SetMoniker(DWORD which, IMoniker* moniker) {
-    return Base().SetMoniker(which, moniker);
-}
-
-HRESULT CVexelSrvDoc::XOleObject::GetMoniker(DWORD assign, DWORD which, IMoniker** moniker) {
-    return Base().GetMoniker(assign, which, moniker);
-}
-
-HRESULT CVexelSrvDoc::XOleObject::InitFromData(IDataObject* data, BOOL creation, DWORD reserved) {
-    return Base().InitFromData(data, creation, reserved);
-}
-
-HRESULT CVexelSrvDoc::XOleObject::GetClipboardData(DWORD reserved, IDataObject** data) {
-    return Base().GetClipboardData(reserved, data);
-}
-
-HRESULT CVexelSrvDoc::XOleObject::DoVerb(LONG verb, MSG* message, IOleClientSite* site, LONG index,
-                                         HWND parent, LPCRECT rect) {
-    const HRESULT hr = Base().DoVerb(verb, message, site, index, parent, rect);
-    m_owner.DispatchVerb(verb, message, site, index, parent, rect);
+HRESULT CVexelSrvDoc::XSrvOleObject::DoVerb(LONG verb, MSG* message, IOleClientSite* site, LONG index,
+                                            HWND parent, LPCRECT rect) {
+    const HRESULT hr = XOleObject::DoVerb(verb, message, site, index, parent, rect);
+    Document().DispatchVerb(verb, message, site, index, parent, rect);
     return hr;
 }
 
-HRESULT CVexelSrvDoc::XOleObject::EnumVerbs(IEnumOLEVERB** verbs) {
-    m_owner.m_bVerbsEnumerated = TRUE;
-    return m_owner.EnumOleVerbs(verbs) ? S_OK : E_FAIL;
-}
-
-HRESULT CVexelSrvDoc::XOleObject::Update() {
-    return Base().Update();
-}
-
-HRESULT CVexelSrvDoc::XOleObject::IsUpToDate() {
-    return Base().IsUpToDate();
-}
-
-HRESULT CVexelSrvDoc::XOleObject::GetUserClassID(CLSID* clsid) {
-    return Base().GetUserClassID(clsid);
-}
-
-HRESULT CVexelSrvDoc::XOleObject::GetUserType(DWORD form, LPOLESTR* name) {
-    return Base().GetUserType(form, name);
-}
-
-HRESULT CVexelSrvDoc::XOleObject::SetExtent(DWORD aspect, SIZEL* size) {
-    return Base().SetExtent(aspect, size);
-}
-
-HRESULT CVexelSrvDoc::XOleObject::GetExtent(DWORD aspect, SIZEL* size) {
-    return Base().GetExtent(aspect, size);
-}
-
-HRESULT CVexelSrvDoc::XOleObject::Advise(IAdviseSink* sink, DWORD* connection) {
-    return Base().Advise(sink, connection);
-}
-
-HRESULT CVexelSrvDoc::XOleObject::Unadvise(DWORD connection) {
-    return Base().Unadvise(connection);
-}
-
-HRESULT CVexelSrvDoc::XOleObject::EnumAdvise(IEnumSTATDATA** advises) {
-    return Base().EnumAdvise(advises);
-}
-
-HRESULT CVexelSrvDoc::XOleObject::GetMiscStatus(DWORD aspect, DWORD* status) {
-    return Base().GetMiscStatus(aspect, status);
-}
-
-HRESULT CVexelSrvDoc::XOleObject::SetColorScheme(void* palette) {
-    return Base().SetColorScheme(palette);
+HRESULT CVexelSrvDoc::XSrvOleObject::EnumVerbs(IEnumOLEVERB** verbs) {
+    Document().m_bVerbsEnumerated = TRUE;
+    return Document().EnumOleVerbs(verbs) ? S_OK : E_FAIL;
 }
 
 // ---- IPersistStorage
 // -----------------------------------------------------------------------------------------
 
-HRESULT CVexelSrvDoc::XPersistStorage::GetClassID(CLSID* clsid) {
-    return Base().GetClassID(clsid);
-}
-
-HRESULT CVexelSrvDoc::XPersistStorage::IsDirty() {
-    return Base().IsDirty();
-}
-
-HRESULT CVexelSrvDoc::XPersistStorage::InitNew(IStorage* storage) {
-    return Base().InitNew(storage);
-}
-
-HRESULT CVexelSrvDoc::XPersistStorage::Load(IStorage* storage) {
-    m_owner.LoadStoredState(storage);
-    return Base().Load(storage);
+HRESULT CVexelSrvDoc::XSrvPersistStorage::Load(IStorage* storage) {
+    Document().LoadStoredState(storage);
+    return XPersistStorage::Load(storage);
 }
 
 // The container hears only of the framework's result: a holder state that could not be written is the
 // engine's to report.
-HRESULT CVexelSrvDoc::XPersistStorage::Save(IStorage* storage, BOOL sameAsLoad) {
-    m_owner.SaveStoredState(storage);
-    return Base().Save(storage, sameAsLoad);
-}
-
-HRESULT CVexelSrvDoc::XPersistStorage::SaveCompleted(IStorage* storage) {
-    return Base().SaveCompleted(storage);
-}
-
-HRESULT CVexelSrvDoc::XPersistStorage::HandsOffStorage() {
-    return Base().HandsOffStorage();
+HRESULT CVexelSrvDoc::XSrvPersistStorage::Save(IStorage* storage, BOOL sameAsLoad) {
+    Document().SaveStoredState(storage);
+    return XPersistStorage::Save(storage, sameAsLoad);
 }

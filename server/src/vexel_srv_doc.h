@@ -152,52 +152,31 @@ private:
 
     // ---- the embedded object's own interface parts: they check the container and add the inkmark's
     // flows and state to the framework's behaviour
-    class XOleObject : public InterfacePart<IOleObject, CVexelSrvDoc> {
+    class XSrvOleObject : public XOleObject {
     public:
-        using InterfacePart::InterfacePart;
+        using XOleObject::XOleObject;
         HRESULT SetClientSite(IOleClientSite* site) override;
-        HRESULT GetClientSite(IOleClientSite** site) override;
         HRESULT SetHostNames(LPCOLESTR containerApp, LPCOLESTR containerObject) override;
         HRESULT Close(DWORD saveOption) override;
-        HRESULT SetMoniker(DWORD which, IMoniker* moniker) override;
-        HRESULT GetMoniker(DWORD assign, DWORD which, IMoniker** moniker) override;
-        HRESULT InitFromData(IDataObject* data, BOOL creation, DWORD reserved) override;
-        HRESULT GetClipboardData(DWORD reserved, IDataObject** data) override;
         HRESULT DoVerb(LONG verb, MSG* message, IOleClientSite* site, LONG index, HWND parent,
                        LPCRECT rect) override;
         HRESULT EnumVerbs(IEnumOLEVERB** verbs) override;
-        HRESULT Update() override;
-        HRESULT IsUpToDate() override;
-        HRESULT GetUserClassID(CLSID* clsid) override;
-        HRESULT GetUserType(DWORD form, LPOLESTR* name) override;
-        HRESULT SetExtent(DWORD aspect, SIZEL* size) override;
-        HRESULT GetExtent(DWORD aspect, SIZEL* size) override;
-        HRESULT Advise(IAdviseSink* sink, DWORD* connection) override;
-        HRESULT Unadvise(DWORD connection) override;
-        HRESULT EnumAdvise(IEnumSTATDATA** advises) override;
-        HRESULT GetMiscStatus(DWORD aspect, DWORD* status) override;
-        HRESULT SetColorScheme(void* palette) override;
 
     private:
-        IOleObject& Base() { return m_owner.m_xOleObject; }
+        CVexelSrvDoc& Document() { return static_cast<CVexelSrvDoc&>(m_owner); }
     };
 
-    class XPersistStorage : public InterfacePart<IPersistStorage, CVexelSrvDoc> {
+    class XSrvPersistStorage : public XPersistStorage {
     public:
-        using InterfacePart::InterfacePart;
-        HRESULT GetClassID(CLSID* clsid) override;
-        HRESULT IsDirty() override;
-        HRESULT InitNew(IStorage* storage) override;
+        using XPersistStorage::XPersistStorage;
         HRESULT Load(IStorage* storage) override;
         HRESULT Save(IStorage* storage, BOOL sameAsLoad) override;
-        HRESULT SaveCompleted(IStorage* storage) override;
-        HRESULT HandsOffStorage() override;
 
     private:
-        IPersistStorage& Base() { return m_owner.m_xPersistStorage; }
+        CVexelSrvDoc& Document() { return static_cast<CVexelSrvDoc&>(m_owner); }
     };
 
-    XOleObject m_xSrvOleObject{*this};
-    XPersistStorage m_xSrvPersistStorage{*this};
+    XSrvOleObject m_xSrvOleObject{*this};
+    XSrvPersistStorage m_xSrvPersistStorage{*this};
     BOOL m_bVerbsEnumerated = FALSE;
 };
