@@ -136,9 +136,8 @@ BOOL RefreshInkmarkPeers(CCryptData& inkmark, DWORD& ownId, const std::function<
     return scanned;
 }
 
-BOOL ScanInkmarkPeers(const char* progId, REFIID dispatchIid, DISPID updateItemMoniker, BOOL collect,
-                      const CString& application, const CString& document, const CString& currentApplication,
-                      const CString& currentDocument, const InkmarkPeerCollect& collectPeer) {
+BOOL ForEachInkmarkPeer(const char* progId, REFIID dispatchIid, const CString& application,
+                        const CString& document, const InkmarkPeerVisit& visit) {
     CLSID inkmarkClass{};
     if (FAILED(CLSIDFromProgID(corvane::ansiToWide(progId).c_str(), &inkmarkClass)))
         return FALSE;
@@ -147,7 +146,6 @@ BOOL ScanInkmarkPeers(const char* progId, REFIID dispatchIid, DISPID updateItemM
     if (FAILED(GetRunningObjectTable(0, table.put())) || FAILED(table->EnumRunning(running.put())))
         return FALSE;
     BOOL continueScan = TRUE;
-    BOOL result = TRUE;
     while (continueScan) {
         corvane::ComPtr<IMoniker> moniker;
         if (running->Next(1, moniker.put(), nullptr) != S_OK)
@@ -171,15 +169,9 @@ BOOL ScanInkmarkPeers(const char* progId, REFIID dispatchIid, DISPID updateItemM
         corvane::ComPtr<IDispatch> peer;
         if (FAILED(object->QueryInterface(dispatchIid, peer.putVoid())))
             continue;
-        if (collect) {
-            collectPeer(peer.get(), &continueScan, InkmarkPeerIdentifier(displayName));
-            result = continueScan;
-        } else {
-            AskPeerToRegister(peer.get(), updateItemMoniker, currentApplication, currentDocument,
-                              object.get());
-        }
+        continueScan = visit(peer.get(), object.get(), InkmarkPeerIdentifier(displayName));
     }
-    return result;
+    return continueScan;
 }
 
 namespace {

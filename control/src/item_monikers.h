@@ -41,15 +41,13 @@ DWORD InkmarkPeerIdentifier(const CString& displayName);
 // as one already running still gets an identifier of its own, and the largest.
 DWORD FreeInkmarkIdentifier(CCryptData& inkmark, DWORD id);
 
-// A scan of the document's running inkmarks: a peer name whose object is of the class registered for
-// `progId` and answers `dispatchIid`. Not collecting, each is told to register again under the current
-// names through its member `updateItemMoniker`; collecting, each goes to `collectPeer` (its dispatch
-// interface, the continue flag, its identifier) until one clears the flag. The last continue flag; FALSE
-// when the class, the table or its list cannot be had.
-using InkmarkPeerCollect = std::function<BOOL(IDispatch* peer, BOOL* continueScan, DWORD id)>;
-BOOL ScanInkmarkPeers(const char* progId, REFIID dispatchIid, DISPID updateItemMoniker, BOOL collect,
-                      const CString& application, const CString& document, const CString& currentApplication,
-                      const CString& currentDocument, const InkmarkPeerCollect& collectPeer);
+// A walk over the document's running inkmarks: each peer name whose object is of the class registered for
+// `progId` and answers `dispatchIid` goes to `visit` (its dispatch interface, the running object, the
+// identifier its name ends with), until `visit` answers FALSE. The last answer (TRUE when there was no
+// peer); FALSE when the class, the table or its list cannot be had.
+using InkmarkPeerVisit = std::function<BOOL(IDispatch* peer, IUnknown* running, DWORD id)>;
+BOOL ForEachInkmarkPeer(const char* progId, REFIID dispatchIid, const CString& application,
+                        const CString& document, const InkmarkPeerVisit& visit);
 
 // Has a peer register itself again: its member `member` with the application and document names and the
 // object to register.

@@ -88,11 +88,20 @@ BOOL CVexelCtrl::IsPeerMonikerName(const CString& displayName, const CString& ap
 
 BOOL CVexelCtrl::ScanRunningInstances(BOOL collect, const CString& application, const CString& object) {
     m_bPeersComplete = TRUE;
-    const BOOL walked = ScanInkmarkPeers(kVexelProgId, DIID__DVexel, dispidUpdateItemMoniker, collect,
-                                         application, object, m_containerApplication, m_containerObject,
-                                         [this](IDispatch* peer, BOOL* continueScan, DWORD id) {
-                                             return CollectPeerObject(peer, continueScan, id);
-                                         });
+    // Renaming tells each peer to register again under the current names; collecting goes on until adding
+    // a peer's identifier fails.
+    const BOOL walked =
+        ForEachInkmarkPeer(kVexelProgId, DIID__DVexel, application, object,
+                           [this, collect](IDispatch* peer, IUnknown* running, DWORD id) -> BOOL {
+                               if (!collect) {
+                                   AskPeerToRegister(peer, dispidUpdateItemMoniker, m_containerApplication,
+                                                     m_containerObject, running);
+                                   return TRUE;
+                               }
+                               BOOL continueScan = TRUE;
+                               CollectPeerObject(peer, &continueScan, id);
+                               return continueScan;
+                           });
     // A scan that could not look vouches for no earlier inkmark.
     if (!walked)
         m_bPeersComplete = FALSE;

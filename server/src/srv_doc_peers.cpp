@@ -64,11 +64,20 @@ BOOL CVexelSrvDoc::IsPeerMonikerName(const CString& displayName, const CString& 
 
 BOOL CVexelSrvDoc::ScanRunningInstances(int mode, const CString& application, const CString& document) {
     m_bPeersComplete = TRUE;
-    const BOOL walked = ScanInkmarkPeers(kSrvDocProgId, IID_IVexelSrv, dispidSrvUpdateItemMoniker, mode == 1,
-                                         application, document, m_containerApplication, m_containerDocument,
-                                         [this](IDispatch* peer, BOOL* continueScan, DWORD id) {
-                                             return CollectPeerObject(peer, continueScan, id);
-                                         });
+    // Renaming tells each peer to register again under the current names; collecting goes on until adding
+    // a peer's identifier fails.
+    const BOOL walked =
+        ForEachInkmarkPeer(kSrvDocProgId, IID_IVexelSrv, application, document,
+                           [this, mode](IDispatch* peer, IUnknown* running, DWORD id) -> BOOL {
+                               if (mode != 1) {
+                                   AskPeerToRegister(peer, dispidSrvUpdateItemMoniker, m_containerApplication,
+                                                     m_containerDocument, running);
+                                   return TRUE;
+                               }
+                               BOOL continueScan = TRUE;
+                               CollectPeerObject(peer, &continueScan, id);
+                               return continueScan;
+                           });
     // A scan that could not look vouches for no earlier inkmark.
     if (!walked)
         m_bPeersComplete = FALSE;
