@@ -5,7 +5,7 @@
 #include "corvane/engine/service_objects.h"
 #include "corvane/engine/string_ids.h"
 #include "corvane/mfc/mem_file.h"
-#include "stream_file.h"
+#include "corvane/mfc/stream_file.h"
 
 namespace corvane::engine {
 

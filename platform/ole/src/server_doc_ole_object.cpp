@@ -3,14 +3,13 @@
 #include "corvane/base/text.h"
 #include "corvane/mfc/archive.h"
 #include "corvane/mfc/exception.h"
-#include "corvane/mfc/mem_file.h"
+#include "corvane/mfc/stream_file.h"
 #include "corvane/ole/server_doc.h"
 #include "corvane/ole/server_item.h"
 #include "corvane/ui/dc.h"
 #include "corvane/ui/doc_template.h"
 
 #include <utility>
-#include <vector>
 
 namespace {
 
@@ -240,12 +239,7 @@ HRESULT COleServerDoc::XPersistStorage::Load(IStorage* storage) {
         return CO_E_ALREADYINITIALIZED;
     corvane::ComPtr<IStream> stream;
     if (SUCCEEDED(storage->OpenStream(kContentsStream, nullptr, kStreamRead, 0, stream.put()))) {
-        std::vector<BYTE> bytes;
-        BYTE chunk[4096];
-        ULONG read = 0;
-        while (SUCCEEDED(stream->Read(chunk, sizeof chunk, &read)) && read > 0)
-            bytes.insert(bytes.end(), chunk, chunk + read);
-        CMemFile file(std::move(bytes));
+        corvane::StreamFile file(stream.get());
         try {
             CArchive archive(&file, CArchive::load);
             m_owner.Serialize(archive);
@@ -263,7 +257,10 @@ HRESULT COleServerDoc::XPersistStorage::Load(IStorage* storage) {
 HRESULT COleServerDoc::XPersistStorage::Save(IStorage* storage, BOOL sameAsLoad) {
     if (!storage)
         return E_POINTER;
-    CMemFile file;
+    corvane::ComPtr<IStream> stream;
+    if (HRESULT hr = storage->CreateStream(kContentsStream, kStreamWrite, 0, 0, stream.put()); FAILED(hr))
+        return hr;
+    corvane::StreamFile file(stream.get());
     try {
         CArchive archive(&file, CArchive::store);
         m_owner.Serialize(archive);
@@ -271,13 +268,6 @@ HRESULT COleServerDoc::XPersistStorage::Save(IStorage* storage, BOOL sameAsLoad)
     } catch (const CException&) {
         return STG_E_WRITEFAULT;
     }
-    corvane::ComPtr<IStream> stream;
-    if (HRESULT hr = storage->CreateStream(kContentsStream, kStreamWrite, 0, 0, stream.put()); FAILED(hr))
-        return hr;
-    const std::vector<BYTE>& bytes = file.Data();
-    ULONG written = 0;
-    if (HRESULT hr = stream->Write(bytes.data(), ULONG(bytes.size()), &written); FAILED(hr))
-        return hr;
     if (sameAsLoad)
         m_owner.SetModifiedFlag(FALSE);
     for (const auto& [cookie, sink] : std::map(m_owner.m_adviseSinks))

@@ -1,9 +1,9 @@
 // A CFile over a stream.
-#include "stream_file.h"
+#include "corvane/mfc/stream_file.h"
 
 #include "corvane/mfc/exception.h"
 
-namespace corvane::engine {
+namespace corvane {
 
 StreamFile::StreamFile(IStream* stream) : stream_(stream) {}
 
@@ -54,4 +54,4 @@ void StreamFile::SetLength(ULONGLONG length) {
         AfxThrowFileException(CFileException::diskFull);
 }
 
-} // namespace corvane::engine
+} // namespace corvane

@@ -4,7 +4,7 @@
 #include "corvane/com/stream.h"
 #include "corvane/mfc/file.h"
 
-namespace corvane::engine {
+namespace corvane {
 
 class StreamFile : public CFile {
 public:
@@ -26,4 +26,4 @@ private:
     IStream* stream_;
 };
 
-} // namespace corvane::engine
+} // namespace corvane
