@@ -3,6 +3,7 @@
 #include "corvane/base/clock.h"
 #include "corvane/com/memory.h"
 #include "corvane/control/vexel_ids.h"
+#include "corvane/ole/container_class.h"
 #include "vexel_ctrl.h"
 
 namespace {
@@ -69,12 +70,9 @@ BOOL CVexelCtrl::CheckContainerClass(IOleClientSite* site) {
     corvane::ComPtr<IMoniker> moniker;
     if (FAILED(site->GetMoniker(OLEGETMONIKER_FORCEASSIGN, OLEWHICHMK_CONTAINER, moniker.put())) || !moniker)
         return FALSE;
+    // A document that cannot be bound or asked counts as of no class.
     CLSID containerClass{};
-    corvane::ComPtr<IBindCtx> context;
-    corvane::ComPtr<IPersistStorage> document;
-    if (SUCCEEDED(CreateBindCtx(0, context.put())) &&
-        SUCCEEDED(moniker->BindToObject(context.get(), nullptr, IID_IPersistStorage, document.putVoid())) &&
-        FAILED(document->GetClassID(&containerClass)))
+    if (!GetMonikerDocumentClass(moniker.get(), &containerClass))
         containerClass = CLSID{};
     return m_signature.CheckInsertedIntoExcel97(containerClass);
 }

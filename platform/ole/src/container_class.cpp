@@ -2,11 +2,8 @@
 
 #include "corvane/com/persist.h"
 
-BOOL GetContainerDocumentClass(IOleClientSite* site, CLSID* clsid) {
-    if (!site || !clsid)
-        return FALSE;
-    corvane::ComPtr<IMoniker> moniker;
-    if (FAILED(site->GetMoniker(OLEGETMONIKER_FORCEASSIGN, OLEWHICHMK_CONTAINER, moniker.put())) || !moniker)
+BOOL GetMonikerDocumentClass(IMoniker* moniker, CLSID* clsid) {
+    if (!moniker || !clsid)
         return FALSE;
     corvane::ComPtr<IBindCtx> context;
     corvane::ComPtr<IPersistStorage> document;
@@ -14,4 +11,12 @@ BOOL GetContainerDocumentClass(IOleClientSite* site, CLSID* clsid) {
            SUCCEEDED(
                moniker->BindToObject(context.get(), nullptr, IID_IPersistStorage, document.putVoid())) &&
            SUCCEEDED(document->GetClassID(clsid));
+}
+
+BOOL GetContainerDocumentClass(IOleClientSite* site, CLSID* clsid) {
+    if (!site)
+        return FALSE;
+    corvane::ComPtr<IMoniker> moniker;
+    return SUCCEEDED(site->GetMoniker(OLEGETMONIKER_FORCEASSIGN, OLEWHICHMK_CONTAINER, moniker.put())) &&
+           GetMonikerDocumentClass(moniker.get(), clsid);
 }
