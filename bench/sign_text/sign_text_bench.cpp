@@ -88,9 +88,10 @@ const std::u16string& Text(size_t megabytes) {
 // The bytes hashed for each piece of `text`, as the own key signs them.
 std::vector<Bytes> HashedPieces(const Bytes& font, const std::u16string& text) {
     const auto pieces = corvane::services::CutTextPieces(text);
+    const corvane::services::TextDigest whole = corvane::services::WholeTextDigest(text);
     std::vector<Bytes> hashed;
     for (DWORD index = 0; index < pieces.size(); ++index) {
-        Bytes bytes = corvane::services::PieceSignCode(font, index, DWORD(pieces.size()));
+        Bytes bytes = corvane::services::PieceSignCode(font, index, DWORD(pieces.size()), whole);
         const auto* units = reinterpret_cast<const unsigned char*>(text.data() + pieces[index].offset);
         bytes.insert(bytes.end(), units, units + pieces[index].length * sizeof(char16_t));
         hashed.push_back(std::move(bytes));

@@ -121,7 +121,10 @@ BOOL CCryptData::ApplyDefinitions(IDefinitions* sheet, BOOL issuerIsX509, BYTE* 
             made = SUCCEEDED(signer->SignX509(security, issuer));
         else if (made)
             made = SUCCEEDED(signer->Sign(security, issuerKey.bytes, issuerKey.length));
-        made = made && SUCCEEDED(signer->Verify(security, issuer, 0));
+        // A certificate signed by an X509 issuer is checked against that certificate's own key: the
+        // issuer's "Public Key" is an encoded X509 key, which the own-key check cannot read.
+        made = made && SUCCEEDED(issuerIsX509 ? signer->VerifyX509(security, issuer, 0)
+                                              : signer->Verify(security, issuer, 0));
         if (!made)
             context.SetError(int(ids::kCantCreateCertificate));
     }

@@ -5,6 +5,7 @@
 #include "corvane/engine/service_objects.h"
 #include "corvane/engine/sign_policy.h"
 #include "corvane/engine/string_ids.h"
+#include "corvane/ui/wnd.h"
 
 #include <cstring>
 
@@ -155,6 +156,10 @@ BOOL CCryptData::GetIssuerCertificate(ICertificate** out) const {
 
 BOOL CCryptData::GetSignPolicy(CString* out) const {
     return GetCertificateSignPolicy(certificates_, out, FALSE);
+}
+
+void CCryptData::ShowLastError(HWND parent) const {
+    ShowLastError(CWnd::FromHandle(parent));
 }
 
 void CCryptData::ShowLastError(CWnd* parent) const {

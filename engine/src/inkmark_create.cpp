@@ -185,8 +185,9 @@ BOOL CCryptData::Duplicate(CCryptData* source, const CString& password, CWnd* pa
     context.GetSecurity(&security);
     // An X509 signer's list that still verifies goes on with the duplicate when the issuer is X509 too.
     IEnumCertificate* sourceX509 = source ? *source->GetX509CertificateSlot() : nullptr;
+    ICertificate* failing = nullptr;
     if (context.GetError() == 0 && issuer.isX509 && sourceX509 &&
-        SUCCEEDED(sourceX509->Verify(security, 0, nullptr))) {
+        SUCCEEDED(sourceX509->Verify(security, 0, &failing))) {
         sourceX509->AddRef();
         ReleaseAndClear(&x509Certificates_);
         x509Certificates_ = sourceX509;

@@ -63,6 +63,16 @@ private:
 
 // A certificate list's record slot: SetData from it, or GetData (no certificate) into it. 61452 when no
 // slot is left or the list refuses its record.
+// A list read into replaces the certificates the object held (a second inkmark opened into one object must
+// not append its chain to the first one's); the built-in master it checks them against stays.
+HRESULT EmptyKeepingMaster(IEnumCertificate* list) {
+    ULONG count = 0;
+    HRESULT hr = list->GetCertificatesCount(&count);
+    while (SUCCEEDED(hr) && count > 0)
+        hr = list->RemoveCertByIndex(--count);
+    return hr;
+}
+
 HRESULT SerializeCertificateList(CSecurityContext& context, IEnumCertificate* list, RAW_SIGNDATA* records,
                                  DWORD* index, DWORD capacity, BOOL loading) {
     if (*index >= capacity) {
@@ -72,7 +82,9 @@ HRESULT SerializeCertificateList(CSecurityContext& context, IEnumCertificate* li
     HRESULT hr = E_FAIL;
     RAW_SIGNDATA& slot = records[*index];
     if (list && loading) {
-        hr = list->SetData(&slot);
+        hr = EmptyKeepingMaster(list);
+        if (SUCCEEDED(hr))
+            hr = list->SetData(&slot);
     } else if (list) {
         RAW_SIGNDATA* stored = nullptr;
         hr = list->GetData(&stored, nullptr);

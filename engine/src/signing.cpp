@@ -13,6 +13,8 @@
 #include "corvane/services/results.h"
 #include "task_secret.h"
 
+#include <algorithm>
+
 using namespace corvane::engine;
 
 namespace corvane::engine {
@@ -54,15 +56,6 @@ ICertificate* LastOf(IEnumCertificate* list) {
     return last;
 }
 
-// The live context that the X509 signer's certificate names.
-BYTE* X509ContextOf(IEnumCertificate* list) {
-    DWORD handle = 0;
-    if (!GetCertFieldDword(LastOf(list), "X509 pointer", &handle) || handle == 0)
-        return nullptr;
-    const PCCERT_CONTEXT context = corvane::crypto::contextFromHandle(handle);
-    return corvane::crypto::certificateFacts(context) ? corvane::crypto::contextAsBytes(context) : nullptr;
-}
-
 // The signer certificate's public key.
 BOOL PublicKeyOf(IEnumCertificate* list, TaskSecret& key) {
     void* bytes = nullptr;
@@ -73,6 +66,22 @@ BOOL PublicKeyOf(IEnumCertificate* list, TaskSecret& key) {
     key.bytes = static_cast<BYTE*>(bytes);
     key.length = length;
     return TRUE;
+}
+
+// The live context that the X509 signer's certificate names, only when its key is the one the issuer
+// certified in the signer certificate of `chain`: any other list is someone else's, whatever it claims.
+BYTE* X509SignerContext(IEnumCertificate* x509List, IEnumCertificate* chain) {
+    DWORD handle = 0;
+    if (!GetCertFieldDword(LastOf(x509List), "X509 pointer", &handle) || handle == 0)
+        return nullptr;
+    const PCCERT_CONTEXT context = corvane::crypto::contextFromHandle(handle);
+    const auto facts = corvane::crypto::certificateFacts(context);
+    TaskSecret certified;
+    if (!facts || !PublicKeyOf(chain, certified) ||
+        !std::equal(facts->publicKey.begin(), facts->publicKey.end(), certified.bytes,
+                    certified.bytes + certified.length))
+        return nullptr;
+    return corvane::crypto::contextAsBytes(context);
 }
 
 // The piece routines for the signer's kind.
@@ -110,7 +119,7 @@ BOOL CCryptData::AcceptUnregisteredEditor(ICertificate* editor, CWnd* parent) {
 
 BOOL CCryptData::TakeSigningKey(BOOL x509, const CString& password, SigningKey& key) {
     if (x509) {
-        key.context = X509ContextOf(x509Certificates_);
+        key.context = X509SignerContext(x509Certificates_, certificates_);
         return key.context != nullptr;
     }
     DWORD length = 0;
@@ -360,7 +369,7 @@ BOOL CCryptData::VerifyInkmark(std::u16string_view text, BOOL quiet, CWnd* paren
     TaskSecret publicKey;
     if (x509) {
         signer.x509 = true;
-        signer.x509Context = X509ContextOf(x509Certificates_);
+        signer.x509Context = X509SignerContext(x509Certificates_, certificates_);
         if (!signer.x509Context)
             return FALSE;
     } else {

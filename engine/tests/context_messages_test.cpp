@@ -1,5 +1,6 @@
 // The error-and-security context, the engine's message boxes, help requests, tooltips and file choosers,
 // all answered by the scripted modal runner.
+#include "corvane/engine/crypt_data.h"
 #include "corvane/engine/file_choosers.h"
 #include "corvane/engine/messages.h"
 #include "corvane/engine/security_context.h"
@@ -58,6 +59,26 @@ TEST_F(EngineMessages, LastErrorIsShownUnderTheProductCaption) {
         EXPECT_EQ(shown.caption, kCaption);
         EXPECT_EQ(shown.type, MB_ICONERROR);
     }
+}
+
+// A caller that holds only a window's handle shows the inkmark's last failure over that window.
+TEST_F(EngineMessages, LastErrorShownOverAWindowGivenByItsHandle) {
+    CWnd owner;
+    ASSERT_TRUE(owner.Create(nullptr, "owner", 0, RECT{0, 0, 100, 50}, nullptr, 0));
+    CCryptData ink;
+    ScriptedRunner runner;
+    ink.ShowLastError(owner.GetSafeHwnd());
+    EXPECT_TRUE(runner.MessageBoxes().empty());
+    ink.GetContext()->SetError(int(ids::kCantGetFontData));
+    runner.ExpectMessageBox([&](const MessageBoxRequest& request) {
+        EXPECT_EQ(request.owner, &owner);
+        EXPECT_EQ(request.text, LoadEngineString(ids::kCantGetFontData));
+        EXPECT_EQ(request.caption, kCaption);
+        return IDOK;
+    });
+    ink.ShowLastError(owner.GetSafeHwnd());
+    EXPECT_TRUE(runner.Done());
+    EXPECT_EQ(ink.GetLastError(), int(ids::kCantGetFontData));
 }
 
 TEST_F(EngineMessages, ContextWithoutSecurityObjectReportsIt) {

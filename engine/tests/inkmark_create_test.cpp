@@ -13,6 +13,7 @@
 #include "corvane/x509testing/test_certificates.h"
 #include "create_fixture.h"
 #include "inkmark_fixture.h"
+#include "x509_signers.h"
 
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -72,6 +73,18 @@ bool KeyPairWorks(ISecurity* security, Bytes privateKey, Bytes publicKey) {
         text.data(), publicKey.data(), ULONG(publicKey.size()), code, sizeof code, signature, length));
     CoTaskMemFree(signature);
     return verified;
+}
+
+// The bytes the import dialog keeps for the imported system certificate.
+void StoreImportedSystemCertificate(const std::vector<BYTE>& stored) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Ostrel\\Corvane\\Imported System Certificate", 0,
+                              nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    ASSERT_EQ(RegSetValueExA(key, "Imported System Certificate", 0, REG_BINARY, stored.data(),
+                             DWORD(stored.size())),
+              ERROR_SUCCESS);
+    RegCloseKey(key);
 }
 
 bool Contains(const Bytes& haystack, const Bytes& needle) {
@@ -411,6 +424,47 @@ TEST_F(InkmarkDuplicate, AWrongPasswordGivesNewKeys) {
     EXPECT_TRUE(KeyPairWorks(InkSecurity(opened), PlainKey(opened, "Secret 3"), newKey));
 }
 
+// Under an imported system certificate as the issuer, the copy of an X509 signer's inkmark keeps the
+// signer's X509 list and stays an X509 signer.
+TEST_F(InkmarkDuplicate, AnX509SignerStaysOneUnderAnX509Issuer) {
+    namespace x509 = corvane::x509testing;
+    const x509::TestCertificate root = x509::issue(x509::authority("System Root"), x509::rsaKey(), nullptr);
+    x509::placeInStore("ROOT", root);
+    const x509::TestCertificate issuer = x509::issue(x509::endEntity("System Issuer"), x509::rsaKey(), &root);
+    const std::vector<BYTE> issuerBytes = PersonalX509Bytes(issuer);
+    SetSystemCertificateFlag(1);
+    StoreImportedSystemCertificate(issuerBytes);
+
+    ComPtr<IEnumCertificate> danas =
+        PersonalX509List(x509::issue(x509::endEntity("Dana Signer"), x509::rsaKey(), &root));
+    const std::string original = Temp("x509-original.dmk");
+    {
+        CCryptData ink;
+        ASSERT_TRUE(CreateInkmark(ink, original, [&](DefinitionsStandIn& sheet) {
+            IEnumCertificate** slot = sheet.certificate.signerX509Slot;
+            danas->AddRef();
+            *slot = danas.get();
+            sheet.LinkSignerX509();
+        })) << ink.GetLastError();
+    }
+    CCryptData source;
+    OpenSource(source, original);
+    ASSERT_TRUE(source.IsX509Signer());
+    const std::string copyPath = Temp("x509-copy.dmk");
+    CCryptData copy;
+    // The Certificate page shows the signer linked when the slot it is given holds a list.
+    ASSERT_TRUE(Duplicate(copy, source, kPassword, copyPath, [](DefinitionsStandIn& sheet) {
+        ASSERT_NE(*sheet.certificate.signerX509Slot, nullptr);
+        sheet.LinkSignerX509();
+    })) << copy.GetLastError();
+    CCryptData opened;
+    OpenFile(opened, copyPath);
+    EXPECT_TRUE(opened.IsX509Signer());
+    EXPECT_EQ(CertificateCount(*opened.GetX509CertificateSlot()), 2u);
+    EXPECT_EQ(FieldBytes(CertificateAt(opened.GetCertificateList(), 2), "Public Key"),
+              FieldBytes(LastCertificate(danas.get()), "Public Key"));
+}
+
 // An X509 signer linked on the Certificate page lends its key to the new certificate, is marked as the
 // signer's, and its list goes into the file.
 TEST_F(InkmarkCreate, AnX509SignerLendsItsKeyToTheNewCertificate) {
@@ -465,17 +519,8 @@ TEST_F(InkmarkCreate, AFailingSystemCertificateIsReportedAndTheKeyFileServes) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SetSystemCertificateFlag(1);
-        if (!c.stored.empty()) {
-            HKEY key = nullptr;
-            ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER,
-                                      "Software\\Ostrel\\Corvane\\Imported System Certificate", 0, nullptr, 0,
-                                      KEY_ALL_ACCESS, nullptr, &key, nullptr),
-                      ERROR_SUCCESS);
-            ASSERT_EQ(RegSetValueExA(key, "Imported System Certificate", 0, REG_BINARY, c.stored.data(),
-                                     DWORD(c.stored.size())),
-                      ERROR_SUCCESS);
-            RegCloseKey(key);
-        }
+        if (!c.stored.empty())
+            StoreImportedSystemCertificate(c.stored);
         const std::string dmk = Temp("fallback.dmk");
         CCryptData ink;
         ScriptedRunner runner;

@@ -181,6 +181,32 @@ TEST_F(SignatureData, SignsOnlyUnderTheLoggedInPasswordAndBothSidesVerify) {
     }
 }
 
+// Every piece binds the whole text here as in the engine: pieces of two documents by one signer, taken
+// together into one state, do not verify the text they would make.
+TEST_F(SignatureData, PiecesOfTwoDocumentsNeverVerifyAsAThird) {
+    CCryptData signer;
+    MakeAndOpen(signer);
+    std::u16string first = TextOfLength(64000);
+    std::u16string second = first;
+    second[5] = u'!';
+    second[50000] = u'?';
+    ASSERT_TRUE(Sign(signer, second));
+    const std::vector<std::vector<BYTE>> secondSignatures = SignaturesOf(signer);
+    ASSERT_TRUE(Sign(signer, first));
+    const Records firstState = SaveEmbeddedState(signer);
+    SetSignatures(signer, {SignaturesOf(signer)[0], secondSignatures[1]});
+    const Records spliced = SaveEmbeddedState(signer);
+
+    FileMedium state(AMBR_TYMED_FLATFILE, folder / "spliced.state");
+    SaveRecords(state, spliced);
+    ASSERT_EQ(object->LoadSignature(&state, 0), S_OK);
+    std::u16string third = first.substr(0, 32000) + second.substr(32000);
+    EXPECT_TRUE(FAILED(object->VerifyText(Wide(third))));
+    SaveRecords(state, firstState);
+    ASSERT_EQ(object->LoadSignature(&state, 0), S_OK);
+    EXPECT_EQ(object->VerifyText(Wide(first)), S_OK);
+}
+
 TEST_F(SignatureData, PasswordOutsideTheCodePageIsRefusedAndNothingKept) {
     std::u16string password = u"Secret 1";
     ASSERT_EQ(object->Login(Wide(password), nullptr), S_OK);

@@ -1,7 +1,9 @@
 #include "signing_fixture.h"
 
 #include "corvane/base/registry.h"
+#include "corvane/com/memory.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace corvane::engine::testing {
@@ -64,6 +66,29 @@ std::u16string TextOfLength(size_t length) {
     for (size_t i = 0; i < length; ++i)
         text[i] = char16_t(u'A' + i % 26 + (i / 26) % 7);
     return text;
+}
+
+std::vector<std::vector<BYTE>> SignaturesOf(CCryptData& ink) {
+    std::vector<std::vector<BYTE>> signatures;
+    CSignHashList* list = ink.GetPieceSignatures();
+    for (BOOL more = list->MoveFirst(); more; more = list->MoveNext()) {
+        BYTE* bytes = nullptr;
+        const DWORD length = list->GetCurrent()->GetData(&bytes);
+        signatures.emplace_back(bytes, bytes + length);
+    }
+    return signatures;
+}
+
+void SetSignatures(CCryptData& ink, const std::vector<std::vector<BYTE>>& signatures) {
+    CSignHashList* list = ink.GetPieceSignatures();
+    list->RemoveAll();
+    for (const std::vector<BYTE>& signature : signatures) {
+        auto* bytes = static_cast<BYTE*>(CoTaskMemAlloc(signature.size()));
+        std::copy(signature.begin(), signature.end(), bytes);
+        auto* hash = new CHash;
+        hash->SetData(bytes, DWORD(signature.size()));
+        ASSERT_TRUE(list->Add(hash));
+    }
 }
 
 } // namespace corvane::engine::testing

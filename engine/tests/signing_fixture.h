@@ -57,4 +57,8 @@ protected:
 // A text of `length` UTF-16 units that changes from unit to unit.
 std::u16string TextOfLength(size_t length);
 
+// The piece signatures an inkmark holds, and the list replaced by `signatures`.
+std::vector<std::vector<BYTE>> SignaturesOf(CCryptData& ink);
+void SetSignatures(CCryptData& ink, const std::vector<std::vector<BYTE>>& signatures);
+
 } // namespace corvane::engine::testing

@@ -185,12 +185,17 @@ TEST_F(Signing, EachPieceHoldsForOpensslWithItsPlaceBound) {
     CFontInfo font;
     ASSERT_TRUE(ink.GetFontData(&font));
 
+    // Every piece binds the whole text through its SHA-256.
+    const Bytes whole = Utf16Le(text);
+    Bytes wholeDigest(32);
+    EVP_Digest(whole.data(), whole.size(), wholeDigest.data(), nullptr, EVP_sha256(), nullptr);
     ASSERT_TRUE(pieces->MoveFirst());
     for (DWORD index = 0; index < 4; ++index, pieces->MoveNext()) {
         SCOPED_TRACE(index);
         Bytes signed_(font.fontBytes, font.fontBytes + font.fontLength);
         PutDword(signed_, index);
         PutDword(signed_, 4);
+        signed_.insert(signed_.end(), wholeDigest.begin(), wholeDigest.end());
         const Bytes piece = Utf16Le(std::u16string_view(text).substr(index * 32000, 32000));
         signed_.insert(signed_.end(), piece.begin(), piece.end());
         WriteFile(folder / "piece.bin", signed_);

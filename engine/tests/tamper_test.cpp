@@ -98,29 +98,6 @@ std::pair<Range, Range> SignerCertificate(const Bytes& record) {
             {"signer certificate after its hash length", value + 4, end}};
 }
 
-std::vector<Bytes> SignaturesOf(CCryptData& ink) {
-    std::vector<Bytes> signatures;
-    CSignHashList* list = ink.GetPieceSignatures();
-    for (BOOL more = list->MoveFirst(); more; more = list->MoveNext()) {
-        BYTE* bytes = nullptr;
-        const DWORD length = list->GetCurrent()->GetData(&bytes);
-        signatures.emplace_back(bytes, bytes + length);
-    }
-    return signatures;
-}
-
-void SetSignatures(CCryptData& ink, const std::vector<Bytes>& signatures) {
-    CSignHashList* list = ink.GetPieceSignatures();
-    list->RemoveAll();
-    for (const Bytes& signature : signatures) {
-        auto* bytes = static_cast<BYTE*>(CoTaskMemAlloc(signature.size()));
-        std::copy(signature.begin(), signature.end(), bytes);
-        auto* hash = new CHash;
-        hash->SetData(bytes, DWORD(signature.size()));
-        ASSERT_TRUE(list->Add(hash));
-    }
-}
-
 class Tamper : public SigningTest {
 protected:
     void SignText(size_t length) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <openssl/evp.h>
 
 namespace corvane::services {
 
@@ -37,10 +38,10 @@ HRESULT checkSigner(const PieceSigner& signer) {
 // place: the own key's sign code, or the X509 prefix in the text.
 class PieceWalk {
 public:
-    PieceWalk(const PieceSigner& signer, std::u16string_view text)
-        : signer_(signer), text_(text), pieces_(CutTextPieces(text)) {
+    PieceWalk(const PieceSigner& signer, std::u16string_view text, std::vector<TextPiece> pieces)
+        : signer_(signer), text_(text), pieces_(std::move(pieces)), whole_(WholeTextDigest(text)) {
         if (!signer.x509)
-            signCode_ = PieceSignCode(signer.font, 0, count());
+            signCode_ = PieceSignCode(signer.font, 0, count(), whole_);
     }
 
     DWORD count() const { return DWORD(pieces_.size()); }
@@ -49,7 +50,7 @@ public:
     void prepare(DWORD index) {
         const std::u16string_view piece = text_.substr(pieces_[index].offset, pieces_[index].length);
         if (signer_.x509) {
-            pieceText_ = X509PieceText(index, count(), piece);
+            pieceText_ = X509PieceText(index, count(), whole_, piece);
             return;
         }
         pieceText_.assign(piece);
@@ -64,9 +65,38 @@ private:
     const PieceSigner& signer_;
     std::u16string_view text_;
     std::vector<TextPiece> pieces_;
+    TextDigest whole_;
     std::u16string pieceText_;
     std::vector<BYTE> signCode_;
 };
+
+// Checks each of `pieces` against its signature; the count must match.
+HRESULT verifyWalk(const PieceSigner& signer, std::u16string_view text, std::vector<TextPiece> pieces,
+                   size_t signatureCount, const SignatureAt& signatureAt) {
+    if (const HRESULT hr = checkSigner(signer); FAILED(hr))
+        return hr;
+    if (holdsNul(text))
+        return AMBR_E_MISSING_ARGUMENT;
+    PieceWalk walk(signer, text, std::move(pieces));
+    if (signatureCount != walk.count())
+        return E_FAIL;
+    for (DWORD index = 0; index < walk.count(); ++index) {
+        const std::span<const BYTE> signature = signatureAt(index);
+        if (signature.empty())
+            return E_FAIL;
+        walk.prepare(index);
+        auto* bytes = const_cast<BYTE*>(signature.data());
+        const HRESULT hr =
+            signer.x509
+                ? signer.security->VerifyX509(walk.text(), signer.x509Context, bytes, ULONG(signature.size()))
+                : signer.security->VerifyText(walk.text(), const_cast<BYTE*>(signer.key.data()),
+                                              ULONG(signer.key.size()), walk.signCode(),
+                                              walk.signCodeLength(), bytes, ULONG(signature.size()));
+        if (FAILED(hr))
+            return hr;
+    }
+    return S_OK;
+}
 
 } // namespace
 
@@ -84,17 +114,38 @@ std::vector<TextPiece> CutTextPieces(std::u16string_view text) {
     return pieces;
 }
 
-std::vector<BYTE> PieceSignCode(std::span<const BYTE> font, DWORD index, DWORD count) {
-    std::vector<BYTE> code(font.size() + 8);
+TextDigest WholeTextDigest(std::u16string_view text) {
+    // UTF-16LE whatever the host's byte order, as the pieces themselves are signed.
+    std::vector<BYTE> bytes(text.size() * 2);
+    for (size_t i = 0; i < text.size(); ++i) {
+        bytes[2 * i] = BYTE(text[i]);
+        bytes[2 * i + 1] = BYTE(text[i] >> 8);
+    }
+    TextDigest digest{};
+    unsigned int size = 0;
+    EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_sha256(), nullptr);
+    return digest;
+}
+
+std::vector<BYTE> PieceSignCode(std::span<const BYTE> font, DWORD index, DWORD count,
+                                const TextDigest& whole) {
+    std::vector<BYTE> code(font.size() + 8 + whole.size());
     if (!font.empty())
         std::memcpy(code.data(), font.data(), font.size());
     putDword(code.data() + font.size(), index);
     putDword(code.data() + font.size() + 4, count);
+    std::memcpy(code.data() + font.size() + 8, whole.data(), whole.size());
     return code;
 }
 
-std::u16string X509PieceText(DWORD index, DWORD count, std::u16string_view piece) {
-    const std::string prefix = std::to_string(index) + "/" + std::to_string(count) + ":";
+std::u16string X509PieceText(DWORD index, DWORD count, const TextDigest& whole, std::u16string_view piece) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string prefix = std::to_string(index) + "/" + std::to_string(count) + "/";
+    for (const BYTE byte : whole) {
+        prefix += kHex[byte >> 4];
+        prefix += kHex[byte & 0xF];
+    }
+    prefix += ':';
     std::u16string text(prefix.begin(), prefix.end());
     text.append(piece);
     return text;
@@ -114,7 +165,7 @@ HRESULT SignTextPieces(const PieceSigner& signer, std::u16string_view text, cons
         return hr;
     if (holdsNul(text))
         return AMBR_E_MISSING_ARGUMENT;
-    PieceWalk walk(signer, text);
+    PieceWalk walk(signer, text, CutTextPieces(text));
     for (DWORD index = 0; index < walk.count(); ++index) {
         walk.prepare(index);
         BYTE* signature = nullptr;
@@ -137,46 +188,12 @@ HRESULT SignTextPieces(const PieceSigner& signer, std::u16string_view text, cons
 
 HRESULT VerifyTextPieces(const PieceSigner& signer, std::u16string_view text, size_t signatureCount,
                          const SignatureAt& signatureAt) {
-    if (const HRESULT hr = checkSigner(signer); FAILED(hr))
-        return hr;
-    if (holdsNul(text))
-        return AMBR_E_MISSING_ARGUMENT;
-    PieceWalk walk(signer, text);
-    if (signatureCount != walk.count())
-        return E_FAIL;
-    for (DWORD index = 0; index < walk.count(); ++index) {
-        const std::span<const BYTE> signature = signatureAt(index);
-        if (signature.empty())
-            return E_FAIL;
-        walk.prepare(index);
-        auto* bytes = const_cast<BYTE*>(signature.data());
-        const HRESULT hr =
-            signer.x509
-                ? signer.security->VerifyX509(walk.text(), signer.x509Context, bytes, ULONG(signature.size()))
-                : signer.security->VerifyText(walk.text(), const_cast<BYTE*>(signer.key.data()),
-                                              ULONG(signer.key.size()), walk.signCode(),
-                                              walk.signCodeLength(), bytes, ULONG(signature.size()));
-        if (FAILED(hr))
-            return hr;
-    }
-    return S_OK;
+    return verifyWalk(signer, text, CutTextPieces(text), signatureCount, signatureAt);
 }
 
 HRESULT VerifyWholeText(const PieceSigner& signer, std::u16string_view text,
                         std::span<const BYTE> signature) {
-    if (const HRESULT hr = checkSigner(signer); FAILED(hr))
-        return hr;
-    if (holdsNul(text))
-        return AMBR_E_MISSING_ARGUMENT;
-    if (signature.empty())
-        return E_FAIL;
-    std::u16string whole(text);
-    auto* bytes = const_cast<BYTE*>(signature.data());
-    if (signer.x509)
-        return signer.security->VerifyX509(whole.data(), signer.x509Context, bytes, ULONG(signature.size()));
-    return signer.security->VerifyText(whole.data(), const_cast<BYTE*>(signer.key.data()),
-                                       ULONG(signer.key.size()), const_cast<BYTE*>(signer.font.data()),
-                                       ULONG(signer.font.size()), bytes, ULONG(signature.size()));
+    return verifyWalk(signer, text, {{0, text.size()}}, 1, [signature](size_t) { return signature; });
 }
 
 } // namespace corvane::services

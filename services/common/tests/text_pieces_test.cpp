@@ -53,16 +53,32 @@ TEST(TextPieces, NeverSplitsASurrogatePair) {
     EXPECT_EQ(lengthsOf(lone), (std::vector<size_t>{32000, 2}));
 }
 
-TEST(TextPieces, SignCodeIsFontIndexAndCount) {
-    const std::vector<BYTE> font = {0xAA, 0xBB, 0xCC};
-    EXPECT_EQ(PieceSignCode(font, 1, 0x01020304),
-              (std::vector<BYTE>{0xAA, 0xBB, 0xCC, 1, 0, 0, 0, 4, 3, 2, 1}));
-    EXPECT_EQ(PieceSignCode({}, 0, 1), (std::vector<BYTE>{0, 0, 0, 0, 1, 0, 0, 0}));
+// The SHA-256 of "ab" as UTF-16LE (61 00 62 00), as `openssl dgst -sha256` gives it.
+constexpr const char* kAbDigest = "8fb20ef63ced4145fc2e983ffe597d1dcff39154c3bf21f0fa9dde6a0c50fdc9";
+
+std::string hexOf(const TextDigest& digest) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text;
+    for (const BYTE byte : digest) {
+        text += kHex[byte >> 4];
+        text += kHex[byte & 0xF];
+    }
+    return text;
 }
 
-TEST(TextPieces, X509TextCarriesIndexAndCount) {
-    EXPECT_EQ(X509PieceText(0, 1, u""), u"0/1:");
-    EXPECT_EQ(X509PieceText(2, 13, u"text: 1/2"), u"2/13:text: 1/2");
+TEST(TextPieces, EveryPieceBindsTheWholeTextsDigest) {
+    const TextDigest ab = WholeTextDigest(u"ab");
+    EXPECT_EQ(hexOf(ab), kAbDigest);
+    EXPECT_NE(WholeTextDigest(u"ab"), WholeTextDigest(u"ba"));
+
+    const std::vector<BYTE> font = {0xAA, 0xBB, 0xCC};
+    std::vector<BYTE> expected = {0xAA, 0xBB, 0xCC, 1, 0, 0, 0, 4, 3, 2, 1};
+    expected.insert(expected.end(), ab.begin(), ab.end());
+    EXPECT_EQ(PieceSignCode(font, 1, 0x01020304, ab), expected);
+
+    const std::string prefix = std::string("2/13/") + kAbDigest + ":";
+    EXPECT_EQ(X509PieceText(2, 13, ab, u"text: 1/2"),
+              std::u16string(prefix.begin(), prefix.end()) + u"text: 1/2");
 }
 
 TEST(TextPieces, SignableTexts) {

@@ -83,6 +83,26 @@ ICertificate* AddMasterCopy(IEnumCertificate* list) {
     return copy;
 }
 
+// The key of an X509 signer's certificate, which is marked as the signer's.
+std::vector<BYTE> X509SignerKey(IEnumCertificate* list) {
+    ULONG count = 0;
+    ICertificate* x509 = nullptr;
+    Require(SUCCEEDED(list->GetCertificatesCount(&count)) && count > 0 &&
+                SUCCEEDED(list->GetCertificateByIndex(count - 1, &x509)),
+            "the X509 signer's certificate");
+    void* bytes = nullptr;
+    DWORD length = 0;
+    DWORD marked = 0;
+    Require(
+        GetCertFieldBytesWithLength(x509, "Public Key", "Public key length", &bytes, &length) &&
+            (GetCertFieldDword(x509, "X509Signer", &marked) || AddCertFieldDword(x509, "X509Signer", 0)) &&
+            SetCertFieldDword(x509, "X509Signer", 1),
+        "the X509 signer's key");
+    std::vector<BYTE> key(static_cast<BYTE*>(bytes), static_cast<BYTE*>(bytes) + length);
+    CoTaskMemFree(bytes);
+    return key;
+}
+
 } // namespace
 
 SigningWorld::SigningWorld() : context_(std::make_unique<CSecurityContext>()) {
@@ -137,7 +157,7 @@ void SigningWorld::MakeInkmark(const SignerSpec& spec, const fs::path& path) {
                  issuer_.publicKey, masters_[spec.underOtherMaster ? 1 : 0].privateKey, security);
     AddChild(list, issuer,
              {"Dana Signer", "SIGNER-1", kIssuerId, "Signer's Corvane certificate", spec.signPolicy},
-             signer_.publicKey, issuer_.privateKey, security);
+             spec.x509List ? X509SignerKey(spec.x509List) : signer_.publicKey, issuer_.privateKey, security);
     if (spec.underOtherMaster)
         Require(SUCCEEDED(list->LoadMemMaster(CORVANE_MASTER)), "the engine's master");
     if (spec.registerIssuer)
@@ -146,6 +166,11 @@ void SigningWorld::MakeInkmark(const SignerSpec& spec, const fs::path& path) {
         ForgetIssuer();
 
     CSign& sign = *ink.GetSign();
+    if (spec.x509List) {
+        sign.SetX509Signer(TRUE);
+        spec.x509List->AddRef();
+        *ink.GetX509CertificateSlot() = spec.x509List;
+    }
     const CString password(std::string_view(spec.password));
     Require(sign.CreateKeys(password, signer_.privateKey.data(), DWORD(signer_.privateKey.size()), 0),
             "keys");

@@ -14,10 +14,12 @@
 #include "corvane/services/certificates.h"
 #include "corvane/services/signature.h"
 
+#include <cstddef>
 #include <memory>
 #include <string_view>
 
 class CWnd;
+struct HWND__;
 class IDefinitions;
 
 namespace corvane::engine {
@@ -177,7 +179,11 @@ public:
     BOOL GetSignPolicy(CString* out) const;
 
     int GetLastError() const { return context_->GetError(); }
+    // The last failure's message over `parent`; nothing when there is none.
+    void ShowLastError(HWND__* parent) const;
     void ShowLastError(CWnd* parent) const;
+    // With no owner window.
+    void ShowLastError(std::nullptr_t) const { ShowLastError(static_cast<CWnd*>(nullptr)); }
 
     // The OR of the bindings' types.
     DWORD GetTokenTypes() const { return tokens_.GetTypes(); }

@@ -14,6 +14,7 @@
 #include <vector>
 
 class CCardNumberList;
+struct IEnumCertificate;
 class CCryptData;
 class CSecurityContext;
 
@@ -35,6 +36,9 @@ struct SignerSpec {
     CCardNumberList* tokens = nullptr;
     // The signer certificate's "Sign Policy" field; none when empty.
     std::string signPolicy;
+    // An X509 signer's list (borrowed), whose last certificate, a "MY" certificate with its key, signs for
+    // the signer: its key is the one the issuer certifies, and the list goes into the inkmark.
+    IEnumCertificate* x509List = nullptr;
 };
 
 class SigningWorld {

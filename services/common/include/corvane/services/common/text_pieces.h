@@ -1,9 +1,12 @@
 // A document's text is signed in pieces: the text is cut into pieces of at most 32000 UTF-16 units, a
 // surrogate pair never split, and each piece gets a signature of its own from the Security object. Every
-// signature is bound to its piece's place: an own key signs the SHA-1 of the sign code (the inkmark's font
-// bytes, then the piece's index from 0 and the piece count as little-endian DWORDs) followed by the piece
-// as UTF-16LE; an X509 signer, whose certificate signs a text alone, signs the piece behind the prefix
-// "<index>/<count>:" in decimal digits. A text verifies only with exactly as many signatures as pieces.
+// signature is bound to its piece's place and to the whole document, so that pieces of two documents by
+// one signer never combine into a third and no piece stands for the whole: an own key signs the SHA-1 of
+// the sign code (the inkmark's font bytes, then the piece's index from 0 and the piece count as
+// little-endian DWORDs, then the SHA-256 of the whole text as UTF-16LE) followed by the piece as UTF-16LE;
+// an X509 signer, whose certificate signs a text alone, signs the piece behind the prefix
+// "<index>/<count>/<whole text's SHA-256 in lower-case hex>:". A text verifies only with exactly as many
+// signatures as pieces. Signatures of the earlier form, which bound no digest, never verify.
 //
 // The Security object takes a piece as a terminated wide text, so a text holding a NUL would be signed
 // only up to it: such a text is refused (AMBR_E_MISSING_ARGUMENT) and never verifies.
@@ -11,6 +14,7 @@
 
 #include "corvane/services/security.h"
 
+#include <array>
 #include <functional>
 #include <span>
 #include <string>
@@ -28,10 +32,14 @@ struct TextPiece {
 
 // The pieces of `text` in order; an empty text is one empty piece.
 std::vector<TextPiece> CutTextPieces(std::u16string_view text);
+// The SHA-256 of the whole text as UTF-16LE, which every piece's signature binds.
+using TextDigest = std::array<BYTE, 32>;
+TextDigest WholeTextDigest(std::u16string_view text);
 // The bytes an own key's signature of piece `index` of `count` binds besides the piece itself.
-std::vector<BYTE> PieceSignCode(std::span<const BYTE> font, DWORD index, DWORD count);
+std::vector<BYTE> PieceSignCode(std::span<const BYTE> font, DWORD index, DWORD count,
+                                const TextDigest& whole);
 // What an X509 signer signs for piece `index` of `count`.
-std::u16string X509PieceText(DWORD index, DWORD count, std::u16string_view piece);
+std::u16string X509PieceText(DWORD index, DWORD count, const TextDigest& whole, std::u16string_view piece);
 // Whether the Security object can take `text` whole: no NUL, and for an X509 signer (whose certificate
 // signs the ANSI form) no character that the ANSI code page lacks.
 bool IsSignableText(std::u16string_view text, bool x509);
@@ -59,8 +67,8 @@ HRESULT SignTextPieces(const PieceSigner& signer, std::u16string_view text, cons
 // another count or an empty signature; else the first failing check's result.
 HRESULT VerifyTextPieces(const PieceSigner& signer, std::u16string_view text, size_t signatureCount,
                          const SignatureAt& signatureAt);
-// A signature over the whole text at once, which a document may carry and nothing here makes: the font
-// alone is the sign code.
+// A signature over the whole text at once, which a document may carry and nothing here makes: it is
+// bound as the only piece of the whole text would be, so that no piece's signature can stand in for it.
 HRESULT VerifyWholeText(const PieceSigner& signer, std::u16string_view text, std::span<const BYTE> signature);
 
 } // namespace corvane::services
