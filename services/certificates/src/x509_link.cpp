@@ -1,5 +1,6 @@
 #include "x509_link.h"
 
+#include "corvane/crypto/cert_chain.h"
 #include "corvane/services/results.h"
 #include "field_access.h"
 #include "field_names.h"

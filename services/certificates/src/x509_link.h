@@ -4,7 +4,7 @@
 // as 0, never taken from it, and looked up on every use.
 #pragma once
 
-#include "corvane/crypto/cert_chain.h"
+#include "corvane/crypto/certstore.h"
 #include "corvane/services/fields.h"
 
 #include <span>

@@ -2,6 +2,7 @@
 
 #include "certificate_strings.h"
 #include "corvane/base/text.h"
+#include "corvane/crypto/cert_chain.h"
 #include "corvane/services/common/chain_results.h"
 #include "field_access.h"
 #include "field_names.h"
