@@ -4,22 +4,14 @@
 #include "corvane/engine/cert_fields.h"
 #include "corvane/engine/issuer_certificate.h"
 #include "corvane/engine/settings.h"
+#include "corvane/services/common/trust_values.h"
 #include "issuer_common.h"
 #include "registry_names.h"
 
-#include <string>
-
 using namespace corvane::engine;
-
-namespace {
-
-constexpr const char* kNameValue = "Name";
-
-bool WriteBinary(HKEY key, const char* name, const BYTE* bytes, DWORD size) {
-    return RegSetValueExA(key, name, 0, REG_BINARY, bytes, size) == ERROR_SUCCESS;
-}
-
-} // namespace
+using corvane::services::displayNameFitsTrustKey;
+using corvane::services::kTrustedNameValue;
+using corvane::services::writeTrustedValues;
 
 BOOL RegisterIssuerCertificate(IEnumCertificate* list, ICertificate* cert) {
     if (!list || !cert)
@@ -34,20 +26,21 @@ BOOL RegisterIssuerCertificate(IEnumCertificate* list, ICertificate* cert) {
     if (!GetCertFieldString(cert, "Display name", &displayName) ||
         !GetCertFieldString(cert, "Certificate ID", &id))
         return FALSE;
+    // Refused before the id's key is made: an empty key would count as a trusted editor.
+    if (!displayNameFitsTrustKey(displayName.str()))
+        return FALSE;
     // The id names exactly one key: an id holding a separator is refused by DescendInto.
     if (!DescendInto(key, id))
         return FALSE;
     if (ValueExists(key.get(), displayName)) {
         if (RegDeleteValueA(key.get(), displayName) != ERROR_SUCCESS)
             return FALSE;
-        const LONG deleted = RegDeleteValueA(key.get(), kNameValue);
+        const LONG deleted = RegDeleteValueA(key.get(), kTrustedNameValue);
         if (deleted != ERROR_SUCCESS && deleted != ERROR_FILE_NOT_FOUND)
             return FALSE;
     }
-    const std::string& name = displayName.str();
-    return WriteBinary(key.get(), kNameValue, reinterpret_cast<const BYTE*>(name.c_str()),
-                       DWORD(name.size() + 1)) &&
-           WriteBinary(key.get(), displayName, serialised.record->lpData, serialised.record->dwSize);
+    return writeTrustedValues(key.get(), displayName.str(),
+                              {serialised.record->lpData, serialised.record->dwSize}, true);
 }
 
 BOOL HasTrustedEditorCertificates() {

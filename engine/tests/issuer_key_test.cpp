@@ -43,6 +43,23 @@ protected:
     }
 };
 
+// Registry names ignore case: an issuer whose display name is "Name" would store its record in the
+// "Name" value and then write its name over it, and could never be found again. It is refused and leaves
+// no trusted editor behind.
+TEST_F(IssuerKey, AnIssuerNamedLikeTheNameValueIsNotRegistered) {
+    for (const char* name : {"Name", "nAME"}) {
+        SCOPED_TRACE(name);
+        IssuerAnswers answers;
+        answers.displayName = name;
+        const std::string crf = Temp(std::string(name) + ".crf");
+        ASSERT_TRUE(CreateIssuer(crf, Temp(std::string(name) + ".prk"), FALSE, answers));
+        ICertificate* cert = nullptr;
+        const ComPtr<IEnumCertificate> list = LoadRequest(crf, &cert);
+        EXPECT_FALSE(RegisterIssuerCertificate(list.get(), cert));
+        EXPECT_FALSE(HasTrustedEditorCertificates());
+    }
+}
+
 TEST_F(IssuerKey, AMatchingKeyLoadsWithTheMasterAndTheIssuer) {
     const std::string prk = Temp("Alice.prk");
     ASSERT_TRUE(CreateIssuer(Temp("Alice.crf"), prk, TRUE));

@@ -180,6 +180,14 @@ TEST_F(SystemCertificate, CheckRunsTheSelfTestOnlyOnAChainItCanTest) {
              std::filesystem::remove_all(storeFolder("ROOT"));
          },
          AMBR_E_ISSUER_NOT_FOUND, false},
+        {"a chain whose issuer is an end certificate",
+         [](SystemCertificate& t) {
+             // The same name and key, so the issuer's signature holds; only its right to issue is gone.
+             std::filesystem::remove_all(storeFolder("CA"));
+             placeInStore("CA", issue(endEntity("System Intermediate"), t.intermediate_.key(), &t.root_));
+             t.storeValue(t.exported(t.mine_));
+         },
+         AMBR_E_ISSUER_NOT_FOUND, false},
         {"stored bytes that are no certificate",
          [](SystemCertificate& t) {
              t.storeValue({1, 2, 3});

@@ -20,10 +20,18 @@ Thumbprint thumbprintOf(PCCERT_CONTEXT context) {
     return held ? held->entry->certificate->thumbprint() : Thumbprint{};
 }
 
-// The issuer of `subject` from `store` whose signature check passes and that is not in `chain`; the first
-// issuer so named (whatever its checks) goes to `firstNamed` when that is still empty.
+// What the search of the stores for a subject's issuer met.
+struct Search {
+    // The first certificate with the issuer's name, whatever its checks.
+    Candidate firstNamed;
+    // A certificate with the issuer's name verified the subject but may not issue.
+    bool refused = false;
+};
+
+// The issuer of `subject` from `store` whose signature check passes, that may issue with `below` under it
+// and that is not in `chain`.
 Candidate verifiedIssuer(HCERTSTORE store, PCCERT_CONTEXT subject, const std::vector<Thumbprint>& chain,
-                         Candidate& firstNamed) {
+                         std::span<const PCCERT_CONTEXT> below, Search& search) {
     PCCERT_CONTEXT candidate = nullptr;
     for (;;) {
         DWORD flags = CERT_STORE_SIGNATURE_FLAG | CERT_STORE_TIME_VALIDITY_FLAG;
@@ -32,10 +40,12 @@ Candidate verifiedIssuer(HCERTSTORE store, PCCERT_CONTEXT subject, const std::ve
             return {};
         if (std::find(chain.begin(), chain.end(), thumbprintOf(candidate)) != chain.end())
             continue;
-        if (!(flags & CERT_STORE_SIGNATURE_FLAG))
+        const bool verified = !(flags & CERT_STORE_SIGNATURE_FLAG);
+        if (verified && mayIssue(candidate, below))
             return {candidate, flags};
-        if (!firstNamed.context)
-            firstNamed = {CertDuplicateCertificateContext(candidate), flags};
+        search.refused = search.refused || verified;
+        if (!search.firstNamed.context)
+            search.firstNamed = {CertDuplicateCertificateContext(candidate), flags};
     }
 }
 
@@ -50,6 +60,20 @@ bool isAnchor(HCERTSTORE anchors, PCCERT_CONTEXT top) {
 }
 
 } // namespace
+
+bool mayIssue(PCCERT_CONTEXT issuer, std::span<const PCCERT_CONTEXT> below) {
+    const auto held = contextOf(issuer);
+    if (!held)
+        return false;
+    size_t counted = 0;
+    for (PCCERT_CONTEXT authority : below) {
+        const auto link = contextOf(authority);
+        if (!link)
+            return false;
+        counted += link->entry->certificate->selfIssued() ? 0 : 1;
+    }
+    return held->entry->certificate->mayIssue(counted);
+}
 
 IssuerChain walkIssuerChain(PCCERT_CONTEXT subject, std::span<const HCERTSTORE> issuerStores,
                             HCERTSTORE anchors) {
@@ -68,19 +92,22 @@ IssuerChain walkIssuerChain(PCCERT_CONTEXT subject, std::span<const HCERTSTORE> 
                     certificate.within(secondsNow()) ? ChainVerdict::Anchored : ChainVerdict::OutsideValidity;
             return chain;
         }
-        Candidate firstNamed, issuer;
+        Search search;
+        Candidate issuer;
         for (HCERTSTORE store : issuerStores) {
-            if (store && (issuer = verifiedIssuer(store, current, walked, firstNamed)).context)
+            if (store && (issuer = verifiedIssuer(store, current, walked, chain.issuers, search)).context)
                 break;
         }
         if (!issuer.context) {
-            if (firstNamed.context)
-                chain.issuers.push_back(firstNamed.context);
-            chain.verdict =
-                firstNamed.context ? ChainVerdict::IssuerSignatureBad : ChainVerdict::IssuerNotFound;
+            const bool signatureBad = search.firstNamed.context && !search.refused;
+            if (signatureBad)
+                chain.issuers.push_back(search.firstNamed.context);
+            else
+                CertFreeCertificateContext(search.firstNamed.context);
+            chain.verdict = signatureBad ? ChainVerdict::IssuerSignatureBad : ChainVerdict::IssuerNotFound;
             return chain;
         }
-        CertFreeCertificateContext(firstNamed.context);
+        CertFreeCertificateContext(search.firstNamed.context);
         chain.issuers.push_back(issuer.context);
         if (issuer.failed & CERT_STORE_TIME_VALIDITY_FLAG) {
             chain.verdict = ChainVerdict::OutsideValidity;

@@ -3,6 +3,7 @@
 #include "certificate_strings.h"
 #include "corvane/base/registry.h"
 #include "corvane/base/text.h"
+#include "corvane/services/common/trust_values.h"
 #include "corvane/services/results.h"
 #include "field_access.h"
 #include "field_names.h"
@@ -14,7 +15,6 @@ namespace corvane::services {
 
 namespace {
 
-constexpr const char* kNameValue = "Name";
 // The longest key name the registry takes.
 constexpr size_t kIdLimit = 255;
 // Far above one certificate; a larger value is not one.
@@ -55,10 +55,6 @@ bool readValue(HKEY key, const std::string& name, std::vector<BYTE>& bytes) {
     return true;
 }
 
-bool writeValue(HKEY key, const std::string& name, const BYTE* bytes, size_t size) {
-    return RegSetValueExA(key, name.c_str(), 0, REG_BINARY, bytes, DWORD(size)) == ERROR_SUCCESS;
-}
-
 HRESULT ansiField(ICertificate* certificate, const WCHAR* name, std::string& text) {
     std::u16string wide;
     if (const HRESULT hr = readText(certificate, name, wide); FAILED(hr))
@@ -86,13 +82,11 @@ HRESULT registerTrusted(ICertificate* certificate) {
         return hr;
     const auto path = keyPath(id);
     Key key;
-    if (!path || RegCreateKeyExA(HKEY_CURRENT_USER, path->c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                 KEY_ALL_ACCESS, nullptr, key.put(), nullptr) != ERROR_SUCCESS)
+    if (!path || !displayNameFitsTrustKey(displayName) ||
+        RegCreateKeyExA(HKEY_CURRENT_USER, path->c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                        nullptr, key.put(), nullptr) != ERROR_SUCCESS)
         return E_FAIL;
-    const bool written = writeValue(key.get(), displayName, bytes.data(), bytes.size()) &&
-                         writeValue(key.get(), kNameValue, reinterpret_cast<const BYTE*>(displayName.data()),
-                                    displayName.size());
-    return written ? S_OK : E_FAIL;
+    return writeTrustedValues(key.get(), displayName, bytes, false) ? S_OK : E_FAIL;
 }
 
 HRESULT readRegisteredCopy(ICertificate* certificate, StoredCertificate& stored) {
@@ -114,7 +108,7 @@ HRESULT readRegistered(const std::string& id, const std::string* valueName, Stor
         name = *valueName;
     } else {
         std::vector<BYTE> nameBytes;
-        if (!readValue(key.get(), kNameValue, nameBytes))
+        if (!readValue(key.get(), kTrustedNameValue, nameBytes))
             return AMBR_E_NOT_TRUSTED_EDITOR;
         // The characters up to the first zero: a name stored with its terminator names the same value.
         name.assign(nameBytes.begin(), nameBytes.end());

@@ -11,8 +11,9 @@
 
 namespace corvane::services {
 
-// Stores `certificate` as trusted. E_FAIL for a failing write or an id that cannot name a key; a missing
-// field gives its error.
+// Stores `certificate` as trusted. E_FAIL for a failing write, values that do not read back, an id that
+// cannot name a key or a display name that cannot name a value beside "Name"; a missing field gives its
+// error.
 HRESULT registerTrusted(ICertificate* certificate);
 
 // The certificate registered under `id`, stored under `valueName` (or, without one, under the name that

@@ -1,5 +1,6 @@
 #include "x509_link.h"
 
+#include "corvane/crypto/cert_chain.h"
 #include "corvane/services/results.h"
 #include "field_access.h"
 #include "field_names.h"
@@ -45,7 +46,9 @@ HRESULT verifyAgainstIssuer(BYTE* subject, BYTE* issuer) {
         return E_FAIL;
     if (flags & CERT_STORE_SIGNATURE_FLAG)
         return AMBR_E_ISSUER_SIGNATURE;
-    return flags & CERT_STORE_TIME_VALIDITY_FLAG ? AMBR_E_ISSUER_TIME : S_OK;
+    if (flags & CERT_STORE_TIME_VALIDITY_FLAG)
+        return AMBR_E_ISSUER_TIME;
+    return crypto::mayIssue(crypto::contextFromBytes(issuer), {}) ? S_OK : AMBR_E_ISSUER_NOT_FOUND;
 }
 
 PCCERT_CONTEXT decodeX509Data(std::span<const BYTE> bytes, bool* fromStore) {

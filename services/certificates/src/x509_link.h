@@ -20,7 +20,8 @@ bool standsForX509(IFields* certificate);
 HRESULT contextOf(IFields* certificate, BYTE** context);
 
 // Checks `subject` against its issuer's context: signature, then the subject's dates (0x80300209,
-// 0x80300208); E_FAIL for a context that is not live.
+// 0x80300208), then that the issuer may issue at all (crypto::mayIssue with nothing below it; else
+// 0x8030020A); E_FAIL for a context that is not live.
 HRESULT verifyAgainstIssuer(BYTE* subject, BYTE* issuer);
 
 // A new context of its own for stored X509 bytes: the first certificate of a serialized store, or one

@@ -2,6 +2,7 @@
 
 #include "certificate_strings.h"
 #include "corvane/base/text.h"
+#include "corvane/crypto/cert_chain.h"
 #include "corvane/services/common/chain_results.h"
 #include "field_access.h"
 #include "field_names.h"
@@ -238,11 +239,23 @@ HRESULT CX509List::verify(ISecurity* security, LONG checkTime, ICertificate** in
         }
         start = count - 2;
     }
+    // The authorities of the list between certificate k - 1 and the end certificate, for its pathLen: a
+    // certificate whose issuer in the list may not have them below it is named as one without an issuer.
+    std::vector<PCCERT_CONTEXT> below;
     for (ULONG k = start; k >= 1; --k) {
         ICertificate* certificate = list_.at(k);
         if (const HRESULT hr = certificate->VerifyX509ByIssuer(security, list_.at(k - 1)); FAILED(hr)) {
             *invalid = certificate;
             return hr;
+        }
+        BYTE* context = nullptr;
+        BYTE* issuer = nullptr;
+        if (k < start && SUCCEEDED(x509::contextOf(certificate, &context)))
+            below.push_back(crypto::contextFromBytes(context));
+        if (SUCCEEDED(x509::contextOf(list_.at(k - 1), &issuer)) &&
+            !crypto::mayIssue(crypto::contextFromBytes(issuer), below)) {
+            *invalid = certificate;
+            return AMBR_E_ISSUER_NOT_FOUND;
         }
         if (const HRESULT hr = certificate->VerifyX509ByIssuer(security, nullptr); FAILED(hr)) {
             *invalid = hr == AMBR_E_ISSUER_NOT_FOUND ? list_.at(k - 1) : certificate;

@@ -219,6 +219,23 @@ TEST_F(Chain, RegisteringTheEditorMakesTheChainTrusted) {
     registered->Release();
 }
 
+// Registry names ignore case: an editor whose display name is "Name" would store its record in the
+// "Name" value and overwrite it with its name. Such an editor is refused and nothing is written.
+TEST_F(Chain, AnEditorNamedLikeTheNameValueIsRefused) {
+    for (const char16_t* name : {u"Name", u"NAME", u"name", u"Names"}) {
+        const bool fits = std::u16string(name) == u"Names";
+        SCOPED_TRACE(fits);
+        RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Ostrel\\Corvane\\Certificates");
+        ComPtr<IEnumCertificate> list = makeChain({.what = "unregistered", .registered = false});
+        setText(at(list.get(), 1), u"Display name", name);
+        ASSERT_EQ(signWith(at(list.get(), 1), master_), S_OK);
+        EXPECT_EQ(list->SetTrusted(), fits ? S_OK : E_FAIL);
+        EXPECT_EQ(keyExists(kEditorKey), fits);
+        ICertificate* invalid = nullptr;
+        EXPECT_EQ(list->Verify(security_.get(), FALSE, &invalid), fits ? S_OK : AMBR_E_NOT_TRUSTED_EDITOR);
+    }
+}
+
 TEST_F(Chain, AnEditorRegisteredUnsignedIsReplacedByItsSignedForm) {
     ComPtr<IEnumCertificate> list = makeChain({.what = "unsigned editor", .editorSigned = false});
     ICertificate* editorCertificate = at(list.get(), 1);

@@ -75,6 +75,79 @@ TEST_F(X509Test, ImportedChainsAgreeWithOpensslVerify) {
          {},
          AMBR_E_ISSUER_SIGNATURE,
          {7}},
+        // Issuers that may not issue, as the error "invalid CA certificate" (79) and "path length
+        // constraint exceeded" (25) of `openssl verify` name them. The replaced issuers keep their keys, so
+        // every signature still holds.
+        {"end certificate as issuer",
+         [](C& c) { c.intermediate = issue(endEntity("Test Intermediate"), c.intermediate.key(), &c.root); },
+         {&C::root},
+         {&C::intermediate},
+         {},
+         kNotFound,
+         {79}},
+        {"authority without keyCertSign",
+         [](C& c) {
+             Spec spec = authority("Test Intermediate");
+             spec.keyUsage = "critical,digitalSignature,cRLSign";
+             c.intermediate = issue(spec, c.intermediate.key(), &c.root);
+         },
+         {&C::root},
+         {&C::intermediate},
+         {},
+         kNotFound,
+         {79}},
+        {"intermediate by keyUsage alone, without basicConstraints",
+         [](C& c) {
+             Spec spec = authority("Test Intermediate");
+             spec.constrained = false;
+             c.intermediate = issue(spec, c.intermediate.key(), &c.root);
+         },
+         {&C::root},
+         {&C::intermediate},
+         {},
+         kNotFound,
+         {79}},
+        {"end certificate as root",
+         [](C& c) { c.root = issue(endEntity("Test Root"), c.root.key(), nullptr); },
+         {&C::root},
+         {&C::intermediate},
+         {},
+         kNotFound,
+         {79}},
+        {"root by keyUsage alone, without basicConstraints",
+         [](C& c) {
+             Spec spec = authority("Test Root");
+             spec.constrained = false;
+             c.root = issue(spec, c.root.key(), nullptr);
+         },
+         {&C::root},
+         {&C::intermediate},
+         {},
+         S_OK,
+         {}},
+        {"pathLen exceeded",
+         [](C& c) {
+             Spec spec = authority("Test Root");
+             spec.pathLength = 0;
+             c.root = issue(spec, c.root.key(), nullptr);
+         },
+         {&C::root},
+         {&C::intermediate},
+         {},
+         kNotFound,
+         {25}},
+        {"pathLen that holds",
+         [](C& c) {
+             Spec spec = authority("Test Intermediate");
+             spec.digest = "SHA1";
+             spec.pathLength = 0;
+             c.intermediate = issue(spec, c.intermediate.key(), &c.root);
+         },
+         {&C::root},
+         {&C::intermediate},
+         {},
+         S_OK,
+         {}},
         {"cross-signed loop",
          [](C& c) {
              // The intermediate is signed by a second authority that the intermediate itself signed.
@@ -184,6 +257,23 @@ TEST_F(X509Test, FilesOfEveryKindImportTheirLastCertificateWithTheFilesIssuers) 
     EXPECT_EQ(list->ImportX509FromFile(name.data(), TRUE), S_OK);
     std::u16string missing = wide(tempPath("missing.pem").string());
     EXPECT_EQ(list->ImportX509FromFile(missing.data(), FALSE), E_FAIL);
+}
+
+TEST_F(X509Test, AFilesEndCertificateIssuesNothing) {
+    // The leaf's holder makes a certificate for a name of his own under his key and hands it out with
+    // his chain.
+    const TestChain chain = makeChain();
+    placeInStore("ROOT", chain.root);
+    const TestCertificate minted = issue(endEntity("Someone Else"), rsaKey(), &chain.leaf);
+    const auto file = tempPath("minted.pem");
+    writeFile(file, pemOf({chain.intermediate, chain.leaf, minted}));
+    ComPtr<IEnumCertificate> list = newList();
+    std::u16string name = wide(file.string());
+    EXPECT_EQ(list->ImportX509FromFile(name.data(), FALSE), kNotFound);
+    ULONG count = 1;
+    list->GetCertificatesCount(&count);
+    EXPECT_EQ(count, 0u);
+    EXPECT_EQ(opensslVerify(minted, {chain.intermediate, chain.leaf}, {chain.root}).error, 79);
 }
 
 // The value of one line "NAME = value" of `openssl x509 -subject` in its multi-line form.

@@ -252,4 +252,63 @@ TEST_F(X509Lists, VerificationNamesTheCertificateItsWalkStopsAt) {
     EXPECT_EQ(invalid, certificates[1]);
 }
 
+// The stored form of `list` with the X509 bytes of certificate `index` replaced by `certificate`'s; an
+// index one past the end adds a copy of the last certificate for it. What anyone who holds a stored list
+// can make of it.
+std::vector<BYTE> storedWith(IEnumCertificate* list, size_t index, const TestCertificate& certificate) {
+    ListReading reading = readList(listBytes(list), OlderForm::List);
+    EXPECT_EQ(reading.result, S_OK);
+    if (index == reading.certificates.size())
+        reading.certificates.push_back(reading.certificates.back());
+    PCCERT_CONTEXT context = CertCreateCertificateContext(X509_ASN_ENCODING, certificate.der().data(),
+                                                          DWORD(certificate.der().size()));
+    BYTE* bytes = nullptr;
+    ULONG size = 0;
+    EXPECT_EQ(list->GetX509BinaryData(crypto::contextAsBytes(context), &bytes, &size), S_OK);
+    CertFreeCertificateContext(context);
+    for (StoredField& field : reading.certificates[index].fields) {
+        if (field.name == u"X509 buffer")
+            field.value.assign(bytes, bytes + size);
+    }
+    CoTaskMemFree(bytes);
+    std::vector<BYTE> stored;
+    EXPECT_EQ(writeList(reading.certificates, stored), S_OK);
+    return stored;
+}
+
+TEST_F(X509Lists, StoredListsVerifyOnlyThroughIssuersThatMayIssue) {
+    // The leaf's holder makes a certificate for a name of his own under his key; even with the leaf among
+    // the authorities it is no issuer.
+    placeInStore("CA", chain_.leaf);
+    const TestCertificate minted = issue(endEntity("Someone Else"), rsaKey(), &chain_.leaf);
+    ComPtr<IEnumCertificate> list = importedList();
+    ComPtr<IEnumCertificate> reader = newList();
+    ASSERT_EQ(setListBytes(reader.get(), storedWith(list.get(), 3, minted)), S_OK);
+    EXPECT_EQ(
+        textsOf(reader.get(), u"Display name"),
+        (std::vector<std::u16string>{u"Test Root", u"Test Intermediate", u"Test Leaf", u"Someone Else"}));
+    ICertificate* invalid = nullptr;
+    EXPECT_EQ(reader->Verify(security_.get(), TRUE, &invalid), AMBR_E_ISSUER_NOT_FOUND);
+    EXPECT_EQ(invalid, certificatesOf(reader.get())[3]);
+
+    // An intermediate allowed no authority below it, though the stores hold an unconstrained copy (same
+    // name and key) through which the leaf's own walk passes: the list's own path counts.
+    Spec constrainedSpec = authority("Test Intermediate");
+    constrainedSpec.pathLength = 0;
+    const TestCertificate constrained = issue(constrainedSpec, chain_.intermediate.key(), &chain_.root);
+    const TestCertificate lower = issue(authority("Lower Authority"), rsaKey(), &chain_.intermediate);
+    const TestCertificate leaf = issue(endEntity("Lower Leaf"), rsaKey(), &lower);
+    placeInStore("CA", lower);
+    list = newList();
+    ASSERT_EQ(importDer(list.get(), leaf), S_OK);
+    reader = newList();
+    ASSERT_EQ(setListBytes(reader.get(), storedWith(list.get(), 1, constrained)), S_OK);
+    EXPECT_EQ(reader->Verify(security_.get(), TRUE, &invalid), AMBR_E_ISSUER_NOT_FOUND);
+    EXPECT_EQ(invalid, certificatesOf(reader.get())[2]);
+    // The unconstrained copy in the same place verifies.
+    reader = newList();
+    ASSERT_EQ(setListBytes(reader.get(), listBytes(list.get())), S_OK);
+    EXPECT_EQ(reader->Verify(security_.get(), TRUE, &invalid), S_OK);
+}
+
 } // namespace

@@ -81,12 +81,14 @@ Spec authority(const std::string& commonName) {
     Spec spec;
     spec.subject = {{"O", "Corvane Test"}, {"CN", commonName}};
     spec.ca = true;
+    spec.keyUsage = "critical,keyCertSign,cRLSign";
     return spec;
 }
 
 Spec endEntity(const std::string& commonName) {
     Spec spec = authority(commonName);
     spec.ca = false;
+    spec.keyUsage.clear();
     return spec;
 }
 
@@ -135,10 +137,14 @@ TestCertificate issue(const Spec& spec, Key subjectKey, const TestCertificate* i
     setTime(X509_getm_notAfter(certificate.get()), spec.notAfter ? spec.notAfter : now() + 365 * kDay);
     check(X509_set_pubkey(certificate.get(), subjectKey.get()) == 1, "public key");
     X509* issuerX509 = issuer ? issuer->x509() : certificate.get();
-    addExtension(certificate.get(), issuerX509, NID_basic_constraints,
-                 spec.ca ? "critical,CA:TRUE" : "CA:FALSE");
-    if (spec.ca)
-        addExtension(certificate.get(), issuerX509, NID_key_usage, "critical,keyCertSign,cRLSign");
+    if (spec.constrained) {
+        std::string constraints = spec.ca ? "critical,CA:TRUE" : "CA:FALSE";
+        if (spec.ca && spec.pathLength >= 0)
+            constraints += ",pathlen:" + std::to_string(spec.pathLength);
+        addExtension(certificate.get(), issuerX509, NID_basic_constraints, constraints.c_str());
+    }
+    if (!spec.keyUsage.empty())
+        addExtension(certificate.get(), issuerX509, NID_key_usage, spec.keyUsage.c_str());
     if (!spec.emailAltNames.empty()) {
         std::string names;
         for (const std::string& address : spec.emailAltNames)

@@ -28,14 +28,21 @@ struct Spec {
     std::vector<std::pair<std::string, std::string>> subject;
     int64_t notBefore = 0; // 0: an hour ago
     int64_t notAfter = 0;  // 0: in a year
+    // basicConstraints CA:TRUE (with pathLen when not negative) or CA:FALSE; none at all without
+    // `constrained`.
     bool ca = false;
+    int pathLength = -1;
+    bool constrained = true;
+    // The keyUsage extension's value (empty: none).
+    std::string keyUsage;
     std::string digest = "SHA256";
     uint64_t serial = 0; // 0: a random one
     // E-mail addresses of a subjectAltName extension (none: no extension).
     std::vector<std::string> emailAltNames;
 };
 
-// A certification authority, or an end certificate, called `commonName`.
+// A certification authority (keyCertSign and cRLSign), or an end certificate without keyUsage, called
+// `commonName`.
 Spec authority(const std::string& commonName);
 Spec endEntity(const std::string& commonName);
 
