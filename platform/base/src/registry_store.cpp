@@ -160,12 +160,13 @@ void Store::open() {
     if (db_)
         return;
     const std::string path = registryPath();
-    const std::filesystem::path folder = std::filesystem::absolute(path).parent_path();
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
     // The configuration folder, or one made for the database, is the suite's own; a folder named through
     // CORVANE_REGISTRY that exists already is the user's, checked with the file but never changed.
     std::error_code missing;
-    const bool ours =
-        folder == std::filesystem::absolute(configFolder()) || !std::filesystem::exists(folder, missing);
+    const bool ours = !folder.empty() && (folder.lexically_normal() ==
+                                              std::filesystem::path(configFolder()).lexically_normal() ||
+                                          !std::filesystem::exists(folder, missing));
     const Trust folderTrust = ours ? ownFolder(folder, true) : Trust::Trusted;
     if (folderTrust == Trust::Missing)
         throw DbError{ERROR_CANTOPEN};
