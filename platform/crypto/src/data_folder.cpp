@@ -15,7 +15,8 @@ std::filesystem::path dataFolder() {
 }
 
 std::optional<std::filesystem::path> ownDataFolder(const std::filesystem::path& levels, bool create) {
-    // A loose level above a store would let another user swap the store's folder for one of their choice.
+    // Every level counts: another user who may write a level above a store could put a folder of their
+    // choice in the store's place.
     std::filesystem::path folder = dataFolder();
     if (ownFolder(folder, create) != Trust::Trusted)
         return std::nullopt;
