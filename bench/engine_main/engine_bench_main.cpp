@@ -13,6 +13,9 @@ namespace {
 void RegisterServerInPrivateHome() {
     const auto home = std::filesystem::temp_directory_path() / ("corvane-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(home / "config/corvane");
+    // The home is the user's alone whatever the umask: masters and bundles in a folder others can write
+    // are refused.
+    std::filesystem::permissions(home, std::filesystem::perms::owner_all);
     setenv("HOME", home.c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
     setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);

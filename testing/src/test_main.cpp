@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
 
 namespace {
 
@@ -14,6 +15,10 @@ public:
         if (!mkdtemp(pattern.data()))
             std::abort();
         home_ = pattern;
+        // Files and folders are made as under Debian's default umask whatever the caller's: the suite
+        // refuses settings, stores and masters that others could write, so a group-writable default
+        // would make every test's own files untrusted.
+        umask(022);
         const auto make = [&](const char* sub) {
             auto dir = home_ / sub;
             std::filesystem::create_directories(dir);

@@ -1,7 +1,6 @@
 #include "corvane/base/folders.h"
 
 #include <cstdlib>
-#include <filesystem>
 #include <pwd.h>
 #include <unistd.h>
 
@@ -46,21 +45,6 @@ std::string configFolder() {
 std::string registryPath() {
     std::string path = environment("CORVANE_REGISTRY");
     return path.empty() ? xdgConfigHome() + "/corvane/registry.db" : path;
-}
-
-bool ensureFolder(const std::string& folder) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    fs::path built;
-    for (const auto& part : fs::path(folder)) {
-        built /= part;
-        if (fs::is_directory(built, error))
-            continue;
-        if (!fs::create_directory(built, error) && !fs::is_directory(built, error))
-            return false;
-        fs::permissions(built, fs::perms::owner_all, error);
-    }
-    return fs::is_directory(folder, error);
 }
 
 } // namespace corvane

@@ -2,6 +2,7 @@
 
 #include "corvane/base/folders.h"
 #include "corvane/base/last_error.h"
+#include "corvane/base/owner_only.h"
 #include "corvane/base/random.h"
 #include "corvane/base/text.h"
 #include "sha256.h"
@@ -116,7 +117,7 @@ std::optional<int64_t> modified(const std::string& path) {
 void makeKeptId(const std::string& path) {
     const size_t slash = path.rfind('/');
     if (slash != std::string::npos && slash > 0)
-        ensureFolder(path.substr(0, slash));
+        ownFolder(path.substr(0, slash), true);
     uint8_t bytes[16];
     if (!systemRandom(bytes, sizeof bytes))
         return;

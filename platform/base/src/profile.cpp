@@ -4,6 +4,7 @@
 #include "corvane/base/folders.h"
 #include "corvane/base/hex.h"
 #include "corvane/base/last_error.h"
+#include "corvane/base/owner_only.h"
 #include "corvane/base/text.h"
 
 #include <cstdlib>
@@ -260,7 +261,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
     }
     // The configuration folder is made on first use; a folder the caller names must already exist.
     const bool inConfigFolder = std::string_view(fileName).find_first_of("\\/") == std::string_view::npos;
-    if (inConfigFolder && !corvane::ensureFolder(corvane::configFolder())) {
+    if (inConfigFolder && corvane::ownFolder(corvane::configFolder(), true) != corvane::Trust::Trusted) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return FALSE;
     }

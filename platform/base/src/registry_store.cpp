@@ -1,6 +1,7 @@
 #include "registry_store.h"
 
 #include "corvane/base/folders.h"
+#include "corvane/base/owner_only.h"
 #include "corvane/base/text.h"
 
 #include <chrono>
@@ -159,12 +160,22 @@ void Store::open() {
     if (db_)
         return;
     const std::string path = registryPath();
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    if (!folder.empty() && !ensureFolder(folder))
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    // The configuration folder, or one made for the database, is the suite's own; a folder named through
+    // CORVANE_REGISTRY that exists already is the user's, checked with the file but never changed.
+    std::error_code missing;
+    const bool ours = !folder.empty() && (folder.lexically_normal() ==
+                                              std::filesystem::path(configFolder()).lexically_normal() ||
+                                          !std::filesystem::exists(folder, missing));
+    const Trust folderTrust = ours ? ownFolder(folder, true) : Trust::Trusted;
+    if (folderTrust == Trust::Missing)
         throw DbError{ERROR_CANTOPEN};
+    // Settings another user could have written are taken as absent, as a missing key is.
+    if (folderTrust == Trust::Refused || ownFile(path) == Trust::Refused)
+        throw DbError{ERROR_FILE_NOT_FOUND};
     // The settings are the user's own: the file (and SQLite's journal files, which copy its mode) is
     // made readable by its owner alone.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
         throw DbError{ERROR_CANTOPEN};
     ::close(fd);

@@ -55,11 +55,13 @@ public:
     // Removes the values and subkeys of `key`, and the key itself unless `keepKey`.
     void deleteTree(KeyId key, bool keepKey);
 
+    // Closes the database; the next transaction opens the one registryPath() names then.
+    void close();
+
 private:
     Store() = default;
     LONG run(bool writing, const std::function<LONG()>& work);
     void open();
-    void close();
     void touch(KeyId key);
 
     sqlite3* db_ = nullptr;

@@ -1,12 +1,17 @@
 #include "corvane/base/registry.h"
+#include "corvane/testing/another_user.h"
+#include "registry_store.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -251,6 +256,70 @@ TEST(Registry, TheDatabaseIsTheUsersAlone) {
     struct stat info {};
     ASSERT_EQ(stat(std::getenv("CORVANE_REGISTRY"), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// Closes the registry and opens the database at `path` from now on.
+void reopenAt(const std::string& path) {
+    setenv("CORVANE_REGISTRY", path.c_str(), 1);
+    corvane::registry::Store::instance().close();
+}
+
+int modeOf(const fs::path& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+
+TEST(Registry, SettingsAnotherUserCouldHaveWrittenReadAsAbsentAndTheUsersOwnAreTightened) {
+    struct Case {
+        const char* what;
+        bool inConfigFolder; // else in a folder of the user's choosing, which is never changed
+        std::function<bool(const fs::path& database)> loosen;
+        bool read;
+        int folderMode, fileMode;
+    };
+    const auto chmodding = [](bool folder, mode_t mode) {
+        return [=](const fs::path& database) {
+            return chmod((folder ? database.parent_path() : database).c_str(), mode) == 0;
+        };
+    };
+    const Case cases[] = {
+        {"the configuration folder, found 0777, is tightened", true, chmodding(true, 0777), true, 0700, 0600},
+        {"the user's database, found 0666, is tightened", false, chmodding(false, 0666), true, 0755, 0600},
+        {"a database in a folder others can write", false, chmodding(true, 0777), false, 0777, 0600},
+        {"another user's database", false, corvane::testing::giveToAnotherUser, false, 0755, 0600},
+    };
+    const std::string configured = std::getenv("CORVANE_REGISTRY");
+    int number = 0;
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        const fs::path database = row.inConfigFolder ? fs::path(configured)
+                                                     : fs::path(std::getenv("TMPDIR")) / "registries" /
+                                                           std::to_string(number++) / "registry.db";
+        fs::create_directories(database.parent_path());
+        reopenAt(database);
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Planted", &key), ERROR_SUCCESS);
+        ASSERT_EQ(setString(key, "Value", "planted"), ERROR_SUCCESS);
+        RegCloseKey(key);
+        reopenAt(database);
+        // Giving a file away takes root, as the tests have in CI.
+        if (!row.loosen(database))
+            continue;
+
+        ::testing::internal::CaptureStderr();
+        key = nullptr;
+        const LONG opened = RegOpenKeyExA(HKEY_CURRENT_USER, "Planted", 0, KEY_READ, &key);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(opened, row.read ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
+        if (opened == ERROR_SUCCESS) {
+            EXPECT_EQ(queryString(key, "Value"), "planted");
+            RegCloseKey(key);
+        }
+        EXPECT_EQ(said.find("not using") != std::string::npos, !row.read) << said;
+        EXPECT_EQ(modeOf(database.parent_path()), row.folderMode);
+        EXPECT_EQ(modeOf(database), row.fileMode);
+    }
+    reopenAt(configured);
 }
 
 TEST(Registry, DeleteTreeWithoutSubkeyEmptiesTheKey) {

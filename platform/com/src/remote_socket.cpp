@@ -1,6 +1,8 @@
 // Private socket folder, listening and connecting sockets, and the peer's credentials.
 #include "remote_socket.h"
 
+#include "corvane/base/owner_only.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,16 +18,6 @@ namespace corvane::remote {
 namespace {
 
 uid_t trustedUser = ::getuid();
-
-// A folder of this user that only it can enter; made when missing.
-bool privateFolder(const std::string& folder) {
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return false;
-    struct stat status {};
-    if (::lstat(folder.c_str(), &status) != 0)
-        return false;
-    return S_ISDIR(status.st_mode) && status.st_uid == ::getuid();
-}
 
 std::string socketPath(const std::string& folder, pid_t pid) {
     return folder + "/" + std::to_string(pid) + ".sock";
@@ -51,7 +43,7 @@ std::optional<std::string> socketFolder() {
         const char* temp = std::getenv("TMPDIR");
         folder = std::string(temp && *temp ? temp : "/tmp") + "/corvane-" + std::to_string(::getuid());
     }
-    if (!privateFolder(folder))
+    if (ownFolder(folder, true) != Trust::Trusted)
         return std::nullopt;
     return folder;
 }

@@ -9,8 +9,8 @@
 
 namespace corvane::remote {
 
-// $XDG_RUNTIME_DIR/corvane, else "corvane-<uid>" in the temp folder; created 0700. Nothing when it cannot
-// be made, or is a symbolic link, or is not a folder of this user.
+// $XDG_RUNTIME_DIR/corvane, else "corvane-<uid>" in the temp folder: the suite's own folder, made or
+// tightened to 0700 (corvane/base/owner_only.h). Nothing when it cannot be made or is refused.
 std::optional<std::string> socketFolder();
 
 // A listening socket at "<folder>/<pid>.sock", readable and writable by the user alone; -1 on failure.

@@ -6,6 +6,7 @@
 #include "corvane/com/moniker.h"
 #include "corvane/com/remote.h"
 #include "corvane/com/runtime.h"
+#include "corvane/testing/another_user.h"
 #include "corvane/testing/piped_child.h"
 #include "peer_object.h"
 #include "remote_socket.h"
@@ -142,6 +143,15 @@ TEST_F(RemoteTest, SocketFolderIsPrivateAndRefusedWhenPlantedOrForeign) {
         ASSERT_EQ(::lstat(folder.c_str(), &status), 0);
         EXPECT_EQ(status.st_mode & 0777, 0700u) << folder;
     }
+    // Found looser (as an older version left it), the folder is tightened.
+    ASSERT_EQ(::chmod(owned.c_str(), 0755), 0);
+    EXPECT_EQ(corvane::remote::socketFolder(), owned);
+    struct stat tightened {};
+    ASSERT_EQ(::lstat(owned.c_str(), &tightened), 0);
+    EXPECT_EQ(tightened.st_mode & 0777, 0700u);
+    // Another user's folder is refused (giving a file away takes root, as the tests have in CI).
+    if (corvane::testing::giveToAnotherUser(owned))
+        EXPECT_EQ(corvane::remote::socketFolder(), std::nullopt);
     // A symbolic link planted where the folder goes, and a plain file there, are refused.
     fs::remove(owned);
     fs::create_directory_symlink(base / "elsewhere", owned);

@@ -8,10 +8,8 @@
 
 namespace corvane::crypto {
 
-CertStore::CertStore(std::vector<EntryPtr> entries, bool readOnly, std::string systemName,
-                     std::filesystem::path folder)
-    : entries_(std::move(entries)), readOnly_(readOnly), systemName_(std::move(systemName)),
-      folder_(std::move(folder)) {}
+CertStore::CertStore(std::vector<EntryPtr> entries, bool readOnly, std::string systemName)
+    : entries_(std::move(entries)), readOnly_(readOnly), systemName_(std::move(systemName)) {}
 
 std::vector<EntryPtr> CertStore::entries() const {
     std::lock_guard lock(mutex_);
@@ -55,7 +53,7 @@ HRESULT CertStore::add(const CertificatePtr& certificate, DWORD disposition, Ent
     }
     StoreEntry entry{certificate, {}, false};
     if (!systemName_.empty()) {
-        if (const HRESULT hr = writeStoreFile(folder_, *certificate, entry.sourceFile); FAILED(hr))
+        if (const HRESULT hr = writeStoreFile(systemName_, *certificate, entry.sourceFile); FAILED(hr))
             return hr;
     }
     added = std::make_shared<const StoreEntry>(std::move(entry));

@@ -25,9 +25,8 @@ using EntryPtr = std::shared_ptr<const StoreEntry>;
 
 class CertStore {
 public:
-    // A memory store, or a system store whose certificates live in `folder`.
-    explicit CertStore(std::vector<EntryPtr> entries, bool readOnly = false, std::string systemName = {},
-                       std::filesystem::path folder = {});
+    // A memory store, or the system store `systemName`, whose certificates live in its folder.
+    explicit CertStore(std::vector<EntryPtr> entries, bool readOnly = false, std::string systemName = {});
 
     const std::string& systemName() const { return systemName_; }
     bool personal() const { return systemName_ == "MY"; }
@@ -49,7 +48,6 @@ private:
     std::vector<EntryPtr> entries_;
     bool readOnly_;
     std::string systemName_;
-    std::filesystem::path folder_;
 };
 
 struct CertContext {

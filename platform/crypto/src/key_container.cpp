@@ -1,6 +1,7 @@
 #include "key_container.h"
 
 #include "corvane/base/little_endian.h"
+#include "corvane/base/owner_only.h"
 #include "corvane/crypto/containers.h"
 #include "data_folder.h"
 #include "file_bytes.h"
@@ -8,10 +9,8 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <openssl/evp.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace corvane::crypto {
@@ -25,6 +24,7 @@ constexpr DWORD kPairExportable = 2;
 constexpr ALG_ID kPairAlg[2] = {CALG_RSA_KEYX, CALG_RSA_SIGN};
 // A container file holds two private blobs; anything longer is not one of ours.
 constexpr uintmax_t kMaxFileBytes = 64 * 1024;
+constexpr const char* kKeyLevel = "keys";
 
 std::optional<size_t> slotOf(DWORD keySpec) {
     if (keySpec == AT_KEYEXCHANGE)
@@ -51,15 +51,12 @@ std::string hexOfSha256(const std::string& text) {
 // either the old container or the new one and no one else can read the keys at any time.
 HRESULT writeWhole(const std::filesystem::path& file, const std::vector<BYTE>& bytes) {
     static std::atomic<unsigned> counter{0};
-    std::error_code error;
-    const auto folder = file.parent_path();
-    std::filesystem::create_directories(folder, error);
-    if (error)
+    const auto folder = ownDataFolder(kKeyLevel, true);
+    if (!folder)
         return NTE_FAIL;
-    ::chmod(folder.c_str(), 0700);
     char name[160];
     std::snprintf(name, sizeof name, ".%s.%d.%u.tmp", file.filename().c_str(), int(::getpid()), counter++);
-    const auto temporary = folder / name;
+    const auto temporary = *folder / name;
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         return NTE_FAIL;
@@ -177,7 +174,9 @@ HRESULT ContainerStore::open(const std::string& name, std::shared_ptr<KeyContain
         return S_OK;
     }
     const auto file = fileOf(name);
-    const auto bytes = readFileBytes(file, kMaxFileBytes);
+    // Keys another user could have put in place are not this user's keys.
+    const bool trusted = ownDataFolder(kKeyLevel, false) && ownFile(file) == Trust::Trusted;
+    const auto bytes = trusted ? readFileBytes(file, kMaxFileBytes) : std::nullopt;
     auto& shared = lasting_[name];
     if (auto alive = shared.lock()) {
         if (!bytes) {
@@ -261,16 +260,8 @@ std::string temporaryContainerName(std::string_view stem) {
     return name;
 }
 
-std::filesystem::path dataFolder() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    if (data && *data)
-        return std::filesystem::path(data) / "corvane";
-    const char* home = std::getenv("HOME");
-    return std::filesystem::path(home ? home : ".") / ".local" / "share" / "corvane";
-}
-
 std::filesystem::path keyFolder() {
-    return dataFolder() / "keys";
+    return dataFolder() / kKeyLevel;
 }
 
 } // namespace corvane::crypto

@@ -2,7 +2,7 @@
 
 #include "cert_encodings.h"
 #include "corvane/base/files.h"
-#include "corvane/base/folders.h"
+#include "corvane/base/owner_only.h"
 #include "data_folder.h"
 #include "file_bytes.h"
 
@@ -13,7 +13,6 @@
 #include <openssl/pem.h>
 #include <openssl/x509.h>
 #include <set>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace corvane::crypto {
@@ -27,6 +26,10 @@ std::string upper(std::string_view text) {
     for (char& c : out)
         c = char(std::toupper(static_cast<unsigned char>(c)));
     return out;
+}
+
+std::filesystem::path storeLevels(const std::string& name) {
+    return std::filesystem::path("certstores") / name;
 }
 
 bool isCertificateFileName(const std::filesystem::path& file) {
@@ -75,11 +78,16 @@ std::vector<CertificatePtr> fileCertificates(const std::filesystem::path& file, 
     return certificates;
 }
 
-std::vector<EntryPtr> readFolder(const std::filesystem::path& folder) {
+// The store's files; a store whose folder another user could have written holds nothing, and so does a
+// file of it that another user could have written.
+std::vector<EntryPtr> readFolder(const std::string& name) {
+    const auto folder = ownDataFolder(storeLevels(name), false);
+    if (!folder)
+        return {};
     std::vector<std::filesystem::path> files;
     std::error_code error;
-    for (const auto& item : std::filesystem::directory_iterator(folder, error)) {
-        if (isCertificateFileName(item.path()))
+    for (const auto& item : std::filesystem::directory_iterator(*folder, error)) {
+        if (isCertificateFileName(item.path()) && ownFile(item.path()) == Trust::Trusted)
             files.push_back(item.path());
     }
     std::sort(files.begin(), files.end(),
@@ -103,7 +111,7 @@ std::string pemOf(const X509Certificate& certificate) {
 } // namespace
 
 std::filesystem::path systemStoreFolder(const std::string& name) {
-    return dataFolder() / "certstores" / name;
+    return dataFolder() / storeLevels(name);
 }
 
 std::filesystem::path rootBundleFile() {
@@ -117,23 +125,23 @@ std::shared_ptr<CertStore> openSystemStore(std::string_view name) {
     const std::string wanted = upper(name);
     if (std::find(std::begin(kStoreNames), std::end(kStoreNames), wanted) == std::end(kStoreNames))
         return nullptr;
-    const auto folder = systemStoreFolder(wanted);
-    std::vector<EntryPtr> entries = readFolder(folder);
-    if (wanted == "ROOT") {
+    std::vector<EntryPtr> entries = readFolder(wanted);
+    if (wanted == "ROOT" && trustedFile(rootBundleFile()) == Trust::Trusted) {
         std::set<std::array<BYTE, 20>> seen;
         for (const auto& entry : entries)
             seen.insert(entry->certificate->thumbprint());
         appendNew(entries, seen, fileCertificates(rootBundleFile(), true), rootBundleFile(), true);
     }
-    return std::make_shared<CertStore>(std::move(entries), false, wanted, folder);
+    return std::make_shared<CertStore>(std::move(entries), false, wanted);
 }
 
-HRESULT writeStoreFile(const std::filesystem::path& folder, const X509Certificate& certificate,
+HRESULT writeStoreFile(const std::string& store, const X509Certificate& certificate,
                        std::filesystem::path& file) {
     const std::string pem = pemOf(certificate);
-    if (pem.empty() || !ensureFolder(folder.string()))
+    const auto folder = ownDataFolder(storeLevels(store), true);
+    if (pem.empty() || !folder)
         return CRYPT_E_FILE_ERROR;
-    file = folder / (thumbprintText(certificate.thumbprint()) + ".pem");
+    file = *folder / (thumbprintText(certificate.thumbprint()) + ".pem");
     return replaceFile(file.string(), pem) ? S_OK : CRYPT_E_FILE_ERROR;
 }
 

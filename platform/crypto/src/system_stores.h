@@ -11,8 +11,9 @@ namespace corvane::crypto {
 // The store read now; null for a name other than "MY", "ROOT" and "CA" (any case).
 std::shared_ptr<CertStore> openSystemStore(std::string_view name);
 
-// Writes `certificate` as "<thumbprint>.pem" into `folder` (made 0700 when missing); its path in `file`.
-HRESULT writeStoreFile(const std::filesystem::path& folder, const X509Certificate& certificate,
+// Writes `certificate` as "<thumbprint>.pem" into the folder of system store `store` (made the suite's
+// own when missing); its path in `file`.
+HRESULT writeStoreFile(const std::string& store, const X509Certificate& certificate,
                        std::filesystem::path& file);
 // Deletes the file `entry` was read from, when that file holds this certificate alone.
 HRESULT removeStoreFile(const StoreEntry& entry);

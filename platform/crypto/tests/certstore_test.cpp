@@ -1,14 +1,18 @@
 // Certificate stores and contexts: the store folders and the root bundle, the serialized store's bytes,
 // contexts as handles, names, and the key that only a "MY" certificate with its container has.
+#include "corvane/crypto/cert_chain.h"
 #include "corvane/crypto/certstore.h"
 #include "corvane/crypto/containers.h"
+#include "corvane/testing/another_user.h"
 #include "corvane/x509testing/test_certificates.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 using namespace corvane::crypto;
 using namespace corvane::x509testing;
+using corvane::testing::giveToAnotherUser;
 
 namespace {
 
@@ -61,6 +65,11 @@ std::vector<BYTE> serialized(HCERTSTORE store) {
     return bytes;
 }
 
+int modeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+
 void putDword(std::vector<BYTE>& out, DWORD value) {
     for (int shift = 0; shift < 32; shift += 8)
         out.push_back(BYTE(value >> shift));
@@ -101,6 +110,12 @@ TEST_F(CertStores, FoldersAreReadInNameOrderSkippingWhatIsNoCertificate) {
 TEST_F(CertStores, AddingWritesAThumbprintFileInAnOwnerOnlyFolderAndDeletingRemovesIt) {
     const TestCertificate root = issue(authority("Root"), rsaKey(), nullptr);
     PCCERT_CONTEXT context = contextOf(root);
+    // Folders left looser by an older version or a umask are the suite's own: tightened when used.
+    const auto folders = {storeFolder("ROOT").parent_path().parent_path(), storeFolder("ROOT").parent_path(),
+                          storeFolder("ROOT")};
+    std::filesystem::create_directories(storeFolder("ROOT"));
+    for (const auto& folder : folders)
+        ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
     HCERTSTORE store = CertOpenSystemStoreA(0, "ROOT");
     PCCERT_CONTEXT added = nullptr;
     ASSERT_TRUE(CertAddCertificateContextToStore(store, context, CERT_STORE_ADD_NEW, &added));
@@ -111,9 +126,9 @@ TEST_F(CertStores, AddingWritesAThumbprintFileInAnOwnerOnlyFolderAndDeletingRemo
     const auto file = storeFolder("ROOT") / (root.thumbprint() + ".pem");
     const std::string pem = root.pem();
     EXPECT_EQ(readFile(file), std::vector<uint8_t>(pem.begin(), pem.end()));
-    struct stat info {};
-    ASSERT_EQ(::stat(storeFolder("ROOT").c_str(), &info), 0);
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    for (const auto& folder : folders)
+        EXPECT_EQ(modeOf(folder), 0700) << folder;
+    EXPECT_EQ(modeOf(file), 0600);
     EXPECT_EQ(listSystemStore("ROOT").thumbprints, std::vector{root.thumbprint()});
 
     EXPECT_TRUE(CertDeleteCertificateFromStore(added));
@@ -121,6 +136,58 @@ TEST_F(CertStores, AddingWritesAThumbprintFileInAnOwnerOnlyFolderAndDeletingRemo
     EXPECT_TRUE(listStore(store).thumbprints.empty());
     CertCloseStore(store, 0);
     CertFreeCertificateContext(context);
+}
+
+TEST_F(CertStores, ARootAnotherUserCouldHaveWrittenAnchorsNothing) {
+    const TestCertificate root = issue(authority("Planted Root"), rsaKey(), nullptr);
+    const TestCertificate victim = issue(endEntity("Victim"), rsaKey(), &root);
+    const auto folder = storeFolder("ROOT");
+    const auto file = folder / "planted.pem";
+    const auto plantInLooseFolder = [&] {
+        placeInStore("ROOT", root, "planted");
+        return ::chmod(folder.c_str(), 0777) == 0;
+    };
+    struct Case {
+        const char* what;
+        // false when the case cannot be set up: giving a file away takes root, as the tests have in CI
+        std::function<bool()> plant;
+        bool anchored;
+    };
+    const Case cases[] = {
+        {"another user's 0777 ROOT folder", [&] { return plantInLooseFolder() && giveToAnotherUser(folder); },
+         false},
+        {"another user's root in this user's 0777 ROOT folder",
+         [&] { return plantInLooseFolder() && giveToAnotherUser(file); }, false},
+        {"a link planted as a root",
+         [&] {
+             writeFile(tempPath("elsewhere.pem"), root.pem());
+             std::filesystem::create_directories(folder);
+             std::filesystem::create_symlink(tempPath("elsewhere.pem"), file);
+             return ::chmod(folder.c_str(), 0777) == 0;
+         },
+         false},
+        {"a root in another user's folder of stores",
+         [&] { return plantInLooseFolder() && giveToAnotherUser(folder.parent_path()); }, false},
+        {"this user's own root in a ROOT folder left 0777", plantInLooseFolder, true},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        std::filesystem::remove_all(folder.parent_path().parent_path());
+        if (!row.plant())
+            continue;
+        ::testing::internal::CaptureStderr();
+        PCCERT_CONTEXT context = contextOf(victim);
+        const IssuerChain chain = walkSystemChain(context);
+        for (PCCERT_CONTEXT issuer : chain.issuers)
+            CertFreeCertificateContext(issuer);
+        CertFreeCertificateContext(context);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(chain.verdict == ChainVerdict::Anchored, row.anchored);
+        EXPECT_EQ(said.find("not using " + folder.parent_path().string()) != std::string::npos, !row.anchored)
+            << said;
+        if (row.anchored)
+            EXPECT_EQ(modeOf(folder), 0700);
+    }
 }
 
 TEST_F(CertStores, RootAlsoReadsTheBundleWhichStaysUntouched) {

@@ -1,4 +1,5 @@
 // Key containers: making, opening and deleting them, where they live, and what they keep.
+#include "corvane/testing/another_user.h"
 #include "crypto_fixture.h"
 
 #include <filesystem>
@@ -99,6 +100,42 @@ TEST(CryptoContainers, LastingContainerIsAnOwnerOnlyFileThatKeepsBothPairs) {
 
     EXPECT_EQ(acquire(name, CRYPT_DELETEKEYSET), S_OK);
     EXPECT_TRUE(keyFiles().empty());
+}
+
+int modeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? int(info.st_mode & 0777) : -1;
+}
+
+TEST(CryptoContainers, FoldersAreTightenedAndAContainerAnotherUserCouldHaveWrittenIsNotFound) {
+    // Folders left looser by an older version or a umask: the suite's own are tightened on first use.
+    const auto keys = corvane::crypto::keyFolder();
+    std::filesystem::create_directories(keys);
+    for (const auto& folder : {keys.parent_path(), keys})
+        ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
+    const std::string name = "kept";
+    ASSERT_EQ(acquire(name, CRYPT_NEWKEYSET), S_OK);
+    EXPECT_EQ(modeOf(keys.parent_path()), 0700);
+    EXPECT_EQ(modeOf(keys), 0700);
+    const auto files = keyFiles();
+    ASSERT_EQ(files.size(), 1u);
+
+    // This user's own, found looser, is tightened and used.
+    ASSERT_EQ(chmod(keys.c_str(), 0777), 0);
+    ASSERT_EQ(chmod(files[0].c_str(), 0644), 0);
+    EXPECT_EQ(acquire(name, 0), S_OK);
+    EXPECT_EQ(modeOf(keys), 0700);
+    EXPECT_EQ(modeOf(files[0]), 0600);
+
+    // Another user's container file, or folder, holds no container of this user's. Giving a file away
+    // takes root, as the tests have in CI.
+    if (!corvane::testing::giveToAnotherUser(files[0]))
+        return;
+    EXPECT_EQ(acquire(name, 0), NTE_BAD_KEYSET);
+    ASSERT_EQ(lchown(files[0].c_str(), getuid(), getgid()), 0);
+    ASSERT_EQ(acquire(name, 0), S_OK);
+    ASSERT_TRUE(corvane::testing::giveToAnotherUser(keys));
+    EXPECT_EQ(acquire(name, 0), NTE_BAD_KEYSET);
 }
 
 TEST(CryptoContainers, AnotherProcessReadsALastingContainer) {

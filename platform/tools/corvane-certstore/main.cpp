@@ -19,7 +19,8 @@ constexpr const char* kUsage = R"(usage: corvane-certstore COMMAND
   list [MY|ROOT|CA]                   each certificate: store, SHA-1 thumbprint, expiry, subject
   remove MY|ROOT|CA THUMBPRINT        delete the certificate's file from the store's folder
 The stores are folders in $XDG_DATA_HOME/corvane/certstores/; ROOT also trusts the bundle of
-$SSL_CERT_FILE, else the one OpenSSL is built with.
+$SSL_CERT_FILE, else the one OpenSSL is built with. A store folder or file that another user owns or
+could write is not used (the tool says which); the stores' folders are kept 0700 and their files 0600.
 )";
 
 // OpenSSL's legacy provider beside its default one, for as long as the object lives.

@@ -1,5 +1,6 @@
 #include "masters.h"
 
+#include "corvane/base/owner_only.h"
 #include "field_names.h"
 #include "list_format.h"
 #include "stored_bytes.h"
@@ -15,7 +16,10 @@ namespace {
 // Far above any pair of certificates; a larger file is not a masters file.
 constexpr std::streamoff kMastersFileLimit = 1 << 20;
 
+// Masters that another user could have written would make their certificates the suite's roots.
 bool readMastersFile(const char* path, std::vector<BYTE>& bytes) {
+    if (trustedFile(path) != Trust::Trusted)
+        return false;
     std::ifstream file(path, std::ios::binary | std::ios::ate);
     if (!file || file.tellg() > kMastersFileLimit)
         return false;

@@ -10,8 +10,8 @@
 
 namespace corvane::services {
 
-// The master of `type` (CORVANE_MASTER, else AMBREL_MASTER). E_FAIL when the masters file cannot be read
-// or holds no certificate of that id.
+// The master of `type` (CORVANE_MASTER, else AMBREL_MASTER). E_FAIL when the masters file cannot be read,
+// may have been written by another user (see corvane/base/owner_only.h), or holds no certificate of that id.
 HRESULT readMaster(MASTER_TYPE type, StoredCertificate& master);
 
 // The built-in pair in the list byte format.

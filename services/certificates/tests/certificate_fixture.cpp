@@ -5,6 +5,7 @@
 #include "program.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 namespace corvane::services::testing {
@@ -196,6 +197,9 @@ void CertificateTest::installMasters(const KeyPair& ambrel, const KeyPair& corva
     const std::string path = std::string(std::getenv("TMPDIR")) + "/test.masters";
     const std::vector<BYTE> bytes = listBytes(list.get());
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    // Masters that others could write are refused, whatever the umask.
+    std::filesystem::permissions(path,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     setenv("CORVANE_MASTERS", path.c_str(), 1);
 }
 

@@ -2,9 +2,13 @@
 // stored form and the pointers it hands out.
 #include "certificate_fixture.h"
 #include "corvane/base/registry.h"
+#include "corvane/testing/another_user.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <functional>
+#include <sys/stat.h>
 
 using namespace corvane;
 using namespace corvane::services;
@@ -456,6 +460,48 @@ TEST_F(Chain, MastersComeFromTheConfiguredFileOrFail) {
     EXPECT_EQ(CoCreateInstance(CLSID_EnumCertificate, nullptr, CLSCTX_INPROC_SERVER, IID_IEnumCertificate,
                                refused.putVoid()),
               E_FAIL);
+}
+
+TEST_F(Chain, AMastersFileAnotherUserCouldHaveWrittenIsRefused) {
+    namespace fs = std::filesystem;
+    const fs::path installed = std::getenv("CORVANE_MASTERS");
+    struct Case {
+        const char* what;
+        // Loosens the copy; false when that cannot be set up (giving a file away takes root, as CI has).
+        std::function<bool(const fs::path& masters)> loosen;
+        HRESULT expected;
+    };
+    const auto chmodding = [](bool folder, mode_t mode) {
+        return [=](const fs::path& masters) {
+            return ::chmod((folder ? masters.parent_path() : masters).c_str(), mode) == 0;
+        };
+    };
+    const Case cases[] = {
+        {"as installed, 0600 in a 0700 folder", chmodding(false, 0600), S_OK},
+        {"readable by all but written by its owner alone", chmodding(false, 0644), S_OK},
+        {"writable by its group", chmodding(false, 0620), E_FAIL},
+        {"writable by others", chmodding(false, 0606), E_FAIL},
+        {"in a folder others can write", chmodding(true, 0777), E_FAIL},
+        {"another user's", corvane::testing::giveToAnotherUser, E_FAIL},
+    };
+    int number = 0;
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        const fs::path folder = fs::path(std::getenv("TMPDIR")) / ("masters-" + std::to_string(number++));
+        fs::create_directory(folder);
+        fs::permissions(folder, fs::perms::owner_all);
+        fs::copy_file(installed, folder / "test.masters");
+        if (!row.loosen(folder / "test.masters"))
+            continue;
+        setenv("CORVANE_MASTERS", (folder / "test.masters").c_str(), 1);
+        // A list reads its masters when it is made.
+        ComPtr<IEnumCertificate> list;
+        EXPECT_EQ(CoCreateInstance(CLSID_EnumCertificate, nullptr, CLSCTX_INPROC_SERVER, IID_IEnumCertificate,
+                                   list.putVoid()),
+                  row.expected);
+        if (list)
+            EXPECT_EQ(list->LoadMemMaster(CORVANE_MASTER), S_OK);
+    }
 }
 
 TEST_F(Chain, BuiltInMastersAreTwoRsaKeysOfTheSuitesOwn) {

@@ -13,7 +13,4 @@ std::string configFolder();
 // $CORVANE_REGISTRY, else $XDG_CONFIG_HOME/corvane/registry.db (with the same fallbacks).
 std::string registryPath();
 
-// Creates `folder` and its parents (mode 0700 for new levels); false when that fails.
-bool ensureFolder(const std::string& folder);
-
 } // namespace corvane

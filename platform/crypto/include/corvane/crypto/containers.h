@@ -1,6 +1,7 @@
 // Where key containers live. A container that outlives the process is a file readable by its owner alone
 // in $XDG_DATA_HOME/corvane/keys/ (~/.local/share when unset); a temporary one, made and deleted within
-// one object's life, lives only in this process's memory.
+// one object's life, lives only in this process's memory. A container file or folder that another user
+// could have written holds no container (corvane/base/owner_only.h).
 #pragma once
 
 #include <filesystem>
