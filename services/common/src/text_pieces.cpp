@@ -1,6 +1,7 @@
 #include "corvane/services/common/text_pieces.h"
 
 #include "corvane/base/text.h"
+#include "corvane/base/wiped_text.h"
 #include "corvane/com/memory.h"
 #include "corvane/services/results.h"
 
@@ -42,6 +43,8 @@ public:
         if (!signer.x509)
             signCode_ = PieceSignCode(signer.font, 0, count());
     }
+    // A signed text may be a secret (a log-in signs the password): its copies are wiped.
+    ~PieceWalk() { corvane::WipeText(pieceText_); }
 
     DWORD count() const { return DWORD(pieces_.size()); }
 
@@ -49,10 +52,10 @@ public:
     void prepare(DWORD index) {
         const std::u16string_view piece = text_.substr(pieces_[index].offset, pieces_[index].length);
         if (signer_.x509) {
-            pieceText_ = X509PieceText(index, count(), piece);
+            corvane::ReplaceWiped(pieceText_, X509PieceText(index, count(), piece));
             return;
         }
-        pieceText_.assign(piece);
+        corvane::ReplaceWiped(pieceText_, std::u16string(piece));
         putDword(signCode_.data() + signer_.font.size(), index);
     }
 
@@ -170,7 +173,7 @@ HRESULT VerifyWholeText(const PieceSigner& signer, std::u16string_view text,
         return AMBR_E_MISSING_ARGUMENT;
     if (signature.empty())
         return E_FAIL;
-    std::u16string whole(text);
+    corvane::WipedString<char16_t> whole(std::u16string{text});
     auto* bytes = const_cast<BYTE*>(signature.data());
     if (signer.x509)
         return signer.security->VerifyX509(whole.data(), signer.x509Context, bytes, ULONG(signature.size()));
