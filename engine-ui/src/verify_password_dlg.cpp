@@ -1,6 +1,7 @@
 #include "corvane/engine_ui/verify_password_dlg.h"
 
 #include "corvane/base/text.h"
+#include "corvane/base/wiped_text.h"
 #include "corvane/com/memory.h"
 #include "corvane/engine/crypt_data.h"
 #include "corvane/engine/engine_dialogs.h"
@@ -81,7 +82,9 @@ CVerifyPasswordDlg::CVerifyPasswordDlg(CWnd* parent) : CEngineDialog(logInTempla
 }
 
 CVerifyPasswordDlg::~CVerifyPasswordDlg() {
-    OPENSSL_cleanse(typedPassword_.data(), typedPassword_.size() * sizeof(char16_t));
+    corvane::WipeText(typedPassword_);
+    // An owner's log-in signs the password in place of a text.
+    corvane::WipeText(signText_);
     FreeKeyCopy();
 }
 
@@ -142,7 +145,7 @@ BOOL CVerifyPasswordDlg::OnInitDialog() {
 void CVerifyPasswordDlg::DoDataExchange(CDataExchange* dx) {
     if (!dx->m_bSaveAndValidate)
         return;
-    OPENSSL_cleanse(typedPassword_.data(), typedPassword_.size() * sizeof(char16_t));
+    corvane::WipeText(typedPassword_);
     if (CWnd* edit = GetDlgItem(kPasswordEdit))
         edit->GetWindowText(typedPassword_);
     DDX_Text(dx, kFileEdit, fileText_);
@@ -241,7 +244,7 @@ void CVerifyPasswordDlg::ShowTokenMessage(Attempt& attempt, int id, UINT caption
 
 void CVerifyPasswordDlg::LogIn(Attempt& attempt, const CString& password) {
     if (mode_ == LogInSetup::kEdit && signText_.empty())
-        signText_ = corvane::ansiToWide(password.str());
+        corvane::ReplaceWiped(signText_, corvane::ansiToWide(password.str()));
     if (inkmark_->Login(signText_, password, path_, &attempt.messageId, skipTokenCheck_, this))
         return;
     attempt.good = false;

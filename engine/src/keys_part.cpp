@@ -5,6 +5,7 @@
 #include "corvane/com/memory.h"
 #include "corvane/engine/string_ids.h"
 #include "task_secret.h"
+#include "token_cipher.h"
 
 #include <openssl/crypto.h>
 
@@ -79,11 +80,11 @@ BOOL CSign::CreateKeys(const CString& password, const BYTE* key, DWORD length, D
     }
     plainKeyLength_ = length;
     encipheredKey_.clear();
-    std::u16string wide = corvane::toWide(password);
+    WidePassword wide(password);
     BYTE* input = const_cast<BYTE*>(key);
     ULONG inputLength = length;
     TaskSecret enciphered;
-    if (FAILED(security->EncryptData(wide.data(), initKey_.empty() ? nullptr : initKey_.data(),
+    if (FAILED(security->EncryptData(wide.get(), initKey_.empty() ? nullptr : initKey_.data(),
                                      ULONG(initKey_.size()), 1, &input, &inputLength, &enciphered.bytes,
                                      &enciphered.length)))
         return FALSE;
@@ -95,11 +96,11 @@ BOOL CSign::DecryptPrivateKey(BYTE** key, DWORD* length, const CString& password
     ISecurity* security = nullptr;
     if (!key || !length || encipheredKey_.empty() || !holder_ || !holder_->GetSecurity(&security))
         return FALSE;
-    std::u16string wide = corvane::toWide(password);
+    WidePassword wide(password);
     BYTE* input = encipheredKey_.data();
     ULONG inputLength = ULONG(encipheredKey_.size());
     TaskSecret plain;
-    if (FAILED(security->DecryptData(wide.data(), nullptr, 0, 1, &input, &inputLength, &plain.bytes,
+    if (FAILED(security->DecryptData(wide.get(), nullptr, 0, 1, &input, &inputLength, &plain.bytes,
                                      &plain.length)) ||
         !IsPrivateKeyBlob(plain.bytes, plain.length))
         return FALSE;
@@ -112,11 +113,11 @@ BOOL CSign::ReencryptPrivateKey(const BYTE* key, DWORD length, const CString& ne
     ISecurity* security = nullptr;
     if (!key || length == 0 || !holder_ || !holder_->GetSecurity(&security))
         return FALSE;
-    std::u16string wide = corvane::toWide(newPassword);
+    WidePassword wide(newPassword);
     BYTE* input = const_cast<BYTE*>(key);
     ULONG inputLength = length;
     TaskSecret enciphered;
-    if (FAILED(security->EncryptData(wide.data(), nullptr, 0, 1, &input, &inputLength, &enciphered.bytes,
+    if (FAILED(security->EncryptData(wide.get(), nullptr, 0, 1, &input, &inputLength, &enciphered.bytes,
                                      &enciphered.length)))
         return FALSE;
     encipheredKey_.assign(enciphered.bytes, enciphered.bytes + enciphered.length);

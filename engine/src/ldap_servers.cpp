@@ -4,6 +4,7 @@
 #include "corvane/engine/settings.h"
 #include "registry_names.h"
 
+#include <cstring>
 #include <set>
 
 namespace corvane::engine {
@@ -46,8 +47,9 @@ std::optional<std::vector<std::string>> LoadLdapServers() {
     for (const std::string& name : SubkeyNames(key.get())) {
         char value[kLongestValue] = {};
         LONG size = sizeof value;
+        // A value that fills the buffer comes back without a terminator: the size bounds the text.
         if (RegQueryValueA(key.get(), name.c_str(), value, &size) == ERROR_SUCCESS)
-            servers.emplace_back(value);
+            servers.emplace_back(value, strnlen(value, size_t(size)));
     }
     return servers;
 }

@@ -4,6 +4,7 @@
 #include "corvane/com/memory.h"
 #include "corvane/engine/password_check.h"
 #include "corvane/engine/string_ids.h"
+#include "token_cipher.h"
 
 using namespace corvane::engine;
 
@@ -68,12 +69,12 @@ BOOL CUserData::SignPassword(const CString& password, const BYTE* privateKey, DW
     std::vector<BYTE> code = PasswordCheckCode(password, publicKey);
     if (code.empty())
         return FALSE;
-    std::u16string wide = corvane::toWide(password);
+    WidePassword wide(password);
     BYTE* signature = nullptr;
     ULONG length = 0;
     // The Security object deciphers the key under the password for this call only.
     const HRESULT hr =
-        security->SignText(wide.data(), wide.data(), const_cast<BYTE*>(privateKey), privateKeyLength,
+        security->SignText(wide.get(), wide.get(), const_cast<BYTE*>(privateKey), privateKeyLength,
                            code.data(), ULONG(code.size()), &signature, &length);
     if (FAILED(hr) || !signature || length == 0) {
         CoTaskMemFree(signature);
@@ -92,8 +93,8 @@ BOOL CUserData::CheckPassword(const CString& password) {
     std::vector<BYTE> code = PasswordCheckCode(password, publicKey_);
     if (code.empty())
         return FALSE;
-    std::u16string wide = corvane::toWide(password);
-    return SUCCEEDED(security->VerifyText(wide.data(), publicKey_.data(), ULONG(publicKey_.size()),
+    WidePassword wide(password);
+    return SUCCEEDED(security->VerifyText(wide.get(), publicKey_.data(), ULONG(publicKey_.size()),
                                           code.data(), ULONG(code.size()), passwordSignature_.data(),
                                           ULONG(passwordSignature_.size())));
 }

@@ -1,7 +1,7 @@
 // The private-key record and file: the packed id lengths, both key forms, damaged records and how the
 // file is written.
-#include "corvane/services/common/packed_text.h"
 #include "corvane/engine/private_key_file.h"
+#include "corvane/services/common/packed_text.h"
 #include "corvane/services/results.h"
 #include "record_bytes.h"
 #include "service_modules.h"
@@ -140,6 +140,9 @@ std::vector<DamagedRecord> DamagedRecords() {
         {"short key", Concat({{0x01, 'K'}, Dword(10), {1, 2, 3, 4, 5}})},
         {"storedLen 0", Concat({{0x01, 'K'}, Dword(1), Dword(0), {1}})},
         {"short stored key", Concat({{0x01, 'K'}, Dword(1), Dword(9), {1, 2}})},
+        // Read as stored, it would pack back to bytes that read as a plain key of another length.
+        {"stored key shorter than the plain one",
+         Concat({{0x01, 'K'}, Dword(10), Dword(3), {1, 2, 3}, Bytes(7, 0)})},
         {"short 32-bit id length", {0xFF, 0xFF, 0xFF, 0x01, 0x00}},
         // 0x80000000 wide characters are 2^32 bytes: a count that must not wrap to 0.
         {"wide id of 0x80000000 characters",

@@ -1,4 +1,5 @@
 // The engine's settings on a fresh registry, the last-path rules and the file types.
+#include "corvane/engine/ldap_servers.h"
 #include "corvane/engine/settings.h"
 #include "corvane/engine/system_certificate.h"
 
@@ -347,3 +348,29 @@ TEST(EngineSettings, VerifyOptionIsReadWithoutCreatingItsKeys) {
 }
 
 } // namespace
+
+// The directory servers' values as stored by any writer: one that fills the reading buffer exactly carries
+// no terminator, and one longer than the buffer is not a server the list can hold.
+TEST(EngineSettings, DirectoryServersAreReadWithinTheirStoredBytes) {
+    struct Case {
+        std::string stored;
+        std::vector<std::string> read;
+    };
+    const std::string full(1024, 'l');
+    const Case cases[] = {
+        {"ldap.test", {"ldap.test"}},
+        {std::string("ldap.test\0", 10), {"ldap.test"}},
+        {full, {full}},
+        {full + 'x', {}},
+    };
+    for (const Case& c : cases) {
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Ostrel\\Corvane\\LDAP\\0", &key),
+                  ERROR_SUCCESS);
+        ASSERT_EQ(RegSetValueExA(key, "", 0, REG_SZ, reinterpret_cast<const BYTE*>(c.stored.data()),
+                                 DWORD(c.stored.size())),
+                  ERROR_SUCCESS);
+        RegCloseKey(key);
+        EXPECT_EQ(corvane::engine::LoadLdapServers(), c.read) << c.stored.size() << " bytes stored";
+    }
+}

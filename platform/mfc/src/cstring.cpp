@@ -2,6 +2,7 @@
 #include "corvane/mfc/cstring.h"
 
 #include "corvane/base/text.h"
+#include "corvane/base/wiped_text.h"
 
 #include <algorithm>
 #include <cstdarg>
@@ -58,8 +59,10 @@ void CString::TrimRight() {
 }
 
 LPSTR CString::GetBuffer(int minLength) {
-    if (minLength > GetLength())
+    if (minLength > GetLength()) {
+        Reserve(size_t(minLength));
         str_.resize(size_t(minLength));
+    }
     return str_.data();
 }
 
@@ -78,13 +81,46 @@ void CString::FormatArgs(LPCSTR format, ...) {
     va_end(args);
     if (length < 0) {
         va_end(again);
-        str_.clear();
+        Wipe();
         return;
     }
     std::string result(size_t(length), '\0');
     std::vsnprintf(result.data(), result.size() + 1, format, again);
     va_end(again);
-    str_ = std::move(result);
+    Replace(std::move(result));
+}
+
+void CString::Wipe() {
+    corvane::WipeText(str_);
+}
+
+void CString::Replace(std::string&& next) {
+    corvane::ReplaceWiped(str_, std::move(next));
+}
+
+void CString::Reserve(size_t length) {
+    if (length <= str_.capacity())
+        return;
+    std::string larger;
+    larger.reserve(length);
+    larger = str_;
+    Replace(std::move(larger));
+}
+
+void CString::Append(std::string_view piece) {
+    if (str_.size() + piece.size() <= str_.capacity())
+        return void(str_.append(piece));
+    std::string larger;
+    larger.reserve(str_.size() + piece.size());
+    larger.append(str_).append(piece);
+    Replace(std::move(larger));
+}
+
+CString CString::Concat(std::string_view a, std::string_view b) {
+    std::string joined;
+    joined.reserve(a.size() + b.size());
+    joined.append(a).append(b);
+    return CString(std::move(joined));
 }
 
 namespace corvane {

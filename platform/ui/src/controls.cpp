@@ -2,6 +2,7 @@
 
 #include "control_factory.h"
 #include "corvane/base/text.h"
+#include "corvane/base/wiped_text.h"
 #include "corvane/ui/control_bars.h"
 #include "corvane/ui/gdi.h"
 #include "qt_bridge.h"
@@ -172,7 +173,8 @@ public:
     using QValidator::QValidator;
     State validate(QString& input, int&) const override {
         bool lossy = false;
-        corvane::wideToAnsi(
+        // What is typed may be a password: the converted copy is wiped.
+        const corvane::WipedString<char> ansi = corvane::wideToAnsi(
             std::u16string_view(reinterpret_cast<const char16_t*>(input.utf16()), size_t(input.size())),
             &lossy);
         return lossy ? Invalid : Acceptable;

@@ -1,5 +1,6 @@
 #include "corvane/ui/data_exchange.h"
 
+#include "corvane/base/wiped_text.h"
 #include "corvane/ui/controls.h"
 #include "corvane/ui/message_box.h"
 #include "qt_bridge.h"
@@ -112,11 +113,14 @@ void DDX_Text(CDataExchange* dx, int id, std::string& value) {
 
 namespace {
 // The exchange of a CString member through its text.
+// The text may be a password: the working copy goes into the member or is wiped.
 template <class Exchange> void viaText(CDataExchange* dx, CString& value, Exchange exchange) {
     std::string text = value.str();
     exchange(text);
     if (dx->m_bSaveAndValidate)
-        value = CString(std::string_view(text));
+        value = CString(std::move(text));
+    else
+        corvane::WipeText(text);
 }
 } // namespace
 

@@ -39,8 +39,8 @@ QString toQt(std::string_view ansi) {
 }
 
 std::string fromQt(const QString& text) {
-    std::u16string wide(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size()));
-    return wideToAnsi(wide);
+    return wideToAnsi(
+        std::u16string_view(reinterpret_cast<const char16_t*>(text.utf16()), size_t(text.size())));
 }
 
 void installMessageFilter(); // message_filter.cpp

@@ -1,5 +1,6 @@
 #include "corvane/ui/wnd.h"
 
+#include "corvane/base/wiped_text.h"
 #include "corvane/ui/gdi.h"
 #include "corvane/ui/help.h"
 #include "corvane/ui/message_box.h"
@@ -170,15 +171,16 @@ void CWnd::SetWindowText(const char* text) {
         setWidgetText(m_widget, toQt(text ? text : ""));
 }
 
+// A window's text may be a password: the text it replaces is wiped, not handed back unwiped.
 int CWnd::GetWindowText(std::string& text) const {
-    text = m_widget ? fromQt(widgetText(m_widget)) : std::string();
+    corvane::ReplaceWiped(text, m_widget ? fromQt(widgetText(m_widget)) : std::string());
     return int(text.size());
 }
 
 int CWnd::GetWindowText(CString& text) const {
     std::string ansi;
     const int length = GetWindowText(ansi);
-    text = CString(std::string_view(ansi));
+    text = CString(std::move(ansi));
     return length;
 }
 

@@ -99,9 +99,11 @@ HRESULT CPrivateKeyBlob::Unpack(const RAW_SIGNDATA* in) {
     DWORD plain = 0;
     DWORD stored = 0;
     bool valid = buffer.ReadDword(&plain) && plain != 0;
-    // Four bytes beyond a first-form key mean a stored length comes first.
+    // Four bytes beyond a first-form key mean a stored length comes first. A stored key shorter than the
+    // plain one would pack back to bytes that read as the first form, so such a record is refused as damaged;
+    // every record this code packs keeps the two lengths equal.
     if (valid && buffer.GetRemaining() >= ULONGLONG(plain) + 4)
-        valid = buffer.ReadDword(&stored) && stored != 0;
+        valid = buffer.ReadDword(&stored) && stored >= plain;
     const DWORD keyLength = stored ? stored : plain;
     BYTE* key = nullptr;
     if (valid && buffer.HasRoom(keyLength)) {

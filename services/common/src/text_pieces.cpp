@@ -1,6 +1,7 @@
 #include "corvane/services/common/text_pieces.h"
 
 #include "corvane/base/text.h"
+#include "corvane/base/wiped_text.h"
 #include "corvane/com/memory.h"
 #include "corvane/services/results.h"
 
@@ -43,6 +44,8 @@ public:
         if (!signer.x509)
             signCode_ = PieceSignCode(signer.font, 0, count(), whole_);
     }
+    // A signed text may be a secret (a log-in signs the password): its copies are wiped.
+    ~PieceWalk() { corvane::WipeText(pieceText_); }
 
     DWORD count() const { return DWORD(pieces_.size()); }
 
@@ -50,10 +53,10 @@ public:
     void prepare(DWORD index) {
         const std::u16string_view piece = text_.substr(pieces_[index].offset, pieces_[index].length);
         if (signer_.x509) {
-            pieceText_ = X509PieceText(index, count(), whole_, piece);
+            corvane::ReplaceWiped(pieceText_, X509PieceText(index, count(), whole_, piece));
             return;
         }
-        pieceText_.assign(piece);
+        corvane::ReplaceWiped(pieceText_, std::u16string(piece));
         putDword(signCode_.data() + signer_.font.size(), index);
     }
 

@@ -177,6 +177,19 @@ void ScriptedDialog::SetText(int id, const std::string& text) {
         ADD_FAILURE() << "control " << id << " takes no typed text";
 }
 
+void ScriptedDialog::Type(int id, const char* text) {
+    Focus(id);
+    QWidget* widget = control(id);
+    for (; widget && *text; ++text) {
+        const QString key = QString::fromStdString(corvane::ansiToUtf8(std::string(1, *text)));
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+        QApplication::sendEvent(widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, 0, Qt::NoModifier, key);
+        QApplication::sendEvent(widget, &release);
+    }
+    QCoreApplication::processEvents();
+}
+
 void ScriptedDialog::Click(int id) {
     Focus(id);
     if (auto* button = qobject_cast<QAbstractButton*>(control(id)); button && button->isEnabled())

@@ -1,6 +1,8 @@
 // CString: a byte string in the ANSI code page, with the operations of the framework's single-byte build.
 // Lengths and positions count bytes; case mapping and blank trimming know only ASCII, as the C run time's
 // default locale does. Wide text converts through the ANSI code page (corvane/base/text.h).
+// A CString may hold a password: its bytes are wiped before its buffer is released, whether it goes,
+// is assigned, emptied or outgrows its buffer.
 #pragma once
 
 #include "corvane/base/types.h"
@@ -9,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 class CString {
 public:
@@ -19,10 +22,24 @@ public:
     // Wide text in the ANSI code page; characters it lacks become '?'.
     CString(LPCWSTR wide);
     explicit CString(std::string_view text) : str_(text) {}
+    explicit CString(std::string&& text) : str_(std::move(text)) {}
+    CString(const CString& other) = default;
+    CString(CString&& other) noexcept = default;
+    ~CString() { Wipe(); }
+    CString& operator=(const CString& other) {
+        if (this != &other)
+            Replace(std::string(other.str_));
+        return *this;
+    }
+    CString& operator=(CString&& other) noexcept {
+        if (this != &other)
+            Replace(std::exchange(other.str_, {}));
+        return *this;
+    }
 
     int GetLength() const { return int(str_.size()); }
     BOOL IsEmpty() const { return str_.empty(); }
-    void Empty() { str_.clear(); }
+    void Empty() { Wipe(); }
 
     char GetAt(int index) const { return str_.at(size_t(index)); }
     char operator[](int index) const { return GetAt(index); }
@@ -30,20 +47,20 @@ public:
     const std::string& str() const { return str_; }
 
     CString& operator=(LPCSTR text) {
-        str_ = text ? text : "";
+        Replace(std::string(text ? text : ""));
         return *this;
     }
     CString& operator+=(const CString& other) {
-        str_ += other.str_;
+        Append(other.str_);
         return *this;
     }
     CString& operator+=(LPCSTR text) {
         if (text)
-            str_ += text;
+            Append(text);
         return *this;
     }
     CString& operator+=(char ch) {
-        str_ += ch;
+        Append(std::string_view(&ch, 1));
         return *this;
     }
 
@@ -70,11 +87,11 @@ public:
         FormatArgs(format, formatArg(args)...);
     }
 
-    friend CString operator+(const CString& a, const CString& b) { return CString(a.str_ + b.str_); }
-    friend CString operator+(const CString& a, LPCSTR b) { return CString(a.str_ + (b ? b : "")); }
-    friend CString operator+(LPCSTR a, const CString& b) { return CString((a ? a : "") + b.str_); }
-    friend CString operator+(const CString& a, char b) { return CString(a.str_ + b); }
-    friend CString operator+(char a, const CString& b) { return CString(a + b.str_); }
+    friend CString operator+(const CString& a, const CString& b) { return Concat(a.str_, b.str_); }
+    friend CString operator+(const CString& a, LPCSTR b) { return Concat(a.str_, b ? b : ""); }
+    friend CString operator+(LPCSTR a, const CString& b) { return Concat(a ? a : "", b.str_); }
+    friend CString operator+(const CString& a, char b) { return Concat(a.str_, std::string_view(&b, 1)); }
+    friend CString operator+(char a, const CString& b) { return Concat(std::string_view(&a, 1), b.str_); }
 
     friend bool operator==(const CString& a, const CString& b) { return a.str_ == b.str_; }
     friend bool operator==(const CString& a, LPCSTR b) { return a.Compare(b) == 0; }
@@ -88,6 +105,14 @@ private:
         return value;
     }
     void FormatArgs(LPCSTR format, ...);
+    // The buffer's bytes wiped, then the string empty.
+    void Wipe();
+    // `next` in place of the text, whose buffer is wiped first.
+    void Replace(std::string&& next);
+    // Room for `length` bytes; a buffer that must grow is replaced, the old one wiped.
+    void Reserve(size_t length);
+    void Append(std::string_view piece);
+    static CString Concat(std::string_view a, std::string_view b);
 
     std::string str_;
 };

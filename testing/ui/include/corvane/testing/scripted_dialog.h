@@ -40,6 +40,9 @@ public:
     std::string ToolTip(int id, int x = 1, int y = 1) const;
 
     void SetText(int id, const std::string& text);
+    // Types `text` (ANSI) into edit `id` one key at a time, as a user does, so that no whole copy of it is
+    // made outside the edit.
+    void Type(int id, const char* text);
     void Click(int id);
     void SetCheck(int id, bool checked);
     // Picks entry `index` of a combo box, list box or list view.
