@@ -353,6 +353,9 @@ void CBMPView::OnSetFocus(CWnd* old) {
     const UINT stored = app->GetProfileInt("Line_Width", "combo_sel", 0);
     m_lineWidth = stored < 4 ? kWidths[stored] : 1;
     if (CMainFrame* frame = app->GetMainFrame()) {
+        // The symbol view made itself the frame's key target; this view takes its keys as the focused
+        // window again, after the frame's accelerators.
+        frame->SetKeyTarget(kKeyTargetNone);
         frame->HideStartBar();
         frame->HideSymbolStageBar();
         frame->LeaveSymbolStage(TRUE);

@@ -262,7 +262,7 @@ void CFrameWnd::SetMessageText(const char* text) {
 }
 
 BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
-    if (msg->message != WM_KEYDOWN)
+    if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)
         return FALSE;
     auto* mdi = dynamic_cast<CMDIFrameWnd*>(this);
     CMDIChildWnd* child = mdi ? mdi->MDIGetActive() : nullptr;

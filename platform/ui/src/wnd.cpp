@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
+#include <utility>
 
 using namespace corvane::ui;
 
@@ -444,8 +445,9 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
     return TRUE;
 }
 
-void CWnd::Invalidate(BOOL) {
+void CWnd::Invalidate(BOOL erase) {
     m_invalid = true;
+    m_erase = m_erase || erase;
     if (QWidget* area = GetPaintWidget())
         area->update();
 }
@@ -484,6 +486,9 @@ void CWnd::PaintIntoBuffer() {
     if (!m_invalid)
         return;
     m_invalid = false;
+    // An erasing repaint starts from the background, so nothing drawn before it stays.
+    if (std::exchange(m_erase, false))
+        m_buffer->fill(Qt::white);
     OnPaint();
 }
 
@@ -502,8 +507,9 @@ BOOL CWnd::KillTimer(UINT_PTR id) {
 
 CWnd* CWnd::SetCapture() {
     CWnd* old = GetCapture();
-    if (m_widget)
-        m_widget->grabMouse();
+    // The client area takes the mouse: a scrolling view's frame passes no mouse input on to its handlers.
+    if (QWidget* area = GetPaintWidget())
+        area->grabMouse();
     return old;
 }
 
@@ -513,7 +519,12 @@ void CWnd::ReleaseCapture() {
 }
 
 CWnd* CWnd::GetCapture() {
-    return FromWidget(QWidget::mouseGrabber());
+    QWidget* grabber = QWidget::mouseGrabber();
+    // A scrolling view's client area stands for the view.
+    if (CWnd* owner = grabber ? attachedWindow(grabber->parentWidget()) : nullptr;
+        owner && owner->GetPaintWidget() == grabber)
+        return owner;
+    return FromWidget(grabber);
 }
 
 void CWnd::WinHelp(DWORD_PTR data, UINT command) {
