@@ -548,7 +548,7 @@ void CBMPView::OnArrange(UINT id) {
     if (id == ID_CASCADE)
         frame->MDICascade();
     else
-        frame->MDITile();
+        frame->MDITile(id == ID_TILE_VERTICAL ? MDITILE_VERTICAL : MDITILE_HORIZONTAL);
     m_arrangement = int(id - ID_TILE_VERTICAL) + 1;
 }
 

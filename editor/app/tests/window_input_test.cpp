@@ -9,6 +9,7 @@
 #include "corvane/outline/zarn_font.h"
 #include "corvane/testing/scripted_dialog.h"
 #include "corvane/testing/scripted_runner.h"
+#include "corvane/ui/control_bars.h"
 #include "corvane/ui/dc.h"
 #include "corvane/ui/dialog.h"
 #include "corvane/ui/help.h"
@@ -83,6 +84,12 @@ protected:
         });
     }
     void Command(UINT id) { ASSERT_TRUE(frame->RouteCommand(id)) << id; }
+    // The status bar's screen pane once the pointer is over `at`: the frame is wide enough for every pane.
+    std::string ScreenPaneAt(CWnd* view, CPoint at) {
+        Move(view, at);
+        CStatusBar* bar = frame->GetStatusBar();
+        return bar->GetPaneText(bar->CommandToIndex(ID_INDICATOR_SCREEN));
+    }
     const CMonoDib& Image() { return *app->GetCurrentBitmap(); }
 
     ScriptedRunner runner;
@@ -92,7 +99,10 @@ TEST_F(WindowInput, TheBitmapToolsWorkWithTheMouse) {
     CBMPView* view = OpenBitmap(Blank(300, 200));
     ASSERT_NE(view, nullptr);
 
+    frame->MoveWindow(0, 0, 1600, 900);
     Command(ID_ZOOM_IN);
+    EXPECT_EQ(ScreenPaneAt(view, CPoint(30, 20)), "screen: 30,20 (x,y)");
+    EXPECT_EQ(ScreenPaneAt(view, CPoint(40, 30)), "screen: 40,30 (x,y)") << "the panes follow the pointer";
     Click(view, CPoint(40, 30));
     EXPECT_FLOAT_EQ(view->GetZoom(), 2.0f) << "a click of the zoom tool zooms in";
     Command(ID_ZOOM_ONE_TO_ONE);
@@ -117,8 +127,11 @@ TEST_F(WindowInput, AJunctionDraggedInTheSymbolStageMoves) {
     ASSERT_TRUE(bitmapView && bitmapView->OnNextStage());
     CZarnSymEditView* view = app->GetSymbolView();
     ASSERT_NE(view, nullptr);
+    frame->MoveWindow(0, 0, 1600, 900);
     QCoreApplication::processEvents();
     view->SendMessage(WM_COMMAND, ID_EDIT_PATH);
+    EXPECT_EQ(ScreenPaneAt(view, CPoint(30, 20)), "screen: 30,20 (x,y)");
+    EXPECT_EQ(ScreenPaneAt(view, CPoint(40, 30)), "screen: 40,30 (x,y)") << "the panes follow the pointer";
     const CPoint corner = view->SymbolToView(app->GetCurrentSymbol()->GetContour(0)->GetSegment(0)->P3);
     const CPoint to(corner.x + 8, corner.y + 4);
     Drag(view, corner, to);
