@@ -254,5 +254,14 @@ TEST_F(WindowInput, TheRotationCentreMarkGoesWithTheButton) {
     EXPECT_TRUE(runner.Done());
 }
 
+TEST_F(WindowInput, ClosingTheProgressWindowGivesTheMainWindowBackItsKeys) {
+    ASSERT_EQ(QApplication::activeWindow(), frame->GetSafeWidget());
+    frame->OpenVectorizeProgress();
+    QCoreApplication::processEvents();
+    frame->CloseVectorizeProgress();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), frame->GetSafeWidget());
+}
+
 } // namespace
 } // namespace corvane::testing

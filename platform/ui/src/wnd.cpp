@@ -1,5 +1,6 @@
 #include "corvane/ui/wnd.h"
 
+#include "corvane/ui/app.h"
 #include "corvane/ui/gdi.h"
 #include "corvane/ui/help.h"
 #include "corvane/ui/message_box.h"
@@ -35,6 +36,20 @@ void KeepModalWindowInFront(QWidget* shown) {
     QWidget* modal = QApplication::activeModalWidget();
     if (shown->isWindow() && modal && modal != shown->window() && modal->isVisible())
         modal->raise();
+}
+// Hides `widget`; when it was the active top-level window, its owner (else the main window) becomes active
+// in its place, as the system does on its own. Without a window manager nothing else would, and keys would
+// reach no window.
+void HideHandingActivationOn(QWidget* widget) {
+    const bool wasActive = widget->isWindow() && widget->isActiveWindow();
+    widget->hide();
+    if (!wasActive)
+        return;
+    QWidget* next = widget->parentWidget() ? widget->parentWidget()->window() : nullptr;
+    if (CWnd* main = AfxGetMainWnd(); !next && main)
+        next = main->GetSafeWidget();
+    if (next && next != widget && next->isVisible())
+        next->activateWindow();
 }
 } // namespace
 
@@ -134,7 +149,7 @@ BOOL CWnd::DestroyWindow() {
     OnDestroy();
     m_timers.clear();
     QWidget* widget = Detach();
-    widget->hide();
+    HideHandingActivationOn(widget);
     forgetWindowHandle(widget);
     if (m_ownsWidget)
         widget->deleteLater();
@@ -222,7 +237,7 @@ BOOL CWnd::ShowWindow(int cmd) {
         return FALSE;
     const BOOL wasVisible = m_widget->isVisible();
     if (cmd == SW_HIDE)
-        m_widget->hide();
+        HideHandingActivationOn(m_widget);
     else if (cmd == SW_SHOWMAXIMIZED) {
         // Without a window manager to maximise it, the window is given the screen's work area itself.
         if (const QScreen* screen = m_widget->isWindow() ? m_widget->screen() : nullptr)
