@@ -353,6 +353,9 @@ void CBMPView::OnSetFocus(CWnd* old) {
     const UINT stored = app->GetProfileInt("Line_Width", "combo_sel", 0);
     m_lineWidth = stored < 4 ? kWidths[stored] : 1;
     if (CMainFrame* frame = app->GetMainFrame()) {
+        // The symbol view made itself the frame's key target; this view takes its keys as the focused
+        // window again, after the frame's accelerators.
+        frame->SetKeyTarget(kKeyTargetNone);
         frame->HideStartBar();
         frame->HideSymbolStageBar();
         frame->LeaveSymbolStage(TRUE);
@@ -545,7 +548,7 @@ void CBMPView::OnArrange(UINT id) {
     if (id == ID_CASCADE)
         frame->MDICascade();
     else
-        frame->MDITile();
+        frame->MDITile(id == ID_TILE_VERTICAL ? MDITILE_VERTICAL : MDITILE_HORIZONTAL);
     m_arrangement = int(id - ID_TILE_VERTICAL) + 1;
 }
 

@@ -611,10 +611,10 @@ void CBMPView::OnLButtonUp(UINT, CPoint point) {
         break;
     }
     case kRotating:
-        m_rotationHandle = 0;
-        m_rotateApplied = TRUE;
+        // Erased while it is still known to be drawn.
         ShowRotationMark(FALSE);
         m_rotationHandle = 0;
+        m_rotateApplied = TRUE;
         ReleaseCapture();
         m_toolMode = kSelection;
         m_previewEnd = point;

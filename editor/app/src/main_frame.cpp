@@ -106,14 +106,24 @@ void CMainFrame::OnDestroy() {
 }
 
 BOOL CMainFrame::PreTranslateMessage(MSG* msg) {
+    // F1 puts the frame in help mode for as long as its key is handled: no help window ships to take the
+    // mouse over afterwards, and a capture left behind would keep every click from menus and dialogs.
+    const bool helpMode = msg->message == WM_KEYDOWN && msg->wParam == VK_F1 && msg->lParam == kFirstF1Press;
+    if (helpMode)
+        SetCapture();
+    const BOOL taken = TranslateFrameMessage(msg);
+    if (helpMode)
+        ReleaseCapture();
+    return taken;
+}
+
+BOOL CMainFrame::TranslateFrameMessage(MSG* msg) {
     if (msg->message == kSelectX509Message)
         OnSelectX509Certificate();
     // An enabled source sees every message first; one it takes goes no further.
     if (ProcessEvent(msg))
         return TRUE;
     if (msg->message == WM_KEYDOWN) {
-        if (msg->wParam == VK_F1 && msg->lParam == kFirstF1Press)
-            SetCapture();
         CEditorApp* app = GetEditorApp();
         if (app)
             app->DestroySplash();

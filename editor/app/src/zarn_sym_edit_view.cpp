@@ -443,13 +443,13 @@ void CZarnSymEditView::OnSize(UINT type, int cx, int cy) {
 
 void CZarnSymEditView::OnTileVertical() {
     if (CMainFrame* frame = GetEditorApp()->GetMainFrame())
-        frame->MDITile();
+        frame->MDITile(MDITILE_VERTICAL);
     m_arrangement = 1;
 }
 
 void CZarnSymEditView::OnTileHorizontal() {
     if (CMainFrame* frame = GetEditorApp()->GetMainFrame())
-        frame->MDITile();
+        frame->MDITile(MDITILE_HORIZONTAL);
     m_arrangement = 2;
     ReleaseCapture();
     m_cursorCode = 0;

@@ -53,13 +53,6 @@ protected:
     void Command(UINT id) { ASSERT_TRUE(frame->RouteCommand(id)) << id; }
     const CMonoDib& Image() { return *app->GetCurrentBitmap(); }
     std::string Pane(int index) { return frame->GetStatusBar()->GetPaneText(index); }
-    static int InkCount(const CMonoDib& image) {
-        int ink = 0;
-        for (int row = 0; row < image.GetHeight(); ++row)
-            for (int column = 0; column < image.GetWidth(); ++column)
-                ink += image.IsBlack(row, column) ? 1 : 0;
-        return ink;
-    }
     static CMonoDib Blank(int width, int height) {
         return MakeImage(width, height, [](int, int) { return false; });
     }

@@ -13,6 +13,14 @@
 
 namespace corvane::testing {
 
+int InkCount(const CMonoDib& image) {
+    int ink = 0;
+    for (int row = 0; row < image.GetHeight(); ++row)
+        for (int column = 0; column < image.GetWidth(); ++column)
+            ink += image.IsBlack(row, column) ? 1 : 0;
+    return ink;
+}
+
 CMonoDib MakeImage(int width, int height, const std::function<bool(int, int)>& ink) {
     std::ostringstream blank;
     WriteBlankBmp(blank, width, height);

@@ -27,6 +27,8 @@ inline constexpr const char* kInkmarkNotReadable =
 
 // A 1-bit image of `width` x `height`, background everywhere but where `ink` says.
 CMonoDib MakeImage(int width, int height, const std::function<bool(int row, int column)>& ink);
+// How many pixels of `image` are ink.
+int InkCount(const CMonoDib& image);
 // Writes `image` as a BMP file.
 void WriteImage(const CMonoDib& image, const std::filesystem::path& path);
 // Runs timers and posted messages for `milliseconds`, or until `done` holds.

@@ -154,21 +154,16 @@ TEST_F(MainFrame, ThePrivateKeyChoiceStartsAtTheStoredPathAndACancelKeepsIt) {
     EXPECT_TRUE(runner.Done());
 }
 
-TEST_F(MainFrame, AFirstPressOfF1TakesTheMouseAndAsksForHelp) {
+TEST_F(MainFrame, AFirstPressOfF1AsksForHelpAndLeavesTheMouseFree) {
     ShowFrame();
     corvane::ui::ClearHelpRequests();
     frame->SetFocus();
     QWidget* focus = QApplication::focusWidget() ? QApplication::focusWidget() : frame->GetSafeWidget();
     QKeyEvent f1(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
     QApplication::sendEvent(focus, &f1);
-    EXPECT_EQ(CWnd::GetCapture(), frame);
     ASSERT_EQ(corvane::ui::HelpRequests().size(), 1u);
     EXPECT_EQ(corvane::ui::HelpRequests()[0].command, HELP_FINDER);
-    CWnd::ReleaseCapture();
-    // A held F1 repeats: no capture is taken for the repeats.
-    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier, QString(), true);
-    QApplication::sendEvent(focus, &repeat);
-    EXPECT_EQ(CWnd::GetCapture(), nullptr);
+    EXPECT_EQ(CWnd::GetCapture(), nullptr) << "help mode ended with its key";
 }
 
 TEST_F(MainFrame, TheAboutBoxIsADialogOfItsOwnWithASmallerFontForItsText) {

@@ -33,13 +33,6 @@ protected:
         frame->OnCmdMsg(ID_SCANNER, 0, &ui);
         return ui.m_nCheck;
     }
-    int InkCount(const CMonoDib& image) {
-        int ink = 0;
-        for (int row = 0; row < image.GetHeight(); ++row)
-            for (int column = 0; column < image.GetWidth(); ++column)
-                ink += image.IsBlack(row, column) ? 1 : 0;
-        return ink;
-    }
 };
 
 TEST_F(Scanner, AScanOpensAsATemporaryModifiedDocumentOutsideTheRecentList) {

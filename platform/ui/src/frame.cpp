@@ -262,7 +262,7 @@ void CFrameWnd::SetMessageText(const char* text) {
 }
 
 BOOL CFrameWnd::PreTranslateMessage(MSG* msg) {
-    if (msg->message != WM_KEYDOWN)
+    if (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)
         return FALSE;
     auto* mdi = dynamic_cast<CMDIFrameWnd*>(this);
     CMDIChildWnd* child = mdi ? mdi->MDIGetActive() : nullptr;
@@ -409,9 +409,25 @@ void CMDIFrameWnd::MDIActivate(CWnd* child) {
         area->setActiveSubWindow(sub);
 }
 
-void CMDIFrameWnd::MDITile() {
-    if (QMdiArea* area = GetMdiArea())
-        area->tileSubWindows();
+void CMDIFrameWnd::MDITile(UINT how) {
+    QMdiArea* area = GetMdiArea();
+    if (!area)
+        return;
+    QList<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder))
+        if (sub->isVisible() && !sub->isMinimized())
+            shown.append(sub);
+    const QSize space = area->viewport()->size();
+    const bool stacked = how & MDITILE_HORIZONTAL;
+    const int count = int(shown.size());
+    for (int index = 0; index < count; ++index) {
+        // Each child gets an equal strip of the area, across its whole width or height.
+        const int from = (stacked ? space.height() : space.width()) * index / count;
+        const int to = (stacked ? space.height() : space.width()) * (index + 1) / count;
+        shown[index]->showNormal();
+        shown[index]->setGeometry(stacked ? QRect(0, from, space.width(), to - from)
+                                          : QRect(from, 0, to - from, space.height()));
+    }
 }
 
 void CMDIFrameWnd::MDICascade() {
@@ -443,8 +459,10 @@ BOOL CMDIFrameWnd::OnCmdMsg(UINT id, UINT code, CCmdUI* cmdUI) {
             MDICascade();
             return TRUE;
         case ID_WINDOW_TILE_HORZ:
+            MDITile(MDITILE_HORIZONTAL);
+            return TRUE;
         case ID_WINDOW_TILE_VERT:
-            MDITile();
+            MDITile(MDITILE_VERTICAL);
             return TRUE;
         default:
             break;
@@ -459,7 +477,7 @@ LRESULT CMDIFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         MDINext();
         return 0;
     case WM_MDITILE:
-        MDITile();
+        MDITile(UINT(wParam));
         return 0;
     case WM_MDICASCADE:
         MDICascade();

@@ -27,7 +27,9 @@ Qt::KeyboardModifiers& heldModifiers() {
 } // namespace
 
 BOOL preTranslateMessage(QWidget* target, MSG& msg) {
-    for (QWidget* widget = target; widget; widget = widget->parentWidget())
+    // The climb ends at the top-level window: a dialog's parent is its owner, whose keys are not the
+    // dialog's.
+    for (QWidget* widget = target; widget; widget = widget->isWindow() ? nullptr : widget->parentWidget())
         if (CWnd* window = attachedWindow(widget); window && window->PreTranslateMessage(&msg))
             return TRUE;
     // A top-level window of its own leaves the main window the last word; a dialog keeps its messages.
@@ -78,7 +80,7 @@ public:
         if (!widget || !vk)
             return false;
         const bool release = event->type() == QEvent::KeyRelease;
-        MSG msg{widget, release ? WM_KEYUP : WM_KEYDOWN, vk, keyData(vk, key->isAutoRepeat(), release)};
+        MSG msg{widget, keyMessage(key), vk, keyData(vk, key->isAutoRepeat(), release)};
         if (preTranslateMessage(widget, msg))
             return true;
         if (vk == VK_F1 && !release) {

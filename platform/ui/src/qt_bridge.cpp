@@ -4,6 +4,7 @@
 #include "corvane/ui/wnd.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QVariant>
 #include <QWidget>
 
@@ -121,6 +122,13 @@ LPARAM keyData(UINT vk, bool autoRepeat, bool release) {
     if (release)
         data |= 1u << 31;
     return LPARAM(int32_t(data));
+}
+
+UINT keyMessage(const QKeyEvent* key) {
+    const bool release = key->type() == QEvent::KeyRelease;
+    if (key->modifiers() & Qt::AltModifier)
+        return release ? WM_SYSKEYUP : WM_SYSKEYDOWN;
+    return release ? WM_KEYUP : WM_KEYDOWN;
 }
 
 } // namespace corvane::ui

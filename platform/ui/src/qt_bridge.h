@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+class QKeyEvent;
 class QWidget;
 class CWnd;
 struct MSG;
@@ -50,5 +51,8 @@ BOOL preTranslateMessage(QWidget* target, MSG& msg);
 UINT virtualKeyOf(int qtKey);
 int qtKeyOf(UINT virtualKey);
 LPARAM keyData(UINT virtualKey, bool autoRepeat, bool release);
+// The message a key event is: WM_SYSKEYDOWN or WM_SYSKEYUP while Alt is held, since such keys belong to
+// the menus, else WM_KEYDOWN or WM_KEYUP.
+UINT keyMessage(const QKeyEvent* key);
 
 } // namespace corvane::ui

@@ -56,7 +56,9 @@ bool deliverEvent(CWnd* window, QEvent* event) {
     case QEvent::KeyRelease: {
         auto* key = static_cast<QKeyEvent*>(event);
         const UINT vk = virtualKeyOf(key->key());
-        if (!vk)
+        // A key with Alt is the menus' (the window's own key handlers never see one).
+        const UINT message = keyMessage(key);
+        if (!vk || (message != WM_KEYDOWN && message != WM_KEYUP))
             return false;
         const bool release = event->type() == QEvent::KeyRelease;
         const UINT flags = HIWORD(UINT_PTR(uint32_t(keyData(vk, key->isAutoRepeat(), release))));

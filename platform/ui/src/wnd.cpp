@@ -1,6 +1,7 @@
 #include "corvane/ui/wnd.h"
 
 #include "corvane/base/wiped_text.h"
+#include "corvane/ui/app.h"
 #include "corvane/ui/gdi.h"
 #include "corvane/ui/help.h"
 #include "corvane/ui/message_box.h"
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
+#include <utility>
 
 using namespace corvane::ui;
 
@@ -35,6 +37,20 @@ void KeepModalWindowInFront(QWidget* shown) {
     QWidget* modal = QApplication::activeModalWidget();
     if (shown->isWindow() && modal && modal != shown->window() && modal->isVisible())
         modal->raise();
+}
+// Hides `widget`; when it was the active top-level window, its owner (else the main window) becomes active
+// in its place, as the system does on its own. Without a window manager nothing else would, and keys would
+// reach no window.
+void HideHandingActivationOn(QWidget* widget) {
+    const bool wasActive = widget->isWindow() && widget->isActiveWindow();
+    widget->hide();
+    if (!wasActive)
+        return;
+    QWidget* next = widget->parentWidget() ? widget->parentWidget()->window() : nullptr;
+    if (CWnd* main = AfxGetMainWnd(); !next && main)
+        next = main->GetSafeWidget();
+    if (next && next != widget && next->isVisible())
+        next->activateWindow();
 }
 } // namespace
 
@@ -134,7 +150,7 @@ BOOL CWnd::DestroyWindow() {
     OnDestroy();
     m_timers.clear();
     QWidget* widget = Detach();
-    widget->hide();
+    HideHandingActivationOn(widget);
     forgetWindowHandle(widget);
     if (m_ownsWidget)
         widget->deleteLater();
@@ -223,7 +239,7 @@ BOOL CWnd::ShowWindow(int cmd) {
         return FALSE;
     const BOOL wasVisible = m_widget->isVisible();
     if (cmd == SW_HIDE)
-        m_widget->hide();
+        HideHandingActivationOn(m_widget);
     else if (cmd == SW_SHOWMAXIMIZED) {
         // Without a window manager to maximise it, the window is given the screen's work area itself.
         if (const QScreen* screen = m_widget->isWindow() ? m_widget->screen() : nullptr)
@@ -446,8 +462,9 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
     return TRUE;
 }
 
-void CWnd::Invalidate(BOOL) {
+void CWnd::Invalidate(BOOL erase) {
     m_invalid = true;
+    m_erase = m_erase || erase;
     if (QWidget* area = GetPaintWidget())
         area->update();
 }
@@ -486,6 +503,9 @@ void CWnd::PaintIntoBuffer() {
     if (!m_invalid)
         return;
     m_invalid = false;
+    // An erasing repaint starts from the background, so nothing drawn before it stays.
+    if (std::exchange(m_erase, false))
+        m_buffer->fill(Qt::white);
     OnPaint();
 }
 
@@ -504,8 +524,9 @@ BOOL CWnd::KillTimer(UINT_PTR id) {
 
 CWnd* CWnd::SetCapture() {
     CWnd* old = GetCapture();
-    if (m_widget)
-        m_widget->grabMouse();
+    // The client area takes the mouse: a scrolling view's frame passes no mouse input on to its handlers.
+    if (QWidget* area = GetPaintWidget())
+        area->grabMouse();
     return old;
 }
 
@@ -515,7 +536,12 @@ void CWnd::ReleaseCapture() {
 }
 
 CWnd* CWnd::GetCapture() {
-    return FromWidget(QWidget::mouseGrabber());
+    QWidget* grabber = QWidget::mouseGrabber();
+    // A scrolling view's client area stands for the view.
+    if (CWnd* owner = grabber ? attachedWindow(grabber->parentWidget()) : nullptr;
+        owner && owner->GetPaintWidget() == grabber)
+        return owner;
+    return FromWidget(grabber);
 }
 
 void CWnd::WinHelp(DWORD_PTR data, UINT command) {

@@ -247,11 +247,17 @@ TEST_F(Mdi, NewAsksForTheTypeAndOpensEachInItsOwnChild) {
     ASSERT_EQ(children(), 2);
     EXPECT_EQ(frame->GetActiveDocument()->GetTitle(), "Bitmap1");
 
-    frame->MDITile();
     const auto all = frame->GetChildren();
-    const QRect first = all[0]->GetSafeWidget()->geometry(), second = all[1]->GetSafeWidget()->geometry();
-    EXPECT_FALSE(first.intersects(second)) << "tiled children do not overlap";
-    EXPECT_FALSE(first.isEmpty());
+    for (const UINT how : {MDITILE_VERTICAL, MDITILE_HORIZONTAL}) {
+        frame->SendMessage(WM_MDITILE, how);
+        const QRect first = all[0]->GetSafeWidget()->geometry(), second = all[1]->GetSafeWidget()->geometry();
+        EXPECT_FALSE(first.intersects(second)) << "tiled children do not overlap";
+        EXPECT_FALSE(first.isEmpty());
+        if (how == MDITILE_VERTICAL)
+            EXPECT_TRUE(first.top() == second.top() && first.left() < second.left()) << "side by side";
+        else
+            EXPECT_TRUE(first.left() == second.left() && first.top() < second.top()) << "one above the other";
+    }
 
     frame->SendMessage(WM_MDINEXT);
     EXPECT_EQ(frame->GetActiveDocument()->GetTitle(), "Symbol1");

@@ -160,6 +160,8 @@ private:
     BOOL IsMadeAndVisible(const CControlBar& bar, BOOL made) const;
     BOOL CreateLineWidthBar();
     void RefocusActiveWindow();
+    // The frame's handling of a message of the thread: the scanner's, the key target's, the accelerators.
+    BOOL TranslateFrameMessage(MSG* msg);
 
     CStatusBar m_statusBar;
     std::unique_ptr<COutlineBar> m_outlineBar;

@@ -32,6 +32,9 @@ inline constexpr UINT AFX_IDW_DOCKBAR_LEFT = 0xE81D;
 inline constexpr UINT AFX_IDW_DOCKBAR_TOP = 0xE81B;
 inline constexpr DWORD FWS_ADDTOTITLE = 0x8000;
 inline constexpr DWORD WS_OVERLAPPEDWINDOW = 0x00CF0000;
+// How WM_MDITILE arranges the children: side by side, or one above another.
+inline constexpr UINT MDITILE_VERTICAL = 0x0;
+inline constexpr UINT MDITILE_HORIZONTAL = 0x1;
 
 // Current state of a key while a message is handled: negative while it is down.
 SHORT GetKeyState(int virtualKey);
@@ -105,7 +108,8 @@ public:
                    CWnd* parent = nullptr) override;
     CMDIChildWnd* MDIGetActive() const;
     void MDIActivate(CWnd* child);
-    void MDITile();
+    // Tiles the children side by side (MDITILE_VERTICAL) or one above another (MDITILE_HORIZONTAL).
+    void MDITile(UINT how = MDITILE_VERTICAL);
     void MDICascade();
     void MDINext();
     std::vector<CMDIChildWnd*> GetChildren() const;

@@ -148,7 +148,8 @@ public:
     static const CWnd wndBottom;
     static const CWnd wndTopMost;
 
-    // Marks the window for repainting: its next paint runs OnPaint into the window's image.
+    // Marks the window for repainting: its next paint runs OnPaint into the window's image, which `erase`
+    // first clears to the background.
     void Invalidate(BOOL erase = TRUE);
     void InvalidateRect(LPCRECT rect, BOOL erase = TRUE);
     void UpdateWindow();
@@ -221,6 +222,7 @@ private:
     std::unique_ptr<QImage> m_buffer;
     mutable std::unique_ptr<CFont> m_font;
     bool m_invalid = true;
+    bool m_erase = false; // the next repaint erases the background first
     std::map<UINT_PTR, std::unique_ptr<QTimer>> m_timers;
     struct WidgetWatch;
     std::unique_ptr<WidgetWatch> m_watch;

@@ -1,0 +1,267 @@
+// The editor driven as the window system delivers input: mouse and keys go to the main window at window
+// coordinates, so that Qt routes them through grabs, modal dialogs and shortcuts as it does on a display,
+// and what the user sees is checked: the image tools, help mode, the frame's shortcuts, keys after Back and
+// the pixels left after a repaint.
+#include "corvane/editor/bmp_doc.h"
+#include "corvane/editor/bmp_view.h"
+#include "corvane/editor/resource_ids.h"
+#include "corvane/editor/zarn_sym_edit_view.h"
+#include "corvane/outline/zarn_font.h"
+#include "corvane/testing/scripted_dialog.h"
+#include "corvane/testing/scripted_runner.h"
+#include "corvane/ui/control_bars.h"
+#include "corvane/ui/dc.h"
+#include "corvane/ui/dialog.h"
+#include "corvane/ui/help.h"
+#include "editor_fixture.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+namespace corvane::testing {
+namespace {
+
+class WindowInput : public EditorTest {
+protected:
+    void SetUp() override {
+        EditorTest::SetUp();
+        frame->ShowWindow(SW_SHOWMAXIMIZED);
+        frame->GetSafeWidget()->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+    }
+    void TearDown() override {
+        // The pointer's buttons as the test helpers remember them are left up for the next test.
+        QTest::mouseRelease(Window(), Qt::LeftButton, {}, QPoint(1, 1));
+        EditorTest::TearDown();
+    }
+    QWindow* Window() const { return frame->GetSafeWidget()->windowHandle(); }
+    // A point of a view's client area in the main window's coordinates.
+    QPoint InWindow(CWnd* view, CPoint at) const {
+        return view->GetPaintWidget()->mapTo(frame->GetSafeWidget(), QPoint(at.x, at.y));
+    }
+    void Move(CWnd* view, CPoint at) { QTest::mouseMove(Window(), InWindow(view, at)); }
+    void Press(CWnd* view, CPoint at) { QTest::mousePress(Window(), Qt::LeftButton, {}, InWindow(view, at)); }
+    void Release(CWnd* view, CPoint at) {
+        QTest::mouseRelease(Window(), Qt::LeftButton, {}, InWindow(view, at));
+    }
+    // The pointer brought over `at` and clicked there, as a hand on the mouse does.
+    void Click(CWnd* view, CPoint at) {
+        Move(view, at);
+        Press(view, at);
+        Release(view, at);
+    }
+    // A drag in steps from `from` to `to`.
+    void Drag(CWnd* view, CPoint from, CPoint to) {
+        Move(view, from);
+        Press(view, from);
+        for (int step = 1; step <= 4; ++step)
+            Move(view, CPoint(from.x + (to.x - from.x) * step / 4, from.y + (to.y - from.y) * step / 4));
+        Release(view, to);
+    }
+    void Key(QWindow* window, Qt::Key key, Qt::KeyboardModifiers held = Qt::NoModifier) {
+        QTest::keyClick(window, key, held);
+    }
+
+    CBMPView* OpenBitmap(const CMonoDib& image) {
+        runner.ExpectFile(Picture("picture.bmp", image).string());
+        frame->RouteCommand(ID_FILE_OPEN);
+        auto* view = dynamic_cast<CBMPView*>(frame->GetActiveFrame()->GetActiveView());
+        QCoreApplication::processEvents();
+        return view;
+    }
+    static CMonoDib Blank(int width, int height) {
+        return MakeImage(width, height, [](int, int) { return false; });
+    }
+    // Two filled squares side by side: a symbol of two contours of straight paths.
+    static CMonoDib Squares() {
+        return MakeImage(200, 100, [](int row, int column) {
+            return row >= 30 && row < 70 &&
+                   ((column >= 20 && column < 60) || (column >= 120 && column < 160));
+        });
+    }
+    void Command(UINT id) { ASSERT_TRUE(frame->RouteCommand(id)) << id; }
+    // The status bar's screen pane once the pointer is over `at`: the frame is wide enough for every pane.
+    std::string ScreenPaneAt(CWnd* view, CPoint at) {
+        Move(view, at);
+        CStatusBar* bar = frame->GetStatusBar();
+        return bar->GetPaneText(bar->CommandToIndex(ID_INDICATOR_SCREEN));
+    }
+    const CMonoDib& Image() { return *app->GetCurrentBitmap(); }
+
+    ScriptedRunner runner;
+};
+
+TEST_F(WindowInput, TheBitmapToolsWorkWithTheMouse) {
+    CBMPView* view = OpenBitmap(Blank(300, 200));
+    ASSERT_NE(view, nullptr);
+
+    frame->MoveWindow(0, 0, 1600, 900);
+    Command(ID_ZOOM_IN);
+    EXPECT_EQ(ScreenPaneAt(view, CPoint(30, 20)), "screen: 30,20 (x,y)");
+    EXPECT_EQ(ScreenPaneAt(view, CPoint(40, 30)), "screen: 40,30 (x,y)") << "the panes follow the pointer";
+    Click(view, CPoint(40, 30));
+    EXPECT_FLOAT_EQ(view->GetZoom(), 2.0f) << "a click of the zoom tool zooms in";
+    Command(ID_ZOOM_ONE_TO_ONE);
+
+    Command(ID_FREE_HAND_LINE);
+    Drag(view, CPoint(40, 40), CPoint(200, 40));
+    EXPECT_TRUE(Image().IsBlack(40, 40));
+    EXPECT_TRUE(Image().IsBlack(40, 120)) << "the stroke runs along the drag";
+    EXPECT_TRUE(Image().IsBlack(40, 200));
+    EXPECT_FALSE(Image().IsBlack(100, 120));
+
+    Command(ID_CROP);
+    Drag(view, CPoint(100, 60), CPoint(180, 150));
+    Click(view, CPoint(120, 100));
+    EXPECT_EQ(Image().GetWidth(), 80) << "a click inside the selection crops to it";
+    EXPECT_EQ(Image().GetHeight(), 90);
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(WindowInput, AJunctionDraggedInTheSymbolStageMoves) {
+    CBMPView* bitmapView = OpenBitmap(Squares());
+    ASSERT_TRUE(bitmapView && bitmapView->OnNextStage());
+    CZarnSymEditView* view = app->GetSymbolView();
+    ASSERT_NE(view, nullptr);
+    frame->MoveWindow(0, 0, 1600, 900);
+    QCoreApplication::processEvents();
+    view->SendMessage(WM_COMMAND, ID_EDIT_PATH);
+    EXPECT_EQ(ScreenPaneAt(view, CPoint(30, 20)), "screen: 30,20 (x,y)");
+    EXPECT_EQ(ScreenPaneAt(view, CPoint(40, 30)), "screen: 40,30 (x,y)") << "the panes follow the pointer";
+    const CPoint corner = view->SymbolToView(app->GetCurrentSymbol()->GetContour(0)->GetSegment(0)->P3);
+    const CPoint to(corner.x + 8, corner.y + 4);
+    Drag(view, corner, to);
+    EXPECT_EQ(view->SymbolToView(app->GetCurrentSymbol()->GetContour(0)->GetSegment(0)->P3), to);
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(WindowInput, AfterF1TheMenuOpensByClick) {
+    CBMPView* view = OpenBitmap(Blank(300, 200));
+    ASSERT_NE(view, nullptr);
+    corvane::ui::ClearHelpRequests();
+    Key(Window(), Qt::Key_F1);
+    EXPECT_EQ(corvane::ui::HelpRequests().size(), 1u);
+    auto* bar = frame->GetSafeWidget()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QAction* file = bar->actions().front();
+    const QPoint at = bar->mapTo(frame->GetSafeWidget(), bar->actionGeometry(file).center());
+    QTest::mouseClick(Window(), Qt::LeftButton, {}, at);
+    EXPECT_EQ(QApplication::activePopupWidget(), file->menu()) << "the click reached the menu bar";
+    if (QWidget* popup = QApplication::activePopupWidget())
+        popup->close();
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(WindowInput, TheFramesShortcutsDoNothingInAModalDialog) {
+    runner.ExpectDialog(IDD_NEW_BITMAP, [this](ScriptedDialog& d) {
+        QWindow* dialog = d.Dialog().GetSafeWidget()->windowHandle();
+        // Open and Acquire would run nested, each asking for a file or a scanner of its own.
+        Key(dialog, Qt::Key_O, Qt::ControlModifier);
+        Key(dialog, Qt::Key_A, Qt::ControlModifier);
+        Key(dialog, Qt::Key_N, Qt::ControlModifier);
+        d.Click(IDCANCEL);
+    });
+    Key(Window(), Qt::Key_N, Qt::ControlModifier);
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(WindowInput, AfterBackTheKeysReachTheBitmapView) {
+    CBMPView* bitmapView = OpenBitmap(Squares());
+    ASSERT_TRUE(bitmapView && bitmapView->OnNextStage());
+    QCoreApplication::processEvents();
+    ASSERT_NE(app->GetSymbolView(), nullptr);
+    Key(Window(), Qt::Key_B, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(frame->GetActiveFrame()->GetActiveView(), bitmapView) << "Back";
+    const int before = InkCount(Image());
+    Command(ID_FREE_HAND_LINE);
+    Drag(bitmapView, CPoint(40, 85), CPoint(180, 85));
+    ASSERT_GT(InkCount(Image()), before);
+    Key(Window(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(InkCount(Image()), before) << "Ctrl+Z undid the stroke";
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(WindowInput, KeysWithAltAreTheMenusNotTheViews) {
+    CBMPView* bitmapView = OpenBitmap(Squares());
+    ASSERT_NE(bitmapView, nullptr);
+    Key(Window(), Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(app->GetSymbolView(), nullptr) << "Alt+N is not the bitmap view's N (Next)";
+    ASSERT_TRUE(bitmapView->OnNextStage());
+    QCoreApplication::processEvents();
+    CZarnSymEditView* view = app->GetSymbolView();
+    ASSERT_NE(view, nullptr);
+    Key(Window(), Qt::Key_B, Qt::AltModifier);
+    EXPECT_TRUE(view->IsBitmapShown()) << "Alt+B is not the symbol view's B (Show BMP)";
+    const BOOL fill = view->IsFillShown();
+    Key(Window(), Qt::Key_F, Qt::AltModifier);
+    EXPECT_EQ(view->IsFillShown(), fill) << "Alt+F is not the symbol view's F (Fill)";
+    auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    ASSERT_NE(popup, nullptr) << "Alt+F opens the File menu";
+    EXPECT_EQ(popup->title(), "&File");
+    popup->close();
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(WindowInput, AfterRotateAndUndoTheViewShowsWhatAFreshPaintShows) {
+    CBMPView* view = OpenBitmap(MakeImage(300, 200, [](int row, int) { return row > 80 && row < 120; }));
+    ASSERT_NE(view, nullptr);
+    const auto fresh = [view](QSize size) {
+        QImage painted(size, QImage::Format_RGB32);
+        painted.fill(Qt::white);
+        CDC dc(&painted);
+        view->OnPrepareDC(&dc);
+        view->OnDraw(&dc);
+        return painted;
+    };
+    const auto shown = [view] {
+        QCoreApplication::processEvents();
+        return view->GetPaintWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    runner.ExpectDialog(IDD_ROTATE, [](ScriptedDialog& d) {
+        d.Click(IDC_ROTATE_90);
+        d.Click(IDOK);
+    });
+    Command(ID_ROTATE);
+    QImage now = shown();
+    EXPECT_EQ(now, fresh(now.size())) << "after Rotate";
+    Command(ID_UNDO);
+    now = shown();
+    EXPECT_EQ(now, fresh(now.size())) << "after Undo";
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(WindowInput, TheRotationCentreMarkGoesWithTheButton) {
+    CBMPView* view = OpenBitmap(Blank(300, 200));
+    ASSERT_NE(view, nullptr);
+    Command(ID_CROP);
+    Drag(view, CPoint(100, 50), CPoint(200, 150));
+    const auto centreCross = [view] {
+        QCoreApplication::processEvents();
+        return view->GetPaintWidget()->grab().toImage().pixelColor(145, 100);
+    };
+    Move(view, CPoint(200, 50));
+    ASSERT_EQ(view->GetToolMode(), CBMPView::kOnCorner);
+    EXPECT_EQ(centreCross(), QColor(Qt::red)) << "the mark of the centre the selection turns round";
+    Press(view, CPoint(200, 50));
+    Move(view, CPoint(200, 150));
+    Release(view, CPoint(200, 150));
+    EXPECT_EQ(centreCross(), QColor(Qt::white));
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(WindowInput, ClosingTheProgressWindowGivesTheMainWindowBackItsKeys) {
+    ASSERT_EQ(QApplication::activeWindow(), frame->GetSafeWidget());
+    frame->OpenVectorizeProgress();
+    QCoreApplication::processEvents();
+    frame->CloseVectorizeProgress();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), frame->GetSafeWidget());
+}
+
+} // namespace
+} // namespace corvane::testing
