@@ -84,6 +84,12 @@ QFont toQFont(const LOGFONT& font, double scale) {
     if ((font.lfPitchAndFamily & 0x3) == FIXED_PITCH)
         result.setFixedPitch(true);
     result.setStyleStrategy(QFont::NoAntialias);
+    // A width asks for letters of that average width: the face is stretched to it.
+    if (font.lfWidth > 0) {
+        const double natural = QFontMetricsF(result).averageCharWidth();
+        if (natural > 0)
+            result.setStretch(std::clamp(int(std::lround(100.0 * font.lfWidth * scale / natural)), 1, 4000));
+    }
     return result;
 }
 
