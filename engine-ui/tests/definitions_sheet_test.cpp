@@ -640,5 +640,21 @@ TEST_F(DefinitionsPages, WithHintsOnEachPageShowsItsTabsPopupWhenItComesForward)
     });
 }
 
+// The stored setting is read before the pages are made: with hints off, building the pages (each takes
+// the focus once) asks for no popup.
+TEST_F(DefinitionsPages, WithHintsOffOpeningTheSheetAsksForNoPopup) {
+    CCryptData ink;
+    CDefinitions sheet(kCaption, nullptr, 0);
+    SetUpNew(sheet, ink);
+    SetShowHint(0);
+    corvane::ui::ClearHelpRequests();
+    ScriptedRunner runner;
+    Run(sheet, runner, [&](ScriptedDialog& d, CDefinitions&) {
+        EXPECT_EQ(Popups(), std::vector<DWORD_PTR>{});
+        EXPECT_FALSE(d.IsChecked(kHintBox));
+        d.Click(IDCANCEL);
+    });
+}
+
 } // namespace
 } // namespace corvane::engine::testing
