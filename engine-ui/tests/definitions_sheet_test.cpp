@@ -138,6 +138,10 @@ TEST_F(DefinitionsPages, SaveAsksForTheFileOnceAndACancelKeepsTheSheet) {
                       EXPECT_EQ(d.Text(IDOK), "Save");
                       EXPECT_TRUE(d.IsChecked(kHintBox)) << "no stored setting: hints are on";
                       EXPECT_EQ(d.Text(kMail), "Send by E-Mail");
+                      const QWidget* mail = d.Dialog().GetDlgItem(kMail)->GetSafeWidget();
+                      EXPECT_GT(mail->width(), mail->fontMetrics().horizontalAdvance("Send by E-Mail"))
+                          << "the button holds its text";
+                      EXPECT_GE(mail->width(), d.Dialog().GetDlgItem(IDOK)->GetSafeWidget()->width());
                       EXPECT_EQ(GetIconId(&d.Dialog()), 14700u);
                       TypeSignerName(d, "Dana Signer");
                       runner.ExpectFile("");
