@@ -55,7 +55,11 @@ void setFaceName(LOGFONT& font, const QString& face) {
 
 QString drawnFamily(const LOGFONT& font) {
     const QString face = faceName(font);
-    if (!face.isEmpty() && (memoryFontData(face) || QFontDatabase::hasFamily(face)))
+    if (face.isEmpty())
+        return defaultFamily(font.lfPitchAndFamily);
+    if (const auto memory = findMemoryFont(face))
+        return memory->family;
+    if (QFontDatabase::hasFamily(face))
         return face;
     return defaultFamily(font.lfPitchAndFamily);
 }

@@ -386,6 +386,33 @@ TEST(Drawing, FontLoadedFromBytesDrawsItsBlankGlyph) {
     EXPECT_FALSE(RemoveFontMemResourceEx(handle));
 }
 
+// A face cut to the LOGFONT's 31 characters still finds its memory font, as an inkmark's 39-digit family
+// is cut when the font is selected by name; a face that merely starts the same does not.
+TEST(Drawing, AFaceCutToItsFieldFindsTheLongerMemoryFont) {
+    const std::string family = "123456789012345678901234567890123456789";
+    const std::vector<uint8_t> bytes = corvane::testing::MakeBlankGlyphFont(family);
+    HANDLE handle = AddFontMemResourceEx(bytes.data(), DWORD(bytes.size()), nullptr, nullptr);
+    ASSERT_NE(handle, nullptr);
+    const struct {
+        std::string face;
+        bool drawn;
+    } cases[] = {{family.substr(0, LF_FACESIZE - 1), true}, {family, true}, {family.substr(0, 20), false}};
+    for (const auto& c : cases) {
+        LOGFONT lf{};
+        lf.lfHeight = -100;
+        std::strncpy(lf.lfFaceName, c.face.c_str(), LF_FACESIZE - 1);
+        CFont font;
+        font.CreateFontIndirect(&lf);
+        QImage image = blank(120, 120);
+        CDC dc(&image);
+        dc.SelectObject(&font);
+        dc.SetBkMode(TRANSPARENT);
+        dc.TextOut(0, 0, " ");
+        EXPECT_EQ(darkPixels(image, QRect(15, 5, 70, 70)) > 70 * 70 - 10, c.drawn) << c.face;
+    }
+    EXPECT_TRUE(RemoveFontMemResourceEx(handle));
+}
+
 TEST(Drawing, MalformedFontBytesAreRefused) {
     std::vector<uint8_t> bytes = corvane::testing::MakeBlankGlyphFont("Broken");
     bytes.resize(40);
