@@ -108,6 +108,7 @@ BOOL CDefinitions::OnInitDialog() {
     EngineHelp::OnInitDialog();
     ShowEngineIcon(this, kSheetIcon);
     EnableToolTips(TRUE);
+    hints_.Load(); // before the pages are made: their controls take the focus, which may ask for hints
     // Every page window is made now, so that Save can validate and read them all; their tabs' hints wait
     // until the sheet is shown.
     for (int index = 0; index < GetPageCount(); ++index)
@@ -120,7 +121,6 @@ BOOL CDefinitions::OnInitDialog() {
                           hintBox_);
     if (mode_ == kDefinitionsNew)
         SetDlgItemText(IDOK, "Save");
-    hints_.Load();
     hintBox_.SetCheck(hints_.IsOn() ? BST_CHECKED : BST_UNCHECKED);
     SetActivePage(&userPage);
     return TRUE;

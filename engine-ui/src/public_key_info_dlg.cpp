@@ -70,6 +70,9 @@ std::string CPublicKeyInfoDlg::AsCharacters(const BYTE* bytes, DWORD length) {
 BOOL CPublicKeyInfoDlg::OnInitDialog() {
     CEngineDialog::OnInitDialog();
     corvane::engine_ui::ShowEngineIcon(this, kIconId);
+    m_font.CreateFont(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, FIXED_PITCH | FF_MODERN,
+                      "");
+    SetFont(&m_font);
     EnableToolTips(TRUE);
     SetWindowText(m_title.c_str());
     const BYTE* bytes = m_keyLength ? m_keyBytes : nullptr;

@@ -2,6 +2,9 @@
 
 #include "corvane/engine/messages.h"
 #include "corvane/engine/string_ids.h"
+#include "corvane/ui/dc.h"
+
+#include <algorithm>
 
 namespace corvane::engine_ui {
 
@@ -37,10 +40,16 @@ void AddSheetExtraControls(CPropertySheet& sheet, CButton* extra, UINT extraId, 
     RECT client{};
     sheet.GetClientRect(&client);
     const DWORD shown = WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_NOTIFY;
-    if (extra)
-        extra->Create(extraText, shown | BS_PUSHBUTTON,
-                      RECT{kEdgeGap, ok.top, kEdgeGap + int(buttonWidth * widthOfOk), ok.bottom}, &sheet,
-                      extraId);
+    if (extra) {
+        // As wide as OK (times the factor), or wider when its text, as the sheet's font draws it, needs
+        // more; a button's height stands for the room around the text.
+        CClientDC dc(&sheet);
+        dc.SelectObject(sheet.GetFont());
+        const int needed = int(dc.GetTextExtent(extraText ? extraText : "").cx) + buttonHeight;
+        const int width = std::max(int(buttonWidth * widthOfOk), needed);
+        extra->Create(extraText, shown | BS_PUSHBUTTON, RECT{kEdgeGap, ok.top, kEdgeGap + width, ok.bottom},
+                      &sheet, extraId);
+    }
     hintBox.Create(
         LoadEngineString(corvane::engine::ids::kRegShowHint), shown | BS_AUTOCHECKBOX,
         RECT{kEdgeGap, client.bottom - 1 - buttonHeight, kEdgeGap + buttonWidth, client.bottom - 1}, &sheet,

@@ -53,6 +53,9 @@ std::string CSignedDataDlg::Wrapped(std::string_view text) {
 
 BOOL CSignedDataDlg::OnInitDialog() {
     CEngineDialog::OnInitDialog();
+    m_font.CreateFont(-13 /* ten points at 96 dots an inch */, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET,
+                      0, 0, 0, FIXED_PITCH | FF_MODERN, "Courier");
+    SetFont(&m_font);
     EnableToolTips(TRUE);
     SetDlgItemText(kTextEdit, Wrapped(m_text.str()).c_str());
     SetDlgItemText(kSizeLine,

@@ -97,6 +97,8 @@ TEST(X500Text, CommasOutsideQuotesBreakTheLine) {
         {"CN=\"A, \"\"B\"\", C\", O=D, C=E", "CN=\"A, \"\"B\"\", C\",\nO=D,\nC=E"},
         {"CN=A,", "CN=A,"},
         {"CN=A,B", "CN=A,B"},
+        // The quote after a comma gives way to the break, yet still opens the quoted comma after it.
+        {"O=A,\"B, C\", D=E", "O=A,\nB, C\",\nD=E"},
         {"CN=A,BC", "CN=A,\nC"},
         {",", ","},
         {"", ""},

@@ -138,6 +138,10 @@ TEST_F(DefinitionsPages, SaveAsksForTheFileOnceAndACancelKeepsTheSheet) {
                       EXPECT_EQ(d.Text(IDOK), "Save");
                       EXPECT_TRUE(d.IsChecked(kHintBox)) << "no stored setting: hints are on";
                       EXPECT_EQ(d.Text(kMail), "Send by E-Mail");
+                      const QWidget* mail = d.Dialog().GetDlgItem(kMail)->GetSafeWidget();
+                      EXPECT_GT(mail->width(), mail->fontMetrics().horizontalAdvance("Send by E-Mail"))
+                          << "the button holds its text";
+                      EXPECT_GE(mail->width(), d.Dialog().GetDlgItem(IDOK)->GetSafeWidget()->width());
                       EXPECT_EQ(GetIconId(&d.Dialog()), 14700u);
                       TypeSignerName(d, "Dana Signer");
                       runner.ExpectFile("");
@@ -636,6 +640,22 @@ TEST_F(DefinitionsPages, WithHintsOnEachPageShowsItsTabsPopupWhenItComesForward)
             d.SelectPage(tab);
             EXPECT_EQ(Popups(), std::vector<DWORD_PTR>{DWORD_PTR(18006 + tab)});
         }
+        d.Click(IDCANCEL);
+    });
+}
+
+// The stored setting is read before the pages are made: with hints off, building the pages (each takes
+// the focus once) asks for no popup.
+TEST_F(DefinitionsPages, WithHintsOffOpeningTheSheetAsksForNoPopup) {
+    CCryptData ink;
+    CDefinitions sheet(kCaption, nullptr, 0);
+    SetUpNew(sheet, ink);
+    SetShowHint(0);
+    corvane::ui::ClearHelpRequests();
+    ScriptedRunner runner;
+    Run(sheet, runner, [&](ScriptedDialog& d, CDefinitions&) {
+        EXPECT_EQ(Popups(), std::vector<DWORD_PTR>{});
+        EXPECT_FALSE(d.IsChecked(kHintBox));
         d.Click(IDCANCEL);
     });
 }

@@ -5,6 +5,8 @@
 #include "corvane/ui/help.h"
 #include "corvane/ui/stock_icons.h"
 
+#include <QFontInfo>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -123,6 +125,9 @@ TEST(SignedData, ShowsTheWrappedTextAndItsSizeWithBreaks) {
         EXPECT_EQ(d.Text(CSignedDataDlg::kTextEdit),
                   std::string(39, 'x') + "\r\n" + std::string(39, 'x') + "\r\n ");
         EXPECT_TRUE(d.IsReadOnly(CSignedDataDlg::kTextEdit));
+        const QFontInfo font(d.Dialog().GetDlgItem(CSignedDataDlg::kTextEdit)->GetSafeWidget()->font());
+        EXPECT_TRUE(font.fixedPitch()) << font.family().toStdString();
+        EXPECT_EQ(font.pixelSize(), 13) << "ten points";
         EXPECT_EQ(d.Text(CSignedDataDlg::kSizeLine), "Signature data size is 80 bytes");
         EXPECT_EQ(d.ToolTip(IDOK), "");
         corvane::ui::ClearHelpRequests();

@@ -4,6 +4,8 @@
 #include "corvane/ui/help.h"
 #include "corvane/ui/stock_icons.h"
 
+#include <QFontInfo>
+#include <QWidget>
 #include <gtest/gtest.h>
 #include <numeric>
 #include <sstream>
@@ -46,6 +48,8 @@ TEST(PublicKeyInfo, AnEightyFourByteKeyFillsElevenLines) {
         EXPECT_EQ(d.Text(10880), "Public key size is 84 bytes");
         EXPECT_TRUE(d.IsReadOnly(10163));
         EXPECT_TRUE(d.IsReadOnly(10870));
+        const QFontInfo font(d.Dialog().GetDlgItem(10163)->GetSafeWidget()->font());
+        EXPECT_TRUE(font.fixedPitch()) << font.family().toStdString();
         d.Click(IDOK);
     });
     EXPECT_EQ(dialog.DoModal(), IDOK);

@@ -1,12 +1,40 @@
 // Every test process runs in a fresh, private home: its registry, configuration folder, data folder, temp
 // folder and runtime folder are new, so tests never see each other's state or the developer's own settings.
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
 
 namespace {
+
+// The fonts a test may draw with (fonts-dejavu-core, from scripts/install-deps): text metrics and golden
+// pictures must not change with whatever else a machine has installed.
+constexpr const char* kFontFolder = "/usr/share/fonts/truetype/dejavu";
+constexpr const char* kFonts[] = {"DejaVuSans.ttf",          "DejaVuSans-Bold.ttf", "DejaVuSansMono.ttf",
+                                  "DejaVuSansMono-Bold.ttf", "DejaVuSerif.ttf",     "DejaVuSerif-Bold.ttf"};
+
+// A fontconfig of the test's own, offering only those files (linked into one folder) and none of the
+// machine's configuration: no aliases, no substitutions, no other fonts.
+void UsePrivateFontconfig(const std::filesystem::path& home) {
+    const auto folder = home / "fonts";
+    std::filesystem::create_directories(folder);
+    for (const char* name : kFonts) {
+        const auto file = std::filesystem::path(kFontFolder) / name;
+        std::error_code error;
+        std::filesystem::create_symlink(file, folder / name, error);
+        if (!std::filesystem::exists(file))
+            std::fprintf(stderr, "%s is missing: install fonts-dejavu-core (scripts/install-deps)\n",
+                         file.c_str());
+    }
+    const auto config = home / "fonts.conf";
+    std::ofstream(config) << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n"
+                          << "<fontconfig>\n  <dir>" << folder.string() << "</dir>\n  <cachedir>"
+                          << (home / "fontcache").string() << "</cachedir>\n</fontconfig>\n";
+    setenv("FONTCONFIG_FILE", config.c_str(), 1);
+}
 
 class FreshHome : public ::testing::Environment {
 public:
@@ -35,6 +63,7 @@ public:
         std::filesystem::permissions(run, std::filesystem::perms::owner_all);
         setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        UsePrivateFontconfig(home_);
     }
     void TearDown() override {
         if (!std::getenv("CORVANE_KEEP_TEST_HOME")) {

@@ -284,10 +284,26 @@ BOOL CStatusBar::SetIndicators(const UINT* ids, int count) {
     return TRUE;
 }
 
+// A pane of fixed width is never narrower than its text as the bar's font draws it: the width asked for
+// was measured with a font that may draw wider on this machine.
+void CStatusBar::FitPane(Pane& pane) {
+    if (pane.style & SBPS_STRETCH) {
+        pane.label->setMinimumWidth(0);
+        pane.label->setMaximumWidth(QWIDGETSIZE_MAX);
+        return;
+    }
+    const QMargins margins = pane.label->contentsMargins();
+    const int drawn = pane.label->fontMetrics().horizontalAdvance(pane.label->text()) + margins.left() +
+                      margins.right() + 2 * pane.label->margin();
+    pane.label->setFixedWidth(std::max(pane.width, drawn));
+}
+
 BOOL CStatusBar::SetPaneText(int index, const char* text, BOOL) {
     if (index < 0 || index >= GetCount())
         return FALSE;
-    m_panes[size_t(index)].label->setText(toQt(text ? text : ""));
+    Pane& pane = m_panes[size_t(index)];
+    pane.label->setText(toQt(text ? text : ""));
+    FitPane(pane);
     return TRUE;
 }
 
@@ -302,11 +318,7 @@ void CStatusBar::SetPaneInfo(int index, UINT id, UINT style, int width) {
     pane.id = id;
     pane.style = style;
     pane.width = width;
-    if (style & SBPS_STRETCH) {
-        pane.label->setMinimumWidth(0);
-        pane.label->setMaximumWidth(QWIDGETSIZE_MAX);
-    } else
-        pane.label->setFixedWidth(width);
+    FitPane(pane);
 }
 
 void CStatusBar::GetPaneInfo(int index, UINT& id, UINT& style, int& width) const {

@@ -237,8 +237,8 @@ struct DrawingAccess {
         out.string = toQt(std::string_view(text, size_t(std::max(count, 0))));
         const LOGFONT lf = font();
         out.font = toQFont(lf, std::abs(scaleY()));
-        if (const auto data = memoryFontData(faceName(lf))) {
-            QRawFont raw(*data, out.font.pixelSize());
+        if (const auto memory = findMemoryFont(faceName(lf))) {
+            QRawFont raw(memory->data, out.font.pixelSize());
             if (raw.isValid()) {
                 out.glyphs = raw.glyphIndexesForString(out.string);
                 const QList<QPointF> advances = raw.advancesForGlyphIndexes(out.glyphs);

@@ -10,6 +10,9 @@
 #include "window_widget.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <algorithm>
 
 using namespace corvane::ui;
 
@@ -37,12 +40,44 @@ void CDialog::MapDialogRect(LPRECT rect) const {
 
 namespace corvane::ui {
 
+namespace {
+
+// Whether a label's text marks a letter ('&' before it; "&&" is a plain ampersand).
+bool hasMnemonic(const std::string& text) {
+    for (size_t i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != '&')
+            continue;
+        if (text[i + 1] != '&')
+            return true;
+        ++i;
+    }
+    return false;
+}
+
+// Controls that never take the focus, so a label's letter passes over them.
+bool takesFocus(ControlKind kind) {
+    return kind != ControlKind::Static && kind != ControlKind::Icon && kind != ControlKind::GroupBox &&
+           kind != ControlKind::Custom;
+}
+
+// A drop-down list's template height includes its open list: the box itself is one line high, and the
+// rest bounds how many rows the open list shows.
+void fitComboBox(QComboBox* combo, QRect& place) {
+    const int line = combo->sizeHint().height();
+    const int row = std::max(1, QFontMetrics(combo->font()).height() + 2);
+    combo->setMaxVisibleItems(std::max(1, (place.height() - line) / row));
+    place.setHeight(line);
+}
+
+} // namespace
+
 UINT buildTemplateControls(QWidget* window, const DialogTemplate& dialogTemplate) {
     const QSize base = dialogBaseUnits();
     const auto pixels = [&base](int x, int y) { return QPoint(x * base.width() / 4, y * base.height() / 8); };
     window->resize(QSize(pixels(dialogTemplate.cx, dialogTemplate.cy).x(),
                          pixels(dialogTemplate.cx, dialogTemplate.cy).y()));
     UINT defId = IDOK;
+    QLabel* labelWaiting = nullptr; // a label whose letter goes to the next control that takes the focus
     for (const DialogItem& item : dialogTemplate.items) {
         QWidget* control;
         if (item.kind == ControlKind::Custom) {
@@ -50,8 +85,16 @@ UINT buildTemplateControls(QWidget* window, const DialogTemplate& dialogTemplate
             setWidgetId(control, item.id);
         } else
             control = createControl(window, item.kind, toQt(item.text), item.style, item.id);
-        control->setGeometry(
-            QRect(pixels(item.x, item.y), pixels(item.x + item.cx, item.y + item.cy) - QPoint(1, 1)));
+        QRect place(pixels(item.x, item.y), pixels(item.x + item.cx, item.y + item.cy) - QPoint(1, 1));
+        if (auto* combo = qobject_cast<QComboBox*>(control))
+            fitComboBox(combo, place);
+        control->setGeometry(place);
+        if (item.kind == ControlKind::Static && hasMnemonic(item.text))
+            labelWaiting = qobject_cast<QLabel*>(control);
+        else if (labelWaiting && takesFocus(item.kind)) {
+            labelWaiting->setBuddy(control);
+            labelWaiting = nullptr;
+        }
         if (item.kind == ControlKind::GroupBox)
             control->lower();
         if (item.kind == ControlKind::DefPushButton)

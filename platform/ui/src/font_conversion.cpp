@@ -1,7 +1,9 @@
 #include "font_conversion.h"
 
+#include "memory_fonts.h"
 #include "qt_bridge.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
@@ -12,6 +14,20 @@ namespace corvane::ui {
 namespace {
 constexpr int kDefaultPixels = 13; // the system font's height when a LOGFONT leaves it to the mapper
 
+// The families a face left to the mapper is drawn in, one per family and pitch: fixed ones
+// (fonts-dejavu-core), so that what is drawn never depends on which other fonts a machine has.
+const QString kSansFamily = QStringLiteral("DejaVu Sans");
+const QString kSerifFamily = QStringLiteral("DejaVu Serif");
+const QString kMonoFamily = QStringLiteral("DejaVu Sans Mono");
+
+QString defaultFamily(BYTE pitchAndFamily) {
+    if ((pitchAndFamily & 0x3) == FIXED_PITCH || (pitchAndFamily & 0xF0) == FF_MODERN)
+        return kMonoFamily;
+    if ((pitchAndFamily & 0xF0) == FF_ROMAN)
+        return kSerifFamily;
+    return kSansFamily;
+}
+
 int emPixels(const LOGFONT& font, double scale) {
     if (font.lfHeight < 0)
         return std::max(1, int(std::lround(-font.lfHeight * scale)));
@@ -19,7 +35,7 @@ int emPixels(const LOGFONT& font, double scale) {
         return kDefaultPixels;
     // A positive height is the cell (ascent plus descent); the em is the part of it the face gives letters.
     const double cell = font.lfHeight * scale;
-    QFont probe(faceName(font));
+    QFont probe(drawnFamily(font));
     probe.setPixelSize(std::max(1, int(std::lround(cell))));
     const QFontMetricsF metrics(probe);
     const double ratio = metrics.height() > 0 ? cell / metrics.height() : 1.0;
@@ -37,8 +53,19 @@ void setFaceName(LOGFONT& font, const QString& face) {
     std::memcpy(font.lfFaceName, ansi.data(), ansi.size());
 }
 
+QString drawnFamily(const LOGFONT& font) {
+    const QString face = faceName(font);
+    if (face.isEmpty())
+        return defaultFamily(font.lfPitchAndFamily);
+    if (const auto memory = findMemoryFont(face))
+        return memory->family;
+    if (QFontDatabase::hasFamily(face))
+        return face;
+    return defaultFamily(font.lfPitchAndFamily);
+}
+
 QFont toQFont(const LOGFONT& font, double scale) {
-    QFont result(faceName(font));
+    QFont result(drawnFamily(font));
     result.setPixelSize(emPixels(font, scale));
     if (font.lfWeight != FW_DONTCARE)
         result.setWeight(QFont::Weight(std::clamp<LONG>(font.lfWeight, 100, 900)));
@@ -61,6 +88,12 @@ QFont toQFont(const LOGFONT& font, double scale) {
     if ((font.lfPitchAndFamily & 0x3) == FIXED_PITCH)
         result.setFixedPitch(true);
     result.setStyleStrategy(QFont::NoAntialias);
+    // A width asks for letters of that average width: the face is stretched to it.
+    if (font.lfWidth > 0) {
+        const double natural = QFontMetricsF(result).averageCharWidth();
+        if (natural > 0)
+            result.setStretch(std::clamp(int(std::lround(100.0 * font.lfWidth * scale / natural)), 1, 4000));
+    }
     return result;
 }
 

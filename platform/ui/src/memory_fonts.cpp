@@ -29,13 +29,19 @@ Registry& registry() {
 }
 } // namespace
 
-std::optional<QByteArray> memoryFontData(const QString& family) {
+std::optional<MemoryFont> findMemoryFont(const QString& face) {
+    const auto names = [&face](const QString& family) {
+        if (family.compare(face, Qt::CaseInsensitive) == 0)
+            return true;
+        return face.size() == LF_FACESIZE - 1 && family.size() > face.size() &&
+               family.left(face.size()).compare(face, Qt::CaseInsensitive) == 0;
+    };
     Registry& fonts = registry();
     std::lock_guard guard(fonts.lock);
     // The latest registration of a family wins, as it would for a font loaded again.
     for (auto it = fonts.fonts.rbegin(); it != fonts.fonts.rend(); ++it)
-        if (it->second.family.compare(family, Qt::CaseInsensitive) == 0)
-            return it->second.data;
+        if (names(it->second.family))
+            return MemoryFont{it->second.family, it->second.data};
     return std::nullopt;
 }
 

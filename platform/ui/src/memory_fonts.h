@@ -7,7 +7,14 @@
 
 namespace corvane::ui {
 
-// The bytes of the memory font whose family is `family` (compared without case), if one is registered.
-std::optional<QByteArray> memoryFontData(const QString& family);
+struct MemoryFont {
+    QString family;
+    QByteArray data;
+};
+
+// The memory font a LOGFONT's face names, if one is registered: its family compared without case, or, for
+// a family longer than the face field holds, the family cut to the field (an inkmark's font is named by
+// 39 digits, a face by at most 31 characters).
+std::optional<MemoryFont> findMemoryFont(const QString& face);
 
 } // namespace corvane::ui

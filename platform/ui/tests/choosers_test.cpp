@@ -1,12 +1,15 @@
 // File, font and colour choosers through the modal runner; cursors.
 #include "corvane/testing/scripted_runner.h"
+#include "corvane/testing/test_fonts.h"
 #include "corvane/ui/common_dialogs.h"
 #include "corvane/ui/cursor.h"
+#include "corvane/ui/dc.h"
 #include "font_conversion.h"
 #include "qt_bridge.h"
 
 #include <QApplication>
 #include <QCursor>
+#include <QFontInfo>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -152,6 +155,40 @@ TEST(FontChooser, AChosenQtFontChangesOnlyWhatTheUserChanged) {
     rest.lfWeight = initial.lfWeight;
     rest.lfHeight = initial.lfHeight;
     EXPECT_EQ(std::memcmp(&rest, &initial, sizeof(LOGFONT)), 0) << "charset, escapement and face survive";
+}
+
+// A face the machine does not have is drawn in a fixed family chosen by the font's family and pitch, even
+// when other fonts (here one registered from memory, as an inkmark's is) would come first in the matcher's
+// order; a face the machine has is drawn as named.
+TEST(FontConversion, AFaceLeftToTheMapperIsDrawnInAFixedFamilyOfItsPitch) {
+    corvane::ui::EnsureApplication();
+    const std::vector<uint8_t> font = corvane::testing::MakeBlankGlyphFont("Aardvark Hand");
+    const HANDLE handle = AddFontMemResourceEx(font.data(), DWORD(font.size()), nullptr, nullptr);
+    ASSERT_NE(handle, nullptr);
+    const struct {
+        const char* face;
+        BYTE pitchAndFamily;
+        const char* drawn;
+    } cases[] = {
+        {"", DEFAULT_PITCH | FF_DONTCARE, "DejaVu Sans"},
+        {"", VARIABLE_PITCH | FF_SWISS, "DejaVu Sans"},
+        {"", DEFAULT_PITCH | FF_ROMAN, "DejaVu Serif"},
+        {"", FIXED_PITCH | FF_DONTCARE, "DejaVu Sans Mono"},
+        {"", DEFAULT_PITCH | FF_MODERN, "DejaVu Sans Mono"},
+        {"MS Shell Dlg", DEFAULT_PITCH | FF_DONTCARE, "DejaVu Sans"},
+        {"Courier", FIXED_PITCH | FF_MODERN, "DejaVu Sans Mono"},
+        {"DejaVu Serif", VARIABLE_PITCH | FF_SWISS, "DejaVu Serif"},
+        {"Aardvark Hand", DEFAULT_PITCH | FF_DONTCARE, "Aardvark Hand"},
+    };
+    for (const auto& c : cases) {
+        LOGFONT lf{};
+        lf.lfHeight = -13;
+        lf.lfPitchAndFamily = c.pitchAndFamily;
+        std::strcpy(lf.lfFaceName, c.face);
+        EXPECT_EQ(QFontInfo(corvane::ui::toQFont(lf)).family().toStdString(), c.drawn)
+            << "'" << c.face << "' " << int(c.pitchAndFamily);
+    }
+    EXPECT_TRUE(RemoveFontMemResourceEx(handle));
 }
 
 TEST(ColourChooser, ReturnsThePickedColour) {

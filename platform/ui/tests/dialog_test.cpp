@@ -11,7 +11,9 @@
 #include "corvane/ui/message_box.h"
 #include "corvane/ui/stock_icons.h"
 
+#include <QComboBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
@@ -270,6 +272,50 @@ TEST(Dialog, ASortedComboKeepsItsOrderAndTypingTellsOfTheEdit) {
     });
     dialog.DoModal();
     EXPECT_EQ(dialog.positions, (std::vector<int>{0, 0, 2, 1}));
+}
+
+// A label's letter belongs to the control after it in the template (its '&' is then not drawn), passing
+// over other labels and frames; a drop-down list is one line high, its template height bounding the open
+// list.
+TEST(Dialog, ALabelsLetterGoesToTheNextControlAndADropDownIsOneLineHigh) {
+    enum : int { IDC_LABEL = 1200, IDC_HINT, IDC_EDIT, IDC_ROLE_LABEL, IDC_ROLE, IDC_BELOW, IDC_PLAIN };
+    ScriptedRunner runner;
+    CDialog dialog(DialogTemplate{
+        193,
+        "Labels",
+        200,
+        120,
+        {
+            {IDC_LABEL, ControlKind::Static, "&Display name", 7, 7, 60, 8},
+            {IDC_HINT, ControlKind::Static, "(shown)", 70, 7, 60, 8},
+            {IDC_EDIT, ControlKind::Edit, "", 7, 17, 100, 14, WS_TABSTOP},
+            {IDC_ROLE_LABEL, ControlKind::Static, "&Role", 7, 35, 60, 8},
+            {IDC_ROLE, ControlKind::ComboBox, "", 7, 45, 100, 70, CBS_DROPDOWNLIST | WS_TABSTOP},
+            {IDC_BELOW, ControlKind::CheckBox, "Below", 7, 63, 100, 10, WS_TABSTOP},
+            {IDC_PLAIN, ControlKind::Static, "Salt && pepper", 7, 80, 60, 8},
+            {IDOK, ControlKind::DefPushButton, "OK", 140, 100, 50, 14, WS_TABSTOP},
+        },
+    });
+    runner.ExpectDialog(193, [&](ScriptedDialog& d) {
+        const auto widget = [&](int id) { return dialog.GetDlgItem(id)->GetSafeWidget(); };
+        const auto buddy = [&](int id) { return qobject_cast<QLabel*>(widget(id))->buddy(); };
+        EXPECT_EQ(buddy(IDC_LABEL), widget(IDC_EDIT));
+        EXPECT_EQ(buddy(IDC_HINT), nullptr);
+        EXPECT_EQ(buddy(IDC_ROLE_LABEL), widget(IDC_ROLE));
+        EXPECT_EQ(buddy(IDC_PLAIN), nullptr);
+        EXPECT_EQ(d.Text(IDC_LABEL), "&Display name") << "the window text keeps its marker";
+
+        auto* role = qobject_cast<QComboBox*>(widget(IDC_ROLE));
+        EXPECT_EQ(role->height(), role->sizeHint().height());
+        EXPECT_FALSE(role->geometry().intersects(widget(IDC_BELOW)->geometry()));
+        RECT templateHeight{0, 0, 0, 70};
+        dialog.MapDialogRect(&templateHeight);
+        const int openList = templateHeight.bottom - role->height();
+        EXPECT_GE(role->maxVisibleItems(), openList / (QFontMetrics(role->font()).height() + 2));
+        EXPECT_GT(role->maxVisibleItems(), 1);
+        d.Click(IDOK);
+    });
+    dialog.DoModal();
 }
 
 TEST(Dialog, CancelKeepsTheMembers) {

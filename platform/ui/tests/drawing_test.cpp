@@ -347,6 +347,28 @@ TEST(Drawing, BitmapsItCannotDrawAreRefused) {
     }
 }
 
+// A blank drawn at the top-left corner of a 120-pixel square in `face` with an em of 100 pixels; `extent`
+// receives the blank's width.
+QImage DrawnBlank(const std::string& face, LONG* extent = nullptr) {
+    LOGFONT lf{};
+    lf.lfHeight = -100; // a blank-glyph font's square spans x 10..90 and, below the top, y 0..80
+    std::strncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    CFont font;
+    font.CreateFontIndirect(&lf);
+    QImage image = blank(120, 120);
+    CDC dc(&image);
+    dc.SelectObject(&font);
+    dc.SetBkMode(TRANSPARENT);
+    if (extent)
+        *extent = dc.GetTextExtent(" ").cx;
+    dc.TextOut(0, 0, " ");
+    return image;
+}
+
+bool ShowsTheSquare(const QImage& image) {
+    return darkPixels(image, QRect(15, 5, 70, 70)) > 70 * 70 - 10;
+}
+
 TEST(Drawing, FontLoadedFromBytesDrawsItsBlankGlyph) {
     const std::vector<uint8_t> bytes = corvane::testing::MakeBlankGlyphFont("Corvane Test Mark");
     DWORD added = 0;
@@ -354,36 +376,31 @@ TEST(Drawing, FontLoadedFromBytesDrawsItsBlankGlyph) {
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(added, 1u);
 
-    LOGFONT lf{};
-    lf.lfHeight = -100; // em of 100 pixels: the square spans x 10..90 and, below the top, y 0..80
-    std::strcpy(lf.lfFaceName, "Corvane Test Mark");
-    CFont font;
-    font.CreateFontIndirect(&lf);
-    QImage image = blank(120, 120);
-    CDC dc(&image);
-    dc.SelectObject(&font);
-    dc.SetBkMode(TRANSPARENT);
-    EXPECT_EQ(dc.GetTextExtent(" ").cx, 100);
-    dc.TextOut(0, 0, " ");
-    EXPECT_GT(darkPixels(image, QRect(15, 5, 70, 70)), 70 * 70 - 10);
+    LONG extent = 0;
+    const QImage image = DrawnBlank("Corvane Test Mark", &extent);
+    EXPECT_EQ(extent, 100);
+    EXPECT_TRUE(ShowsTheSquare(image));
     EXPECT_EQ(darkPixels(image, QRect(0, 85, 120, 35)), 0);
     EXPECT_EQ(darkPixels(image, QRect(95, 0, 25, 120)), 0);
 
     // An installed face draws nothing for the blank, so the square above came from the glyph.
-    QImage plain = blank(120, 120);
-    CDC other(&plain);
-    LOGFONT sans{};
-    sans.lfHeight = -100;
-    std::strcpy(sans.lfFaceName, "DejaVu Sans");
-    CFont installed;
-    installed.CreateFontIndirect(&sans);
-    other.SelectObject(&installed);
-    other.SetBkMode(TRANSPARENT);
-    other.TextOut(0, 0, " ");
+    const QImage plain = DrawnBlank("DejaVu Sans");
     EXPECT_EQ(darkPixels(plain, plain.rect()), 0);
 
     EXPECT_TRUE(RemoveFontMemResourceEx(handle));
     EXPECT_FALSE(RemoveFontMemResourceEx(handle));
+}
+
+// A face cut to the LOGFONT's 31 characters still finds its memory font, as an inkmark's 39-digit family
+// is cut when the font is selected by name; a face that merely starts the same does not.
+TEST(Drawing, AFaceCutToItsFieldFindsTheLongerMemoryFont) {
+    const std::string family = "123456789012345678901234567890123456789";
+    const std::vector<uint8_t> bytes = corvane::testing::MakeBlankGlyphFont(family);
+    HANDLE handle = AddFontMemResourceEx(bytes.data(), DWORD(bytes.size()), nullptr, nullptr);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_TRUE(ShowsTheSquare(DrawnBlank(family.substr(0, LF_FACESIZE - 1))));
+    EXPECT_FALSE(ShowsTheSquare(DrawnBlank(family.substr(0, 20))));
+    EXPECT_TRUE(RemoveFontMemResourceEx(handle));
 }
 
 TEST(Drawing, MalformedFontBytesAreRefused) {

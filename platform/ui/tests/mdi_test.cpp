@@ -22,6 +22,7 @@
 #include <QIcon>
 #include <QImage>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -30,6 +31,7 @@
 #include <QScrollBar>
 #include <QToolBar>
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -527,6 +529,35 @@ TEST_F(Mdi, ViewMenuShowsAndHidesTheToolbarAndStatusBar) {
         frame->RouteCommand(id);
         EXPECT_TRUE(bar->IsWindowVisible());
     }
+}
+
+// The status font asks for narrow letters (an average width of 5 pixels); the panes' widths are measured
+// from it, yet a pane never cuts the text the bar draws.
+TEST_F(Mdi, StatusPanesHoldTheirTextInTheNarrowFontTheyAreMeasuredWith) {
+    CFont narrow;
+    narrow.CreateFont(14, 5, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, FF_SWISS, "MS Sans Serif");
+    QImage scratch(1, 1, QImage::Format_RGB32);
+    CDC measure(&scratch);
+    measure.SelectObject(&narrow);
+    TEXTMETRIC metrics{};
+    measure.GetTextMetrics(&metrics);
+    EXPECT_NEAR(metrics.tmAveCharWidth, 5, 1);
+
+    frame->statusBar.SetFont(&narrow);
+    const char* text = "File size: 47.00Kb";
+    const int measured = (int(std::strlen(text)) - 3) * (metrics.tmAveCharWidth - 1);
+    UINT id = 0, style = 0;
+    int width = 0;
+    frame->statusBar.GetPaneInfo(1, id, style, width);
+    frame->statusBar.SetPaneInfo(1, id, style, measured);
+    frame->statusBar.SetPaneText(1, text);
+    auto* pane = frame->statusBar.GetSafeWidget()->findChildren<QLabel*>().at(1);
+    ASSERT_EQ(pane->text(), text);
+    EXPECT_GE(pane->width(), pane->fontMetrics().horizontalAdvance(text));
+    EXPECT_LT(pane->fontMetrics().horizontalAdvance(text), 7 * int(std::strlen(text)))
+        << "the letters are drawn at the width asked for";
+    frame->statusBar.GetPaneInfo(1, id, style, width);
+    EXPECT_EQ(width, measured) << "the width asked for is kept";
 }
 
 TEST_F(Mdi, TheFrameSeesKeysBeforeAnyAcceleratorAndChildTablesComeFirst) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "corvane/engine_ui/engine_dialog.h"
+#include "corvane/ui/gdi.h"
 
 #include <string>
 
@@ -26,4 +27,5 @@ private:
     const BYTE* m_keyBytes = nullptr;
     DWORD m_keyLength = 0;
     std::string m_title;
+    CFont m_font; // the dialog's fixed-pitch font, so the dump's columns line up
 };

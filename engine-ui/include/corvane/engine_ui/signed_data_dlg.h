@@ -3,6 +3,7 @@
 #pragma once
 
 #include "corvane/engine_ui/engine_dialog.h"
+#include "corvane/ui/gdi.h"
 
 #include <string>
 #include <string_view>
@@ -26,4 +27,5 @@ private:
     void OnHelpButton();
 
     CString m_text;
+    CFont m_font; // Courier 10, so the 39-character lines keep their columns
 };

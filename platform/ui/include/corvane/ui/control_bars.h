@@ -110,5 +110,6 @@ private:
         int width;
         class QLabel* label;
     };
+    static void FitPane(Pane& pane);
     std::vector<Pane> m_panes;
 };
