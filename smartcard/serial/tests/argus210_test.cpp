@@ -237,19 +237,21 @@ TEST_F(Argus210Reader, LongCommandKeepsTheLastBytes) {
 }
 
 // After a long command the reader reads until the line goes quiet; a line that never does fails the command
-// with the reader's error, whether its bytes come fast (the byte bound) or slowly (the time bound). T=1, so
-// that no procedure byte is awaited among the line's bytes.
+// with the reader's error, whether its bytes come fast (only the byte bound can end the read in time) or
+// slowly (only the time bound can). T=1, so that no procedure byte is awaited among the line's bytes.
 TEST_F(Argus210Reader, ALineThatNeverStopsTalkingAfterALongCommand) {
     using std::chrono::milliseconds;
-    setArgus210TimingForTests({250, 2, 600});
     reader.SetProtocol(1);
     const struct {
         const char* name;
-        milliseconds interval;
+        milliseconds interval; // between the line's bytes
+        DWORD longAnswer;
         milliseconds within;
-    } lines[] = {{"slow", milliseconds(5), milliseconds(2000)}, {"fast", milliseconds(0), milliseconds(550)}};
+    } lines[] = {{"slow", milliseconds(5), 600, milliseconds(3000)},
+                 {"fast", milliseconds(0), 20000, milliseconds(5000)}};
     for (const auto& c : lines) {
         SCOPED_TRACE(c.name);
+        setArgus210TimingForTests({250, 2, c.longAnswer});
         corvane::serialline::Chatter chatter(pty, 0x60, c.interval);
         reader.SetNextLong();
         unsigned char response[2];

@@ -192,18 +192,18 @@ TEST_F(Reflex60Line, LongCommandWaitsForItsAnswer) {
 }
 
 // A line that never goes quiet: every call that drains stale packets gives up with the reader's error,
-// whether the bytes come as fast as the line takes them (the byte bound) or slowly (the time bound).
+// whether the bytes come as fast as the line takes them (only the byte bound can end the drain in time) or
+// slowly (only the time bound can).
 TEST_F(Reflex60Line, ALineThatNeverStopsTalking) {
     using std::chrono::milliseconds;
-    Reflex60Timing timing = corvane::smartcard::reflex60Timing();
-    timing.drain = 400;
-    setReflex60TimingForTests(timing);
     ASSERT_EQ(reader.Init(0), SC_READER_OK);
     const struct {
         const char* name;
-        milliseconds interval;
+        milliseconds interval; // between the line's bytes
+        DWORD drain;
         milliseconds within;
-    } lines[] = {{"slow", milliseconds(5), milliseconds(1500)}, {"fast", milliseconds(0), milliseconds(350)}};
+    } lines[] = {{"slow", milliseconds(5), 400, milliseconds(3000)},
+                 {"fast", milliseconds(0), 20000, milliseconds(5000)}};
     unsigned char response[258];
     unsigned short lenr = sizeof response;
     const struct {
@@ -215,6 +215,9 @@ TEST_F(Reflex60Line, ALineThatNeverStopsTalking) {
         {"Data", [&] { return Exchange(kSelectMaster, &lenr, response); }},
     };
     for (const auto& line : lines) {
+        Reflex60Timing timing = corvane::smartcard::reflex60Timing();
+        timing.drain = line.drain;
+        setReflex60TimingForTests(timing);
         for (const auto& call : calls) {
             SCOPED_TRACE(std::string(line.name) + " " + call.name);
             corvane::serialline::Chatter chatter(pty, 0x07, line.interval); // 07: a packet of one byte
