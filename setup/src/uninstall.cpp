@@ -44,8 +44,15 @@ bool IsRegularFile(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
-// The registration program to run: only the one installed beside this library, so a value someone else
-// wrote cannot make the uninstaller start a program of its choosing.
+// This library's own folder, resolved to its real path once, as the library is loaded: a symlink on the way
+// to it that changes later cannot move it.
+const std::optional<std::string> g_ownFolder =
+    corvane::moduleFolder(corvane::moduleOf(reinterpret_cast<const void*>(&RecordedProgramFolder)));
+
+// The registration program to run: the one beside this library, and only when the recorded folder names
+// this library's folder, so a value someone else wrote cannot make the uninstaller start a program of its
+// choosing. The program is started from the library's own folder, never through the recorded text, which
+// may be swapped for another folder between the check and the start.
 std::optional<std::string> RegistrationProgram() {
     const std::optional<std::string> recorded = RecordedProgramFolder();
     if (!recorded || recorded->empty() || recorded->front() != '/') {
@@ -53,10 +60,9 @@ std::optional<std::string> RegistrationProgram() {
                      "uninstall: no usable program folder is recorded; the servers stay registered\n");
         return std::nullopt;
     }
-    const std::optional<std::string> ownFolder =
-        corvane::moduleFolder(corvane::moduleOf(reinterpret_cast<const void*>(&RecordedProgramFolder)));
-    const std::string program = *recorded + "/" + kRegistrationProgram;
-    if (!ownFolder || !SameFolder(*recorded, *ownFolder) || !IsRegularFile(program)) {
+    const std::optional<std::string> program =
+        g_ownFolder ? std::optional(*g_ownFolder + "/" + kRegistrationProgram) : std::nullopt;
+    if (!program || !SameFolder(*recorded, *g_ownFolder) || !IsRegularFile(*program)) {
         std::fprintf(stderr, "uninstall: the recorded folder %s is not this installation's; nothing is run\n",
                      recorded->c_str());
         return std::nullopt;

@@ -1,5 +1,5 @@
-// The registration program over stand-ins: regsvr32 in the system folder (CORVANE_SYSTEM_DIR) and CorvaSRV
-// in the program folder log what they were given; the exit code says whether everything registered.
+// The registration program over stand-ins: regsvr32 and CorvaSRV in the program folder (which is also the
+// system folder) log what they were given; the exit code says whether everything registered.
 #include "setup_fixture.h"
 
 #include <cstdlib>
@@ -18,16 +18,14 @@ protected:
         unsetenv("CORVANE_SYSTEM_DIR");
         unsetenv("CORVANE_FAIL_ON");
     }
-    void Make(const std::string& folderName) {
+    void Make(const fs::path& folderName) {
         program_ = TempFolder() / folderName;
-        system_ = TempFolder() / (folderName + " system");
-        log_ = TempFolder() / (folderName + ".log");
+        log_ = TempFolder() / "started.log";
+        fs::remove(log_);
         fs::create_directories(program_);
-        fs::create_directories(system_);
         CopyProgram(REGISTER_PROGRAM, program_ / "RegisterCorvaDLL.exe");
-        WriteStandIn(system_ / "regsvr32", "regsvr32", log_);
+        WriteStandIn(program_ / "regsvr32", "regsvr32", log_);
         WriteStandIn(program_ / "CorvaSRV.exe", "CorvaSRV.exe", log_);
-        setenv("CORVANE_SYSTEM_DIR", system_.c_str(), 1);
     }
     // The log lines a whole run writes, registering or unregistering.
     std::vector<std::string> Expected(bool unregister) const {
@@ -42,7 +40,7 @@ protected:
         return RunProgram(program_ / "RegisterCorvaDLL.exe", arguments);
     }
 
-    fs::path program_, system_, log_;
+    fs::path program_, log_;
 };
 
 TEST_F(RegistrationProgram, RegistersEveryModuleInOrderThenTheServerAndRecordsItsFolder) {
@@ -83,22 +81,32 @@ TEST_F(RegistrationProgram, AFailedRegistrationIsNamedAndTheChainGoesOn) {
 }
 
 TEST_F(RegistrationProgram, AProgramThatCannotStartEndsTheChain) {
-    fs::remove(system_ / "regsvr32");
+    fs::remove(program_ / "regsvr32");
     Outcome outcome = Register();
     EXPECT_EQ(outcome.exitCode, 2);
     EXPECT_TRUE(ReadLines(log_).empty()); // one attempt, and no server
     EXPECT_NE(outcome.errors.find("regsvr32 could not be started"), std::string::npos) << outcome.errors;
 
-    WriteStandIn(system_ / "regsvr32", "regsvr32", log_);
+    WriteStandIn(program_ / "regsvr32", "regsvr32", log_);
     fs::remove(program_ / "CorvaSRV.exe");
     EXPECT_EQ(Register().exitCode, 2);
     EXPECT_EQ(ReadLines(log_).size(), 6u);
 }
 
 TEST_F(RegistrationProgram, NoSystemFolderRunsNothing) {
-    setenv("CORVANE_SYSTEM_DIR", std::string(300, 'x').c_str(), 1); // longer than a path may be
+    Make(fs::path(std::string(200, 'x')) / std::string(100, 'y')); // longer than a path may be
     EXPECT_EQ(Register().exitCode, 255);
     EXPECT_TRUE(ReadLines(log_).empty());
+}
+
+// The environment cannot point the program at another regsvr32.
+TEST_F(RegistrationProgram, TheSystemFolderIsNotTakenFromTheEnvironment) {
+    const fs::path foreign = TempFolder() / "foreign";
+    fs::create_directories(foreign);
+    WriteStandIn(foreign / "regsvr32", "foreign regsvr32", log_);
+    setenv("CORVANE_SYSTEM_DIR", foreign.c_str(), 1);
+    EXPECT_EQ(Register().exitCode, 0);
+    EXPECT_EQ(ReadLines(log_), Expected(false));
 }
 
 } // namespace

@@ -2,6 +2,9 @@
 // own installation, and it removes the suite's settings and nothing of other products.
 #include "setup_fixture.h"
 
+#include <atomic>
+#include <thread>
+
 namespace {
 
 using namespace corvane::setup::testing;
@@ -56,6 +59,32 @@ TEST_F(Uninstall, RunsOnlyThisInstallationsRegistrationProgram) {
         EXPECT_EQ(ReadLines(log_), c.started);
         EXPECT_EQ(outcome.errors.empty(), !c.started.empty()) << outcome.errors;
     }
+}
+
+// The recorded folder is a symlink that keeps being turned between this installation and a
+// folder holding a foreign program: the check may see either, but what starts is always this installation's.
+TEST_F(Uninstall, ASymlinkFlippedDuringTheCheckNeverStartsAForeignProgram) {
+    const fs::path link = TempFolder() / "link";
+    const fs::path next = TempFolder() / "link.next";
+    fs::create_directory_symlink(installed_, link);
+    std::atomic<bool> done{false};
+    std::thread flipper([&] {
+        for (bool toOther = true; !done; toOther = !toOther) {
+            fs::remove(next);
+            fs::create_directory_symlink(toOther ? other_ : installed_, next);
+            fs::rename(next, link); // atomic: the link always names one of the two
+        }
+    });
+    for (int run = 0; run < 200; ++run) {
+        Record(REG_SZ, link.string()); // each run removes the suite's settings, the record with them
+        Uninstaller();
+    }
+    done = true;
+    flipper.join();
+    const std::vector<std::string> started = ReadLines(log_);
+    EXPECT_FALSE(started.empty()); // the check saw this installation at least once
+    for (const std::string& line : started)
+        EXPECT_EQ(line, "installed|/u|");
 }
 
 TEST_F(Uninstall, NothingRecordedStartsNothing) {

@@ -105,9 +105,8 @@ DWORD GetTempPathA(DWORD size, LPSTR buffer) {
 }
 
 UINT GetSystemDirectoryA(LPSTR buffer, UINT size) {
-    const char* configured = std::getenv("CORVANE_SYSTEM_DIR");
-    const auto folder =
-        configured && *configured ? std::optional<std::string>(configured) : corvane::moduleFolder(nullptr);
+    // Never from the environment: the installer starts programs from this folder.
+    const auto folder = corvane::moduleFolder(nullptr);
     const auto ansi = folder ? corvane::ansiPath(*folder) : std::nullopt;
     if (!ansi) {
         SetLastError(ERROR_PATH_NOT_FOUND);

@@ -66,10 +66,11 @@ TEST(Files, SystemFolderAndShortNames) {
     const std::string programFolder = *corvane::moduleFolder(nullptr);
     ASSERT_EQ(GetSystemDirectoryA(folder, MAX_PATH), programFolder.size());
     EXPECT_EQ(std::string(folder), programFolder);
+    EXPECT_EQ(GetSystemDirectoryA(folder, 4), programFolder.size() + 1);
+    // A variable that once named this folder for tests is not read.
     setenv("CORVANE_SYSTEM_DIR", "/opt/tools", 1);
-    EXPECT_EQ(GetSystemDirectoryA(folder, 4), 11u);
-    ASSERT_EQ(GetSystemDirectoryA(folder, MAX_PATH), 10u);
-    EXPECT_STREQ(folder, "/opt/tools");
+    ASSERT_EQ(GetSystemDirectoryA(folder, MAX_PATH), programFolder.size());
+    EXPECT_EQ(std::string(folder), programFolder);
     unsetenv("CORVANE_SYSTEM_DIR");
 
     char shortName[MAX_PATH];

@@ -2,6 +2,8 @@
 
 #include "corvane/smartcard/results.h"
 #include "corvane/smartcard/serial/argus210.h"
+#include "reader_timing.h"
+#include "serial_clock.h"
 
 #include <algorithm>
 #include <cstring>
@@ -12,6 +14,8 @@ constexpr unsigned kHeaderLength = 5;
 // What Argus210_ReadByte leaves when no byte came.
 constexpr unsigned char kTimedOut = 0x9E;
 constexpr unsigned char kUnfilled = 0xAA;
+// The most bytes read after a long command: the answer and a card's waiting bytes, many times over.
+constexpr unsigned long kLongAnswerBytes = 4096;
 
 } // namespace
 
@@ -65,8 +69,9 @@ void CSCReaderArgus210::SendAll(const unsigned char* bytes, unsigned count) {
 }
 
 // Up to `size` answer bytes, each within the per-byte time-out. After a long command the card may send
-// waiting bytes first, so then everything is read until the line goes quiet and the last `size` bytes kept.
-unsigned short CSCReaderArgus210::ReadAnswer(unsigned short size, unsigned char* response) {
+// waiting bytes first, so then everything is read until the line goes quiet and the last `size` bytes kept,
+// within the long answer's time and byte bounds.
+std::optional<unsigned short> CSCReaderArgus210::ReadAnswer(unsigned short size, unsigned char* response) {
     std::memset(response, kUnfilled, size);
     unsigned short kept = 0;
     unsigned char byte = 0;
@@ -75,7 +80,11 @@ unsigned short CSCReaderArgus210::ReadAnswer(unsigned short size, unsigned char*
             response[kept++] = byte;
         return kept;
     }
-    while (Argus210_ReadBuffer(&byte, 1) == ARGUS210_OK) {
+    const DWORD start = corvane::smartcard::serialTickCount();
+    for (unsigned long read = 0; Argus210_ReadBuffer(&byte, 1) == ARGUS210_OK; ++read) {
+        if (read == kLongAnswerBytes ||
+            corvane::smartcard::serialTickCount() - start > corvane::smartcard::argus210Timing().longAnswer)
+            return std::nullopt;
         if (kept == size)
             std::memmove(response, response + 1, --kept);
         response[kept++] = byte;
@@ -109,13 +118,18 @@ LONG CSCReaderArgus210::Data(unsigned char* dad, unsigned char* sad, unsigned sh
         }
         SendAll(command + header, lenc - header);
     }
-    if (*lenr != 0)
-        *lenr = ReadAnswer(*lenr, response);
+    LONG result = SC_READER_OK;
+    if (*lenr != 0) {
+        const std::optional<unsigned short> kept = ReadAnswer(*lenr, response);
+        *lenr = kept.value_or(0);
+        if (!kept)
+            result = SC_E_UNKNOWN_ERROR;
+    }
     if (dad)
         *dad = 2;
     if (sad)
         *sad = 0;
     ClearNextLong();
     Argus210_SetLED(0);
-    return SC_READER_OK;
+    return result;
 }

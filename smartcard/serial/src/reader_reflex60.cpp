@@ -47,6 +47,8 @@ constexpr int kStatusLength = 4;
 constexpr int kAtrSearch = 9;
 
 constexpr int kEmptyOutTries = 99999;
+// The most bytes one drain of stale packets reads: far more than the packets a reader sends unasked.
+constexpr unsigned long kDrainBytes = 1024;
 // The longest a wait goes without pumping events.
 constexpr DWORD kPumpInterval = 10;
 
@@ -116,6 +118,7 @@ int CSCReaderReflex60::RecvWaitFor(BYTE* buffer, int count, DWORD milliseconds) 
             DWORD done = 0;
             m_portHandle->ReadFile(buffer + got, DWORD(count - got), &done);
             got += int(done);
+            m_bytesRead += done;
         } else {
             COMSTAT status;
             m_portHandle->ClearCommError(&m_lineErrors, &status);
@@ -207,10 +210,16 @@ int CSCReaderReflex60::GetResponse() {
 }
 
 // Reads and drops packets as long as any arrive within `milliseconds`; card-in and card-out packets still
-// count.
-void CSCReaderReflex60::EmptyInBuffer(DWORD milliseconds) {
-    while (RecvWaitFor(nullptr, 1, milliseconds) >= 1)
+// count. False when the line does not go quiet within the drain's time and byte bounds.
+bool CSCReaderReflex60::EmptyInBuffer(DWORD milliseconds) {
+    const DWORD start = serialTickCount();
+    const unsigned long before = m_bytesRead;
+    while (RecvWaitFor(nullptr, 1, milliseconds) >= 1) {
+        if (m_bytesRead - before >= kDrainBytes || serialTickCount() - start > reflex60Timing().drain)
+            return false;
         GetResponse();
+    }
+    return true;
 }
 
 LONG CSCReaderReflex60::Open() {
@@ -243,9 +252,11 @@ LONG CSCReaderReflex60::Init(unsigned short) {
         Open();
     }
     const auto& timing = reflex60Timing();
-    EmptyInBuffer(timing.settle);
+    if (!EmptyInBuffer(timing.settle))
+        return SC_E_UNKNOWN_ERROR;
     Xmit(kHello);
-    EmptyInBuffer(timing.packet);
+    if (!EmptyInBuffer(timing.packet))
+        return SC_E_UNKNOWN_ERROR;
     if (!m_cardPresent)
         return SC_READER_OK;
     for (const BYTE parameter : kParameters) {
@@ -257,12 +268,12 @@ LONG CSCReaderReflex60::Init(unsigned short) {
     return SC_READER_OK;
 }
 
-void CSCReaderReflex60::Reset() {
+bool CSCReaderReflex60::Reset() {
     if (!m_portHandle)
-        return;
+        return true;
     Xmit(kResetFirst);
     Xmit(kResetSecond);
-    EmptyInBuffer(reflex60Timing().reset);
+    return EmptyInBuffer(reflex60Timing().reset);
 }
 
 LONG CSCReaderReflex60::IdentifyCard() {
@@ -270,7 +281,8 @@ LONG CSCReaderReflex60::IdentifyCard() {
         return SC_E_UNKNOWN_ERROR;
     if (!m_portHandle)
         return SC_E_COMM_ERROR;
-    Reset();
+    if (!Reset())
+        return SC_E_UNKNOWN_ERROR;
     if (!m_cardPresent)
         return SC_E_NO_SMARTCARD;
     return CSmartcardTerminalAPI::IdentifyCard();
@@ -284,7 +296,8 @@ LONG CSCReaderReflex60::Data(unsigned char* dad, unsigned char* sad, unsigned sh
         return SC_E_COMM_ERROR;
     const auto& timing = reflex60Timing();
     if (command && lenc != 0) {
-        EmptyInBuffer(timing.settle);
+        if (!EmptyInBuffer(timing.settle))
+            return SC_E_UNKNOWN_ERROR;
         Xmit(kCommand);
         Xmit(0x00);
         Xmit(BYTE(lenc & 0xFF));

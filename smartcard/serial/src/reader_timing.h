@@ -11,12 +11,14 @@ struct Reflex60Timing {
     DWORD packet = 500;    // each wait inside a packet, the command's acknowledgement, the start-up packets
     DWORD reset = 1000;    // the packets that answer a reset
     DWORD longCommand = 30000; // the first byte of the answer to a long command
+    DWORD drain = 3000;        // all of one drain of stale packets, on a line that does not go quiet
     DWORD perByteWritten = 100;
 };
 
 struct Argus210Timing {
-    DWORD perByte = 5000; // each byte read or echoed
-    DWORD resetStep = 50; // each step of the reset pulse
+    DWORD perByte = 5000;     // each byte read or echoed
+    DWORD resetStep = 50;     // each step of the reset pulse
+    DWORD longAnswer = 35000; // all of the answer to a long command, waiting bytes included
 };
 
 const Reflex60Timing& reflex60Timing();

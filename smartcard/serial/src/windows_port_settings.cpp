@@ -10,8 +10,9 @@ namespace {
 // The parity letters in the order of the block's parity values.
 constexpr char kParityLetters[] = "NOEMS";
 
+// Rates that termios does not list (14400, for one) are set through the kernel's arbitrary-rate call.
 bool IsAcceptedRate(long rate) {
-    return (rate <= 19200 || rate == 38400) && rate > 0 && IsStandardBaudRate(DWORD(rate));
+    return rate > 0 && (rate <= 19200 || rate == 38400);
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // answer-to-reset, T=0 exchanges, and a Multiflex card read through the factory.
 #include "argus210_reader.h"
 #include "card_line.h"
+#include "corvane/serialline/chatter.h"
 #include "corvane/smartcard/factory.h"
 #include "corvane/smartcard/results.h"
 #include "corvane/smartcard/serial/argus210.h"
@@ -10,6 +11,7 @@
 #include "reader_timing.h"
 #include "test_card.h"
 
+#include <chrono>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -232,6 +234,34 @@ TEST_F(Argus210Reader, LongCommandKeepsTheLastBytes) {
     EXPECT_EQ(lenr, 2);
     EXPECT_EQ(Hex(Bytes(response, response + 2)), "90 00");
     EXPECT_FALSE(reader.IsNextLong());
+}
+
+// After a long command the reader reads until the line goes quiet; a line that never does fails the command
+// with the reader's error, whether its bytes come fast (only the byte bound can end the read in time) or
+// slowly (only the time bound can). T=1, so that no procedure byte is awaited among the line's bytes.
+TEST_F(Argus210Reader, ALineThatNeverStopsTalkingAfterALongCommand) {
+    using std::chrono::milliseconds;
+    reader.SetProtocol(1);
+    const struct {
+        const char* name;
+        milliseconds interval; // between the line's bytes
+        DWORD longAnswer;
+        milliseconds within;
+    } lines[] = {{"slow", milliseconds(5), 600, milliseconds(3000)},
+                 {"fast", milliseconds(0), 20000, milliseconds(5000)}};
+    for (const auto& c : lines) {
+        SCOPED_TRACE(c.name);
+        setArgus210TimingForTests({250, 2, c.longAnswer});
+        corvane::serialline::Chatter chatter(pty, 0x60, c.interval);
+        reader.SetNextLong();
+        unsigned char response[2];
+        unsigned short lenr = sizeof response;
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(Exchange({0xF0, 0xE0, 0x00, 0x00, 0x00}, &lenr, response), SC_E_UNKNOWN_ERROR);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, c.within);
+        EXPECT_EQ(lenr, 0);
+        EXPECT_FALSE(reader.IsNextLong());
+    }
 }
 
 TEST_F(Argus210Reader, MultiflexSerialNumberThroughTheFactory) {

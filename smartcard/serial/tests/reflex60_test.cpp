@@ -1,14 +1,17 @@
 // The Reflex 60 reader over a pseudo-terminal whose far end plays the reader with the virtual card: start-up,
 // reset, command frames, the packets that may come back in place of an answer, and a Multiflex card read.
 #include "corvane/devices/event_pump.h"
+#include "corvane/serialline/chatter.h"
 #include "corvane/smartcard/factory.h"
 #include "corvane/smartcard/results.h"
 #include "corvane/smartcard/serial/reader_reflex60.h"
 #include "corvane/smartcard/token_api.h"
 #include "reader_timing.h"
-#include "test_card.h"
 #include "reflex60_peer.h"
+#include "test_card.h"
 
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <string>
 #include <thread>
@@ -186,6 +189,43 @@ TEST_F(Reflex60Line, LongCommandWaitsForItsAnswer) {
     EXPECT_EQ(Exchange(kSelectMaster, &lenr, response), SC_READER_OK);
     EXPECT_EQ(Hex(Bytes(response, response + lenr)), "61 10");
     EXPECT_FALSE(reader.IsNextLong());
+}
+
+// A line that never goes quiet: every call that drains stale packets gives up with the reader's error,
+// whether the bytes come as fast as the line takes them (only the byte bound can end the drain in time) or
+// slowly (only the time bound can).
+TEST_F(Reflex60Line, ALineThatNeverStopsTalking) {
+    using std::chrono::milliseconds;
+    ASSERT_EQ(reader.Init(0), SC_READER_OK);
+    const struct {
+        const char* name;
+        milliseconds interval; // between the line's bytes
+        DWORD drain;
+        milliseconds within;
+    } lines[] = {{"slow", milliseconds(5), 400, milliseconds(3000)},
+                 {"fast", milliseconds(0), 20000, milliseconds(5000)}};
+    unsigned char response[258];
+    unsigned short lenr = sizeof response;
+    const struct {
+        const char* name;
+        std::function<LONG()> call;
+    } calls[] = {
+        {"Init", [&] { return reader.Init(0); }},
+        {"IdentifyCard", [&] { return reader.IdentifyCard(); }},
+        {"Data", [&] { return Exchange(kSelectMaster, &lenr, response); }},
+    };
+    for (const auto& line : lines) {
+        Reflex60Timing timing = corvane::smartcard::reflex60Timing();
+        timing.drain = line.drain;
+        setReflex60TimingForTests(timing);
+        for (const auto& call : calls) {
+            SCOPED_TRACE(std::string(line.name) + " " + call.name);
+            corvane::serialline::Chatter chatter(pty, 0x07, line.interval); // 07: a packet of one byte
+            const auto start = std::chrono::steady_clock::now();
+            EXPECT_EQ(call.call(), SC_E_UNKNOWN_ERROR);
+            EXPECT_LT(std::chrono::steady_clock::now() - start, line.within);
+        }
+    }
 }
 
 TEST_F(Reflex60Line, MultiflexSerialNumberThroughTheFactory) {

@@ -3,6 +3,7 @@
 // the debug lines, never read back from the device.
 #include "corvane/devices/com_port.h"
 #include "corvane/serialline/line_peer.h"
+#include "corvane/serialline/line_rate.h"
 #include "windows_port.h"
 #include "windows_port_settings.h"
 
@@ -46,7 +47,8 @@ TEST(WindowsPortSettings, IntoTheBlock) {
         {Asked(19200, 'm', 6, 2), RS232_SUCCESS, 19200, MARKPARITY, 6, TWOSTOPBITS},
         {Asked(300, 'S', 7, 1), RS232_SUCCESS, 300, SPACEPARITY, 7, ONESTOPBIT},
         {Asked(57600, 'N', 8, 1), RS232_ILLEGAL_BAUD_RATE, 4800, NOPARITY, 8, ONESTOPBIT},
-        {Asked(14400, 'N', 8, 1), RS232_ILLEGAL_BAUD_RATE, 4800, NOPARITY, 8, ONESTOPBIT},
+        {Asked(14400, 'N', 8, 1), RS232_SUCCESS, 14400, NOPARITY, 8, ONESTOPBIT},
+        {Asked(0, 'N', 8, 1), RS232_ILLEGAL_BAUD_RATE, 4800, NOPARITY, 8, ONESTOPBIT},
         {Asked(-1, 'N', 8, 1), RS232_ILLEGAL_BAUD_RATE, 4800, NOPARITY, 8, ONESTOPBIT},
         {Asked(9600, 'x', 8, 1), RS232_ILLEGAL_PARITY, 9600, NOPARITY, 8, ONESTOPBIT},
         {Asked(9600, 'E', 9, 1), RS232_ILLEGAL_WORD_LENGTH, 9600, EVENPARITY, 7, ONESTOPBIT},
@@ -188,6 +190,16 @@ TEST_F(WindowsPortLine, DebugLinesFitTheBuffer) {
     EXPECT_EQ(std::strlen(text), size_t(RS232_DEBUG_LINE_SIZE - 1));
     for (size_t i = RS232_DEBUG_LINE_SIZE; i < sizeof text; ++i)
         ASSERT_EQ(text[i], 0x55) << i;
+}
+
+// 14400 baud, which termios does not list, is set through the kernel's arbitrary-rate call.
+TEST_F(WindowsPortLine, ARateTermiosDoesNotList) {
+    const auto port = Open();
+    EXPECT_EQ(port->Configure(14400, 'E', 8, 1), RS232_SUCCESS);
+    EXPECT_EQ(corvane::serialline::kernelLineRate(pty.Slave()), 14400u);
+    Settings settings;
+    ASSERT_EQ(port->ReadSettings(settings), RS232_SUCCESS);
+    EXPECT_EQ(settings.BaudRate, 14400);
 }
 
 TEST_F(WindowsPortLine, ConfigureTakesAndRefuses) {

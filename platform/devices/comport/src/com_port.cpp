@@ -1,6 +1,7 @@
 // The COM port calls on a terminal device.
 #include "corvane/devices/com_port.h"
 
+#include "arbitrary_rate.h"
 #include "corvane/base/last_error.h"
 #include "port_names.h"
 #include "termios_settings.h"
@@ -17,10 +18,13 @@
 #include <unistd.h>
 
 using corvane::devices::applyDcb;
+using corvane::devices::arbitraryRate;
 using corvane::devices::comPortDevicePath;
 using corvane::devices::makeRawLine;
 using corvane::devices::readDcb;
 using corvane::devices::sameFraming;
+using corvane::devices::setArbitraryRate;
+using corvane::devices::speedOfRate;
 
 namespace {
 
@@ -147,6 +151,8 @@ BOOL ComPort::GetCommState(DCB* dcb) {
         return Fail(ERROR_READ_FAULT);
     *dcb = m_line->kept;
     readDcb(now, *dcb);
+    if (dcb->BaudRate == 0) // a rate termios does not list
+        dcb->BaudRate = arbitraryRate(m_line->fd).value_or(0);
     return TRUE;
 }
 
@@ -166,6 +172,8 @@ BOOL ComPort::SetCommState(const DCB* dcb) {
         if (error != EINVAL || tcgetattr(m_line->fd, &now) != 0 || !sameFraming(line, now))
             return Fail(ERROR_WRITE_FAULT);
     }
+    if (!speedOfRate(dcb->BaudRate) && !setArbitraryRate(m_line->fd, dcb->BaudRate))
+        return Fail(ERROR_WRITE_FAULT);
     m_line->kept = *dcb;
     return TRUE;
 }

@@ -66,12 +66,14 @@ void makeRawLine(termios& line) {
 
 bool applyDcb(const DCB& dcb, termios& line) {
     const auto speed = speedOfRate(dcb.BaudRate);
-    if (!speed || dcb.ByteSize < 5 || dcb.ByteSize > 8 || dcb.Parity >= std::size(kParityFlags) ||
+    if (dcb.BaudRate == 0 || dcb.ByteSize < 5 || dcb.ByteSize > 8 || dcb.Parity >= std::size(kParityFlags) ||
         (dcb.StopBits != ONESTOPBIT && dcb.StopBits != TWOSTOPBITS))
         return false;
     termios changed = line;
-    cfsetispeed(&changed, *speed);
-    cfsetospeed(&changed, *speed);
+    if (speed) {
+        cfsetispeed(&changed, *speed);
+        cfsetospeed(&changed, *speed);
+    }
     changed.c_cflag &= ~(CSIZE | kParityMask | CSTOPB | CRTSCTS);
     changed.c_cflag |= kWordLengths[dcb.ByteSize - 5].flag | kParityFlags[dcb.Parity];
     if (dcb.StopBits == TWOSTOPBITS)
@@ -126,7 +128,3 @@ void readDcb(const termios& line, DCB& dcb) {
 }
 
 } // namespace corvane::devices
-
-bool IsStandardBaudRate(DWORD rate) {
-    return corvane::devices::speedOfRate(rate).has_value();
-}

@@ -17,7 +17,8 @@ DWORD rateOfSpeed(speed_t speed);
 void makeRawLine(termios& line);
 
 // Writes the termios-backed settings of `dcb` into `line`; false, leaving `line` as it was, when termios
-// cannot carry one of them.
+// cannot carry one of them. A rate that termios does not list leaves the line's rate as it is: it is set
+// through setArbitraryRate.
 bool applyDcb(const DCB& dcb, termios& line);
 
 // Whether `now` has the rate, word length, stop bits and input flags that `asked` asks for. Parity and

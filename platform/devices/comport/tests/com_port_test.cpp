@@ -4,6 +4,7 @@
 #include "corvane/base/registry.h"
 #include "corvane/devices/com_port.h"
 #include "corvane/serialline/line_peer.h"
+#include "corvane/serialline/line_rate.h"
 #include "port_names.h"
 
 #include <cstdio>
@@ -137,6 +138,22 @@ TEST_F(ComPortLine, RefusedSettingsChangeNothing) {
     EXPECT_EQ(now.XonLim, 0x800) << "kept though termios has no limits";
     EXPECT_EQ(now.fDtrControl, DTR_CONTROL_HANDSHAKE);
     EXPECT_TRUE(now.fOutxDsrFlow);
+}
+
+// A rate termios does not list goes through the kernel's own rate fields, and a listed one after it replaces
+// it.
+TEST_F(ComPortLine, RatesTermiosDoesNotList) {
+    ComPort port;
+    ASSERT_TRUE(port.Open("COM2"));
+    for (const DWORD rate : {14400u, 9600u, 250u}) {
+        DCB dcb;
+        ASSERT_TRUE(port.GetCommState(&dcb));
+        dcb.BaudRate = rate;
+        ASSERT_TRUE(port.SetCommState(&dcb)) << rate;
+        EXPECT_EQ(corvane::serialline::kernelLineRate(pty.Slave()), rate);
+        ASSERT_TRUE(port.GetCommState(&dcb));
+        EXPECT_EQ(dcb.BaudRate, rate);
+    }
 }
 
 // A pseudo-terminal keeps no parity: asking for it alone changes nothing there, and is no failure.

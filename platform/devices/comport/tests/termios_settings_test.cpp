@@ -83,15 +83,8 @@ TEST(TermiosSettings, HandshakesAndParityCheck) {
 }
 
 TEST(TermiosSettings, WhatTermiosCannotCarry) {
-    EXPECT_TRUE(IsStandardBaudRate(9600));
-    EXPECT_TRUE(IsStandardBaudRate(38400));
-    EXPECT_TRUE(IsStandardBaudRate(57600));
-    EXPECT_FALSE(IsStandardBaudRate(14400));
-    EXPECT_FALSE(IsStandardBaudRate(56000));
-    EXPECT_FALSE(IsStandardBaudRate(0));
-
     void (*const refusals[])(DCB&) = {
-        [](DCB& d) { d.BaudRate = 14400; },
+        [](DCB& d) { d.BaudRate = 0; },
         [](DCB& d) { d.ByteSize = 9; },
         [](DCB& d) { d.ByteSize = 4; },
         [](DCB& d) { d.Parity = 5; },

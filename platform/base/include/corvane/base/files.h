@@ -34,9 +34,9 @@ DWORD GetTempPathA(DWORD size, LPSTR buffer);
 // (GetLastError tells why).
 UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR tempFileName);
 
-// The folder of the system programs the suite starts by path (its regsvr32 tool): $CORVANE_SYSTEM_DIR, else
-// the program's own folder, where the suite installs its tools. Returns its length; when `size` is too
-// small, the size needed (with the NUL) and nothing is written; 0 on failure.
+// The folder of the system programs the suite starts by path (its regsvr32 tool): the program's own folder,
+// where the suite installs its tools; nothing in the environment changes it. Returns its length; when
+// `size` is too small, the size needed (with the NUL) and nothing is written; 0 on failure.
 UINT GetSystemDirectoryA(LPSTR buffer, UINT size);
 
 // There are no short (8.3) names here: the short form of an existing file's name is the name itself.

@@ -100,9 +100,6 @@ struct COMSTAT {
     DWORD cbOutQue = 0;
 };
 
-// Whether termios has this rate (50 ... 4000000 baud, its fixed list).
-bool IsStandardBaudRate(DWORD rate);
-
 class ComPort {
 public:
     ComPort();

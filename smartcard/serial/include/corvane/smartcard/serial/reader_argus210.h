@@ -1,7 +1,11 @@
 // Reader id 1: the Argus 210 serial reader, speaking T=0 or T=1 to the card through the reader's C interface.
+// After a long command the reader reads until the line goes quiet, but no more than 4096 bytes or 35
+// seconds in all: a line that keeps sending fails the command with 0x80100014.
 #pragma once
 
 #include "corvane/smartcard/terminal_api.h"
+
+#include <optional>
 
 class KESTRIN32_API CSCReaderArgus210 : public CSmartcardTerminalAPI {
 public:
@@ -25,7 +29,8 @@ public:
 
 private:
     void SendAll(const unsigned char* bytes, unsigned count);
-    unsigned short ReadAnswer(unsigned short size, unsigned char* response);
+    // The number of answer bytes kept; nothing when the line did not go quiet within the bounds.
+    std::optional<unsigned short> ReadAnswer(unsigned short size, unsigned char* response);
 
     BYTE m_initAnswer[256];
 };

@@ -1,6 +1,8 @@
 // Reader id 4: the Reflex 60 serial reader on COM1 to COM9, driven with the reader's own byte protocol.
 // Its waits pump the process's events (see corvane/devices/event_pump.h); while they do, any call on the
-// reader fails with 0x80100014, and the reader must not be deleted.
+// reader fails with 0x80100014, and the reader must not be deleted. A line that keeps sending while the
+// reader drains stale packets (before a command, at start-up and reset) fails the call with 0x80100014
+// once the drain has read 1024 bytes or taken 3 seconds.
 #pragma once
 
 #include "corvane/smartcard/terminal_api.h"
@@ -29,12 +31,13 @@ public:
 
 private:
     LONG Open();
-    void Reset();
+    // False when the reset's packets do not end.
+    bool Reset();
     void FreeCPU();
     void Wait(DWORD milliseconds);
     int RecvWaitFor(BYTE* buffer, int count, DWORD milliseconds);
     void EmptyOutBuffer();
-    void EmptyInBuffer(DWORD milliseconds);
+    bool EmptyInBuffer(DWORD milliseconds);
     void Xmit(BYTE byte);
     int GetResponse();
     int ReadDataPacket();
@@ -45,6 +48,8 @@ private:
     DWORD m_lineErrors = 0;
     DWORD m_waitingToRead = 0;
     DWORD m_waitingToSend = 0;
+    // Every byte read from the port so far, for the drain's bound.
+    unsigned long m_bytesRead = 0;
     int m_cardPresent = 0;
     // The type byte of the last packet read; -1 when none came.
     int m_packetType = -1;
