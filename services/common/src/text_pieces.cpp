@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 namespace corvane::services {
@@ -118,15 +119,25 @@ std::vector<TextPiece> CutTextPieces(std::u16string_view text) {
 }
 
 TextDigest WholeTextDigest(std::u16string_view text) {
-    // UTF-16LE whatever the host's byte order, as the pieces themselves are signed.
-    std::vector<BYTE> bytes(text.size() * 2);
-    for (size_t i = 0; i < text.size(); ++i) {
-        bytes[2 * i] = BYTE(text[i]);
-        bytes[2 * i + 1] = BYTE(text[i] >> 8);
+    // UTF-16LE whatever the host's byte order, as the pieces themselves are signed. A signed text may be a
+    // secret (a log-in test-signs the password), so its bytes pass through a small buffer wiped after use
+    // rather than a copy on the heap.
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(context, EVP_sha256(), nullptr);
+    BYTE chunk[512];
+    for (size_t at = 0; at < text.size();) {
+        size_t filled = 0;
+        for (; filled < sizeof chunk && at < text.size(); ++at, filled += 2) {
+            chunk[filled] = BYTE(text[at]);
+            chunk[filled + 1] = BYTE(text[at] >> 8);
+        }
+        EVP_DigestUpdate(context, chunk, filled);
     }
+    OPENSSL_cleanse(chunk, sizeof chunk);
     TextDigest digest{};
     unsigned int size = 0;
-    EVP_Digest(bytes.data(), bytes.size(), digest.data(), &size, EVP_sha256(), nullptr);
+    EVP_DigestFinal_ex(context, digest.data(), &size);
+    EVP_MD_CTX_free(context);
     return digest;
 }
 
