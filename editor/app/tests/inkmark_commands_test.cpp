@@ -25,6 +25,10 @@
 #include "font_readers.h"
 #include "inkmark_fixture.h"
 
+#include <QFile>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QRawFont>
 #include <gmock/gmock.h>
 
 namespace corvane::engine::testing {
@@ -50,6 +54,64 @@ void SaveNewSheet(ScriptedDialog& dialog) {
     dialog.SetText(10034, "dana@example.org");
     dialog.SelectPage(sheet.GetPageIndex(&sheet.userPage));
     dialog.Click(IDOK);
+}
+
+// The dark pixels of a picture, cropped to their bounding box.
+QImage InkBox(const QImage& picture) {
+    QRect box;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) < 64)
+                box |= QRect(x, y, 1, 1);
+    return picture.copy(box);
+}
+
+// How much two ink boxes laid on each other at their top-left corners share.
+double InkOverlap(const QImage& a, const QImage& b) {
+    int both = 0, either = 0;
+    for (int y = 0; y < std::max(a.height(), b.height()); ++y)
+        for (int x = 0; x < std::max(a.width(), b.width()); ++x) {
+            const bool inA = a.valid(x, y) && qGray(a.pixel(x, y)) < 64;
+            const bool inB = b.valid(x, y) && qGray(b.pixel(x, y)) < 64;
+            both += inA && inB;
+            either += inA || inB;
+        }
+    return either ? double(both) / either : 0.0;
+}
+
+// The Preview page of a new inkmark's sheet draws the signature glyph of the inkmark's own font (the
+// blank, at seven eighths of the cell the slider chooses), as the font file renders it alone; at 60 pixels
+// the whole signature fits the page.
+void ExpectPreviewDrawsTheInkmarksFont(ScriptedDialog& dialog) {
+    auto& sheet = dynamic_cast<CDefinitions&>(dialog.Dialog());
+    dialog.SelectPage(sheet.GetPageIndex(&sheet.previewPage));
+    EXPECT_TRUE(sheet.previewPage.IsFontLoaded());
+    dialog.SetSlider(CSignPreview::kSlider, 60);
+    CInkmarkSample& sample = sheet.previewPage.Sample();
+    sample.Invalidate();
+    sample.PaintIntoBuffer();
+    const QImage& buffer = sample.BackBuffer();
+    // Inside the sunken frame.
+    const QImage drawn = InkBox(buffer.copy(buffer.rect().adjusted(1, 1, -1, -1)));
+
+    QFile file(QString::fromStdString(sheet.previewPage.GetFontPath().str()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QRawFont font(file.readAll(), 53);
+    ASSERT_TRUE(font.isValid());
+    QImage alone(400, 400, QImage::Format_RGB32);
+    alone.fill(Qt::white);
+    {
+        QPainter painter(&alone);
+        painter.setRenderHint(QPainter::TextAntialiasing, false);
+        QGlyphRun run;
+        run.setRawFont(font);
+        run.setGlyphIndexes(font.glyphIndexesForString(" "));
+        run.setPositions({QPointF(0, 0)});
+        painter.drawGlyphRun(QPointF(100, 200), run);
+    }
+    const double overlap = InkOverlap(drawn, InkBox(alone));
+    std::printf("Preview page against the font file's glyph: IoU %.3f\n", overlap);
+    EXPECT_GE(overlap, 0.9);
 }
 
 class InkmarkCommands : public CreateTest {
@@ -213,7 +275,10 @@ TEST_F(InkmarkCommands, TheMainRoadEndsInAnInkmarkFileThatDrawsTheSignature) {
         ScriptedRunner runner;
         CBMPView* view = OpenImage(runner, image);
         ASSERT_NE(view, nullptr);
-        runner.ExpectDialog(kDefinitionsSheet, SaveNewSheet);
+        runner.ExpectDialog(kDefinitionsSheet, [](ScriptedDialog& sheet) {
+            ExpectPreviewDrawsTheInkmarksFont(sheet);
+            SaveNewSheet(sheet);
+        });
         runner.ExpectFile(dmk);
         runner.ExpectMessageBox(kCreated);
         road.start(*frame, *app, *view);
