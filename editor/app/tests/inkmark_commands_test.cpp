@@ -19,6 +19,7 @@
 #include "corvane/engine_ui/signable_data_dlg.h"
 #include "corvane/engine_ui/verify_password_dlg.h"
 #include "corvane/signature_corpus/corpus.h"
+#include "corvane/testing/glyph_overlap.h"
 #include "corvane/testing/login_script.h"
 #include "create_fixture.h"
 #include "editor_fixture.h"
@@ -26,9 +27,6 @@
 #include "inkmark_fixture.h"
 
 #include <QFile>
-#include <QGlyphRun>
-#include <QPainter>
-#include <QRawFont>
 #include <gmock/gmock.h>
 
 namespace corvane::engine::testing {
@@ -56,29 +54,6 @@ void SaveNewSheet(ScriptedDialog& dialog) {
     dialog.Click(IDOK);
 }
 
-// The dark pixels of a picture, cropped to their bounding box.
-QImage InkBox(const QImage& picture) {
-    QRect box;
-    for (int y = 0; y < picture.height(); ++y)
-        for (int x = 0; x < picture.width(); ++x)
-            if (qGray(picture.pixel(x, y)) < 64)
-                box |= QRect(x, y, 1, 1);
-    return picture.copy(box);
-}
-
-// How much two ink boxes laid on each other at their top-left corners share.
-double InkOverlap(const QImage& a, const QImage& b) {
-    int both = 0, either = 0;
-    for (int y = 0; y < std::max(a.height(), b.height()); ++y)
-        for (int x = 0; x < std::max(a.width(), b.width()); ++x) {
-            const bool inA = a.valid(x, y) && qGray(a.pixel(x, y)) < 64;
-            const bool inB = b.valid(x, y) && qGray(b.pixel(x, y)) < 64;
-            both += inA && inB;
-            either += inA || inB;
-        }
-    return either ? double(both) / either : 0.0;
-}
-
 // The Preview page of a new inkmark's sheet draws the signature glyph of the inkmark's own font (the
 // blank, at seven eighths of the cell the slider chooses), as the font file renders it alone; at 60 pixels
 // the whole signature fits the page.
@@ -91,25 +66,11 @@ void ExpectPreviewDrawsTheInkmarksFont(ScriptedDialog& dialog) {
     sample.Invalidate();
     sample.PaintIntoBuffer();
     const QImage& buffer = sample.BackBuffer();
-    // Inside the sunken frame.
-    const QImage drawn = InkBox(buffer.copy(buffer.rect().adjusted(1, 1, -1, -1)));
-
     QFile file(QString::fromStdString(sheet.previewPage.GetFontPath().str()));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QRawFont font(file.readAll(), 53);
-    ASSERT_TRUE(font.isValid());
-    QImage alone(400, 400, QImage::Format_RGB32);
-    alone.fill(Qt::white);
-    {
-        QPainter painter(&alone);
-        painter.setRenderHint(QPainter::TextAntialiasing, false);
-        QGlyphRun run;
-        run.setRawFont(font);
-        run.setGlyphIndexes(font.glyphIndexesForString(" "));
-        run.setPositions({QPointF(0, 0)});
-        painter.drawGlyphRun(QPointF(100, 200), run);
-    }
-    const double overlap = InkOverlap(drawn, InkBox(alone));
+    // Inside the sunken frame.
+    const double overlap = corvane::testing::GlyphOverlap(buffer.copy(buffer.rect().adjusted(1, 1, -1, -1)),
+                                                          file.readAll(), 53, u' ');
     std::printf("Preview page against the font file's glyph: IoU %.3f\n", overlap);
     EXPECT_GE(overlap, 0.9);
 }
