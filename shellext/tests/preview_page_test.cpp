@@ -95,30 +95,24 @@ protected:
     // The sample inkmark with the font the editor writes for a new inkmark, under the face name the editor
     // gives it, in place of its font bytes.
     void MakeSampleWithFont(const std::string& path) {
-        const corvane::InkmarkFontFile written =
-            corvane::WriteInkmarkFont(fixtures::PlainSymbolFont(), nullptr);
-        ASSERT_EQ(written.failure, "");
-        family = written.fontName;
-        font = fixtures::ReadFile(written.path);
-        fs::remove(written.path);
+        font = fixtures::EditorInkmarkFont();
         CCryptData inkmark;
         ASSERT_TRUE(
             inkmark.Open((std::string(CORVANE_INKMARK_SAMPLES) + "/plain.dmk").c_str(), FALSE, nullptr));
-        ASSERT_TRUE(inkmark.GetSign()->GetFontData()->SetFontData(corvane::InkmarkTitle(family).c_str(),
-                                                                  font.data(), DWORD(font.size())));
+        ASSERT_TRUE(inkmark.GetSign()->GetFontData()->SetFontData(font.faceName.c_str(), font.bytes.data(),
+                                                                  DWORD(font.bytes.size())));
         ASSERT_TRUE(inkmark.SaveToFile(CString(path)));
     }
 
     fs::path folder;
     std::string sample;
-    std::string family;
-    std::vector<uint8_t> font;
+    fixtures::InkmarkFont font;
 };
 
 // The preview draws its "X" as the signature glyph of the inkmark's font (the font maps it so), at seven
 // eighths of the slider's size, as the font file renders it alone.
 TEST_F(PreviewPage, OneFileGivesOnePageThatPreviewsInTheInkmarksFontAtTheSlidersSize) {
-    const QByteArray bytes(reinterpret_cast<const char*>(font.data()), qsizetype(font.size()));
+    const QByteArray bytes(reinterpret_cast<const char*>(font.bytes.data()), qsizetype(font.bytes.size()));
     ShellHost host;
     const auto& handlers = host.Open({sample});
     ASSERT_EQ(handlers.size(), 1u);
@@ -131,7 +125,7 @@ TEST_F(PreviewPage, OneFileGivesOnePageThatPreviewsInTheInkmarksFontAtTheSliders
         EXPECT_EQ(sheet.Position(kSizeSlider), 100);
         QWidget* preview = previewOf(sheet);
         ASSERT_NE(preview, nullptr);
-        EXPECT_EQ(preview->font().family().toStdString(), family);
+        EXPECT_EQ(preview->font().family().toStdString(), font.family);
         EXPECT_EQ(preview->font().pixelSize(), 88) << "seven eighths of the size";
         double overlap = corvane::testing::GlyphOverlap(preview->grab().toImage(), bytes, 88, u'X');
         std::printf("Shell preview against the font file's glyph: IoU %.3f\n", overlap);
@@ -139,7 +133,7 @@ TEST_F(PreviewPage, OneFileGivesOnePageThatPreviewsInTheInkmarksFontAtTheSliders
 
         sheet.SetSlider(kSizeSlider, 200);
         EXPECT_EQ(sheet.Text(kSizeLabel), "Font size: 200 pixels");
-        EXPECT_EQ(preview->font().family().toStdString(), family);
+        EXPECT_EQ(preview->font().family().toStdString(), font.family);
         EXPECT_EQ(preview->font().pixelSize(), 175);
         sheet.Click(IDOK);
     });
