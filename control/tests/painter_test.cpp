@@ -35,12 +35,11 @@ protected:
         holder_ = std::make_unique<CSignature>(); // after the services are registered
         ASSERT_TRUE(holder_->Inkmark().Open(std::string(CORVANE_INKMARK_SAMPLES "/plain.dmk").c_str(), TRUE,
                                             nullptr));
-        // The sample's font bytes are no font: a symbol written by the font writer takes their place.
-        const std::filesystem::path path = fixtures::TempPath("painter-ink.ttf");
-        fixtures::WriteFont(fixtures::PlainSymbolFont(), path);
-        const std::vector<uint8_t> font = fixtures::ReadFile(path);
-        ASSERT_TRUE(holder_->Inkmark().GetSign()->GetFontData()->SetFontData("test signature", font.data(),
-                                                                             DWORD(font.size())));
+        // The sample's font bytes are no font: the symbol font as the editor writes and names it takes
+        // their place.
+        const fixtures::InkmarkFont font = fixtures::EditorInkmarkFont();
+        ASSERT_TRUE(holder_->Inkmark().GetSign()->GetFontData()->SetFontData(
+            font.faceName.c_str(), font.bytes.data(), DWORD(font.bytes.size())));
     }
     QImage Paint(int width, int height, int mode) {
         QImage image(width, height, QImage::Format_RGB32);

@@ -35,10 +35,11 @@ DialogTemplate captionTemplate() {
             {P::kVerticalCombo, ControlKind::ComboBox, "", 175, 33, 65, 60, CBS_DROPDOWNLIST | WS_TABSTOP},
             {P::kFontButton, ControlKind::PushButton, "Choose Fo&nt", 7, 59, 70, 14, WS_TABSTOP},
             {IDC_STATIC, ControlKind::GroupBox, "Caption &text", 7, 76, 238, 40},
-            {P::kTextEdit, ControlKind::Edit, "", 12, 90, 158, 12, WS_TABSTOP | ES_AUTOHSCROLL},
-            {P::kSignerCaptionRadio, ControlKind::RadioButton, "Signer's caption", 176, 86, 66, 10,
+            // The line choices are as wide as their texts need in the page's font; the edit gives way.
+            {P::kTextEdit, ControlKind::Edit, "", 12, 90, 148, 12, WS_TABSTOP | ES_AUTOHSCROLL},
+            {P::kSignerCaptionRadio, ControlKind::RadioButton, "Signer's caption", 165, 86, 77, 10,
              WS_GROUP | WS_TABSTOP},
-            {P::kMessageRadio, ControlKind::RadioButton, "Inkmark message", 176, 100, 66, 10},
+            {P::kMessageRadio, ControlKind::RadioButton, "Inkmark message", 165, 100, 77, 10},
             {P::kPreviewGroup, ControlKind::GroupBox, "Caption Preview", 7, 119, 238, 94},
         }};
 }

@@ -8,7 +8,11 @@
 #include "corvane/ui/common_dialogs.h"
 #include "service_modules.h"
 
+#include <QAbstractButton>
+#include <QHeaderView>
 #include <QImage>
+#include <QLabel>
+#include <QTreeWidget>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -256,6 +260,37 @@ TEST_F(CaptionPages, ThePreviewPageDrawsTheInkmarkAtTheChosenSize) {
         });
         sheet.DoModal();
     }
+}
+
+// Every text on the Primary and Caption pages shows whole in the font it is drawn in: a button's or a
+// label's text within its control, a list's heading within its column.
+TEST_F(CaptionPages, ThePagesTextsAreNotCut) {
+    CDefinitions sheet(kCaption, nullptr, 0);
+    sheet.SetMode(kDefinitionsNew, &ink);
+    sheet.UserPage().SetModeAndTime(kDefinitionsNew, CTime(time_t(1700000000)));
+    ScriptedRunner runner;
+    runner.ExpectDialog(kCaption, [&](ScriptedDialog& d) {
+        for (const int page : {0, 3}) {
+            d.SelectPage(page);
+            QWidget* shown = sheet.GetActivePage()->GetSafeWidget();
+            ASSERT_NE(shown, nullptr);
+            for (QWidget* control : shown->findChildren<QWidget*>()) {
+                const auto* button = qobject_cast<QAbstractButton*>(control);
+                const auto* label = qobject_cast<QLabel*>(control);
+                if ((button && !button->text().isEmpty()) ||
+                    (label && !label->text().isEmpty() && !label->wordWrap()))
+                    EXPECT_LE(control->sizeHint().width(), control->width())
+                        << page << ": " << (button ? button->text() : label->text()).toStdString();
+                if (const auto* list = qobject_cast<QTreeWidget*>(control))
+                    for (int column = 0; column < list->columnCount(); ++column)
+                        EXPECT_LE(list->header()->sectionSizeHint(column), list->columnWidth(column))
+                            << page << ": " << list->headerItem()->text(column).toStdString();
+            }
+        }
+        d.Click(IDCANCEL);
+    });
+    sheet.DoModal();
+    EXPECT_TRUE(runner.Done());
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "font_fixtures.h"
 
+#include "corvane/outline/font_file.h"
 #include "corvane/outline/tt_font.h"
 
 #include <cstdlib>
@@ -67,6 +68,14 @@ FontSource HintedSymbolFont() {
         hints.push_back({2, -1, 5, 3, -1}); // inner high edge from the outer high edge, gray
         hints.push_back({2, -1, 9, 0, 3});  // and interpolated between the outer edges
     }
+    return font;
+}
+
+InkmarkFont EditorInkmarkFont() {
+    const corvane::InkmarkFontFile written = corvane::WriteInkmarkFont(PlainSymbolFont(), nullptr);
+    EXPECT_EQ(written.failure, "");
+    InkmarkFont font{written.fontName, corvane::InkmarkTitle(written.fontName), ReadFile(written.path)};
+    std::filesystem::remove(written.path);
     return font;
 }
 

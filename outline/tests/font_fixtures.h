@@ -18,6 +18,15 @@ corvane::FontSource HintedSymbolFont();
 // The same outline without hint commands.
 corvane::FontSource PlainSymbolFont();
 
+// The plain symbol font as the editor writes a new inkmark's font (named by random digits), with the face
+// name the editor hands to the inkmark ("Ambrel of " and the digits).
+struct InkmarkFont {
+    std::string family;
+    std::string faceName;
+    std::vector<uint8_t> bytes;
+};
+InkmarkFont EditorInkmarkFont();
+
 std::filesystem::path TempPath(const std::string& name);
 std::vector<uint8_t> ReadFile(const std::filesystem::path& path);
 // Builds `source` with the clock at `time` and writes it to `path`; the build's and the write's results

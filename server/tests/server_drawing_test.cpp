@@ -54,12 +54,11 @@ protected:
         CSignature& holder = document_->GetHolder();
         ASSERT_TRUE(holder.m_inkmark.Open(CORVANE_INKMARK_SAMPLES "/plain.dmk", TRUE, nullptr));
         holder.m_loaded = TRUE;
-        // The sample's font bytes are no font: a symbol written by the font writer takes their place.
-        const std::filesystem::path path = fixtures::TempPath("server-ink.ttf");
-        fixtures::WriteFont(fixtures::PlainSymbolFont(), path);
-        const std::vector<uint8_t> font = fixtures::ReadFile(path);
-        ASSERT_TRUE(holder.m_inkmark.GetSign()->GetFontData()->SetFontData("test signature", font.data(),
-                                                                           DWORD(font.size())));
+        // The sample's font bytes are no font: the symbol font as the editor writes and names it takes
+        // their place.
+        const fixtures::InkmarkFont font = fixtures::EditorInkmarkFont();
+        ASSERT_TRUE(holder.m_inkmark.GetSign()->GetFontData()->SetFontData(
+            font.faceName.c_str(), font.bytes.data(), DWORD(font.bytes.size())));
         document_->SetDisplayMode(2);
     }
     void TearDown() override {

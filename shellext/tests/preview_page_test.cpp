@@ -4,10 +4,12 @@
 #include "corvane/base/module.h"
 #include "corvane/com/runtime.h"
 #include "corvane/engine/crypt_data.h"
+#include "corvane/outline/font_file.h"
 #include "corvane/shellext/preview_ids.h"
+#include "corvane/testing/glyph_overlap.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/testing/shell_host.h"
-#include "corvane/testing/test_fonts.h"
+#include "font_fixtures.h"
 #include "golden.h"
 #include "program.h"
 #include "registration.h"
@@ -90,23 +92,27 @@ protected:
     }
     void TearDown() override { CoUninitialize(); }
 
-    // The sample inkmark with a real TrueType face in place of its font bytes.
-    static void MakeSampleWithFont(const std::string& path) {
+    // The sample inkmark with the font the editor writes for a new inkmark, under the face name the editor
+    // gives it, in place of its font bytes.
+    void MakeSampleWithFont(const std::string& path) {
+        font = fixtures::EditorInkmarkFont();
         CCryptData inkmark;
         ASSERT_TRUE(
             inkmark.Open((std::string(CORVANE_INKMARK_SAMPLES) + "/plain.dmk").c_str(), FALSE, nullptr));
-        const std::vector<uint8_t> face = corvane::testing::MakeBlankGlyphFont(kFace);
-        ASSERT_TRUE(inkmark.GetSign()->GetFontData()->SetFontData(kFace, face.data(), DWORD(face.size())));
+        ASSERT_TRUE(inkmark.GetSign()->GetFontData()->SetFontData(font.faceName.c_str(), font.bytes.data(),
+                                                                  DWORD(font.bytes.size())));
         ASSERT_TRUE(inkmark.SaveToFile(CString(path)));
     }
-    static constexpr const char* kFace = "Inkmark Preview Face";
 
     fs::path folder;
     std::string sample;
+    fixtures::InkmarkFont font;
 };
 
+// The preview draws its "X" as the signature glyph of the inkmark's font (the font maps it so), at seven
+// eighths of the slider's size, as the font file renders it alone.
 TEST_F(PreviewPage, OneFileGivesOnePageThatPreviewsInTheInkmarksFontAtTheSlidersSize) {
-    const std::string face = kFace;
+    const QByteArray bytes(reinterpret_cast<const char*>(font.bytes.data()), qsizetype(font.bytes.size()));
     ShellHost host;
     const auto& handlers = host.Open({sample});
     ASSERT_EQ(handlers.size(), 1u);
@@ -119,12 +125,15 @@ TEST_F(PreviewPage, OneFileGivesOnePageThatPreviewsInTheInkmarksFontAtTheSliders
         EXPECT_EQ(sheet.Position(kSizeSlider), 100);
         QWidget* preview = previewOf(sheet);
         ASSERT_NE(preview, nullptr);
-        EXPECT_EQ(preview->font().family().toStdString(), face);
+        EXPECT_EQ(preview->font().family().toStdString(), font.family);
         EXPECT_EQ(preview->font().pixelSize(), 88) << "seven eighths of the size";
+        double overlap = corvane::testing::GlyphOverlap(preview->grab().toImage(), bytes, 88, u'X');
+        std::printf("Shell preview against the font file's glyph: IoU %.3f\n", overlap);
+        EXPECT_GE(overlap, 0.9);
 
         sheet.SetSlider(kSizeSlider, 200);
         EXPECT_EQ(sheet.Text(kSizeLabel), "Font size: 200 pixels");
-        EXPECT_EQ(preview->font().family().toStdString(), face);
+        EXPECT_EQ(preview->font().family().toStdString(), font.family);
         EXPECT_EQ(preview->font().pixelSize(), 175);
         sheet.Click(IDOK);
     });

@@ -19,12 +19,14 @@
 #include "corvane/engine_ui/signable_data_dlg.h"
 #include "corvane/engine_ui/verify_password_dlg.h"
 #include "corvane/signature_corpus/corpus.h"
+#include "corvane/testing/glyph_overlap.h"
 #include "corvane/testing/login_script.h"
 #include "create_fixture.h"
 #include "editor_fixture.h"
 #include "font_readers.h"
 #include "inkmark_fixture.h"
 
+#include <QFile>
 #include <gmock/gmock.h>
 
 namespace corvane::engine::testing {
@@ -50,6 +52,27 @@ void SaveNewSheet(ScriptedDialog& dialog) {
     dialog.SetText(10034, "dana@example.org");
     dialog.SelectPage(sheet.GetPageIndex(&sheet.userPage));
     dialog.Click(IDOK);
+}
+
+// The Preview page of a new inkmark's sheet draws the signature glyph of the inkmark's own font (the
+// blank, at seven eighths of the cell the slider chooses), as the font file renders it alone; at 60 pixels
+// the whole signature fits the page.
+void ExpectPreviewDrawsTheInkmarksFont(ScriptedDialog& dialog) {
+    auto& sheet = dynamic_cast<CDefinitions&>(dialog.Dialog());
+    dialog.SelectPage(sheet.GetPageIndex(&sheet.previewPage));
+    EXPECT_TRUE(sheet.previewPage.IsFontLoaded());
+    dialog.SetSlider(CSignPreview::kSlider, 60);
+    CInkmarkSample& sample = sheet.previewPage.Sample();
+    sample.Invalidate();
+    sample.PaintIntoBuffer();
+    const QImage& buffer = sample.BackBuffer();
+    QFile file(QString::fromStdString(sheet.previewPage.GetFontPath().str()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    // Inside the sunken frame.
+    const double overlap = corvane::testing::GlyphOverlap(buffer.copy(buffer.rect().adjusted(1, 1, -1, -1)),
+                                                          file.readAll(), 53, u' ');
+    std::printf("Preview page against the font file's glyph: IoU %.3f\n", overlap);
+    EXPECT_GE(overlap, 0.9);
 }
 
 class InkmarkCommands : public CreateTest {
@@ -213,7 +236,10 @@ TEST_F(InkmarkCommands, TheMainRoadEndsInAnInkmarkFileThatDrawsTheSignature) {
         ScriptedRunner runner;
         CBMPView* view = OpenImage(runner, image);
         ASSERT_NE(view, nullptr);
-        runner.ExpectDialog(kDefinitionsSheet, SaveNewSheet);
+        runner.ExpectDialog(kDefinitionsSheet, [](ScriptedDialog& sheet) {
+            ExpectPreviewDrawsTheInkmarksFont(sheet);
+            SaveNewSheet(sheet);
+        });
         runner.ExpectFile(dmk);
         runner.ExpectMessageBox(kCreated);
         road.start(*frame, *app, *view);

@@ -485,8 +485,9 @@ int CListCtrl::InsertColumn(int column, const char* heading, int format, int wid
     list->headerItem()->setTextAlignment(at, format == LVCFMT_RIGHT    ? Qt::AlignRight
                                              : format == LVCFMT_CENTER ? Qt::AlignHCenter
                                                                        : Qt::AlignLeft);
+    // A heading is never cut: the column is at least as wide as the header needs for it in its font.
     if (width >= 0)
-        list->setColumnWidth(at, width);
+        list->setColumnWidth(at, std::max(width, list->header()->sectionSizeHint(at)));
     return at;
 }
 

@@ -12,9 +12,9 @@ struct MemoryFont {
     QByteArray data;
 };
 
-// The memory font a LOGFONT's face names, if one is registered: its family compared without case, or, for
-// a family longer than the face field holds, the family cut to the field (an inkmark's font is named by
-// 39 digits, a face by at most 31 characters).
+// The memory font a LOGFONT's face names, if one is registered: its family or one of its full names
+// compared without case, or, for a name longer than the face field holds, the name cut to the field (an
+// inkmark's font is named "Ambrel of " and 39 digits, a face by at most 31 characters).
 std::optional<MemoryFont> findMemoryFont(const QString& face);
 
 } // namespace corvane::ui

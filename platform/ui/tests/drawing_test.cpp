@@ -391,15 +391,24 @@ TEST(Drawing, FontLoadedFromBytesDrawsItsBlankGlyph) {
     EXPECT_FALSE(RemoveFontMemResourceEx(handle));
 }
 
-// A face cut to the LOGFONT's 31 characters still finds its memory font, as an inkmark's 39-digit family
-// is cut when the font is selected by name; a face that merely starts the same does not.
-TEST(Drawing, AFaceCutToItsFieldFindsTheLongerMemoryFont) {
+// A face names a memory font by its family or by its full name, whole or cut to the LOGFONT's 31
+// characters, as an inkmark's font ("Ambrel of " and a 39-digit family) is selected; a face that merely
+// starts the same does not.
+TEST(Drawing, AFaceFindsTheMemoryFontByFamilyOrFullNameCutToItsField) {
     const std::string family = "123456789012345678901234567890123456789";
-    const std::vector<uint8_t> bytes = corvane::testing::MakeBlankGlyphFont(family);
+    const std::string fullName = "Ambrel of " + family;
+    const std::vector<uint8_t> bytes = corvane::testing::MakeBlankGlyphFont(family, fullName);
     HANDLE handle = AddFontMemResourceEx(bytes.data(), DWORD(bytes.size()), nullptr, nullptr);
     ASSERT_NE(handle, nullptr);
-    EXPECT_TRUE(ShowsTheSquare(DrawnBlank(family.substr(0, LF_FACESIZE - 1))));
-    EXPECT_FALSE(ShowsTheSquare(DrawnBlank(family.substr(0, 20))));
+    const struct {
+        std::string face;
+        bool found;
+    } cases[] = {{family.substr(0, LF_FACESIZE - 1), true},
+                 {fullName.substr(0, LF_FACESIZE - 1), true},
+                 {"Ambrel of 12345", false},
+                 {family.substr(0, 20), false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ShowsTheSquare(DrawnBlank(c.face)), c.found) << c.face;
     EXPECT_TRUE(RemoveFontMemResourceEx(handle));
 }
 

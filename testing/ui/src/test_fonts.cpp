@@ -33,8 +33,9 @@ uint32_t checksum(const std::vector<uint8_t>& bytes) {
     return sum;
 }
 
-std::vector<uint8_t> nameTable(const std::string& family) {
-    const std::pair<uint16_t, std::string> names[] = {{1, family}, {2, "Regular"}, {4, family}, {6, family}};
+std::vector<uint8_t> nameTable(const std::string& family, const std::string& fullName) {
+    const std::pair<uint16_t, std::string> names[] = {
+        {1, family}, {2, "Regular"}, {4, fullName}, {6, family}};
     Bytes strings;
     Bytes table;
     table.u16(0).u16(std::size(names)).u16(6 + 12 * std::size(names));
@@ -54,7 +55,7 @@ std::vector<uint8_t> nameTable(const std::string& family) {
 
 } // namespace
 
-std::vector<uint8_t> MakeBlankGlyphFont(const std::string& family) {
+std::vector<uint8_t> MakeBlankGlyphFont(const std::string& family, const std::string& fullName) {
     std::map<std::string, std::vector<uint8_t>> tables;
     Bytes head;
     head.u32(0x00010000).u32(0x00010000).u32(0).u32(0x5F0F3CF5).u16(0x000B).u16(1000).zeros(16);
@@ -87,7 +88,7 @@ std::vector<uint8_t> MakeBlankGlyphFont(const std::string& family) {
     Bytes post;
     post.u32(0x00030000).u32(0).u16(uint16_t(-100)).u16(50).u32(0).zeros(16);
     tables["post"] = post.data;
-    tables["name"] = nameTable(family);
+    tables["name"] = nameTable(family, fullName.empty() ? family : fullName);
 
     const uint16_t count = uint16_t(tables.size());
     uint16_t power = 1, selector = 0;
