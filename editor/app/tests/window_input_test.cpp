@@ -186,6 +186,22 @@ TEST_F(WindowInput, AfterBackTheKeysReachTheBitmapView) {
     EXPECT_TRUE(runner.Done());
 }
 
+TEST_F(WindowInput, AfterNextTheKeysAndBarsAreTheSymbolStages) {
+    CBMPView* bitmapView = OpenBitmap(Squares());
+    ASSERT_NE(bitmapView, nullptr);
+    ASSERT_TRUE(frame->m_bitmapStageBar.IsWindowVisible());
+    Key(Window(), Qt::Key_N);
+    RunEvents(1000, [this] { return frame->GetKeyTarget() == kKeyTargetSymbolView; });
+    CZarnSymEditView* view = app->GetSymbolView();
+    ASSERT_NE(view, nullptr) << "N is Next";
+    EXPECT_EQ(QApplication::focusWidget(), view->GetSafeWidget()) << "the symbol view has the keys";
+    EXPECT_FALSE(frame->m_bitmapStageBar.IsWindowVisible()) << "the bitmap stage's bar went with its stage";
+    const BOOL fill = view->IsFillShown();
+    Key(Window(), Qt::Key_F);
+    EXPECT_NE(view->IsFillShown(), fill) << "F is the symbol view's Fill";
+    EXPECT_TRUE(runner.Done());
+}
+
 TEST_F(WindowInput, KeysWithAltAreTheMenusNotTheViews) {
     CBMPView* bitmapView = OpenBitmap(Squares());
     ASSERT_NE(bitmapView, nullptr);
