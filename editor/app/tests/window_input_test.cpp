@@ -139,6 +139,37 @@ TEST_F(WindowInput, AJunctionDraggedInTheSymbolStageMoves) {
     EXPECT_TRUE(runner.Done());
 }
 
+TEST_F(WindowInput, JunctionHandlesGoWhenThePointerLeavesThem) {
+    // A disc: a contour of curves, each junction with handles to show.
+    CBMPView* bitmapView = OpenBitmap(MakeImage(200, 200, [](int row, int column) {
+        return (row - 100) * (row - 100) + (column - 100) * (column - 100) < 60 * 60;
+    }));
+    ASSERT_TRUE(bitmapView && bitmapView->OnNextStage());
+    CZarnSymEditView* view = app->GetSymbolView();
+    ASSERT_NE(view, nullptr);
+    frame->MoveWindow(0, 0, 1600, 900);
+    RunEvents(100);
+    // Without the control points the path tool shows a junction's handles while the pointer is over it.
+    view->SendMessage(WM_COMMAND, ID_HIDE_CONTROLS);
+    view->SendMessage(WM_COMMAND, ID_EDIT_PATH);
+    const auto shown = [view] {
+        QCoreApplication::processEvents();
+        return view->GetPaintWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+    const QImage before = shown();
+    const CZarnContour& contour = *app->GetCurrentSymbol()->GetContour(0);
+    ASSERT_GE(contour.GetSegmentCount(), 3);
+    const CPoint empty(5, 5);
+    for (SHORT segment : {0, 2, 2, 0}) {
+        const CPoint junction = view->SymbolToView(contour.GetSegment(segment)->P3);
+        Move(view, junction);
+        EXPECT_NE(shown(), before) << "the handles of junction " << segment << " under the pointer";
+        Move(view, empty);
+    }
+    EXPECT_EQ(shown(), before) << "no handle stays drawn";
+    EXPECT_TRUE(runner.Done());
+}
+
 TEST_F(WindowInput, AfterF1TheMenuOpensByClick) {
     CBMPView* view = OpenBitmap(Blank(300, 200));
     ASSERT_NE(view, nullptr);
