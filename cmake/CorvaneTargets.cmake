@@ -1,12 +1,13 @@
-# corvane_add_test(NAME SOURCES src... [LIBS lib...] [PROPERTIES prop value...])
+# corvane_add_test(NAME SOURCES src... [LIBS lib...] [PREFIX text] [PROPERTIES prop value...])
 #   A GoogleTest program; each test case runs as its own CTest test in a fresh home with Qt offscreen
 #   (see testing/).
+#   PREFIX starts every case's CTest name (a program running another's cases in another setting).
 #   PROPERTIES adds CTest properties to every case (LABELS, RESOURCE_LOCK, ...).
 function(corvane_add_test name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
+    cmake_parse_arguments(ARG "" "PREFIX" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} corvane_test_main GTest::gtest GTest::gmock)
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "${ARG_PREFIX}"
         PROPERTIES ENVIRONMENT "CORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
                    TIMEOUT 300 ${ARG_PROPERTIES})
 endfunction()

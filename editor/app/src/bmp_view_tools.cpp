@@ -351,6 +351,21 @@ void CBMPView::FinishSelection(CPoint point) {
     ShowSelection(TRUE);
 }
 
+std::optional<CRect> CBMPView::WidenedSelection() const {
+    // An edge dragged nearer than the smallest selection to the one across stops at that distance.
+    const int edge = m_toolMode - kDraggingLeftEdge;
+    const int minimum = int(float(corvane::kMinimumSelection) * m_zoom);
+    CRect widened = m_selection;
+    LONG* edges[] = {&widened.left, &widened.right, &widened.top, &widened.bottom};
+    LONG& moved = *edges[edge];
+    const LONG across = *edges[edge ^ 1];
+    if (std::abs(moved - across) >= minimum)
+        return std::nullopt;
+    moved = edge % 2 == 0 ? across - minimum : across + minimum;
+    widened.NormalizeRect();
+    return widened;
+}
+
 void CBMPView::FinishZoomRectangle(CPoint point) {
     DrawBand(std::nullopt);
     const CPoint end = ClampToDisplay(point);
@@ -446,6 +461,8 @@ void CBMPView::OnMouseMove(UINT flags, CPoint point) {
         const bool horizontal = m_toolMode - kDraggingLeftEdge < 2;
         *edges[m_toolMode - kDraggingLeftEdge] = horizontal ? end.x : end.y;
         ShowSelection(TRUE);
+        // A selection too small to crop shows the frame it will be widened to when the button goes up.
+        DrawBand(WidenedSelection());
         break;
     }
     case kRotating:
@@ -595,16 +612,10 @@ void CBMPView::OnLButtonUp(UINT, CPoint point) {
     case kDraggingLeftEdge + 1:
     case kDraggingLeftEdge + 2:
     case kDraggingBottomEdge: {
-        // An edge dragged nearer than the smallest selection to the one across stops at that distance.
         ShowSelection(FALSE);
-        const int edge = m_toolMode - kDraggingLeftEdge;
-        const int minimum = int(float(corvane::kMinimumSelection) * m_zoom);
-        LONG* edges[] = {&m_selection.left, &m_selection.right, &m_selection.top, &m_selection.bottom};
-        LONG& moved = *edges[edge];
-        const LONG across = *edges[edge ^ 1];
-        const bool lowSide = edge % 2 == 0;
-        if (std::abs(moved - across) < minimum)
-            moved = lowSide ? across - minimum : across + minimum;
+        DrawBand(std::nullopt);
+        if (const std::optional<CRect> widened = WidenedSelection())
+            m_selection = *widened;
         m_selection.NormalizeRect();
         m_toolMode = kSelection;
         ShowSelection(TRUE);

@@ -724,10 +724,15 @@ void CZarnSymEditView::OnMouseMove(UINT flags, CPoint point) {
         m_mouseCaptured = TRUE;
         if (Current()) {
             m_nearestPosition = SymbolToView(Current()->P3);
-            if (previous.contour != m_contourIndex || previous.segment != m_segmentIndex) {
+            // The marker and the handles come and go together: the previous junction's handles are still
+            // drawn only while the marker is, and a junction hovered again after the pointer left it shows
+            // them again.
+            const BOOL moved = previous.contour != m_contourIndex || previous.segment != m_segmentIndex;
+            if (moved || !m_markerShown) {
+                const BOOL handlesShown = m_markerShown;
                 if (m_markerShown)
                     DrawMarker(m_markerPosition);
-                if (previous.Found()) {
+                if (handlesShown && previous.Found()) {
                     const ZarnSegmentPlace now{m_contourIndex, m_segmentIndex};
                     SelectPlace(previous);
                     DrawJunctionHandles();

@@ -91,6 +91,20 @@ protected:
         return bar->GetPaneText(bar->CommandToIndex(ID_INDICATOR_SCREEN));
     }
     const CMonoDib& Image() { return *app->GetCurrentBitmap(); }
+    // What the view shows once the paints pending are done.
+    static QImage Shown(CWnd* view) {
+        QCoreApplication::processEvents();
+        return view->GetPaintWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+    // A blank image open in the bitmap view with a crop selection dragged from `from` to `to`.
+    CBMPView* SelectOnBlank(CPoint from, CPoint to) {
+        CBMPView* view = OpenBitmap(Blank(300, 200));
+        if (!view)
+            return nullptr;
+        Command(ID_CROP);
+        Drag(view, from, to);
+        return view;
+    }
 
     ScriptedRunner runner;
 };
@@ -122,6 +136,32 @@ TEST_F(WindowInput, TheBitmapToolsWorkWithTheMouse) {
     EXPECT_TRUE(runner.Done());
 }
 
+TEST_F(WindowInput, AnEdgeDraggedTooNearShowsTheFrameItWillBeWidenedTo) {
+    CBMPView* view = SelectOnBlank(CPoint(100, 60), CPoint(180, 150));
+    ASSERT_NE(view, nullptr);
+    // The marks in the last column of a selection 50 pixels wide from the left edge: where a narrower one
+    // ends.
+    const auto marksAtSmallestWidth = [view] {
+        const QImage shown = Shown(view);
+        int marks = 0;
+        for (int row = 70; row < 140; ++row)
+            marks += shown.pixelColor(149, row) != QColor(Qt::white) ? 1 : 0;
+        return marks;
+    };
+    ASSERT_EQ(marksAtSmallestWidth(), 0);
+    Move(view, CPoint(179, 100));
+    Press(view, CPoint(179, 100));
+    Move(view, CPoint(150, 100));
+    Move(view, CPoint(120, 100));
+    EXPECT_GT(marksAtSmallestWidth(), 0) << "the warning frame while the selection is 20 pixels wide";
+    Move(view, CPoint(170, 100));
+    EXPECT_EQ(marksAtSmallestWidth(), 0) << "no frame once the selection is wide enough again";
+    Move(view, CPoint(120, 100));
+    Release(view, CPoint(120, 100));
+    EXPECT_GT(marksAtSmallestWidth(), 0) << "the selection's edge where the frame was, the frame itself gone";
+    EXPECT_TRUE(runner.Done());
+}
+
 TEST_F(WindowInput, AJunctionDraggedInTheSymbolStageMoves) {
     CBMPView* bitmapView = OpenBitmap(Squares());
     ASSERT_TRUE(bitmapView && bitmapView->OnNextStage());
@@ -136,6 +176,33 @@ TEST_F(WindowInput, AJunctionDraggedInTheSymbolStageMoves) {
     const CPoint to(corner.x + 8, corner.y + 4);
     Drag(view, corner, to);
     EXPECT_EQ(view->SymbolToView(app->GetCurrentSymbol()->GetContour(0)->GetSegment(0)->P3), to);
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(WindowInput, JunctionHandlesGoWhenThePointerLeavesThem) {
+    // A disc: a contour of curves, each junction with handles to show.
+    CBMPView* bitmapView = OpenBitmap(MakeImage(200, 200, [](int row, int column) {
+        return (row - 100) * (row - 100) + (column - 100) * (column - 100) < 60 * 60;
+    }));
+    ASSERT_TRUE(bitmapView && bitmapView->OnNextStage());
+    CZarnSymEditView* view = app->GetSymbolView();
+    ASSERT_NE(view, nullptr);
+    frame->MoveWindow(0, 0, 1600, 900);
+    RunEvents(100);
+    // Without the control points the path tool shows a junction's handles while the pointer is over it.
+    view->SendMessage(WM_COMMAND, ID_HIDE_CONTROLS);
+    view->SendMessage(WM_COMMAND, ID_EDIT_PATH);
+    const QImage before = Shown(view);
+    const CZarnContour& contour = *app->GetCurrentSymbol()->GetContour(0);
+    ASSERT_GE(contour.GetSegmentCount(), 3);
+    const CPoint empty(5, 5);
+    for (SHORT segment : {0, 2, 2, 0}) {
+        const CPoint junction = view->SymbolToView(contour.GetSegment(segment)->P3);
+        Move(view, junction);
+        EXPECT_NE(Shown(view), before) << "the handles of junction " << segment << " under the pointer";
+        Move(view, empty);
+    }
+    EXPECT_EQ(Shown(view), before) << "no handle stays drawn";
     EXPECT_TRUE(runner.Done());
 }
 
@@ -186,6 +253,22 @@ TEST_F(WindowInput, AfterBackTheKeysReachTheBitmapView) {
     EXPECT_TRUE(runner.Done());
 }
 
+TEST_F(WindowInput, AfterNextTheKeysAndBarsAreTheSymbolStages) {
+    CBMPView* bitmapView = OpenBitmap(Squares());
+    ASSERT_NE(bitmapView, nullptr);
+    ASSERT_TRUE(frame->m_bitmapStageBar.IsWindowVisible());
+    Key(Window(), Qt::Key_N);
+    RunEvents(1000, [this] { return frame->GetKeyTarget() == kKeyTargetSymbolView; });
+    CZarnSymEditView* view = app->GetSymbolView();
+    ASSERT_NE(view, nullptr) << "N is Next";
+    EXPECT_EQ(QApplication::focusWidget(), view->GetSafeWidget()) << "the symbol view has the keys";
+    EXPECT_FALSE(frame->m_bitmapStageBar.IsWindowVisible()) << "the bitmap stage's bar went with its stage";
+    const BOOL fill = view->IsFillShown();
+    Key(Window(), Qt::Key_F);
+    EXPECT_NE(view->IsFillShown(), fill) << "F is the symbol view's Fill";
+    EXPECT_TRUE(runner.Done());
+}
+
 TEST_F(WindowInput, KeysWithAltAreTheMenusNotTheViews) {
     CBMPView* bitmapView = OpenBitmap(Squares());
     ASSERT_NE(bitmapView, nullptr);
@@ -218,32 +301,23 @@ TEST_F(WindowInput, AfterRotateAndUndoTheViewShowsWhatAFreshPaintShows) {
         view->OnDraw(&dc);
         return painted;
     };
-    const auto shown = [view] {
-        QCoreApplication::processEvents();
-        return view->GetPaintWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    };
     runner.ExpectDialog(IDD_ROTATE, [](ScriptedDialog& d) {
         d.Click(IDC_ROTATE_90);
         d.Click(IDOK);
     });
     Command(ID_ROTATE);
-    QImage now = shown();
+    QImage now = Shown(view);
     EXPECT_EQ(now, fresh(now.size())) << "after Rotate";
     Command(ID_UNDO);
-    now = shown();
+    now = Shown(view);
     EXPECT_EQ(now, fresh(now.size())) << "after Undo";
     EXPECT_TRUE(runner.Done());
 }
 
 TEST_F(WindowInput, TheRotationCentreMarkGoesWithTheButton) {
-    CBMPView* view = OpenBitmap(Blank(300, 200));
+    CBMPView* view = SelectOnBlank(CPoint(100, 50), CPoint(200, 150));
     ASSERT_NE(view, nullptr);
-    Command(ID_CROP);
-    Drag(view, CPoint(100, 50), CPoint(200, 150));
-    const auto centreCross = [view] {
-        QCoreApplication::processEvents();
-        return view->GetPaintWidget()->grab().toImage().pixelColor(145, 100);
-    };
+    const auto centreCross = [view] { return Shown(view).pixelColor(145, 100); };
     Move(view, CPoint(200, 50));
     ASSERT_EQ(view->GetToolMode(), CBMPView::kOnCorner);
     EXPECT_EQ(centreCross(), QColor(Qt::red)) << "the mark of the centre the selection turns round";

@@ -40,7 +40,8 @@ void KeepModalWindowInFront(QWidget* shown) {
 }
 // Hides `widget`; when it was the active top-level window, its owner (else the main window) becomes active
 // in its place, as the system does on its own. Without a window manager nothing else would, and keys would
-// reach no window.
+// reach no window. A window shown as active without the display's focus (a modeless dialog) leaves the
+// focus where it was: the display then reports no change, so the widgets are told of the activation here.
 void HideHandingActivationOn(QWidget* widget) {
     const bool wasActive = widget->isWindow() && widget->isActiveWindow();
     widget->hide();
@@ -49,8 +50,10 @@ void HideHandingActivationOn(QWidget* widget) {
     QWidget* next = widget->parentWidget() ? widget->parentWidget()->window() : nullptr;
     if (CWnd* main = AfxGetMainWnd(); !next && main)
         next = main->GetSafeWidget();
-    if (next && next != widget && next->isVisible())
+    if (next && next != widget && next->isVisible()) {
         next->activateWindow();
+        QApplication::setActiveWindow(next);
+    }
 }
 } // namespace
 

@@ -136,6 +136,9 @@ private:
     CPoint SelectionCorner(int corner) const;
     void MoveOverSelection(CPoint point);
     void FinishSelection(CPoint point);
+    // The selection with its dragged edge put the smallest selection's distance from the edge across,
+    // when the drag brought it nearer; nothing otherwise.
+    std::optional<CRect> WidenedSelection() const;
     void FinishZoomRectangle(CPoint point);
     void ZoomInAt(corvane::PixelPoint imagePoint);
     void CropSelectionNow();
