@@ -6,13 +6,31 @@
 #include "corvane/com/moniker.h"
 #include "remote_wire.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace corvane::remote {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a call waits for its answer. A peer that runs at all answers questions about its table and its
+// objects' make-up at once; a member call may show the peer's dialog, so it waits longer, running the wait
+// pump (corvane/com/remote.h) meanwhile.
+inline constexpr std::chrono::milliseconds kLookupWait{500};
+inline constexpr std::chrono::milliseconds kMemberCallWait{120000};
+// A message begun must arrive whole within this, else its connection is dropped; one sent must leave within
+// it, else the connection is closed (half a message cannot be taken back).
+inline constexpr std::chrono::milliseconds kMessageWait{1000};
+// Requests served inside one another's waits (peers calling back) go this deep; deeper ones are refused.
+inline constexpr int kMaxNesting = 64;
+
+// The member-call wait, shortened by tests that cannot wait two minutes.
+void setMemberCallWaitForTesting(std::chrono::milliseconds wait);
 
 class Connection : public ObjectCoder {
 public:
@@ -25,16 +43,28 @@ public:
     // Closes the socket and gives back every object lent through it.
     void close();
 
+    // Sends a whole message within kMessageWait, taking in what the peer sends meanwhile; false (and the
+    // connection closed) when it could not.
     bool send(MessageKind kind, DWORD call, std::span<const BYTE> payload);
-    // The next whole message; nothing when the peer is gone or sent a malformed length.
-    std::optional<std::vector<BYTE>> receive();
+    // Takes in what the peer has sent, without waiting; false when the peer is gone.
+    bool takeIn();
+    // The next whole message taken in; nothing when none is whole yet. `malformed` when its length is.
+    std::optional<std::vector<BYTE>> nextMessage(bool& malformed);
+    // Whether a message has waited half-arrived since before `limit`.
+    bool stalledSince(Clock::time_point limit) const;
 
     // A lent object by handle (one reference), for the peer's calls on it.
     IUnknown* lent(DWORD handle) const;
     void giveBack(DWORD handle);
 
-    void keepReply(DWORD call, std::vector<BYTE> body) { replies_[call] = std::move(body); }
+    // The calls waiting for an answer: only their replies are kept; any other reply is dropped.
+    void await(DWORD call) { awaited_.insert(call); }
+    void stopAwaiting(DWORD call);
+    void keepReply(DWORD call, std::vector<BYTE> body);
     std::optional<std::vector<BYTE>> takeReply(DWORD call);
+    // A peer that let a call's wait run out is skipped by later calls until it sends anything again.
+    bool silent() const { return silent_; }
+    void setSilent(bool silent) { silent_ = silent; }
 
     void write(WireWriter& out, IUnknown* object) override;
     HRESULT read(WireReader& in, IUnknown** object) override;
@@ -47,6 +77,11 @@ private:
     std::map<DWORD, IUnknown*> lent_;
     DWORD nextHandle_ = 1;
     std::map<DWORD, std::vector<BYTE>> replies_;
+    std::set<DWORD> awaited_;
+    bool silent_ = false;
+    std::vector<BYTE> input_;
+    size_t consumed_ = 0;
+    std::optional<Clock::time_point> partSince_;
 };
 
 // A name in another process's running object table.
@@ -66,7 +101,9 @@ HRESULT listen();
 void serveFor(DWORD milliseconds);
 
 // A call on `connection`: sends the request, serves other calls until the answer comes, and hands over the
-// answer's payload after its result code. RPC_E_DISCONNECTED when the peer goes.
+// answer's payload after its result code. RPC_E_DISCONNECTED when the peer goes, RPC_E_TIMEOUT when it
+// does not answer within the call's wait (kLookupWait; kMemberCallWait for Invoke and CreateInstance
+// unless the thread asked for lookup waits only) or has not answered an earlier call yet.
 HRESULT call(const std::shared_ptr<Connection>& connection, MessageKind kind, std::span<const BYTE> payload,
              std::vector<BYTE>& answer);
 

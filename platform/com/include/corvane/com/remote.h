@@ -16,4 +16,23 @@ void serveRemoteCalls(DWORD milliseconds);
 // watch: when one is readable, serveRemoteCalls(0). The set changes as peers come and go.
 std::vector<int> remoteCallSockets();
 
+// A program with windows sets the pump that a member call on another process's object runs while it waits
+// for the answer (the peer may be showing a dialog; the wait is bounded at two minutes): it repaints the
+// windows and runs timers, but takes no input into the flow that waits. Null removes it.
+using RemoteWaitPump = void (*)();
+void setRemoteWaitPump(RemoteWaitPump pump);
+
+// While one lives, the calls this thread makes on other processes wait no longer than a lookup of the
+// running object table (half a second), member calls included: a scan of the peers must not stall on one.
+class LookupWaitsOnly {
+public:
+    LookupWaitsOnly();
+    ~LookupWaitsOnly();
+    LookupWaitsOnly(const LookupWaitsOnly&) = delete;
+    LookupWaitsOnly& operator=(const LookupWaitsOnly&) = delete;
+
+private:
+    bool previous_;
+};
+
 } // namespace corvane
