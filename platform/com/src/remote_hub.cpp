@@ -23,7 +23,7 @@ struct Hub {
     std::vector<std::shared_ptr<Connection>> connections;
     DWORD nextCall = 1;
     int nesting = 0; // requests being served inside one another
-    std::chrono::milliseconds memberCallWait = kMemberCallWait;
+    std::chrono::milliseconds objectCallWait = kObjectCallWait;
     std::atomic<RemoteWaitPump> pump{nullptr};
 };
 
@@ -109,7 +109,8 @@ void dropStalled() {
     const auto limit = Clock::now() - kMessageWait;
     const auto connections = hub().connections;
     for (const auto& connection : connections)
-        if (connection->stalledSince(limit))
+        // What waits in the socket is taken in first: a process that was busy itself is not a stall.
+        if (connection->stalledSince(limit) && (!connection->takeIn() || connection->stalledSince(limit)))
             forget(connection);
 }
 
@@ -280,12 +281,13 @@ bool Connection::send(MessageKind kind, DWORD call, std::span<const BYTE> payloa
     if (socket_ < 0)
         return false;
     const auto bytes = frame(kind, call, payload);
-    const auto deadline = Clock::now() + kMessageWait;
+    auto deadline = Clock::now() + kMessageWait;
     size_t sent = 0;
     while (sent < bytes.size()) {
         const ssize_t n = ::send(socket_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
         if (n > 0) {
             sent += size_t(n);
+            deadline = Clock::now() + kMessageWait;
             continue;
         }
         if (n < 0 && errno == EINTR)
@@ -319,16 +321,16 @@ bool Connection::takeIn() {
         input_.resize(at + 65536);
         const ssize_t n = ::recv(socket_, input_.data() + at, 65536, 0);
         input_.resize(at + size_t(std::max<ssize_t>(n, 0)));
-        if (n > 0)
+        if (n > 0) {
+            lastArrival_ = Clock::now();
             continue;
+        }
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno == EAGAIN)
             break;
         return false; // closed by the peer, or broken
     }
-    if (input_.size() > consumed_ && !partSince_)
-        partSince_ = Clock::now();
     return true;
 }
 
@@ -350,18 +352,15 @@ std::optional<std::vector<BYTE>> Connection::nextMessage(bool& malformed) {
     if (consumed_ == input_.size()) {
         input_ = {}; // a large message's buffer is not kept
         consumed_ = 0;
-        partSince_.reset();
-    } else {
-        partSince_ = Clock::now(); // the next message begins now
     }
     return body;
 }
 
 bool Connection::stalledSince(Clock::time_point limit) const {
-    if (socket_ < 0 || !partSince_ || *partSince_ >= limit)
+    const size_t waiting = input_.size() - consumed_;
+    if (socket_ < 0 || waiting == 0 || lastArrival_ >= limit)
         return false;
     // A whole message waiting to be handled is not a stall.
-    const size_t waiting = input_.size() - consumed_;
     return waiting < kHeaderLength || waiting - kHeaderLength < loadDword(input_.data() + consumed_);
 }
 
@@ -462,21 +461,22 @@ HRESULT listen() {
 void serveFor(DWORD milliseconds) {
     std::lock_guard lock(hub().mutex);
     round(int(std::min<DWORD>(milliseconds, 0x7FFFFFFF)));
+    // Messages that arrived together are all handled: their socket will not be readable again for them.
+    while (handleTakenIn()) {
+    }
 }
 
-void setMemberCallWaitForTesting(std::chrono::milliseconds wait) {
-    hub().memberCallWait = wait;
+void setObjectCallWaitForTesting(std::chrono::milliseconds wait) {
+    hub().objectCallWait = wait;
 }
 
 HRESULT call(const std::shared_ptr<Connection>& connection, MessageKind kind, std::span<const BYTE> payload,
              std::vector<BYTE>& answer) {
     std::lock_guard lock(hub().mutex);
-    const bool memberCall =
-        !lookupWaitsOnly && (kind == MessageKind::Invoke || kind == MessageKind::CreateInstance);
-    const auto deadline = Clock::now() + (memberCall ? hub().memberCallWait : kLookupWait);
+    const auto deadline = Clock::now() + (lookupWaitsOnly ? kLookupWait : hub().objectCallWait);
     Pending pending{connection};
     start(pending, kind, payload);
-    awaitAll(std::span(&pending, 1), deadline, memberCall ? hub().pump.load() : nullptr);
+    awaitAll(std::span(&pending, 1), deadline, lookupWaitsOnly ? nullptr : hub().pump.load());
     answer = std::move(pending.answer);
     return pending.code;
 }
@@ -501,10 +501,12 @@ std::vector<std::shared_ptr<Connection>> peers() {
     return found;
 }
 
-std::vector<RunningName> runningElsewhere() {
+std::vector<RunningName> runningElsewhere(bool& complete) {
     std::lock_guard lock(hub().mutex);
     std::vector<RunningName> names;
+    complete = true;
     for (const Pending& pending : askEveryPeer(MessageKind::Enumerate, {})) {
+        complete = complete && pending.code != RPC_E_TIMEOUT;
         if (pending.code != S_OK)
             continue;
         WireReader in(pending.answer);
@@ -525,10 +527,11 @@ HRESULT isRunningElsewhere(const std::u16string& key) {
     WireWriter request;
     request.text(key);
     const auto answers = askEveryPeer(MessageKind::IsRunning, request.bytes());
-    return std::any_of(answers.begin(), answers.end(),
-                       [](const Pending& pending) { return pending.code == S_OK; })
-               ? S_OK
-               : S_FALSE;
+    const auto answered = [&](HRESULT code) {
+        return std::any_of(answers.begin(), answers.end(),
+                           [code](const Pending& pending) { return pending.code == code; });
+    };
+    return answered(S_OK) ? S_OK : answered(RPC_E_TIMEOUT) ? RPC_E_TIMEOUT : S_FALSE;
 }
 
 HRESULT objectElsewhere(const std::u16string& key, IUnknown** object) {

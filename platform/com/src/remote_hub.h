@@ -18,19 +18,19 @@ namespace corvane::remote {
 
 using Clock = std::chrono::steady_clock;
 
-// How long a call waits for its answer. A peer that runs at all answers questions about its table and its
-// objects' make-up at once; a member call may show the peer's dialog, so it waits longer, running the wait
-// pump (corvane/com/remote.h) meanwhile.
+// How long a call waits for its answer. A peer that runs at all answers questions about its table at once;
+// a call on one of its objects may show the peer's dialog, so it waits longer, running the wait pump
+// (corvane/com/remote.h) meanwhile.
 inline constexpr std::chrono::milliseconds kLookupWait{500};
-inline constexpr std::chrono::milliseconds kMemberCallWait{120000};
-// A message begun must arrive whole within this, else its connection is dropped; one sent must leave within
-// it, else the connection is closed (half a message cannot be taken back).
+inline constexpr std::chrono::milliseconds kObjectCallWait{120000};
+// A message begun that stops arriving for this long has its connection dropped; one sent that cannot go on
+// leaving for this long has its connection closed (half a message cannot be taken back).
 inline constexpr std::chrono::milliseconds kMessageWait{1000};
 // Requests served inside one another's waits (peers calling back) go this deep; deeper ones are refused.
 inline constexpr int kMaxNesting = 64;
 
-// The member-call wait, shortened by tests that cannot wait two minutes.
-void setMemberCallWaitForTesting(std::chrono::milliseconds wait);
+// The object-call wait, shortened by tests that cannot wait two minutes.
+void setObjectCallWaitForTesting(std::chrono::milliseconds wait);
 
 class Connection : public ObjectCoder {
 public:
@@ -43,14 +43,14 @@ public:
     // Closes the socket and gives back every object lent through it.
     void close();
 
-    // Sends a whole message within kMessageWait, taking in what the peer sends meanwhile; false (and the
-    // connection closed) when it could not.
+    // Sends a whole message, taking in what the peer sends meanwhile; false (and the connection closed)
+    // when the peer takes nothing of it for kMessageWait.
     bool send(MessageKind kind, DWORD call, std::span<const BYTE> payload);
     // Takes in what the peer has sent, without waiting; false when the peer is gone.
     bool takeIn();
     // The next whole message taken in; nothing when none is whole yet. `malformed` when its length is.
     std::optional<std::vector<BYTE>> nextMessage(bool& malformed);
-    // Whether a message has waited half-arrived since before `limit`.
+    // Whether a message is half-arrived and nothing more of it has come since before `limit`.
     bool stalledSince(Clock::time_point limit) const;
 
     // A lent object by handle (one reference), for the peer's calls on it.
@@ -81,7 +81,7 @@ private:
     bool silent_ = false;
     std::vector<BYTE> input_;
     size_t consumed_ = 0;
-    std::optional<Clock::time_point> partSince_;
+    Clock::time_point lastArrival_;
 };
 
 // A name in another process's running object table.
@@ -100,18 +100,19 @@ HRESULT listen();
 // Serves incoming calls for up to `milliseconds` (0: only what is waiting).
 void serveFor(DWORD milliseconds);
 
-// A call on `connection`: sends the request, serves other calls until the answer comes, and hands over the
-// answer's payload after its result code. RPC_E_DISCONNECTED when the peer goes, RPC_E_TIMEOUT when it
-// does not answer within the call's wait (kLookupWait; kMemberCallWait for Invoke and CreateInstance
-// unless the thread asked for lookup waits only) or has not answered an earlier call yet.
+// A call on an object of `connection`'s peer: sends the request, serves other calls until the answer
+// comes, and hands over the answer's payload after its result code. RPC_E_DISCONNECTED when the peer goes,
+// RPC_E_TIMEOUT when it does not answer within kObjectCallWait (kLookupWait while the thread asked for
+// lookup waits only) or has not answered an earlier call yet.
 HRESULT call(const std::shared_ptr<Connection>& connection, MessageKind kind, std::span<const BYTE> payload,
              std::vector<BYTE>& answer);
 
 // The other live processes of this user: a connection to each.
 std::vector<std::shared_ptr<Connection>> peers();
 
-// What the other processes' tables hold, and their objects by moniker key.
-std::vector<RunningName> runningElsewhere();
+// What the other processes' tables hold, and their objects by moniker key. `complete` is false, and
+// isRunningElsewhere answers RPC_E_TIMEOUT instead of S_FALSE, when a peer did not answer in time.
+std::vector<RunningName> runningElsewhere(bool& complete);
 HRESULT isRunningElsewhere(const std::u16string& key);
 HRESULT objectElsewhere(const std::u16string& key, IUnknown** object);
 // A class object offered by another process; REGDB_E_CLASSNOTREG when none offers it.

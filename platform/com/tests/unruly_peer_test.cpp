@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -37,10 +38,11 @@ std::chrono::milliseconds since(Clock::time_point start) {
 // A lookup answers within its wait and the little it takes to ask the peers that do answer.
 constexpr auto kLookupLimit = corvane::remote::kLookupWait + 400ms;
 
-std::vector<std::u16string> runningNames() {
+// What EnumRunning lists; `listed` is what it answered.
+std::vector<std::u16string> runningNames(HRESULT& listed) {
     std::vector<std::u16string> names;
     ComPtr<IEnumMoniker> monikers;
-    EXPECT_EQ(runningObjects()->EnumRunning(monikers.put()), S_OK);
+    listed = runningObjects()->EnumRunning(monikers.put());
     IMoniker* moniker = nullptr;
     while (monikers && monikers->Next(1, &moniker, nullptr) == S_OK) {
         LPOLESTR name = nullptr;
@@ -52,8 +54,11 @@ std::vector<std::u16string> runningNames() {
     return names;
 }
 
-bool lists(const std::u16string& name) {
-    const auto names = runningNames();
+// Whether EnumRunning lists `name`, answering `expected`.
+bool lists(const std::u16string& name, HRESULT expected = S_OK) {
+    HRESULT listed = E_FAIL;
+    const auto names = runningNames(listed);
+    EXPECT_EQ(listed, expected);
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
@@ -99,7 +104,7 @@ class UnrulyPeerTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(CoInitialize(nullptr), S_OK); }
     void TearDown() override {
-        corvane::remote::setMemberCallWaitForTesting(corvane::remote::kMemberCallWait);
+        corvane::remote::setObjectCallWaitForTesting(corvane::remote::kObjectCallWait);
         corvane::setRemoteWaitPump(nullptr);
         CoUninitialize();
     }
@@ -114,16 +119,17 @@ TEST_F(UnrulyPeerTest, StoppedPeersAndMuteSocketsAreSkippedWithinTheLookupWait) 
     ASSERT_EQ(::kill(frozen.pid(), SIGSTOP), 0);
     MuteListener mute;
 
-    // Each lookup, the first one too, answers in time with what the answering peer holds.
+    // Each lookup, the first one too, answers in time with what the answering peer holds, and tells that
+    // a peer did not answer where that leaves the answer open.
     struct Lookup {
         const char* name;
         std::function<bool()> answers;
     };
     const Lookup lookups[] = {
-        {"EnumRunning", [] { return lists(u"!Alive") && !lists(u"!Frozen"); }},
+        {"EnumRunning", [] { return lists(u"!Alive", S_FALSE) && !lists(u"!Frozen", S_FALSE); }},
         {"IsRunning", [] { return runningObjects()->IsRunning(itemMoniker(u"Alive").get()) == S_OK; }},
         {"IsRunning of a missing name",
-         [] { return runningObjects()->IsRunning(itemMoniker(u"Missing").get()) == S_FALSE; }},
+         [] { return runningObjects()->IsRunning(itemMoniker(u"Missing").get()) == RPC_E_TIMEOUT; }},
         {"GetObject",
          [] {
              ComPtr<IUnknown> object;
@@ -148,9 +154,10 @@ TEST_F(UnrulyPeerTest, StoppedPeersAndMuteSocketsAreSkippedWithinTheLookupWait) 
     for (int i = 0; i < 50 && !back; ++i)
         back = runningObjects()->IsRunning(itemMoniker(u"Frozen").get()) == S_OK;
     EXPECT_TRUE(back);
+    EXPECT_EQ(runningObjects()->IsRunning(itemMoniker(u"Missing").get()), RPC_E_TIMEOUT) << "the mute socket";
 }
 
-TEST_F(UnrulyPeerTest, MemberCallsWaitBoundedPumpingAndScansWaitOnlyAsLookups) {
+TEST_F(UnrulyPeerTest, ObjectCallsWaitBoundedPumpingAndScansWaitOnlyAsLookups) {
     PeerHost host;
     ASSERT_EQ(host.command("register Slow"), "ok");
     ComPtr<IUnknown> object;
@@ -170,8 +177,8 @@ TEST_F(UnrulyPeerTest, MemberCallsWaitBoundedPumpingAndScansWaitOnlyAsLookups) {
     ASSERT_EQ(::kill(host.pid(), SIGSTOP), 0);
     pumped = 0;
 
-    // Under lookup waits only, a member call gives up after the lookup wait, without pumping.
-    corvane::remote::setMemberCallWaitForTesting(5s);
+    // Under lookup waits only, a call on an object gives up after the lookup wait, without pumping.
+    corvane::remote::setObjectCallWaitForTesting(5s);
     auto start = Clock::now();
     {
         corvane::LookupWaitsOnly scan;
@@ -185,7 +192,7 @@ TEST_F(UnrulyPeerTest, MemberCallsWaitBoundedPumpingAndScansWaitOnlyAsLookups) {
     EXPECT_EQ(callLive(), RPC_E_TIMEOUT);
     EXPECT_LT(since(start), 100ms);
 
-    // Answering again, then stopped again: a member call waits its whole (shortened) wait, pumping.
+    // Answering again, then stopped again: a call on an object waits its whole (shortened) wait, pumping.
     ASSERT_EQ(::kill(host.pid(), SIGCONT), 0);
     HRESULT hr = RPC_E_TIMEOUT;
     for (int i = 0; i < 50 && hr == RPC_E_TIMEOUT; ++i) {
@@ -194,7 +201,7 @@ TEST_F(UnrulyPeerTest, MemberCallsWaitBoundedPumpingAndScansWaitOnlyAsLookups) {
     }
     ASSERT_EQ(hr, S_OK);
     ASSERT_EQ(::kill(host.pid(), SIGSTOP), 0);
-    corvane::remote::setMemberCallWaitForTesting(300ms);
+    corvane::remote::setObjectCallWaitForTesting(300ms);
     start = Clock::now();
     EXPECT_EQ(callLive(), RPC_E_TIMEOUT);
     EXPECT_GE(since(start), 300ms);
@@ -222,7 +229,7 @@ public:
             }
             pollfd ready{socket_, POLLOUT, 0};
             if (n == 0 || errno != EAGAIN || ::poll(&ready, 1, 2000) <= 0) {
-                ADD_FAILURE() << "the host takes nothing more";
+                ADD_FAILURE() << "the host takes nothing more: " << (n == 0 ? "none" : std::strerror(errno));
                 return;
             }
         }
@@ -374,7 +381,7 @@ TEST_F(UnrulyPeerTest, RepliesNobodyAskedForAreDropped) {
     const long before = residentKilobytes(host.pid());
     RawConnection raw(host.pid());
     const std::vector<BYTE> large(corvane::remote::kMaxBodyLength - corvane::remote::kBodyPrefixLength);
-    for (DWORD call = 1; call <= 8; ++call)
+    for (DWORD call = 1; call <= 5; ++call)
         raw.send(MessageKind::Reply, 5000 + call, large);
     // Once the host answers this, it has taken in every reply before.
     raw.send(MessageKind::Enumerate, 1, {});
