@@ -2,11 +2,13 @@
 // look-ups they make.
 #pragma once
 
+#include "corvane/com/memory.h"
 #include "corvane/com/moniker.h"
 #include "corvane/testing/piped_child.h"
 
 #include <gtest/gtest.h>
 #include <string>
+#include <vector>
 
 namespace corvane::testing {
 
@@ -35,6 +37,29 @@ inline ComPtr<IRunningObjectTable> runningObjects() {
     ComPtr<IRunningObjectTable> table;
     EXPECT_EQ(GetRunningObjectTable(0, table.put()), S_OK);
     return table;
+}
+
+// The display names EnumRunning lists; `listed` is what it answered.
+inline std::vector<std::u16string> runningNames(HRESULT& listed) {
+    std::vector<std::u16string> names;
+    ComPtr<IEnumMoniker> monikers;
+    listed = runningObjects()->EnumRunning(monikers.put());
+    IMoniker* moniker = nullptr;
+    while (monikers && monikers->Next(1, &moniker, nullptr) == S_OK) {
+        LPOLESTR name = nullptr;
+        moniker->GetDisplayName(nullptr, nullptr, &name);
+        names.emplace_back(name);
+        CoTaskMemFree(name);
+        moniker->Release();
+    }
+    return names;
+}
+
+inline std::vector<std::u16string> runningNames() {
+    HRESULT listed = E_FAIL;
+    auto names = runningNames(listed);
+    EXPECT_EQ(listed, S_OK);
+    return names;
 }
 
 } // namespace corvane::testing

@@ -41,21 +41,6 @@ ComPtr<IDispatch> registeredPeer(PeerHost& host, const std::string& name) {
     return runningPeer(std::u16string(name.begin(), name.end()).c_str());
 }
 
-std::vector<std::u16string> runningNames() {
-    std::vector<std::u16string> names;
-    ComPtr<IEnumMoniker> monikers;
-    EXPECT_EQ(runningObjects()->EnumRunning(monikers.put()), S_OK);
-    IMoniker* moniker = nullptr;
-    while (monikers->Next(1, &moniker, nullptr) == S_OK) {
-        LPOLESTR name = nullptr;
-        moniker->GetDisplayName(nullptr, nullptr, &name);
-        names.emplace_back(name);
-        CoTaskMemFree(name);
-        moniker->Release();
-    }
-    return names;
-}
-
 bool contains(const std::vector<std::u16string>& names, const std::u16string& name) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }

@@ -38,22 +38,6 @@ std::chrono::milliseconds since(Clock::time_point start) {
 // A lookup answers within its wait and the little it takes to ask the peers that do answer.
 constexpr auto kLookupLimit = corvane::remote::kLookupWait + 400ms;
 
-// What EnumRunning lists; `listed` is what it answered.
-std::vector<std::u16string> runningNames(HRESULT& listed) {
-    std::vector<std::u16string> names;
-    ComPtr<IEnumMoniker> monikers;
-    listed = runningObjects()->EnumRunning(monikers.put());
-    IMoniker* moniker = nullptr;
-    while (monikers && monikers->Next(1, &moniker, nullptr) == S_OK) {
-        LPOLESTR name = nullptr;
-        moniker->GetDisplayName(nullptr, nullptr, &name);
-        names.emplace_back(name);
-        CoTaskMemFree(name);
-        moniker->Release();
-    }
-    return names;
-}
-
 // Whether EnumRunning lists `name`, answering `expected`.
 bool lists(const std::u16string& name, HRESULT expected = S_OK) {
     HRESULT listed = E_FAIL;
