@@ -2,6 +2,7 @@
 
 #include "corvane/base/hex.h"
 #include "corvane/base/text.h"
+#include "corvane/com/remote.h"
 #include "corvane/com/runtime.h"
 #include "corvane/engine/crypt_data.h"
 #include "corvane/ole/dispatch_driver.h"
@@ -141,9 +142,13 @@ BOOL ForEachInkmarkPeer(const char* progId, REFIID dispatchIid, const CString& a
     CLSID inkmarkClass{};
     if (FAILED(CLSIDFromProgID(corvane::ansiToWide(progId).c_str(), &inkmarkClass)))
         return FALSE;
+    // A peer that does not answer in time is skipped rather than waited for; the list then lacks what it
+    // runs, so the scan vouches for nothing.
+    const corvane::LookupWaitsOnly scanning;
     corvane::ComPtr<IRunningObjectTable> table;
     corvane::ComPtr<IEnumMoniker> running;
-    if (FAILED(GetRunningObjectTable(0, table.put())) || FAILED(table->EnumRunning(running.put())))
+    HRESULT listed = E_FAIL;
+    if (FAILED(GetRunningObjectTable(0, table.put())) || FAILED(listed = table->EnumRunning(running.put())))
         return FALSE;
     BOOL continueScan = TRUE;
     while (continueScan) {
@@ -171,7 +176,7 @@ BOOL ForEachInkmarkPeer(const char* progId, REFIID dispatchIid, const CString& a
             continue;
         continueScan = visit(peer.get(), object.get(), InkmarkPeerIdentifier(displayName));
     }
-    return continueScan;
+    return continueScan && listed == S_OK;
 }
 
 namespace {
@@ -181,9 +186,14 @@ BOOL checkEarlierInkmark(const CString& application, const CString& document, DW
                          BOOL& previousValid, const EarlierInkmarkValid& isValid) {
     corvane::ComPtr<IMoniker> moniker;
     corvane::ComPtr<IRunningObjectTable> table;
-    if (FAILED(CreateInkmarkItemMoniker(application, document, id, moniker.put())) ||
-        FAILED(GetRunningObjectTable(0, table.put())) || table->IsRunning(moniker.get()) != S_OK) {
-        previousValid = FALSE;
+    const HRESULT found = FAILED(CreateInkmarkItemMoniker(application, document, id, moniker.put())) ||
+                                  FAILED(GetRunningObjectTable(0, table.put()))
+                              ? E_FAIL
+                              : table->IsRunning(moniker.get());
+    if (found != S_OK) {
+        // An inkmark whose process did not answer in time cannot be vouched for, but is not called deleted.
+        if (found != RPC_E_TIMEOUT)
+            previousValid = FALSE;
         return FALSE;
     }
     if (presenceOnly)

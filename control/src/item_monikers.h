@@ -44,7 +44,8 @@ DWORD FreeInkmarkIdentifier(CCryptData& inkmark, DWORD id);
 // A walk over the document's running inkmarks: each peer name whose object is of the class registered for
 // `progId` and answers `dispatchIid` goes to `visit` (its dispatch interface, the running object, the
 // identifier its name ends with), until `visit` answers FALSE. The last answer (TRUE when there was no
-// peer); FALSE when the class, the table or its list cannot be had.
+// peer); FALSE when the class, the table or its list cannot be had, or another process did not answer in
+// time. Every call of the walk waits only as long as a table lookup.
 using InkmarkPeerVisit = std::function<BOOL(IDispatch* peer, IUnknown* running, DWORD id)>;
 BOOL ForEachInkmarkPeer(const char* progId, REFIID dispatchIid, const CString& application,
                         const CString& document, const InkmarkPeerVisit& visit);
@@ -72,7 +73,8 @@ BOOL CollectInkmarkPeer(CCryptData& inkmark, DWORD ownId, IDispatch* peer, DISPI
 // The rule of the earlier inkmarks: each identifier before the inkmark's own (the last of its list) names an
 // inkmark of the document that must be running under its item moniker, and the one just before it must be
 // valid too, unless `quick`, as `isValid` answers for the running object. `previousValid` is set first and
-// cleared when an earlier inkmark is missing or its identifier cannot be read. Whether the rule holds.
+// cleared when an earlier inkmark is missing or its identifier cannot be read (one in a process that did
+// not answer in time is not known to be missing: the rule fails, the flag stays). Whether the rule holds.
 using EarlierInkmarkValid = std::function<BOOL(IUnknown* running)>;
 BOOL CheckEarlierInkmarks(CCryptData& inkmark, const CString& application, const CString& document,
                           BOOL quick, BOOL& previousValid, const EarlierInkmarkValid& isValid);

@@ -20,6 +20,7 @@
 #include "vexel_srv_doc.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -213,6 +214,7 @@ public:
         return ids;
     }
     DWORD id() { return DWORD(std::stoul(ids().back(), nullptr, 16)); }
+    pid_t pid() const { return child_.pid(); }
 
 private:
     corvane::testing::PipedChild child_;
@@ -289,6 +291,27 @@ TEST_F(CrossProcessPeersTest, APeerOfAnotherUserIsRefused) {
     EXPECT_EQ(b.ids().size(), 1u) << "the first object is not listed";
     b("id 5A5A5A5A");
     EXPECT_EQ(b("check 1"), "check 0 previous 0") << "nor found";
+}
+
+TEST_F(CrossProcessPeersTest, AStoppedEarlierObjectIsNeitherWaitedForNorCalledDeleted) {
+    HostedObject a, b;
+    a("names Book Sheet1");
+    a("signed");
+    b("names Book Sheet1");
+    ASSERT_EQ(b("check 1"), "check 1 previous 1");
+    ASSERT_EQ(::kill(a.pid(), SIGSTOP), 0);
+
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(b("check 1"), "check 0 previous 1") << "not vouched for, yet not deleted";
+    EXPECT_TRUE(b("refresh").starts_with("refresh 0 complete 0"))
+        << "a scan that skipped a peer vouches for nothing";
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+
+    ASSERT_EQ(::kill(a.pid(), SIGCONT), 0);
+    std::string answer;
+    for (int i = 0; i < 20 && answer != "check 1 previous 1"; ++i)
+        answer = b("check 1");
+    EXPECT_EQ(answer, "check 1 previous 1");
 }
 
 TEST_F(CrossProcessPeersTest, AnIdentifierOfFewerThanEightDigitsIsInvisibleToScans) {

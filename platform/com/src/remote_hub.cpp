@@ -5,6 +5,8 @@
 #include "remote_socket.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdlib>
 #include <poll.h>
 #include <sys/socket.h>
@@ -20,12 +22,17 @@ struct Hub {
     std::string path;
     std::vector<std::shared_ptr<Connection>> connections;
     DWORD nextCall = 1;
+    int nesting = 0; // requests being served inside one another
+    std::chrono::milliseconds objectCallWait = kObjectCallWait;
+    std::atomic<RemoteWaitPump> pump{nullptr};
 };
 
 Hub& hub() {
     static Hub* instance = new Hub; // outlives the static objects that may still release proxies
     return *instance;
 }
+
+thread_local bool lookupWaitsOnly = false;
 
 void removeSocketFile() {
     if (!hub().path.empty())
@@ -46,7 +53,7 @@ void forget(const std::shared_ptr<Connection>& connection) {
 }
 
 void accept() {
-    const int socket = ::accept4(hub().listener, nullptr, nullptr, SOCK_CLOEXEC);
+    const int socket = acceptFrom(hub().listener);
     if (socket < 0)
         return;
     if (!peerIsTrusted(socket)) {
@@ -56,42 +63,90 @@ void accept() {
     adopt(socket, 0);
 }
 
-// One round: waits up to `milliseconds` for the listener or a connection, then handles one event. A
-// request served may wait for answers itself and so run rounds of its own; the round ends after it,
-// because what this round's poll saw may have been read meanwhile.
+void refuse(Connection& connection, DWORD call, HRESULT code) {
+    WireWriter out;
+    out.dword(DWORD(code));
+    connection.send(MessageKind::Reply, call, out.bytes());
+}
+
+// Handles the whole messages taken in: keeps the replies awaited, drops the others, and serves at most one
+// request (which may wait for answers itself and so handle messages of its own). True when it served one.
+bool handleTakenIn() {
+    const auto connections = hub().connections;
+    for (const auto& connection : connections) {
+        for (;;) {
+            bool malformed = false;
+            const auto message = connection->alive() ? connection->nextMessage(malformed) : std::nullopt;
+            const auto body = message ? parseBody(*message) : std::nullopt;
+            if (malformed || (message && !body)) {
+                forget(connection);
+                break;
+            }
+            if (!body)
+                break;
+            connection->setSilent(false);
+            if (body->kind == MessageKind::Reply) {
+                connection->keepReply(body->call, std::move(*message));
+                continue;
+            }
+            // A peer that nests requests without end (calling back with each answer it owes) would overflow
+            // this process's stack: past the limit its requests are refused.
+            if (hub().nesting >= kMaxNesting && body->kind != MessageKind::Release) {
+                refuse(*connection, body->call, RPC_E_CALL_REJECTED);
+                continue;
+            }
+            ++hub().nesting;
+            serveRequest(connection, *body);
+            --hub().nesting;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Drops the connections whose message has stalled half-sent.
+void dropStalled() {
+    const auto limit = Clock::now() - kMessageWait;
+    const auto connections = hub().connections;
+    for (const auto& connection : connections)
+        // What waits in the socket is taken in first: a process that was busy itself is not a stall.
+        if (connection->stalledSince(limit) && (!connection->takeIn() || connection->stalledSince(limit)))
+            forget(connection);
+}
+
+// One round: handles what was already taken in, else waits up to `milliseconds` (-1: until something comes)
+// for the listener or a connection, takes in what came and handles it. A message may arrive in pieces: each
+// is kept until the message is whole, and a connection that stalls mid-message is dropped.
 void round(int milliseconds) {
+    dropStalled();
+    if (handleTakenIn())
+        return;
     std::vector<std::shared_ptr<Connection>> watched;
     std::vector<pollfd> fds;
     if (hub().listener >= 0)
         fds.push_back({hub().listener, POLLIN, 0});
+    bool partial = false;
     for (const auto& connection : hub().connections)
         if (connection->alive()) {
             watched.push_back(connection);
             fds.push_back({connection->socket(), POLLIN, 0});
+            partial = partial || connection->stalledSince(Clock::time_point::max());
         }
+    // A half-arrived message is looked at again in time to drop it when it stalls.
+    if (partial && (milliseconds < 0 || milliseconds > int(kMessageWait.count())))
+        milliseconds = int(kMessageWait.count());
     // With nothing to watch this only waits, as a caller's loop expects.
-    if (::poll(fds.data(), fds.size(), milliseconds) <= 0)
+    if (::poll(fds.data(), fds.size(), milliseconds) <= 0) {
+        dropStalled();
         return;
+    }
     size_t at = 0;
     if (hub().listener >= 0 && fds[at++].revents)
         accept();
-    for (size_t i = 0; i < watched.size(); ++i) {
-        if (!fds[at + i].revents)
-            continue;
-        const auto& connection = watched[i];
-        const auto message = connection->receive();
-        const auto body = message ? parseBody(*message) : std::nullopt;
-        if (!body) {
-            forget(connection);
-            continue;
-        }
-        if (body->kind == MessageKind::Reply) {
-            connection->keepReply(body->call, std::move(*message));
-            continue;
-        }
-        serveRequest(connection, *body);
-        return;
-    }
+    for (size_t i = 0; i < watched.size(); ++i)
+        if (fds[at + i].revents && !watched[i]->takeIn())
+            forget(watched[i]);
+    handleTakenIn();
 }
 
 HRESULT answerCode(std::vector<BYTE>& answer) {
@@ -103,18 +158,107 @@ HRESULT answerCode(std::vector<BYTE>& answer) {
     return HRESULT(*code);
 }
 
-// Asks every peer the same question about one key; the first that has it answers.
-HRESULT askPeers(MessageKind kind, const std::u16string& key, std::vector<BYTE>& answer,
-                 std::shared_ptr<Connection>& from) {
-    WireWriter request;
-    request.text(key);
-    for (const auto& peer : peers()) {
-        if (call(peer, kind, request.bytes(), answer) == S_OK) {
-            from = peer;
-            return S_OK;
+// A request sent, and what came back for it.
+struct Pending {
+    std::shared_ptr<Connection> connection;
+    DWORD number = 0;
+    bool done = false;
+    HRESULT code = RPC_E_TIMEOUT;
+    std::vector<BYTE> answer;
+};
+
+void start(Pending& pending, MessageKind kind, std::span<const BYTE> payload) {
+    auto& connection = pending.connection;
+    // A peer still owing an answer is skipped, unless what it sent since shows it answering again.
+    if (connection->silent())
+        round(0);
+    if (connection->silent()) {
+        pending.done = true;
+        return;
+    }
+    pending.number = hub().nextCall++;
+    connection->await(pending.number);
+    if (!connection->send(kind, pending.number, payload)) {
+        forget(connection);
+        pending.done = true;
+        pending.code = RPC_E_DISCONNECTED;
+    }
+}
+
+// Whether the answer is in (or the peer gone).
+bool collect(Pending& pending) {
+    if (pending.done)
+        return true;
+    if (auto body = pending.connection->takeReply(pending.number)) {
+        pending.connection->stopAwaiting(pending.number);
+        pending.answer.assign(body->begin() + kBodyPrefixLength, body->end());
+        pending.code = answerCode(pending.answer);
+        pending.done = true;
+    } else if (!pending.connection->alive()) {
+        pending.code = RPC_E_DISCONNECTED;
+        pending.done = true;
+    }
+    return pending.done;
+}
+
+// Serves calls until every answer is in or the deadline passes; a peer that missed it is silent from then
+// on. With a pump, it runs between short rounds.
+void awaitAll(std::span<Pending> all, Clock::time_point deadline, RemoteWaitPump pump) {
+    constexpr std::chrono::milliseconds kPumpEvery{20};
+    for (;;) {
+        bool allDone = true;
+        for (Pending& pending : all)
+            allDone = collect(pending) && allDone;
+        if (allDone)
+            return;
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if (left.count() <= 0)
+            break;
+        if (pump) {
+            left = std::min(left, kPumpEvery);
+            pump();
+        }
+        round(int(left.count()) + 1);
+    }
+    for (Pending& pending : all)
+        if (!pending.done) {
+            pending.connection->stopAwaiting(pending.number);
+            pending.connection->setSilent(true);
+            pending.done = true;
+        }
+}
+
+// Asks every peer the same question at once and waits one lookup wait at most for all the answers: a
+// stopped or hung peer costs that wait once, however many there are.
+std::vector<Pending> askEveryPeer(MessageKind kind, std::span<const BYTE> payload) {
+    std::vector<Pending> all;
+    for (auto& peer : peers())
+        all.push_back({std::move(peer)});
+    const auto deadline = Clock::now() + kLookupWait;
+    for (Pending& pending : all)
+        start(pending, kind, payload);
+    awaitAll(all, deadline, nullptr);
+    return all;
+}
+
+// The object in the first answer that has one; the objects of other answers are given back.
+HRESULT firstObject(std::vector<Pending>& answers, IUnknown** object) {
+    *object = nullptr;
+    HRESULT found = E_FAIL;
+    for (Pending& pending : answers) {
+        if (pending.code != S_OK)
+            continue;
+        WireReader in(pending.answer);
+        IUnknown* read = nullptr;
+        const HRESULT hr = pending.connection->read(in, &read);
+        if (SUCCEEDED(hr) && !*object) {
+            *object = read;
+            found = hr;
+        } else if (read) {
+            read->Release();
         }
     }
-    return S_FALSE;
+    return found;
 }
 
 } // namespace
@@ -137,20 +281,87 @@ bool Connection::send(MessageKind kind, DWORD call, std::span<const BYTE> payloa
     if (socket_ < 0)
         return false;
     const auto bytes = frame(kind, call, payload);
-    return writeFully(socket_, bytes.data(), bytes.size());
+    auto deadline = Clock::now() + kMessageWait;
+    size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(socket_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent += size_t(n);
+            deadline = Clock::now() + kMessageWait;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        if ((n < 0 && errno != EAGAIN) || left.count() <= 0)
+            break;
+        // The peer may be sending to this process at the same time: what it sends is taken in meanwhile,
+        // so that neither waits on the other's full buffer.
+        pollfd ready{socket_, POLLIN | POLLOUT, 0};
+        if (::poll(&ready, 1, int(left.count())) < 0 && errno != EINTR)
+            break;
+        if ((ready.revents & (POLLIN | POLLHUP)) && !takeIn())
+            break;
+    }
+    if (sent == bytes.size())
+        return true;
+    close();
+    return false;
 }
 
-std::optional<std::vector<BYTE>> Connection::receive() {
-    BYTE header[kHeaderLength];
-    if (socket_ < 0 || !readFully(socket_, header, sizeof header))
+bool Connection::takeIn() {
+    if (socket_ < 0)
+        return false;
+    // Never more than a whole message of the largest size ahead: the rest waits in the socket.
+    constexpr size_t kMostAhead = kHeaderLength + kMaxBodyLength;
+    input_.erase(input_.begin(), input_.begin() + std::ptrdiff_t(consumed_));
+    consumed_ = 0;
+    while (input_.size() < kMostAhead) {
+        const size_t at = input_.size();
+        input_.resize(at + 65536);
+        const ssize_t n = ::recv(socket_, input_.data() + at, 65536, 0);
+        input_.resize(at + size_t(std::max<ssize_t>(n, 0)));
+        if (n > 0) {
+            lastArrival_ = Clock::now();
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && errno == EAGAIN)
+            break;
+        return false; // closed by the peer, or broken
+    }
+    return true;
+}
+
+std::optional<std::vector<BYTE>> Connection::nextMessage(bool& malformed) {
+    malformed = false;
+    const size_t waiting = input_.size() - consumed_;
+    if (waiting < kHeaderLength)
         return std::nullopt;
-    const DWORD length = loadDword(header);
-    if (length < kBodyPrefixLength || length > kMaxBodyLength)
+    const DWORD length = loadDword(input_.data() + consumed_);
+    if (length < kBodyPrefixLength || length > kMaxBodyLength) {
+        malformed = true;
         return std::nullopt;
-    std::vector<BYTE> body(length);
-    if (!readFully(socket_, body.data(), body.size()))
+    }
+    if (waiting - kHeaderLength < length)
         return std::nullopt;
+    const auto begin = input_.begin() + std::ptrdiff_t(consumed_ + kHeaderLength);
+    std::vector<BYTE> body(begin, begin + length);
+    consumed_ += kHeaderLength + length;
+    if (consumed_ == input_.size()) {
+        input_ = {}; // a large message's buffer is not kept
+        consumed_ = 0;
+    }
     return body;
+}
+
+bool Connection::stalledSince(Clock::time_point limit) const {
+    const size_t waiting = input_.size() - consumed_;
+    if (socket_ < 0 || waiting == 0 || lastArrival_ >= limit)
+        return false;
+    // A whole message waiting to be handled is not a stall.
+    return waiting < kHeaderLength || waiting - kHeaderLength < loadDword(input_.data() + consumed_);
 }
 
 IUnknown* Connection::lent(DWORD handle) const {
@@ -165,6 +376,16 @@ void Connection::giveBack(DWORD handle) {
     IUnknown* object = found->second;
     lent_.erase(found);
     object->Release();
+}
+
+void Connection::stopAwaiting(DWORD call) {
+    awaited_.erase(call);
+    replies_.erase(call);
+}
+
+void Connection::keepReply(DWORD call, std::vector<BYTE> body) {
+    if (awaited_.count(call))
+        replies_[call] = std::move(body);
 }
 
 std::optional<std::vector<BYTE>> Connection::takeReply(DWORD call) {
@@ -240,25 +461,24 @@ HRESULT listen() {
 void serveFor(DWORD milliseconds) {
     std::lock_guard lock(hub().mutex);
     round(int(std::min<DWORD>(milliseconds, 0x7FFFFFFF)));
+    // Messages that arrived together are all handled: their socket will not be readable again for them.
+    while (handleTakenIn()) {
+    }
+}
+
+void setObjectCallWaitForTesting(std::chrono::milliseconds wait) {
+    hub().objectCallWait = wait;
 }
 
 HRESULT call(const std::shared_ptr<Connection>& connection, MessageKind kind, std::span<const BYTE> payload,
              std::vector<BYTE>& answer) {
     std::lock_guard lock(hub().mutex);
-    const DWORD number = hub().nextCall++;
-    if (!connection->send(kind, number, payload)) {
-        forget(connection);
-        return RPC_E_DISCONNECTED;
-    }
-    for (;;) {
-        if (auto body = connection->takeReply(number)) {
-            answer.assign(body->begin() + kBodyPrefixLength, body->end());
-            return answerCode(answer);
-        }
-        if (!connection->alive())
-            return RPC_E_DISCONNECTED;
-        round(-1);
-    }
+    const auto deadline = Clock::now() + (lookupWaitsOnly ? kLookupWait : hub().objectCallWait);
+    Pending pending{connection};
+    start(pending, kind, payload);
+    awaitAll(std::span(&pending, 1), deadline, lookupWaitsOnly ? nullptr : hub().pump.load());
+    answer = std::move(pending.answer);
+    return pending.code;
 }
 
 std::vector<std::shared_ptr<Connection>> peers() {
@@ -281,13 +501,15 @@ std::vector<std::shared_ptr<Connection>> peers() {
     return found;
 }
 
-std::vector<RunningName> runningElsewhere() {
+std::vector<RunningName> runningElsewhere(bool& complete) {
+    std::lock_guard lock(hub().mutex);
     std::vector<RunningName> names;
-    std::vector<BYTE> answer;
-    for (const auto& peer : peers()) {
-        if (call(peer, MessageKind::Enumerate, {}, answer) != S_OK)
+    complete = true;
+    for (const Pending& pending : askEveryPeer(MessageKind::Enumerate, {})) {
+        complete = complete && pending.code != RPC_E_TIMEOUT;
+        if (pending.code != S_OK)
             continue;
-        WireReader in(answer);
+        WireReader in(pending.answer);
         const auto count = in.dword();
         for (DWORD i = 0; count && i < *count; ++i) {
             const auto kind = in.dword();
@@ -301,38 +523,44 @@ std::vector<RunningName> runningElsewhere() {
 }
 
 HRESULT isRunningElsewhere(const std::u16string& key) {
-    std::vector<BYTE> answer;
-    std::shared_ptr<Connection> from;
-    return askPeers(MessageKind::IsRunning, key, answer, from);
+    std::lock_guard lock(hub().mutex);
+    WireWriter request;
+    request.text(key);
+    const auto answers = askEveryPeer(MessageKind::IsRunning, request.bytes());
+    const auto answered = [&](HRESULT code) {
+        return std::any_of(answers.begin(), answers.end(),
+                           [code](const Pending& pending) { return pending.code == code; });
+    };
+    return answered(S_OK) ? S_OK : answered(RPC_E_TIMEOUT) ? RPC_E_TIMEOUT : S_FALSE;
 }
 
 HRESULT objectElsewhere(const std::u16string& key, IUnknown** object) {
-    *object = nullptr;
-    std::vector<BYTE> answer;
-    std::shared_ptr<Connection> from;
-    if (askPeers(MessageKind::GetObject, key, answer, from) != S_OK)
-        return MK_E_UNAVAILABLE;
-    WireReader in(answer);
     std::lock_guard lock(hub().mutex);
-    return from->read(in, object);
+    WireWriter request;
+    request.text(key);
+    auto answers = askEveryPeer(MessageKind::GetObject, request.bytes());
+    return FAILED(firstObject(answers, object)) ? MK_E_UNAVAILABLE : S_OK;
 }
 
 HRESULT classObjectElsewhere(REFCLSID clsid, IUnknown** object) {
-    *object = nullptr;
+    std::lock_guard lock(hub().mutex);
     WireWriter request;
     request.guid(clsid);
-    std::vector<BYTE> answer;
-    for (const auto& peer : peers()) {
-        if (call(peer, MessageKind::GetClassObject, request.bytes(), answer) != S_OK)
-            continue;
-        WireReader in(answer);
-        std::lock_guard lock(hub().mutex);
-        return peer->read(in, object);
-    }
-    return REGDB_E_CLASSNOTREG;
+    auto answers = askEveryPeer(MessageKind::GetClassObject, request.bytes());
+    return FAILED(firstObject(answers, object)) ? REGDB_E_CLASSNOTREG : S_OK;
 }
 
 } // namespace corvane::remote
+
+corvane::LookupWaitsOnly::LookupWaitsOnly() : previous_(std::exchange(remote::lookupWaitsOnly, true)) {}
+
+corvane::LookupWaitsOnly::~LookupWaitsOnly() {
+    remote::lookupWaitsOnly = previous_;
+}
+
+void corvane::setRemoteWaitPump(RemoteWaitPump pump) {
+    remote::hub().pump.store(pump);
+}
 
 void corvane::serveRemoteCalls(DWORD milliseconds) {
     remote::serveFor(milliseconds);

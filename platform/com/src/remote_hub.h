@@ -6,13 +6,31 @@
 #include "corvane/com/moniker.h"
 #include "remote_wire.h"
 
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace corvane::remote {
+
+using Clock = std::chrono::steady_clock;
+
+// How long a call waits for its answer. A peer that runs at all answers questions about its table at once;
+// a call on one of its objects may show the peer's dialog, so it waits longer, running the wait pump
+// (corvane/com/remote.h) meanwhile.
+inline constexpr std::chrono::milliseconds kLookupWait{500};
+inline constexpr std::chrono::milliseconds kObjectCallWait{120000};
+// A message begun that stops arriving for this long has its connection dropped; one sent that cannot go on
+// leaving for this long has its connection closed (half a message cannot be taken back).
+inline constexpr std::chrono::milliseconds kMessageWait{1000};
+// Requests served inside one another's waits (peers calling back) go this deep; deeper ones are refused.
+inline constexpr int kMaxNesting = 64;
+
+// The object-call wait, shortened by tests that cannot wait two minutes.
+void setObjectCallWaitForTesting(std::chrono::milliseconds wait);
 
 class Connection : public ObjectCoder {
 public:
@@ -25,16 +43,28 @@ public:
     // Closes the socket and gives back every object lent through it.
     void close();
 
+    // Sends a whole message, taking in what the peer sends meanwhile; false (and the connection closed)
+    // when the peer takes nothing of it for kMessageWait.
     bool send(MessageKind kind, DWORD call, std::span<const BYTE> payload);
-    // The next whole message; nothing when the peer is gone or sent a malformed length.
-    std::optional<std::vector<BYTE>> receive();
+    // Takes in what the peer has sent, without waiting; false when the peer is gone.
+    bool takeIn();
+    // The next whole message taken in; nothing when none is whole yet. `malformed` when its length is.
+    std::optional<std::vector<BYTE>> nextMessage(bool& malformed);
+    // Whether a message is half-arrived and nothing more of it has come since before `limit`.
+    bool stalledSince(Clock::time_point limit) const;
 
     // A lent object by handle (one reference), for the peer's calls on it.
     IUnknown* lent(DWORD handle) const;
     void giveBack(DWORD handle);
 
-    void keepReply(DWORD call, std::vector<BYTE> body) { replies_[call] = std::move(body); }
+    // The calls waiting for an answer: only their replies are kept; any other reply is dropped.
+    void await(DWORD call) { awaited_.insert(call); }
+    void stopAwaiting(DWORD call);
+    void keepReply(DWORD call, std::vector<BYTE> body);
     std::optional<std::vector<BYTE>> takeReply(DWORD call);
+    // A peer that let a call's wait run out is skipped by later calls until it sends anything again.
+    bool silent() const { return silent_; }
+    void setSilent(bool silent) { silent_ = silent; }
 
     void write(WireWriter& out, IUnknown* object) override;
     HRESULT read(WireReader& in, IUnknown** object) override;
@@ -47,6 +77,11 @@ private:
     std::map<DWORD, IUnknown*> lent_;
     DWORD nextHandle_ = 1;
     std::map<DWORD, std::vector<BYTE>> replies_;
+    std::set<DWORD> awaited_;
+    bool silent_ = false;
+    std::vector<BYTE> input_;
+    size_t consumed_ = 0;
+    Clock::time_point lastArrival_;
 };
 
 // A name in another process's running object table.
@@ -65,16 +100,19 @@ HRESULT listen();
 // Serves incoming calls for up to `milliseconds` (0: only what is waiting).
 void serveFor(DWORD milliseconds);
 
-// A call on `connection`: sends the request, serves other calls until the answer comes, and hands over the
-// answer's payload after its result code. RPC_E_DISCONNECTED when the peer goes.
+// A call on an object of `connection`'s peer: sends the request, serves other calls until the answer
+// comes, and hands over the answer's payload after its result code. RPC_E_DISCONNECTED when the peer goes,
+// RPC_E_TIMEOUT when it does not answer within kObjectCallWait (kLookupWait while the thread asked for
+// lookup waits only) or has not answered an earlier call yet.
 HRESULT call(const std::shared_ptr<Connection>& connection, MessageKind kind, std::span<const BYTE> payload,
              std::vector<BYTE>& answer);
 
 // The other live processes of this user: a connection to each.
 std::vector<std::shared_ptr<Connection>> peers();
 
-// What the other processes' tables hold, and their objects by moniker key.
-std::vector<RunningName> runningElsewhere();
+// What the other processes' tables hold, and their objects by moniker key. `complete` is false, and
+// isRunningElsewhere answers RPC_E_TIMEOUT instead of S_FALSE, when a peer did not answer in time.
+std::vector<RunningName> runningElsewhere(bool& complete);
 HRESULT isRunningElsewhere(const std::u16string& key);
 HRESULT objectElsewhere(const std::u16string& key, IUnknown** object);
 // A class object offered by another process; REGDB_E_CLASSNOTREG when none offers it.

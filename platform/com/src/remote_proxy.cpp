@@ -184,7 +184,9 @@ private:
             }
         std::vector<BYTE> answer;
         const HRESULT hr = callOnHandle(MessageKind::QueryInterface, &riid, answer);
-        if (hr == RPC_E_DISCONNECTED || hr == RPC_E_INVALID_DATAPACKET)
+        // Only the peer's own answer is kept: a call that failed on the way (gone, malformed, too late)
+        // says nothing about the object.
+        if (FAILED(hr) && hr != E_NOINTERFACE)
             return hr;
         WireReader in(answer);
         const auto answered = SUCCEEDED(hr) ? in.byte() : std::optional<BYTE>(0);

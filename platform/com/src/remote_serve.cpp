@@ -51,13 +51,15 @@ void answerObject(Connection& connection, DWORD call, HRESULT code, IUnknown* ob
 }
 
 void serveInvoke(Connection& connection, DWORD call, std::span<const BYTE> payload) {
+    // The object first: arguments (and the proxies they make) are read only for a call that can be made.
+    const auto handle = WireReader(payload).dword();
+    IUnknown* object = handle ? connection.lent(*handle) : nullptr;
+    ComPtr<IDispatch> dispatch;
+    if (!object || FAILED(object->QueryInterface(IID_IDispatch, dispatch.putVoid())))
+        return replyCode(connection, call, handle ? E_NOINTERFACE : RPC_E_INVALID_DATAPACKET);
     InvokeRequest request;
     if (HRESULT hr = readInvokeRequest(payload, request, connection); FAILED(hr))
         return replyCode(connection, call, hr);
-    IUnknown* object = connection.lent(request.handle);
-    ComPtr<IDispatch> dispatch;
-    if (!object || FAILED(object->QueryInterface(IID_IDispatch, dispatch.putVoid())))
-        return replyCode(connection, call, E_NOINTERFACE);
     DISPPARAMS params{request.arguments.data(), request.named.data(), UINT(request.arguments.size()),
                       UINT(request.named.size())};
     VARIANT result;

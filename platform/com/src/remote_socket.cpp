@@ -91,7 +91,7 @@ ConnectResult connectTo(const std::string& folder, pid_t pid, int& socket) {
     sockaddr_un address;
     if (!fillAddress(path, address))
         return ConnectResult::Refused;
-    const int candidate = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int candidate = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (candidate < 0)
         return ConnectResult::Refused;
     int result;
@@ -99,6 +99,7 @@ ConnectResult connectTo(const std::string& folder, pid_t pid, int& socket) {
         result = ::connect(candidate, reinterpret_cast<sockaddr*>(&address), sizeof address);
     } while (result != 0 && errno == EINTR);
     if (result != 0) {
+        // EAGAIN: the listener's queue is full, as a stopped process leaves it; it is alive, so not stale.
         const bool stale = errno == ECONNREFUSED || errno == ENOENT;
         ::close(candidate);
         if (stale)
@@ -125,32 +126,8 @@ void setTrustedUserForTesting(uid_t user) {
     trustedUser = user;
 }
 
-namespace {
-
-// Moves all `length` bytes with `step` (a recv or a send), through interruptions.
-template <class Byte, class Step> bool transfer(Byte* at, size_t length, Step step) {
-    while (length > 0) {
-        const ssize_t n = step(at, length);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        at += n;
-        length -= size_t(n);
-    }
-    return true;
-}
-
-} // namespace
-
-bool readFully(int socket, void* buffer, size_t length) {
-    return transfer(static_cast<char*>(buffer), length,
-                    [socket](char* at, size_t left) { return ::recv(socket, at, left, 0); });
-}
-
-bool writeFully(int socket, const void* buffer, size_t length) {
-    return transfer(static_cast<const char*>(buffer), length,
-                    [socket](const char* at, size_t left) { return ::send(socket, at, left, MSG_NOSIGNAL); });
+int acceptFrom(int listener) {
+    return ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
 }
 
 } // namespace corvane::remote

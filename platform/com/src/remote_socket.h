@@ -20,8 +20,9 @@ int listenAt(const std::string& folder, pid_t pid, std::string& path);
 std::vector<pid_t> socketOwners(const std::string& folder);
 
 enum class ConnectResult { Connected, Stale, Refused };
-// Connects to `pid`'s socket. A socket nobody listens on is Stale and its file is removed; a peer of
-// another user is Refused.
+// Connects to `pid`'s socket without waiting: the socket handed back does not block. A socket nobody
+// listens on is Stale and its file is removed; a peer of another user, or one whose queue of connections is
+// full (a process that is stopped or hung accepts none), is Refused.
 ConnectResult connectTo(const std::string& folder, pid_t pid, int& socket);
 
 // Whether the process at the other end of `socket` runs as the user this process expects (its own).
@@ -29,8 +30,7 @@ bool peerIsTrusted(int socket);
 // Which user counts as trusted: the credential check's seam for tests, which cannot run a second user.
 void setTrustedUserForTesting(uid_t user);
 
-// Whole reads and writes; false when the peer is gone.
-bool readFully(int socket, void* buffer, size_t length);
-bool writeFully(int socket, const void* buffer, size_t length);
+// Accepts a connection on `listener` as a socket that does not block; -1 when none is waiting.
+int acceptFrom(int listener);
 
 } // namespace corvane::remote

@@ -146,11 +146,12 @@ public:
         if (!monikers)
             return E_INVALIDARG;
         std::vector<ComPtr<IMoniker>> snapshot = registeredMonikers();
-        for (const auto& name : remote::runningElsewhere())
+        bool complete = true;
+        for (const auto& name : remote::runningElsewhere(complete))
             if (ComPtr<IMoniker> moniker; SUCCEEDED(monikerOf(name, moniker)))
                 snapshot.push_back(std::move(moniker));
         // Hands out the monikers that were registered when it was made.
-        return createListEnumerator(
+        const HRESULT hr = createListEnumerator(
             std::move(snapshot),
             +[](const ComPtr<IMoniker>& moniker) {
                 IMoniker* out = nullptr;
@@ -158,6 +159,7 @@ public:
                 return out;
             },
             monikers);
+        return SUCCEEDED(hr) && !complete ? S_FALSE : hr;
     }
 
 private:

@@ -7,7 +7,7 @@
 #include "corvane/com/remote.h"
 #include "corvane/com/runtime.h"
 #include "corvane/testing/another_user.h"
-#include "corvane/testing/piped_child.h"
+#include "peer_host.h"
 #include "peer_object.h"
 #include "remote_socket.h"
 #include "remote_wire.h"
@@ -26,34 +26,6 @@ using corvane::ComPtr;
 using corvane::Variant;
 using namespace corvane::testing;
 
-// A peer host process driven over its standard input.
-class PeerHost {
-public:
-    PeerHost() : child_({PEER_HOST_PATH}) { EXPECT_EQ(child_.readLine(), "ready " + std::to_string(pid())); }
-
-    pid_t pid() const { return child_.pid(); }
-    std::string command(const std::string& text) {
-        child_.writeLine(text);
-        return child_.readLine();
-    }
-    void kill() { child_.kill(); }
-
-private:
-    corvane::testing::PipedChild child_;
-};
-
-ComPtr<IMoniker> itemMoniker(const char16_t* name) {
-    ComPtr<IMoniker> moniker;
-    EXPECT_EQ(CreateItemMoniker(u"!", name, moniker.put()), S_OK);
-    return moniker;
-}
-
-ComPtr<IRunningObjectTable> runningObjects() {
-    ComPtr<IRunningObjectTable> table;
-    EXPECT_EQ(GetRunningObjectTable(0, table.put()), S_OK);
-    return table;
-}
-
 ComPtr<IDispatch> runningPeer(const char16_t* name) {
     ComPtr<IUnknown> object;
     ComPtr<IDispatch> dispatch;
@@ -67,21 +39,6 @@ ComPtr<IDispatch> registeredPeer(PeerHost& host, const std::string& name) {
     if (host.command("register " + name) != "ok")
         return nullptr;
     return runningPeer(std::u16string(name.begin(), name.end()).c_str());
-}
-
-std::vector<std::u16string> runningNames() {
-    std::vector<std::u16string> names;
-    ComPtr<IEnumMoniker> monikers;
-    EXPECT_EQ(runningObjects()->EnumRunning(monikers.put()), S_OK);
-    IMoniker* moniker = nullptr;
-    while (monikers->Next(1, &moniker, nullptr) == S_OK) {
-        LPOLESTR name = nullptr;
-        moniker->GetDisplayName(nullptr, nullptr, &name);
-        names.emplace_back(name);
-        CoTaskMemFree(name);
-        moniker->Release();
-    }
-    return names;
 }
 
 bool contains(const std::vector<std::u16string>& names, const std::u16string& name) {

@@ -19,7 +19,8 @@ LONG lockCount = 0;
 bool everLocked = false;
 QEventLoop* serverLoop = nullptr;
 
-// How often the watched sockets are brought up to date with connections the program's own calls made.
+// How often the watched sockets are brought up to date with connections the program's own calls made, and
+// requests taken in along with the answers of those calls are served.
 constexpr int kRewatchMilliseconds = 50;
 
 // Serves other processes' calls as soon as one of their sockets is readable, in whatever loop runs (a
@@ -27,7 +28,7 @@ constexpr int kRewatchMilliseconds = 50;
 class RemoteCallWatcher {
 public:
     RemoteCallWatcher() {
-        QObject::connect(&rewatch_, &QTimer::timeout, [this] { Rewatch(); });
+        QObject::connect(&rewatch_, &QTimer::timeout, [this] { Serve(); });
         rewatch_.start(kRewatchMilliseconds);
         Rewatch();
     }

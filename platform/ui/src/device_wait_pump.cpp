@@ -1,5 +1,6 @@
 #include "corvane/ui/device_wait_pump.h"
 
+#include "corvane/com/remote.h"
 #include "corvane/devices/event_pump.h"
 
 #include <QCoreApplication>
@@ -16,4 +17,5 @@ void PumpUiEvents() {
 
 void InstallDeviceWaitPump() {
     corvane::devices::setEventPump(PumpUiEvents);
+    corvane::setRemoteWaitPump(PumpUiEvents);
 }

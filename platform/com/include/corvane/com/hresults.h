@@ -18,9 +18,12 @@ inline constexpr HRESULT CO_E_ERRORINDLL = hresult(0x800401F9);
 inline constexpr HRESULT CO_E_OBJNOTREG = hresult(0x800401FB);
 inline constexpr HRESULT CO_E_OBJISREG = hresult(0x800401FC);
 inline constexpr HRESULT RPC_E_CHANGED_MODE = hresult(0x80010106);
-// Calls into other processes: the peer is gone, or what it sent is malformed.
+// Calls into other processes: the peer is gone, what it sent is malformed, it refused a call nested too
+// deep, or it did not answer in time.
 inline constexpr HRESULT RPC_E_DISCONNECTED = hresult(0x80010108);
 inline constexpr HRESULT RPC_E_INVALID_DATAPACKET = hresult(0x80010009);
+inline constexpr HRESULT RPC_E_CALL_REJECTED = hresult(0x80010001);
+inline constexpr HRESULT RPC_E_TIMEOUT = hresult(0x8001011F);
 // A local server program did not start, or did not offer its class in time.
 inline constexpr HRESULT CO_E_SERVER_EXEC_FAILURE = hresult(0x80080005);
 inline constexpr HRESULT SELFREG_E_TYPELIB = hresult(0x80040200);

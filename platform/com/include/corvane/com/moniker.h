@@ -79,7 +79,9 @@ inline constexpr DWORD ACTIVEOBJECT_WEAK = 0x1;
 
 // The table keeps a reference to every registered object (and moniker) until it is revoked. A second
 // registration of an equal moniker succeeds with MK_S_MONIKERALREADYREGISTERED. IsRunning answers S_OK
-// or S_FALSE; GetObject of a moniker that is not registered gives MK_E_UNAVAILABLE.
+// or S_FALSE; GetObject of a moniker that is not registered gives MK_E_UNAVAILABLE. Another process of the
+// user that does not answer in time (stopped or hung) is skipped: IsRunning then answers RPC_E_TIMEOUT
+// where it would have answered S_FALSE, and EnumRunning S_FALSE (its list lacks what that process runs).
 struct IRunningObjectTable : IUnknown {
     virtual HRESULT Register(DWORD flags, IUnknown* object, IMoniker* name, DWORD* cookie) = 0;
     virtual HRESULT Revoke(DWORD cookie) = 0;
