@@ -12,6 +12,7 @@
 #include "corvane/x509testing/test_certificates.h"
 #include "service_modules.h"
 #include "system_cert_crypto.h"
+#include "x509_signers.h"
 
 #include <functional>
 
@@ -112,20 +113,6 @@ public:
         ASSERT_EQ(CreateCertificateList(list_.put()), S_OK);
     }
 
-    // The certificate's bytes as the import dialog stores them: the "MY" context exported.
-    std::vector<BYTE> exported(const TestCertificate& certificate) {
-        BYTE* context = nullptr;
-        EXPECT_EQ(list_->GetSysCertByIndex(0, &context), S_OK);
-        BYTE* bytes = nullptr;
-        ULONG size = 0;
-        EXPECT_EQ(list_->GetX509BinaryData(context, &bytes, &size), S_OK);
-        list_->ReleaseSysCert(context);
-        std::vector<BYTE> stored(bytes, bytes + size);
-        CoTaskMemFree(bytes);
-        EXPECT_EQ(certificate.thumbprint(), mine_.thumbprint());
-        return stored;
-    }
-
     void storeValue(const std::vector<BYTE>& bytes) {
         HKEY key = nullptr;
         ASSERT_TRUE(OpenProductRegistryKey(&key));
@@ -152,10 +139,10 @@ TEST_F(SystemCertificate, CheckRunsTheSelfTestOnlyOnAChainItCanTest) {
     };
     const std::vector<Case> cases = {
         {"nothing stored", [](SystemCertificate&) {}, E_FAIL, false},
-        {"good", [](SystemCertificate& t) { t.storeValue(t.exported(t.mine_)); }, S_OK, false},
+        {"good", [](SystemCertificate& t) { t.storeValue(ExportedFromMy(t.mine_)); }, S_OK, false},
         {"its container is gone",
          [](SystemCertificate& t) {
-             t.storeValue(t.exported(t.mine_));
+             t.storeValue(ExportedFromMy(t.mine_));
              HCRYPTPROV none = 0;
              ASSERT_TRUE(CryptAcquireContextA(&none, t.containerName().c_str(), nullptr, PROV_RSA_FULL,
                                               CRYPT_DELETEKEYSET));
@@ -163,7 +150,7 @@ TEST_F(SystemCertificate, CheckRunsTheSelfTestOnlyOnAChainItCanTest) {
          E_FAIL, true},
         {"its container holds another pair",
          [](SystemCertificate& t) {
-             t.storeValue(t.exported(t.mine_));
+             t.storeValue(ExportedFromMy(t.mine_));
              HCRYPTPROV prov = 0;
              HCRYPTKEY key = 0;
              ASSERT_TRUE(CryptAcquireContextA(&prov, t.containerName().c_str(), nullptr, PROV_RSA_FULL, 0));
@@ -176,7 +163,7 @@ TEST_F(SystemCertificate, CheckRunsTheSelfTestOnlyOnAChainItCanTest) {
          [](SystemCertificate& t) { t.storeValue(t.mine_.der()); }, E_FAIL, true},
         {"a chain without its root",
          [](SystemCertificate& t) {
-             t.storeValue(t.exported(t.mine_));
+             t.storeValue(ExportedFromMy(t.mine_));
              std::filesystem::remove_all(storeFolder("ROOT"));
          },
          AMBR_E_ISSUER_NOT_FOUND, false},
@@ -185,7 +172,7 @@ TEST_F(SystemCertificate, CheckRunsTheSelfTestOnlyOnAChainItCanTest) {
              // The same name and key, so the issuer's signature holds; only its right to issue is gone.
              std::filesystem::remove_all(storeFolder("CA"));
              placeInStore("CA", issue(endEntity("System Intermediate"), t.intermediate_.key(), &t.root_));
-             t.storeValue(t.exported(t.mine_));
+             t.storeValue(ExportedFromMy(t.mine_));
          },
          AMBR_E_ISSUER_NOT_FOUND, false},
         {"stored bytes that are no certificate",
@@ -193,8 +180,8 @@ TEST_F(SystemCertificate, CheckRunsTheSelfTestOnlyOnAChainItCanTest) {
              t.storeValue({1, 2, 3});
          },
          E_FAIL, false},
-        {"a context that is gone", [](SystemCertificate& t) { t.storeValue(t.exported(t.mine_)); }, E_FAIL,
-         false, true},
+        {"a context that is gone", [](SystemCertificate& t) { t.storeValue(ExportedFromMy(t.mine_)); },
+         E_FAIL, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -9,10 +9,7 @@
 
 namespace corvane::engine::testing {
 
-std::vector<BYTE> PersonalX509Bytes(const corvane::x509testing::TestCertificate& mine) {
-    const std::string pem = mine.pem() + corvane::x509testing::keyPem(mine.key());
-    EXPECT_EQ(crypto::importPersonal(std::vector<BYTE>(pem.begin(), pem.end()), {}).status,
-              crypto::PersonalImportStatus::Imported);
+std::vector<BYTE> ExportedFromMy(const corvane::x509testing::TestCertificate& mine) {
     ComPtr<IEnumCertificate> list;
     EXPECT_EQ(CreateCertificateList(list.put()), S_OK);
     BYTE* context = nullptr;
@@ -31,6 +28,13 @@ std::vector<BYTE> PersonalX509Bytes(const corvane::x509testing::TestCertificate&
     std::vector<BYTE> exported(bytes, bytes + size);
     CoTaskMemFree(bytes);
     return exported;
+}
+
+std::vector<BYTE> PersonalX509Bytes(const corvane::x509testing::TestCertificate& mine) {
+    const std::string pem = mine.pem() + corvane::x509testing::keyPem(mine.key());
+    EXPECT_EQ(crypto::importPersonal(std::vector<BYTE>(pem.begin(), pem.end()), {}).status,
+              crypto::PersonalImportStatus::Imported);
+    return ExportedFromMy(mine);
 }
 
 ComPtr<IEnumCertificate> PersonalX509List(const corvane::x509testing::TestCertificate& mine) {

@@ -10,7 +10,9 @@
 
 namespace corvane::engine::testing {
 
-// `mine` and its key imported into "MY"; the bytes an X509 list exports for that "MY" copy.
+// The bytes an X509 list exports for the "MY" copy of `mine` (as the import dialog stores them).
+std::vector<BYTE> ExportedFromMy(const corvane::x509testing::TestCertificate& mine);
+// `mine` and its key imported into "MY", then exported from there.
 std::vector<BYTE> PersonalX509Bytes(const corvane::x509testing::TestCertificate& mine);
 // A new X509 list imported from those bytes: `mine` after its issuers.
 ComPtr<IEnumCertificate> PersonalX509List(const corvane::x509testing::TestCertificate& mine);
