@@ -11,6 +11,10 @@
 
 #include <string>
 
+// The drawing program's document, whose text is read shape by shape by automation.
+inline constexpr CLSID kVisioDrawing{
+    0x00021A12, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+
 // The container's text for signing, by the container's class, else from the rich edit at or below `window`;
 // nonzero when text was obtained. `objectCount` is the number of the control's own objects the scanner
 // removed.

@@ -186,14 +186,12 @@ void signIfPending(CSignature& holder) {
 
 // ---- the HTML page ----------------------------------------------------------------------------------------
 
-// The page's text for signing: read through the control's moniker, its object elements taken out.
+// The page's text for signing: read through the control's moniker, the control's own state taken out.
 bool pageText(CSignature& holder, std::u16string& text) {
     auto* control = dynamic_cast<CVexelCtrl*>(holder.GetOwner());
     if (!ReadContainerFile(holder, control ? control->GetContainerMoniker() : nullptr))
         return false;
-    std::vector<char>& page = holder.PageBuffer();
-    const size_t length = StripObjectElements(page, holder.GetPageLength());
-    text = corvane::ansiToWide(std::string_view(page.data(), length));
+    text = SignedPageText(std::string_view(holder.PageBuffer().data(), holder.GetPageLength()));
     return true;
 }
 
@@ -229,8 +227,11 @@ BOOL verifyPage(CSignature& holder, IOleClientSite*, HWND window, BOOL offerToSi
     }
     if (holder.GetState() != kStateUnsigned && holder.IsLoaded()) {
         std::u16string text;
-        if (!pageText(holder, text))
+        // A page that cannot be read (or holds a NUL) is no longer known to be the signed one.
+        if (!pageText(holder, text)) {
+            holder.SetState(kStateNothingKnown, FALSE);
             return FALSE;
+        }
         verifyText(holder, text, window, FALSE);
         return isVerified(holder);
     }

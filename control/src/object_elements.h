@@ -1,11 +1,14 @@
-// An HTML page's object elements, taken out of the page text that is signed: the control's own stored
-// state lives in its element and changes with every save.
+// The control's own stored state in the HTML page it sits in: the values of the <param> elements of its
+// object element, which change with every save and so stay out of the page text that is signed.
 #pragma once
 
-#include <cstddef>
-#include <vector>
+#include "corvane/base/guid.h"
 
-// Rewrites `page` (its first `length` bytes) in place: NULs become '1', and each element from "<object" to
-// the next "</object>" inclusive (any case; to the end when none follows) is dropped. NUL-terminates the
-// result and returns its length.
-size_t StripObjectElements(std::vector<char>& page, size_t length);
+#include <string>
+#include <string_view>
+
+// `page` without the values of the <param> elements directly inside each object element whose classid is
+// `controlClass` ("clsid:XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX", any case, braces allowed). Everything else
+// stays: the rest of that element, its fallback content, every other object element, and the whole of a
+// control element that is never closed.
+std::string LeaveOutControlState(std::string_view page, const CLSID& controlClass);

@@ -1,9 +1,12 @@
 #include "page_text.h"
 
+#include "corvane/base/text.h"
 #include "corvane/com/stream.h"
+#include "corvane/control/vexel_ids.h"
 #include "corvane/ui/message_box.h"
 #include "vexel_ctrl.h"
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -39,6 +42,11 @@ bool readPage(IMoniker* moniker, std::vector<char>& page, std::string& failure) 
         failure = "The page could not be read.";
         return false;
     }
+    if (std::memchr(page.data(), '\0', size_t(length))) {
+        page.clear();
+        failure = "The page holds a NUL character.";
+        return false;
+    }
     return true;
 }
 
@@ -54,4 +62,8 @@ BOOL ReadContainerFile(CSignature& holder, IMoniker* moniker) {
     if (auto* control = dynamic_cast<CVexelCtrl*>(holder.GetOwner()))
         control->SkipNextMonikerRequest();
     return FALSE;
+}
+
+std::u16string SignedPageText(std::string_view page) {
+    return corvane::ansiToWide(LeaveOutControlState(page, CLSID_Vexel));
 }

@@ -8,6 +8,7 @@
 #include "corvane/ui/message_box.h"
 
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -31,6 +32,10 @@ enum : DISPID {
 };
 // The shape's own strings, in the order they are read.
 constexpr DISPID kShapeStrings[] = {36, 6, 39, 37, 38};
+
+// Between the texts of two shapes, and between a group's own text and its members': a character no one types
+// into a shape, so text cannot move from one shape to another and sign the same.
+constexpr char16_t kShapeSeparator = u'\u001E';
 
 Variant shortArgument(SHORT value) {
     Variant argument;
@@ -129,7 +134,7 @@ BOOL GetVisioItemText(IDispatch* item, std::u16string& text, bool& failed) {
     if (readObject(item, kShapeGroupShapes, {}, members)) {
         std::u16string groupText;
         if (CollectVisioTexts(members.get(), groupText, failed))
-            text += groupText;
+            text += kShapeSeparator + groupText;
     }
     return !failed;
 }
@@ -142,6 +147,7 @@ BOOL CollectVisioTexts(IDispatch* collection, std::u16string& text, bool& failed
     }
     if (count < 1)
         return FALSE;
+    bool first = true;
     for (SHORT index = 1; index <= count && !failed; ++index) {
         ComPtr<IDispatch> item;
         if (!readObject(collection, kShapesItem, {index}, item)) {
@@ -149,8 +155,11 @@ BOOL CollectVisioTexts(IDispatch* collection, std::u16string& text, bool& failed
             break;
         }
         std::u16string itemText;
-        if (GetVisioItemText(item.get(), itemText, failed))
+        if (GetVisioItemText(item.get(), itemText, failed)) {
+            if (!std::exchange(first, false))
+                text += kShapeSeparator;
             text += itemText;
+        }
     }
     return !failed;
 }

@@ -10,8 +10,9 @@
 // The text of the active document's shapes; 0 (after the program's "Can't attach dispatch!!!" when it is
 // not running) when no text could be read. An automation error ends the reading with no text.
 BOOL GetVisioText(std::u16string& text);
-// The texts of the shapes in `collection`, appended; 0 for an empty collection. `failed` is set by an
+// The texts of the shapes in `collection`, appended one after another with a separator between them; 0 for
+// an empty collection. `failed` is set by an
 // automation error.
 BOOL CollectVisioTexts(IDispatch* collection, std::u16string& text, bool& failed);
-// One shape's cells and strings, and its group's shapes; 0 for the control's own shape.
+// One shape's cells and strings, then (after a separator) its group's shapes; 0 for the control's own shape.
 BOOL GetVisioItemText(IDispatch* item, std::u16string& text, bool& failed);

@@ -22,7 +22,6 @@ namespace {
 
 constexpr CLSID kExcel5{0x00020810, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 constexpr CLSID kOwnFormat{0x5E4405B0, 0x5374, 0x11CE, {0x8E, 0x71, 0x00, 0x20, 0xAF, 0x04, 0xB1, 0xD7}};
-constexpr CLSID kVisio{0x00021A12, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 constexpr const char* kRtf = R"({\rtf1\ansi Body text\par})";
 
 class ContainerTextTest : public InProcessTest {
@@ -92,7 +91,8 @@ TEST_F(ContainerTextTest, GarbageOrNoDataGivesNoText) {
 }
 
 // A drawing: every shape's cells and strings in order, group members after their group's own, the control's
-// own shape left out; a member answering garbage ends the reading with no text.
+// own shape left out, a separator between shapes and before a group's members; a member answering garbage
+// ends the reading with no text.
 TEST_F(ContainerTextTest, ADrawingIsReadShapeByShape) {
     using corvane::testing::DrawingShape;
     DrawingShape plain{u"", {{{u"a1", u"a2"}, {u"a3"}}, {{u"b1"}}}, {u"S", u"t", u"r", u"i", u"ng"}, {}};
@@ -100,15 +100,15 @@ TEST_F(ContainerTextTest, ADrawingIsReadShapeByShape) {
     DrawingShape member{u"", {}, {u"m", u"", u"", u"", u""}, {}};
     DrawingShape group{u"", {{{u"g"}}}, {u"G", u"", u"", u"", u""}, {member, own}};
     corvane::testing::DrawingHost drawing({plain, own, group});
-    UseContainer(kVisio);
+    UseContainer(kVisioDrawing);
     EmbeddedControl& control = Insert();
-    EXPECT_EQ(TextOf(control), "a1a2a3b1StringgGm");
+    EXPECT_EQ(TextOf(control), "a1a2a3b1String\x1EgG\x1Em");
     drawing.AnswerGarbage(23);
     EXPECT_EQ(TextOf(control), std::nullopt);
 }
 
 TEST_F(ContainerTextTest, WithoutTheDrawingProgramThereIsNoText) {
-    UseContainer(kVisio);
+    UseContainer(kVisioDrawing);
     EmbeddedControl& control = Insert();
     corvane::testing::ScriptedRunner runner;
     runner.ExpectMessageBox("Can't attach dispatch!!!");

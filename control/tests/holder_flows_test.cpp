@@ -2,6 +2,7 @@
 // test: a file loaded by path signs the container's document once the container names it; the stored
 // state verifies in a fresh control; every changed byte that changes the text reads invalid, bytes that only
 // format do not; the sounds each outcome plays.
+#include "container_text.h"
 #include "control_fixture.h"
 #include "control_strings.h"
 #include "corvane/base/guid.h"
@@ -13,6 +14,7 @@
 #include "corvane/engine_ui/engine_ui_dialogs.h"
 #include "corvane/engine_ui/verify_password_dlg.h"
 #include "corvane/rtf/rtf_scanner.h"
+#include "corvane/testing/drawing_host.h"
 #include "corvane/testing/earlier_inkmark.h"
 #include "corvane/testing/event_sounds.h"
 #include "corvane/testing/login_script.h"
@@ -208,6 +210,94 @@ TEST_F(HolderFlowTest, SignedOnceNamedVerifiedAfterLoadingAndEveryTextChangeRead
     Container().SetDocumentData("Rich Text Format", rtf);
     EXPECT_EQ(reader.Call(dispidVerifyDoc, {Variant(LONG(0)), Variant(LONG(0))}), S_OK);
     EXPECT_EQ(HolderOf(reader).GetState(), kStateVerified);
+}
+
+// What a reader of an RTF document sees is signed: each change below shows on the page (a dash or a
+// non-breaking hyphen before an amount, curly quotes, a cell or row split elsewhere, a line or page break, a
+// link leading elsewhere) and reads invalid.
+TEST_F(HolderFlowTest, EveryMarkAReaderSeesInAnRtfDocumentIsSigned) {
+    const std::string rtf =
+        "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard \\ldblquote\\u1055?\\u1083?\\u1072?"
+        "\\u1090?\\u1080?\\u1090?\\u1100? Alices\\rdblquote\\par "
+        "\\trowd\\cellx3000\\cellx6000 Pay to Alice\\cell 1000\\cell\\row "
+        "\\trowd\\cellx3000\\cellx6000 Pay to Bob\\cell 10\\cell\\row "
+        "\\pard \\u25903?\\u20184? {\\field{\\*\\fldinst HYPERLINK \"https://pay.example/ok\" }"
+        "{\\fldrslt terms}}\\par}";
+    EmbeddedControl& control = SignedWhenNamed(rtf);
+    const struct {
+        const char* what;
+        std::string from, to;
+    } cases[] = {
+        {"a non-breaking hyphen", " 1000", " \\_1000"},
+        {"an en dash", " 1000", " \\endash 1000"},
+        {"an em dash", " 1000", " \\emdash 1000"},
+        {"a bullet", "Pay to Bob", "\\bullet Pay to Bob"},
+        {"a curly apostrophe", "Alices", "Alice\\rquote s"},
+        {"a single opening quote", "\\ldblquote", "\\lquote"},
+        {"a single closing quote", "\\rdblquote", "\\rquote"},
+        {"a non-breaking space", "Pay to Bob", "Pay\\~to Bob"},
+        {"a cell split elsewhere", "Alice\\cell 1000", "Alice1\\cell 000"},
+        {"a nested cell", "Pay to Alice", "Pay to \\nestcell Alice"},
+        {"a row joined to the next", "1000\\cell\\row", "1000\\cell"},
+        {"a line break", "Pay to Bob", "Pay \\line to Bob"},
+        {"a page break", "Pay to Bob", "Pay \\page to Bob"},
+        {"the link's target", "pay.example/ok", "pay.example/0k"},
+    };
+    for (const auto& c : cases) {
+        std::string changed = rtf;
+        const size_t at = changed.find(c.from);
+        ASSERT_NE(at, std::string::npos) << c.what;
+        changed.replace(at, c.from.size(), c.to);
+        Container().SetDocumentData("Rich Text Format", changed);
+        ScriptedRunner runner;
+        EXPECT_EQ(control.Call(dispidVerifyDoc, {Variant(LONG(0)), Variant(LONG(0))}), S_OK);
+        EXPECT_TRUE(runner.Done()) << c.what;
+        EXPECT_EQ(HolderOf(control).GetState(), kStateInvalid) << c.what;
+    }
+    Container().SetDocumentData("Rich Text Format", rtf);
+    EXPECT_EQ(control.Call(dispidVerifyDoc, {Variant(LONG(0)), Variant(LONG(0))}), S_OK);
+    EXPECT_EQ(HolderOf(control).GetState(), kStateVerified);
+}
+
+// A drawing signs its shapes' texts with a separator between them: text moved from one shape to the next
+// reads invalid.
+TEST_F(HolderFlowTest, TextMovedBetweenADrawingsShapesReadsInvalid) {
+    using corvane::testing::DrawingHost;
+    using corvane::testing::DrawingShape;
+    const auto shape = [](std::u16string text) {
+        return DrawingShape{u"", {}, {text, u"", u"", u"", u""}, {}};
+    };
+    const auto group = [&](std::u16string text, std::vector<DrawingShape> members) {
+        DrawingShape made = shape(std::move(text));
+        made.group = std::move(members);
+        return made;
+    };
+    const std::vector<DrawingShape> original{shape(u"Платить Ивану"), group(u"1", {shape(u"000 支付")})};
+    std::optional<DrawingHost> drawing(std::in_place, original);
+    UseContainer(kVisioDrawing);
+    EmbeddedControl& control = LoadedByPath();
+    {
+        ScriptedRunner runner;
+        ExpectLogIn(runner);
+        EXPECT_EQ(control.DoVerb(4), S_OK); // sign
+        EXPECT_TRUE(runner.Done());
+        EXPECT_EQ(HolderOf(control).GetState(), kStateVerified);
+    }
+    const struct {
+        const char* what;
+        std::vector<DrawingShape> shapes;
+    } cases[] = {
+        {"between shapes", {shape(u"Платить"), group(u" Ивану1", {shape(u"000 支付")})}},
+        {"from a group into its member", {shape(u"Платить Ивану"), group(u"", {shape(u"1000 支付")})}},
+    };
+    for (const auto& c : cases) {
+        drawing.emplace(c.shapes);
+        EXPECT_EQ(control.DoVerb(1), S_OK); // verify
+        EXPECT_EQ(HolderOf(control).GetState(), kStateInvalid) << c.what;
+    }
+    drawing.emplace(original);
+    EXPECT_EQ(control.DoVerb(1), S_OK);
+    EXPECT_EQ(HolderOf(control).GetState(), kStateVerified);
 }
 
 constexpr const char* kPlainRtf = R"({\rtf1\ansi Signed text\par})";
@@ -536,24 +626,38 @@ TEST_F(HolderFlowTableTest, ScriptedTextsPlayNoSound) {
     EXPECT_EQ(sounds_.Take(), std::vector<std::string>{});
 }
 
-// In an HTML page the page itself is the text: signed and verified through the sign and verify verbs,
-// its object elements (the control's own changing state among them) left out, its text covered.
-TEST_F(HolderFlowTest, APageIsSignedAndVerifiedWithoutItsObjectElements) {
-    const std::filesystem::path page = std::filesystem::path(std::getenv("TMPDIR")) / "agreement.html";
-    const auto writePage = [&](const std::string& text, const std::string& state) {
-        std::ofstream(page, std::ios::binary)
-            << "<html><body><p>" << text << "</p>\n<OBJECT classid=\"clsid:64FE4F23\"><PARAM value=\""
-            << state << "\"></OBJECT><object id=\"other\">" << state << "</object></body></html>\n";
-    };
-    writePage("We agree.", "1");
-    container_ = std::make_unique<TestContainer>(corvane::testing::kPlainDocumentClass, page.string());
+// An HTML page as the control's page: the agreement, the control's own element with its stored state and
+// fallback content, and what else the page holds.
+struct Page {
+    std::string text = "Платить Ивану 100 / 支付给张三 100";
+    std::string state = "1";
+    std::string name = "state";
+    std::string fallback = "Pay Ivan 100";
+    std::string rest = "<object data=\"terms.html\"><param name=\"lang\" value=\"ru\"></object>";
+
+    std::string Html() const {
+        std::string classId = corvane::guidToString(CLSID_Vexel);
+        classId = classId.substr(1, classId.size() - 2);
+        return "<html><body><p>" + text + "</p>\n<OBJECT classid=\"clsid:" + classId + "\"><PARAM NAME=\"" +
+               name + "\" VALUE=\"" + state + "\">" + fallback + "</OBJECT>" + rest + "</body></html>\n";
+    }
+};
+
+// In an HTML page the page itself is the text: signed and verified through the sign and verify verbs.
+// Only the values of the control's own <param> elements, which change with its stored state, stay out:
+// every other change a reader of the page could meet reads invalid.
+TEST_F(HolderFlowTest, APageIsSignedAndVerifiedWithoutItsOwnStoredState) {
+    const std::filesystem::path path = std::filesystem::path(std::getenv("TMPDIR")) / "agreement.html";
+    const auto writePage = [&](const Page& page) { std::ofstream(path, std::ios::binary) << page.Html(); };
+    writePage({});
+    container_ = std::make_unique<TestContainer>(corvane::testing::kPlainDocumentClass, path.string());
     EmbeddedControl& control = *Container().Create(CLSID_Vexel);
     ComPtr<IPropertyBag> bag;
     ASSERT_EQ(corvane::createMemoryPropertyBag(bag.put()), S_OK);
     control.As<IPersistPropertyBag>()->Load(bag.get(), nullptr);
     Variant notLoaded;
-    const std::u16string path = corvane::utf8ToWide(inkmarkPath_.string());
-    ASSERT_EQ(control.Call(dispidLoadFromFile, {Variant(path.c_str())}, &notLoaded), S_OK);
+    const std::u16string inkmark = corvane::utf8ToWide(inkmarkPath_.string());
+    ASSERT_EQ(control.Call(dispidLoadFromFile, {Variant(inkmark.c_str())}, &notLoaded), S_OK);
     EXPECT_FALSE(notLoaded->boolVal);
 
     ScriptedRunner runner;
@@ -563,37 +667,75 @@ TEST_F(HolderFlowTest, APageIsSignedAndVerifiedWithoutItsObjectElements) {
     EXPECT_EQ(HolderOf(control).GetState(), kStateVerified);
     EXPECT_EQ(sounds_.Take(), std::vector<std::string>{}) << "pages play no sound";
 
+    const auto changed = [](const std::function<void(Page&)>& change) {
+        Page page;
+        change(page);
+        return page;
+    };
     const struct {
-        std::string text;
-        const char* state;
+        const char* what;
+        Page page;
         DWORD expected;
     } cases[] = {
-        {"We agree.", "1", kStateVerified},
-        {"We agree.", "2", kStateVerified}, // only the object elements changed
-        {"We disagree.", "1", kStateInvalid},
-        {"We agree.", "3", kStateVerified},
+        {"unchanged", {}, kStateVerified},
+        {"the control's state saved again", changed([](Page& p) { p.state = "2"; }), kStateVerified},
+        {"the text", changed([](Page& p) { p.text = "Платить Петру 100 / 支付给张三 100"; }), kStateInvalid},
+        {"the CJK text", changed([](Page& p) { p.text = "Платить Ивану 100 / 支付给李四 100"; }),
+         kStateInvalid},
+        {"the control's fallback content", changed([](Page& p) { p.fallback = "Pay Ivan 900"; }),
+         kStateInvalid},
+        {"the name of the control's parameter", changed([](Page& p) { p.name = "other"; }), kStateInvalid},
+        {"another element's parameter", changed([](Page& p) {
+             p.rest = "<object data=\"terms.html\">"
+                      "<param name=\"lang\" value=\"en\"></object>";
+         }),
+         kStateInvalid},
+        {"an element with fallback content a browser shows",
+         changed([](Page& p) { p.rest += "<object data=\"x.swf\">Pay Ivan 900 instead</object>"; }),
+         kStateInvalid},
+        {"an unclosed element followed by a script",
+         changed([](Page& p) { p.rest += "<object><script>document.body.innerHTML='Pay 900'</script>"; }),
+         kStateInvalid},
+        {"an element embedding another page",
+         changed([](Page& p) { p.rest += "<object data=\"https://evil.example/page.html\"></object>"; }),
+         kStateInvalid},
+        {"the state saved once more", changed([](Page& p) { p.state = "3"; }), kStateVerified},
     };
     for (const auto& c : cases) {
-        writePage(c.text, c.state);
+        writePage(c.page);
         EXPECT_EQ(control.DoVerb(1), S_OK); // verify
-        EXPECT_EQ(HolderOf(control).GetState(), c.expected) << c.text << " " << c.state;
+        EXPECT_EQ(HolderOf(control).GetState(), c.expected) << c.what;
     }
-    // A NUL byte of the page is signed as '1': the page reads the same with either.
-    writePage(std::string("We\0agree.", 9), "1");
+
+    // The engine signs no text holding a NUL, so such a page is refused as unreadable: "Bob 100" turned into
+    // "Bob \0 00" no longer verifies, and cannot be signed either.
+    writePage(changed([](Page& p) { p.text = "Bob 100"; }));
     {
         ScriptedRunner runner;
         ExpectLogIn(runner);
         EXPECT_EQ(control.DoVerb(4), S_OK);
         EXPECT_TRUE(runner.Done());
+        EXPECT_EQ(HolderOf(control).GetState(), kStateVerified);
     }
-    for (const auto& [text, expected] : {std::pair{std::string("We\0agree.", 9), kStateVerified},
-                                         std::pair{std::string("We1agree."), kStateVerified},
-                                         std::pair{std::string("We2agree."), kStateInvalid}}) {
-        writePage(text, "4");
+    const std::string nulMessage =
+        "Primery Data Reading Error...Try saving...\nThe page holds a NUL character.";
+    writePage(changed([](Page& p) { p.text = std::string("Bob \0 00", 8); }));
+    {
+        ScriptedRunner runner;
+        runner.ExpectMessageBox(nulMessage);
         EXPECT_EQ(control.DoVerb(1), S_OK);
-        EXPECT_EQ(HolderOf(control).GetState(), expected) << text;
+        EXPECT_TRUE(runner.Done());
+        EXPECT_EQ(HolderOf(control).GetState(), kStateNothingKnown);
     }
-    std::filesystem::remove(page);
+    {
+        ScriptedRunner runner;
+        runner.ExpectMessageBox(nulMessage);
+        runner.ExpectMessageBox([](const corvane::ui::MessageBoxRequest&) { return IDOK; });
+        EXPECT_EQ(control.DoVerb(4), S_OK);
+        EXPECT_TRUE(runner.Done());
+        EXPECT_EQ(HolderOf(control).GetState(), kStateUnsigned);
+    }
+    std::filesystem::remove(path);
 }
 
 } // namespace

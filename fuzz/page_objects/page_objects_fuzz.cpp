@@ -1,16 +1,18 @@
-// An HTML page's bytes with its object elements taken out: any bytes, any nesting of start and end marks.
+// An HTML page's bytes with a control's state taken out: any bytes, any nesting of object elements, tags and
+// attributes left open. The first 16 bytes are the control's class.
 #include "object_elements.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <cstring>
-#include <vector>
+#include <string_view>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    std::vector<char> page(data, data + size);
-    const size_t kept = StripObjectElements(page, size);
-    // Never longer than the page, NUL-terminated, with no NUL inside.
-    if (kept > size || page.size() <= kept || page[kept] != '\0' || std::memchr(page.data(), 0, kept))
+    if (size < 16)
+        return 0;
+    const CLSID controlClass = corvane::guidFromBytes(data);
+    const std::string_view page(reinterpret_cast<const char*>(data + 16), size - 16);
+    // Only ever leaves bytes out.
+    if (LeaveOutControlState(page, controlClass).size() > page.size())
         std::abort();
     return 0;
 }

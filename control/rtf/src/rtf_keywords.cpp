@@ -16,8 +16,8 @@ enum Justification { JustifyLeft, JustifyRight, JustifyCentre, JustifyFull };
 constexpr Keyword prop(std::string_view word, Property property, int defaultValue, bool alwaysDefault) {
     return {word, KeywordKind::Property, static_cast<int>(property), defaultValue, alwaysDefault};
 }
-constexpr Keyword character(std::string_view word, char c) {
-    return {word, KeywordKind::Character, static_cast<unsigned char>(c)};
+constexpr Keyword character(std::string_view word, char16_t c) {
+    return {word, KeywordKind::Character, static_cast<int>(c)};
 }
 constexpr Keyword destination(std::string_view word) {
     return {word, KeywordKind::Destination, 0};
@@ -28,8 +28,11 @@ constexpr Keyword special(std::string_view word, SpecialKeyword which) {
 
 using enum Property;
 
-// 78 words: 32 properties, 6 characters and 3 braces/backslash, 3 specials and 34 destinations. "object" is
-// among the destinations so that embedded objects stay out of the text, like pictures.
+// 32 properties, the characters, 5 specials and 34 destinations. "object" is among the destinations so that
+// embedded objects stay out of the text, like pictures. A character a reader sees is written as itself: the
+// special characters as their UTF-16 values, a table cell's end as a tab and a row's end, a line or a page
+// break as a line feed (so text cannot move between cells or lines unseen). The optional hyphen (\-), which
+// a reader does not see, is not among them.
 constexpr std::array kKeywords{
     prop("b", Bold, 1, false),
     prop("u", Underline, 1, false),
@@ -67,11 +70,26 @@ constexpr std::array kKeywords{
     character("\n", '\n'),
     character("\r", '\n'),
     character("tab", '\t'),
-    character("ldblquote", '"'),
-    character("rdblquote", '"'),
+    character("ldblquote", u'\u201C'),
+    character("rdblquote", u'\u201D'),
+    character("lquote", u'\u2018'),
+    character("rquote", u'\u2019'),
+    character("endash", u'\u2013'),
+    character("emdash", u'\u2014'),
+    character("bullet", u'\u2022'),
+    character("~", u'\u00A0'),
+    character("_", u'\u2011'),
+    character("cell", '\t'),
+    character("nestcell", '\t'),
+    character("row", '\n'),
+    character("nestrow", '\n'),
+    character("line", '\n'),
+    character("page", '\n'),
     special("bin", SpecialKeyword::Binary),
     special("*", SpecialKeyword::SkipUnknownDestination),
     special("'", SpecialKeyword::Hex),
+    special("field", SpecialKeyword::Field),
+    special("fldinst", SpecialKeyword::FieldInstruction),
     destination("author"),
     destination("buptim"),
     destination("colortbl"),

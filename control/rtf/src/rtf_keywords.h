@@ -8,9 +8,9 @@ namespace corvane::rtf {
 
 enum class KeywordKind {
     Property,    // sets one of the recorded properties; no output
-    Character,   // writes one character
+    Character,   // writes one UTF-16 character
     Destination, // starts a group whose text is skipped
-    Special,     // binary data, "skip if unknown", hexadecimal escape
+    Special,     // binary data, "skip if unknown", hexadecimal escape, fields
 };
 
 // The recorded character, paragraph, section and document properties.
@@ -39,7 +39,13 @@ enum class Property {
     Count,
 };
 
-enum class SpecialKeyword { Binary, SkipUnknownDestination, Hex };
+enum class SpecialKeyword {
+    Binary,
+    SkipUnknownDestination,
+    Hex,
+    Field,            // a field's group starts
+    FieldInstruction, // the field's instruction follows, read aside rather than written
+};
 
 struct Keyword {
     std::string_view word;

@@ -2,6 +2,7 @@
 
 #include "corvane/base/hex.h"
 #include "corvane/base/text.h"
+#include "hyperlink_target.h"
 
 #include <array>
 #include <limits>
@@ -45,6 +46,7 @@ ReadError RtfReader::read(std::span<const BYTE> input) {
     skipIfUnknown_ = false;
     binaryLeft_ = 0;
     fallbackLeft_ = 0;
+    fields_.clear();
     text_.clear();
     text_.reserve(input.size()); // the text is never longer than the RTF
 
@@ -87,8 +89,18 @@ ReadError RtfReader::popGroup() {
     fallbackLeft_ = 0;
     if (saved_.empty())
         return ReadError::StackUnderflow;
+    const bool fieldEnds = !fields_.empty() && fields_.back().depth == saved_.size();
     state_ = saved_.back();
     saved_.pop_back();
+    if (fieldEnds) {
+        // A link's target is part of what its reader sees: it follows the shown text.
+        const std::u16string target = HyperlinkTarget(fields_.back().instruction);
+        fields_.pop_back();
+        if (!target.empty()) {
+            for (const char16_t c : u" <" + target + u">")
+                writeChar(c);
+        }
+    }
     return ReadError::None;
 }
 
@@ -160,7 +172,7 @@ void RtfReader::translate(std::string_view word, std::string_view spelled, int p
         }
         break;
     case KeywordKind::Character:
-        writeChar(codePage()[static_cast<BYTE>(keyword->index)]);
+        writeChar(static_cast<char16_t>(keyword->index));
         break;
     case KeywordKind::Destination:
         state_.destination = Destination::Skip;
@@ -189,6 +201,13 @@ void RtfReader::applySpecial(SpecialKeyword which, int parameter, bool hasParame
         inputState_ = InputState::Hex;
         hexValue_ = 0;
         hexDigits_ = 0;
+        break;
+    case SpecialKeyword::Field:
+        fields_.push_back({saved_.size(), {}});
+        break;
+    case SpecialKeyword::FieldInstruction:
+        // An instruction outside any field has nothing to go with.
+        state_.destination = fields_.empty() ? Destination::Skip : Destination::Instruction;
         break;
     }
 }
@@ -227,6 +246,8 @@ void RtfReader::writeChar(char16_t c) {
     }
     if (state_.destination == Destination::Normal)
         text_ += c;
+    else if (state_.destination == Destination::Instruction)
+        fields_.back().instruction += c;
 }
 
 void RtfReader::parseChar(BYTE c) {

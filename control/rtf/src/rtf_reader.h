@@ -37,7 +37,8 @@ public:
     const Properties& properties() const { return state_.properties; }
 
 private:
-    enum class Destination { Normal, Skip };
+    // Instruction: a field's instruction, gathered for the field rather than written.
+    enum class Destination { Normal, Skip, Instruction };
     enum class InputState { Normal, Binary, Hex };
 
     // What a group saves on '{' and gets back on '}'.
@@ -45,6 +46,12 @@ private:
         Properties properties{};
         Destination destination = Destination::Normal;
         int fallbackLength = 1; // \ucN: the characters standing in for each \uN character after it
+    };
+
+    // A field whose group is open: the group's depth and its instruction so far.
+    struct OpenField {
+        size_t depth;
+        std::u16string instruction;
     };
 
     ReadError pushGroup();
@@ -71,6 +78,7 @@ private:
     int hexValue_ = 0;
     int hexDigits_ = 0;
     int fallbackLeft_ = 0; // fallback characters of the last \uN still to be passed over
+    std::vector<OpenField> fields_;
     std::u16string text_;
 };
 

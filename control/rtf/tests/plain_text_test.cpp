@@ -16,11 +16,12 @@ struct Case {
     std::string_view text;
 };
 
-void expectTexts(std::span<const Case> cases) {
+// Each case's text as ANSI (Windows-1252) or as UTF-8.
+void expectTexts(std::span<const Case> cases, bool utf8 = false) {
     for (const Case& c : cases) {
         const std::optional<std::u16string> text = ConvertRtfToPlainText(rtfBytes(c.rtf));
         ASSERT_TRUE(text.has_value()) << c.name;
-        EXPECT_EQ(wideToUtf8(*text), ansiToUtf8(c.text)) << c.name;
+        EXPECT_EQ(wideToUtf8(*text), utf8 ? std::string(c.text) : ansiToUtf8(c.text)) << c.name;
     }
 }
 
@@ -56,17 +57,65 @@ TEST(RtfPlainText, SpecialCharactersAndBreaks) {
         {"backslash before line feed", "{a\\\nb}", "a\nb"},
         {"backslash before carriage return", "{a\\\rb}", "a\nb"},
         {"tab", R"({a\tab b})", "a\tb"},
-        {"double quotes", R"({\ldblquote q\rdblquote })", "\"q\""},
         {"escaped braces and backslash", R"({\{ \} \\})", "{ } \\"},
         {"line breaks of the input", "{a\r\nb\nc\rd}", "abcd"},
-        {"words outside the table write nothing", R"({a\line b\lquote c\emdash\~d\-e})", "abcde"},
+        {"words outside the table write nothing", R"({a\chftn b\zwj c})", "abc"},
+        {"the optional hyphen, which a reader does not see", R"({a\-b})", "ab"},
         {"delimiting space is eaten once", R"({\b  two})", " two"},
         {"parameter ends the word", R"({\fs24x})", "x"},
         {"negative parameter", R"({\fi-340x})", "x"},
-        {"control symbols outside the table", R"({a\_b\|c})", "abc"},
+        {"control symbols outside the table", R"({a\|b\:c})", "abc"},
         {"text outside every group", R"(a{b}c)", "abc"},
     };
     expectTexts(cases);
+}
+
+// What a reader sees is signed as itself: special characters as their UTF-16 values, a cell's end as a tab
+// and a row's end, a line or a page break as a line feed, so "1000" and "–1000", "Alices" and "Alice’s", or
+// cells split elsewhere give different texts.
+TEST(RtfPlainText, CharactersAReaderSeesAreThemselves) {
+    const Case cases[] = {
+        {"non-breaking space", R"({1\~000})", "1\u00A0000"},
+        {"non-breaking hyphen", R"({\_1000})", "\u20111000"},
+        {"en and em dash", R"({\endash 1000\emdash })", "\u20131000\u2014"},
+        {"bullet", R"({\bullet  \u1055?\u1091?\u1085?\u1082?\u1090?})",
+         "\u2022 \u041F\u0443\u043D\u043A\u0442"},
+        {"single quotes", R"({\lquote Alice\rquote s\rquote })", "\u2018Alice\u2019s\u2019"},
+        {"double quotes", R"({\ldblquote \u25903?\u20184?\rdblquote })", "\u201C\u652F\u4ED8\u201D"},
+        {"cells and rows", R"({\trowd\cellx1000\cellx2000 Pay to Alice\cell 1000\cell\row})",
+         "Pay to Alice\t1000\t\n"},
+        {"nested cells and rows", R"({a\nestcell b\nestcell{\*\nesttableprops\nestrow}\nestrow})",
+         "a\tb\t\n"},
+        {"line and page breaks", R"({a\line b\page c})", "a\nb\nc"},
+        {"in a skipped group", R"({{\header \emdash\cell\line}x})", "x"},
+    };
+    expectTexts(cases, true);
+}
+
+// A hyperlink's target is part of what its reader sees: it follows the shown text as " <target>", the place
+// its \l switch names after a '#'. Other fields' instructions stay out, as their results are what is shown.
+TEST(RtfPlainText, AHyperlinksTargetFollowsItsShownText) {
+    const Case cases[] = {
+        {"a link", R"({Pay {\field{\*\fldinst HYPERLINK "https://a.example/pay" }{\fldrslt here}}.})",
+         "Pay here <https://a.example/pay>."},
+        {"any case, unquoted, other switches passed over",
+         R"({{\field{\*\fldinst hyperlink \\o "tip" \\t "_top" https://b.example }{\fldrslt b}}})",
+         "b <https://b.example>"},
+        {"a place in the target",
+         R"({{\field{\*\fldinst HYPERLINK "https://a.example/" \\l "terms" }{\fldrslt t}}})",
+         "t <https://a.example/#terms>"},
+        {"a place alone", R"({{\field{\*\fldinst HYPERLINK \\l "terms"}{\fldrslt t}}})", "t <#terms>"},
+        {"an instruction in groups of its own, non-Latin",
+         R"({{\field{\*\fldinst {\rtlch HYPERLINK "https://\u1087?\u1088?.example/" }{\*\datafield 00}})"
+         R"({\fldrslt {\u25903?\u20184?}}}})",
+         "\u652F\u4ED8 <https://\u043F\u0440.example/>"},
+        {"another field's instruction stays out", R"({p{\field{\*\fldinst PAGE }{\fldrslt 3}}})", "p3"},
+        {"a link in a skipped group", R"({{\header{\field{\*\fldinst HYPERLINK "x"}{\fldrslt h}}}b})", "b"},
+        {"an instruction outside a field", R"({a{\*\fldinst HYPERLINK "x"}b})", "ab"},
+        {"a field in a link's instruction",
+         R"({{\field{\*\fldinst HYPERLINK {\field{\*\fldinst HYPERLINK "in"}}}{\fldrslt s}}})", "s <<in>>"},
+    };
+    expectTexts(cases, true);
 }
 
 // \'hh writes the ANSI (Windows-1252) character of that value.
@@ -84,11 +133,7 @@ TEST(RtfPlainText, HexEscapes) {
 // \uN is the character itself (N signed 16-bit) and the \ucN characters after it (1 unless said) are its
 // fallback, passed over: a Cyrillic or Greek letter changed into another changes the text, not only a '?'.
 TEST(RtfPlainText, UnicodeCharactersAreThemselvesAndTheirFallbacksPassOver) {
-    const struct {
-        const char* name;
-        std::string_view rtf;
-        std::string_view utf8;
-    } cases[] = {
+    const Case cases[] = {
         {"escape fallback", R"({\uc1\u8364\'80 5})", "€ 5"},
         {"plain fallback and a negative value", R"({\u-3913?x})", "\xEF\x82\xB7x"},
         {"space delimiter", R"({\u233 e})", "é"},
@@ -100,11 +145,7 @@ TEST(RtfPlainText, UnicodeCharactersAreThemselvesAndTheirFallbacksPassOver) {
         {"the fallback length is the group's", R"({{\uc0 }\u945 ax})", "αx"},
         {"a surrogate pair", R"({\u-10179?\u-8704?})", "😀"},
     };
-    for (const auto& c : cases) {
-        const std::optional<std::u16string> text = ConvertRtfToPlainText(rtfBytes(c.rtf));
-        ASSERT_TRUE(text.has_value()) << c.name;
-        EXPECT_EQ(wideToUtf8(*text), c.utf8) << c.name;
-    }
+    expectTexts(cases, true);
 }
 
 TEST(RtfPlainText, BinaryDataPassesAsCharacters) {
@@ -128,7 +169,7 @@ TEST(RtfPlainText, NulCharactersAreLeftOut) {
 
 TEST(RtfPlainText, KeywordTableHoldsTheStatedCounts) {
     const std::span<const rtf::Keyword> table = rtf::keywordTable();
-    EXPECT_EQ(table.size(), 78u);
+    EXPECT_EQ(table.size(), 93u);
     EXPECT_EQ(std::ranges::count(table, rtf::KeywordKind::Destination, &rtf::Keyword::kind), 34);
     EXPECT_EQ(std::ranges::count(table, rtf::KeywordKind::Property, &rtf::Keyword::kind), 32);
     for (const rtf::Keyword& keyword : table)

@@ -36,8 +36,8 @@ TEST(RtfRealDocuments, ParagraphsMatchLibreOfficeText) {
 // Where LibreOffice's text export differs, a reading rule says why:
 // - the footnote's anchor number comes from \chftn, a word outside the keyword table, so it writes nothing
 //   (LibreOffice writes "1"); the footnote text itself is a destination that both leave out;
-// - table cells and rows end with \cell and \row, also outside the table, so cells run together where
-//   LibreOffice puts each on a line of its own;
+// - a table cell ends with a tab and a row with a line feed, where LibreOffice puts each cell on a line of
+//   its own;
 // - header and footer are destinations, left out by both.
 TEST(RtfRealDocuments, StructureGivesTheTextOfTheRules) {
     const std::string rtf = readFixture("structure.rtf");
