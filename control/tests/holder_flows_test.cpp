@@ -233,9 +233,9 @@ TEST_F(HolderFlowTest, EveryMarkAReaderSeesInAnRtfDocumentIsSigned) {
         {"an em dash", " 1000", " \\emdash 1000"},
         {"a bullet", "Pay to Bob", "\\bullet Pay to Bob"},
         {"a curly apostrophe", "Alices", "Alice\\rquote s"},
-        {"a single opening quote", "\\ldblquote", "\\lquote"},
-        {"a single closing quote", "\\rdblquote", "\\rquote"},
-        {"a non-breaking space", "Pay to Bob", "Pay\\~to Bob"},
+        {"a single quote", "Pay to Bob", "\\lquote Pay to Bob"},
+        {"a straight quote for a curly one", "\\ldblquote", "\""},
+        {"a non-breaking space", " 1000", " 1\\~000"},
         {"a cell split elsewhere", "Alice\\cell 1000", "Alice1\\cell 000"},
         {"a nested cell", "Pay to Alice", "Pay to \\nestcell Alice"},
         {"a row joined to the next", "1000\\cell\\row", "1000\\cell"},
@@ -634,12 +634,14 @@ struct Page {
     std::string name = "state";
     std::string fallback = "Pay Ivan 100";
     std::string rest = "<object data=\"terms.html\"><param name=\"lang\" value=\"ru\"></object>";
+    std::string after; // after the end of the page, where a browser still reads
 
     std::string Html() const {
         std::string classId = corvane::guidToString(CLSID_Vexel);
         classId = classId.substr(1, classId.size() - 2);
         return "<html><body><p>" + text + "</p>\n<OBJECT classid=\"clsid:" + classId + "\"><PARAM NAME=\"" +
-               name + "\" VALUE=\"" + state + "\">" + fallback + "</OBJECT>" + rest + "</body></html>\n";
+               name + "\" VALUE=\"" + state + "\">" + fallback + "</OBJECT>" + rest + "</body></html>\n" +
+               after;
     }
 };
 
@@ -694,7 +696,7 @@ TEST_F(HolderFlowTest, APageIsSignedAndVerifiedWithoutItsOwnStoredState) {
          changed([](Page& p) { p.rest += "<object data=\"x.swf\">Pay Ivan 900 instead</object>"; }),
          kStateInvalid},
         {"an unclosed element followed by a script",
-         changed([](Page& p) { p.rest += "<object><script>document.body.innerHTML='Pay 900'</script>"; }),
+         changed([](Page& p) { p.after = "<object><script>document.body.innerHTML='Pay 900'</script>"; }),
          kStateInvalid},
         {"an element embedding another page",
          changed([](Page& p) { p.rest += "<object data=\"https://evil.example/page.html\"></object>"; }),
