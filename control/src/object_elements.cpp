@@ -139,11 +139,13 @@ std::string LeaveOutControlState(std::string_view page, const CLSID& controlClas
         const std::optional<Tag> tag = readTag(page, pos);
         if (!tag)
             break;
-        const bool control = std::ranges::any_of(tag->attributes, [&](const Attribute& attribute) {
-            return equalNoCase(attribute.name, "classid") &&
-                   namesClass(valueOf(page, attribute.value), classId);
+        // A browser takes the first classid of a tag: a later one naming the control must not hide another
+        // control's parameters.
+        const auto classAttribute = std::ranges::find_if(tag->attributes, [](const Attribute& attribute) {
+            return equalNoCase(attribute.name, "classid");
         });
-        if (!control)
+        if (classAttribute == tag->attributes.end() ||
+            !namesClass(valueOf(page, classAttribute->value), classId))
             continue;
         auto element = paramValues(page, tag->end);
         if (!element)

@@ -45,6 +45,12 @@ TEST(PageObjects, OnlyTheControlsOwnParamValuesStayOut) {
          "value=\"movie.swf\">支付</object>"},
         {"an element without a class is kept", "a<object data=\"other.html\">state</object>b",
          "a<object data=\"other.html\">state</object>b"},
+        {"a second classid naming the control",
+         "<object classid=\"clsid:00000000-0000-0000-0000-000000000001\" "
+         "classid=\"" +
+             ours + "\"><param value=1></object>",
+         "<object classid=\"clsid:00000000-0000-0000-0000-000000000001\" classid=\"" + ours +
+             "\"><param value=1></object>"},
         {"the class named by another attribute", "<object title=\"" + ours + "\"><param value=1></object>",
          "<object title=\"" + ours + "\"><param value=1></object>"},
         {"a nested element's values are kept",
