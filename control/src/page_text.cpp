@@ -4,6 +4,7 @@
 #include "corvane/com/stream.h"
 #include "corvane/control/vexel_ids.h"
 #include "corvane/ui/message_box.h"
+#include "object_elements.h"
 #include "vexel_ctrl.h"
 
 #include <cstring>

@@ -3,7 +3,6 @@
 #pragma once
 
 #include "corvane/com/moniker.h"
-#include "object_elements.h"
 #include "signature.h"
 
 #include <string>

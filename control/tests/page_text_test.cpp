@@ -3,6 +3,7 @@
 #include "control_fixture.h"
 #include "corvane/base/text.h"
 #include "corvane/control/vexel_ids.h"
+#include "object_elements.h"
 #include "page_text.h"
 
 #include <algorithm>
