@@ -234,7 +234,10 @@ constexpr const char* kOfferToSign =
     "This document is unsigned so Corvane can't verify it.\nWould you like to sign it now ?";
 
 // Verifying a signed document: what each request and each earlier inkmark gives, with the sound it plays.
+// The list of earlier inkmarks is signed with the text: one taken out of the list or put in it after the
+// signing makes the inkmark invalid.
 TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
+    enum SignedList { kAsListed, kWithEarlier, kWithoutEarlier }; // the list the document was signed with
     struct Case {
         const char* name;
         BOOL offer, verifyOnly;
@@ -246,9 +249,46 @@ TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
         BOOL result;
         std::vector<std::string> sounds;
         std::vector<DISPID> peerAsked;
+        SignedList signedWith = kAsListed;
     };
     const Case cases[] = {
         {"alone", TRUE, FALSE, true, -1, "0", nullptr, kStateVerified, TRUE, {"verify"}, {}},
+        {"earlier dropped from the list",
+         TRUE,
+         FALSE,
+         true,
+         -1,
+         "0",
+         nullptr,
+         kStateInvalid,
+         FALSE,
+         {"invalid"},
+         {},
+         kWithEarlier},
+        {"earlier put in the list",
+         TRUE,
+         FALSE,
+         true,
+         1,
+         "0",
+         nullptr,
+         kStateInvalid,
+         FALSE,
+         {"invalid"},
+         {dispidVerifyDoc},
+         kWithoutEarlier},
+        {"dropped, verify only",
+         FALSE,
+         TRUE,
+         true,
+         -1,
+         "0",
+         nullptr,
+         kStateInvalid,
+         FALSE,
+         {"invalid"},
+         {},
+         kWithEarlier},
         {"verify only", FALSE, TRUE, true, -1, "0", nullptr, kStateVerifiedInItself, FALSE, {"verify"}, {}},
         {"no text", TRUE, FALSE, false, -1, "0", nullptr, kStateNothingKnown, FALSE, {}, {}},
         {"earlier deleted", TRUE, FALSE, true, 0, "0", kPreviousMissing, kStateInvalid, FALSE, {}, {}},
@@ -301,6 +341,20 @@ TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
     CSignature& holder = HolderOf(control);
     for (const Case& c : cases) {
         SetVerifyOption(c.verifyOption);
+        const bool signedWithEarlier =
+            c.signedWith == kAsListed ? c.earlier >= 0 : c.signedWith == kWithEarlier;
+        holder.RemoveAllObjectIDs();
+        holder.AddObjectID(0x7FFFFFF0);
+        if (signedWithEarlier)
+            holder.AddObjectID(kEarlierId);
+        Container().SetDocumentData("Rich Text Format", kPlainRtf);
+        {
+            ScriptedRunner runner;
+            ExpectLogIn(runner);
+            ASSERT_TRUE(holder.SignDocument(&control.Site(), nullptr)) << c.name;
+            ASSERT_TRUE(runner.Done()) << c.name;
+            sounds_.Take();
+        }
         holder.SetState(kStateInvalid, FALSE);
         holder.RemoveAllObjectIDs();
         holder.AddObjectID(0x7FFFFFF0);

@@ -454,4 +454,45 @@ TEST_F(CrossProcessSigningTest, SigningTheSecondDependsOnWhatTheFirstIsWhenItSig
     }
 }
 
+// The second object signs its list of earlier objects with the workbook: with the first taken out of its
+// list (as an edited stored state would have it), it is invalid although nothing earlier is missing.
+TEST_F(CrossProcessSigningTest, TheSecondsListOfEarlierObjectsIsSignedWithTheWorkbook) {
+    HostedObject a;
+    ASSERT_EQ(a("load " + signedObjectFile(kFirstId)), "ok");
+    a("names Book Sheet1");
+    CVexelSrvDoc& b = newDocument();
+    ASSERT_EQ(b.OnHostNamesChanged(u"Book", u"Sheet1", b.GetControllingUnknown()), S_OK);
+    CSignature& holder = b.GetHolder();
+    DWORD own = 0;
+    ASSERT_TRUE(holder.GetLastObjectID(&own));
+    ASSERT_EQ(holder.m_inkmark.GetSignIdList()->GetCount(), 2);
+    {
+        corvane::testing::ScriptedRunner runner;
+        ExpectLogIn(runner);
+        ASSERT_TRUE(b.OnSignAll(nullptr, nullptr, nullptr));
+        ASSERT_TRUE(runner.Done());
+    }
+    struct Case {
+        const char* name;
+        std::vector<DWORD> list;
+        DWORD state;
+    };
+    const Case cases[] = {
+        {"as signed", {kFirstId, own}, CSignature::kStateVerified},
+        {"the first dropped", {own}, CSignature::kStateInvalid},
+        {"restored", {kFirstId, own}, CSignature::kStateVerified},
+    };
+    for (const Case& c : cases) {
+        holder.RemoveAllObjectIDs();
+        for (const DWORD id : c.list)
+            holder.AddObjectID(id);
+        corvane::testing::ScriptedRunner runner; // an invalid text is no error: nothing is shown
+        EXPECT_EQ(holder.VerifyDocument(nullptr, TRUE, FALSE), c.state == CSignature::kStateVerified)
+            << c.name;
+        EXPECT_TRUE(runner.Done()) << c.name;
+        EXPECT_EQ(holder.GetState(), c.state) << c.name;
+    }
+    b.RevokeItemMoniker();
+}
+
 } // namespace

@@ -61,9 +61,12 @@ protected:
     }
 };
 
-// Verifying a signed sheet: the text as it stands, the earlier inkmark the list names, and the request.
+// Verifying a signed sheet: the text as it stands, the earlier inkmark the list names, and the request. The
+// list is signed with the cells: an earlier inkmark taken out of it or put in it after the signing makes
+// the object invalid.
 TEST_F(SignatureFlowTest, VerifyingASignedSheet) {
     enum Earlier { kNone, kGone, kValid, kFails };
+    enum SignedList { kAsListed, kWithEarlier, kWithoutEarlier }; // the list the sheet was signed with
     constexpr DWORD kNothing = CSignature::kStateNothingKnown, kBad = CSignature::kStateInvalid,
                     kGood = CSignature::kStateVerified, kInItself = CSignature::kStateVerifiedInItself;
     constexpr const char* kChanged = "cell\tA1\ts:Pay 900 to Dana\ncell\tB1\tn:7\n";
@@ -81,9 +84,34 @@ TEST_F(SignatureFlowTest, VerifyingASignedSheet) {
         BOOL result;
         Texts sounds;
         std::vector<DISPID> earlierAsked;
+        SignedList signedWith = kAsListed;
     };
     const Case cases[] = {
         {"alone", kSheet, TRUE, FALSE, kNone, "0", {}, kGood, TRUE, {"verify"}, {}},
+        {"earlier dropped from the list",
+         kSheet,
+         TRUE,
+         FALSE,
+         kNone,
+         "0",
+         {},
+         kBad,
+         FALSE,
+         {"invalid"},
+         {},
+         kWithEarlier},
+        {"earlier put in the list",
+         kSheet,
+         TRUE,
+         FALSE,
+         kValid,
+         "0",
+         {},
+         kBad,
+         FALSE,
+         {"invalid"},
+         {kVerifyDoc},
+         kWithoutEarlier},
         {"verify only", kSheet, FALSE, TRUE, kNone, "0", {}, kInItself, FALSE, {"verify"}, {}},
         {"changed cell", kChanged, TRUE, FALSE, kNone, "0", {}, kBad, FALSE, {"invalid"}, {}},
         {"cell moved", kMoved, TRUE, FALSE, kNone, "0", {}, kBad, FALSE, {"invalid"}, {}},
@@ -99,6 +127,18 @@ TEST_F(SignatureFlowTest, VerifyingASignedSheet) {
     Sign(holder);
     for (const Case& c : cases) {
         SetVerifyOption(c.verifyOption);
+        ShowWorkbook(kSheet);
+        holder.RemoveAllObjectIDs();
+        if (c.signedWith == kAsListed ? c.earlier != kNone : c.signedWith == kWithEarlier)
+            holder.AddObjectID(kEarlierId);
+        holder.AddObjectID(kOwnId);
+        {
+            ScriptedRunner runner;
+            ExpectLogIn(runner);
+            ASSERT_TRUE(holder.SignDocument(nullptr)) << c.name;
+            ASSERT_TRUE(runner.Done()) << c.name;
+            TakeSounds();
+        }
         ShowWorkbook(c.sheet);
         holder.SetState(CSignature::kStateInvalid, FALSE);
         holder.RemoveAllObjectIDs();
