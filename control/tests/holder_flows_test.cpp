@@ -4,6 +4,7 @@
 // format do not; the sounds each outcome plays.
 #include "control_fixture.h"
 #include "control_strings.h"
+#include "corvane/base/clock.h"
 #include "corvane/base/guid.h"
 #include "corvane/base/registry.h"
 #include "corvane/base/text.h"
@@ -16,6 +17,7 @@
 #include "corvane/testing/earlier_inkmark.h"
 #include "corvane/testing/event_sounds.h"
 #include "corvane/testing/login_script.h"
+#include "corvane/testing/running_items.h"
 #include "corvane/testing/signing_world.h"
 #include "inkmark_objects.h"
 #include "item_monikers.h"
@@ -383,6 +385,30 @@ TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
         if (cookie)
             RevokeEarlierInkmark(cookie);
     }
+}
+
+// An earlier inkmark made where the clock was a day ahead: a new inkmark still gets an identifier of its
+// own, the largest, registers under its own name, finds the earlier one running and can be signed.
+TEST_F(HolderFlowTest, AnEarlierInkmarkAheadOfTheClockLeavesTheNewOneItsOwnIdentifier) {
+    const DWORD ahead = corvane::storedTimeNow() + 24 * 3600;
+    EmbeddedControl& earlier = Insert();
+    CSignature& earlierHolder = HolderOf(earlier);
+    ASSERT_TRUE(earlierHolder.AddObjectID(ahead));
+    ASSERT_TRUE(InProcessControls::Of(earlier).UpdateItemMoniker("App", "Doc", earlier.Object()));
+    earlierHolder.EndFirstSigning(); // signed: it vouches for its own earlier ones
+
+    EmbeddedControl& later = SignedWhenNamed(kPlainRtf);
+    CSignature& holder = HolderOf(later);
+    DWORD first = 0, own = 0;
+    ASSERT_EQ(holder.Inkmark().GetSignIdList()->GetCount(), 2);
+    ASSERT_TRUE(holder.Inkmark().GetSignIDAt(0, &first));
+    ASSERT_TRUE(holder.GetLastObjectID(&own));
+    EXPECT_EQ(first, ahead);
+    EXPECT_EQ(own, ahead + 1);
+    EXPECT_EQ(corvane::testing::runningItemNames(),
+              (std::vector<std::string>{"!" + std::string(InkmarkMonikerText("App", "Doc", ahead)),
+                                        "!" + std::string(InkmarkMonikerText("App", "Doc", own))}));
+    EXPECT_TRUE(holder.CheckPreviousInkmarks(nullptr, TRUE)) << "the earlier one is found running";
 }
 
 // An unsigned document: asked before signing unless the inkmark waits from its file; without an offer

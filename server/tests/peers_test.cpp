@@ -19,6 +19,7 @@
 #include "vexel_srv_app.h"
 #include "vexel_srv_doc.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -144,17 +145,26 @@ TEST_F(PeersTest, TheContainersNamesRegisterTheObjectUntilItIsClosed) {
     EXPECT_EQ(corvane::testing::runningItemNames(), std::vector<std::string>{});
 }
 
+// The first object made in the same second as the second, or where the clock was a day ahead: the second
+// still gets an identifier of its own, the largest, and registers under its own name.
 TEST_F(PeersTest, ObjectsMadeInOneSecondGetIdentifiersOfTheirOwn) {
-    const DWORD now = corvane::storedTimeNow();
-    CVexelSrvDoc& first = newDocument(now);
-    name(first, "Sheet1");
-    CVexelSrvDoc& second = newDocument();
-    name(second, "Sheet1");
-    ASSERT_EQ(identifiers(second).size(), 2u);
-    EXPECT_EQ(identifiers(second)[0], now);
-    EXPECT_GT(identifiers(second)[1], now) << "the new object's own identifier is new and the largest";
-    EXPECT_TRUE(second.GetHolder().AddObjectID(now)) << "an identifier held already is accepted";
-    EXPECT_EQ(identifiers(second).size(), 2u) << "and not listed twice";
+    for (const auto& [sheet, ahead] : {std::pair{"Sheet1", 0u}, std::pair{"Sheet2", 24u * 3600}}) {
+        const DWORD made = corvane::storedTimeNow() + ahead;
+        CVexelSrvDoc& first = newDocument(made);
+        name(first, sheet);
+        CVexelSrvDoc& second = newDocument();
+        name(second, sheet);
+        ASSERT_EQ(identifiers(second).size(), 2u) << sheet;
+        EXPECT_EQ(identifiers(second)[0], made) << sheet;
+        EXPECT_GT(identifiers(second)[1], made)
+            << sheet << ": the new object's own identifier is the largest";
+        EXPECT_TRUE(second.GetHolder().AddObjectID(made)) << "an identifier held already is accepted";
+        EXPECT_EQ(identifiers(second).size(), 2u) << "and not listed twice";
+        const std::vector<std::string> running = corvane::testing::runningItemNames();
+        EXPECT_NE(std::find(running.begin(), running.end(), item(sheet, identifiers(second)[1])),
+                  running.end())
+            << sheet;
+    }
 }
 
 TEST_F(PeersTest, AScanThatCannotLookKeepsTheOwnIdentifierAndVouchesForNothing) {
