@@ -1,7 +1,6 @@
 // The server holder's flows over the workbook's cells: signing, verifying with the rule that binds an
 // inkmark to the workbook's earlier ones, and the property sheet.
 #include "corvane/base/strings.h"
-#include "corvane/base/text.h"
 #include "corvane/engine/messages.h"
 #include "corvane/ui/document.h"
 #include "corvane/ui/message_box.h"
@@ -17,14 +16,13 @@ namespace {
 
 // The workbook's text as the engine signs it, with the sheet's objects counted on the way.
 struct WorkbookText {
-    CString text;
+    std::u16string text;
     int inkmarkObjects = 0;
     int allObjects = 0;
     BOOL countComplete = FALSE;
 
-    std::u16string Wide() const { return corvane::ansiToWide(text.str()); }
     // The text bound to the inkmark's list of earlier inkmarks; nothing when it cannot be.
-    std::optional<std::u16string> Bound(CCryptData& inkmark) const { return ListBoundText(inkmark, Wide()); }
+    std::optional<std::u16string> Bound(CCryptData& inkmark) const { return ListBoundText(inkmark, text); }
 };
 
 } // namespace

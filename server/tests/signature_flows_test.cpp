@@ -169,6 +169,30 @@ TEST_F(SignatureFlowTest, VerifyingASignedSheet) {
     }
 }
 
+// Cells of any script are signed as the sheet holds them: a name changed in Cyrillic or Chinese reads
+// invalid, and the sheet as signed still verifies.
+TEST_F(SignatureFlowTest, ACellChangedInAnyScriptReadsInvalid) {
+    const std::pair<const char*, const char*> sheets[] = {
+        {"cell\tA1\ts:Платить Ивану\ncell\tB1\tn:7\n", "cell\tA1\ts:Платить Петру\ncell\tB1\tn:7\n"},
+        {"cell\tA1\ts:支付给张三\n", "cell\tA1\ts:支付给李四\n"},
+    };
+    for (const auto& [signedSheet, changedSheet] : sheets) {
+        ShowWorkbook(signedSheet);
+        CSignature holder;
+        Sign(holder);
+        for (const auto& [sheet, state] : {std::pair{changedSheet, CSignature::kStateInvalid},
+                                           std::pair{signedSheet, CSignature::kStateVerified}}) {
+            ShowWorkbook(sheet);
+            ScriptedRunner runner; // an invalid text is no error: nothing is shown
+            EXPECT_EQ(holder.VerifyDocument(nullptr, TRUE, FALSE), state == CSignature::kStateVerified)
+                << sheet;
+            EXPECT_TRUE(runner.Done()) << sheet;
+            EXPECT_EQ(holder.GetState(), state) << sheet;
+        }
+        TakeSounds();
+    }
+}
+
 // An unsigned object: signed at once when opened from its file, asked first otherwise unless a macro said
 // not to; a request that may not offer signing does nothing.
 TEST_F(SignatureFlowTest, AnUnsignedObjectOffersSigning) {
