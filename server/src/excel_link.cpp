@@ -80,6 +80,11 @@ std::u16string stripControlChars(const std::u16string& text) {
 
 } // namespace
 
+WORD SignOptionOrDefault(LONG option) {
+    return option >= kSignCellValue && option <= (kSignCellValue | kSignCellFormula) ? WORD(option)
+                                                                                     : kSignCellValue;
+}
+
 void CExcelLink::ConnectExcel() {
     if (m_firstExcel) {
         // The first connection of the object's life opens and closes an empty dialog, unseen, before the
@@ -225,13 +230,14 @@ BOOL CExcelLink::BuildCellsText(IDispatch* range, std::u16string& text) const {
 }
 
 void CExcelLink::GetCellText(IDispatch* cell, std::u16string& text) const {
-    const bool both = (m_signOption & kSignCellValue) && (m_signOption & kSignCellFormula);
+    const WORD option = SignOptionOrDefault(m_signOption);
+    const bool both = (option & kSignCellValue) && (option & kSignCellFormula);
     text.clear();
-    if (m_signOption & kSignCellValue)
+    if (option & kSignCellValue)
         text += stripControlChars(textOf(cell, kValue, true).value_or(std::u16string()));
     if (both)
         text += u'\t';
-    if (m_signOption & kSignCellFormula)
+    if (option & kSignCellFormula)
         text += stripControlChars(textOf(cell, kFormula, false).value_or(std::u16string()));
 }
 

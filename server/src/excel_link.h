@@ -14,6 +14,10 @@
 inline constexpr WORD kSignCellValue = 1;
 inline constexpr WORD kSignCellFormula = 2;
 
+// `option` when it is a sign option (1 value, 2 formula, 3 both); any other value, wherever it was read, is
+// the value option: no option may leave the cells' content out of what is signed.
+WORD SignOptionOrDefault(LONG option);
+
 class CExcelLink {
 public:
     // Takes the running "Excel.Application.8" (the previous one stays when none runs: a message says so).

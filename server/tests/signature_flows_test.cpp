@@ -6,6 +6,7 @@
 #include "corvane/engine/settings.h"
 #include "corvane/engine_ui/definitions.h"
 #include "corvane/engine_ui/verify_password_dlg.h"
+#include "corvane/mfc/mem_file.h"
 #include "corvane/testing/earlier_inkmark.h"
 #include "item_monikers.h"
 #include "macro_settings.h"
@@ -16,6 +17,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -190,6 +192,55 @@ TEST_F(SignatureFlowTest, ACellChangedInAnyScriptReadsInvalid) {
             EXPECT_EQ(holder.GetState(), state) << sheet;
         }
         TakeSounds();
+    }
+}
+
+// A sign option that is none of 1-3, from the product setting, a macro or the stored record, signs the cells'
+// values: a changed value reads invalid, the sheet as signed still verifies.
+TEST_F(SignatureFlowTest, AnOptionOutsideOneToThreeSignsTheCellsValues) {
+    enum Source { kProductSetting, kMacro, kStoredRecord };
+    constexpr const char* kChanged = "cell\tA1\ts:Pay 900 to Dana\ncell\tB1\tn:7\n";
+    struct Case {
+        const char* name;
+        Source source;
+        WORD option;
+    };
+    const Case cases[] = {
+        {"product setting 4", kProductSetting, 4},
+        {"macro 0", kMacro, 0},
+        {"stored record 8", kStoredRecord, 8},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(SetExcelSignOption(c.source == kProductSetting ? short(c.option) : kSignCellValue));
+        ShowWorkbook(kSheet);
+        CSignature holder;
+        if (c.source == kStoredRecord) {
+            // Nothing loaded, unsigned, no range, the option, first signing done.
+            std::vector<BYTE> record(8 * sizeof(DWORD), 0);
+            record.insert(record.end(), {BYTE(c.option), BYTE(c.option >> 8), 0, 0, 0, 0});
+            CMemFile file(record);
+            CArchive ar(&file, CArchive::load);
+            holder.Serialize(ar);
+        }
+        if (c.source == kMacro) {
+            corvane::testing::writeMacroSetting("SigningSetting", "Setting",
+                                                {{"SignOption", std::to_string(c.option).c_str()}});
+            holder.RefreshSignOption();
+        }
+        EXPECT_EQ(holder.GetSignOption(), kSignCellValue) << c.name;
+        Sign(holder);
+        for (const auto& [sheet, state] : {std::pair{kChanged, CSignature::kStateInvalid},
+                                           std::pair{kSheet, CSignature::kStateVerified}}) {
+            ShowWorkbook(sheet);
+            ScriptedRunner runner;
+            holder.VerifyDocument(nullptr, TRUE, FALSE);
+            EXPECT_TRUE(runner.Done()) << c.name;
+            EXPECT_EQ(holder.GetState(), state) << c.name << ": " << sheet;
+        }
+        TakeSounds();
+        short stored = 0;
+        EXPECT_TRUE(GetExcelSignOption(&stored));
+        EXPECT_EQ(stored, kSignCellValue) << c.name << ": the product setting holds a sign option";
     }
 }
 
