@@ -9,7 +9,9 @@
 #include "corvane/testing/sheet_workbook.h"
 #include "excel_link.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -55,11 +57,24 @@ TEST_F(ExcelLinkTest, CellsAreFramedByRowAndColumnAndSignedByOption) {
     }
 }
 
-// Each cell's text reaches the engine as the sheet holds it, whatever its script.
+// Each cell's text reaches the engine as the sheet holds it, whatever its script, from a spreadsheet of this
+// process or of another.
 TEST_F(ExcelLinkTest, CellsOfAnyScriptAreSignedAsTheyAre) {
-    runWorkbook("cell\tA1\ts:Платить Ивану\ncell\tB1\ts:支付给张三\ncell\tA2\ts:Ελλάδα 😀\n");
+    const std::string workbook = std::string(WORKBOOKS_DIR) + "/scripts.txt";
+    const std::u16string expected = u"Платить Ивану\t支付给张三\nΕλλάδα 😀\t\n";
+    {
+        std::ifstream in(workbook, std::ios::binary);
+        runWorkbook({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+        CExcelLink link;
+        EXPECT_EQ(signedText(link), expected);
+        RevokeActiveObject(std::exchange(cookie_, 0), nullptr);
+    }
+    corvane::testing::PipedChild host({SHEET_HOST_PATH, workbook});
+    ASSERT_EQ(host.readLine(), "ready " + std::to_string(host.pid()));
     CExcelLink link;
-    EXPECT_EQ(signedText(link), u"Платить Ивану\t支付给张三\nΕλλάδα 😀\t\n");
+    EXPECT_EQ(signedText(link), expected);
+    link.m_excel.ReleaseDispatch();
+    EXPECT_EQ(host.closeAndWait(), 0);
 }
 
 TEST_F(ExcelLinkTest, MovingCharactersBetweenCellsChangesTheText) {
