@@ -387,6 +387,35 @@ TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
     }
 }
 
+// A document whose text ends as the signed list of earlier inkmarks would, under an inkmark whose list lost
+// them, is not taken for the text signed with that list: it reads invalid and cannot be signed.
+TEST_F(HolderFlowTableTest, AListWrittenIntoTheDocumentStandsForNoList) {
+    EmbeddedControl& control = Signed();
+    CSignature& holder = HolderOf(control);
+    holder.RemoveAllObjectIDs();
+    holder.AddObjectID(kEarlierId);
+    holder.AddObjectID(0x7FFFFFF0);
+    {
+        ScriptedRunner runner;
+        ExpectLogIn(runner);
+        ASSERT_TRUE(holder.SignDocument(&control.Site(), nullptr));
+        ASSERT_TRUE(runner.Done());
+    }
+    const std::string listed = R"({\rtf1\ansi Signed text\u29?000010007FFFFFF0\par})";
+    ASSERT_EQ(*signedText(listed), *signedText(kPlainRtf) + u"\x1D"
+                                                            u"000010007FFFFFF0");
+    holder.RemoveAllObjectIDs();
+    holder.AddObjectID(0x7FFFFFF0);
+    Container().SetDocumentData("Rich Text Format", listed);
+    ScriptedRunner runner; // nothing is shown: the text is not the one signed
+    EXPECT_FALSE(holder.VerifyDocument(&control.Site(), nullptr, TRUE, FALSE));
+    EXPECT_EQ(holder.GetState(), kStateInvalid);
+    runner.ExpectMessageBox("This document can not be signed");
+    EXPECT_FALSE(holder.SignDocument(&control.Site(), nullptr));
+    EXPECT_TRUE(runner.Done());
+    EXPECT_EQ(holder.GetState(), kStateUnsigned);
+}
+
 // An earlier inkmark made where the clock was a day ahead: a new inkmark still gets an identifier of its
 // own, the largest, registers under its own name, finds the earlier one running and can be signed.
 TEST_F(HolderFlowTest, AnEarlierInkmarkAheadOfTheClockLeavesTheNewOneItsOwnIdentifier) {
