@@ -11,10 +11,12 @@
 #include "corvane/engine/settings.h"
 #include "corvane/ui/message_box.h"
 #include "item_monikers.h"
+#include "list_bound_text.h"
 #include "page_text.h"
 #include "sound_events.h"
 #include "vexel_ctrl.h"
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -43,15 +45,25 @@ void showEngineError(CSignature& holder, HWND window) {
         holder.Inkmark().ShowLastError(windowOf(window));
 }
 
-// The engine signs `text` through its log-in dialog: 2 on success, else 1 (no force either way).
-bool signText(CSignature& holder, std::u16string_view text, HWND window) {
-    if (holder.Inkmark().SignWithLoginDialog(text, windowOf(window))) {
-        holder.SetState(kStateVerified, FALSE);
-        return true;
+// The engine signs `text`, bound to the inkmark's list of earlier inkmarks, through its log-in dialog. A
+// text that cannot be bound is refused with the message that the document cannot be signed.
+bool signBound(CSignature& holder, std::u16string_view text, HWND window) {
+    const std::optional<std::u16string> bound = ListBoundText(holder.Inkmark(), text);
+    if (!bound) {
+        holder.ShowMessageBox(ids::kCannotSign, window, MB_ICONHAND);
+        return false;
     }
+    if (holder.Inkmark().SignWithLoginDialog(*bound, windowOf(window)))
+        return true;
     showEngineError(holder, window);
-    holder.SetState(kStateUnsigned, FALSE);
     return false;
+}
+
+// Signs `text`: 2 on success, else 1 (no force either way).
+bool signText(CSignature& holder, std::u16string_view text, HWND window) {
+    const bool signedNow = signBound(holder, text, window);
+    holder.SetState(signedNow ? kStateVerified : kStateUnsigned, FALSE);
+    return signedNow;
 }
 
 // The first signing of a document: every earlier inkmark present and valid, and at least as many
@@ -96,11 +108,14 @@ BOOL signDocument(CSignature& holder, IOleClientSite* site, HWND window) {
 
 // Verifies `text`: forced to 2 (5 for a verify-only request), or to 3 with the engine's message.
 bool verifyText(CSignature& holder, std::u16string_view text, HWND window, BOOL verifyOnly) {
-    if (holder.Inkmark().VerifyInkmark(text, FALSE, windowOf(window))) {
+    // A text that cannot be bound to the list was never signed with it.
+    const std::optional<std::u16string> bound = ListBoundText(holder.Inkmark(), text);
+    if (bound && holder.Inkmark().VerifyInkmark(*bound, FALSE, windowOf(window))) {
         holder.SetState(verifyOnly ? kStateVerifiedInItself : kStateVerified, TRUE);
         return true;
     }
-    showEngineError(holder, window);
+    if (bound)
+        showEngineError(holder, window);
     holder.SetState(kStateInvalid, TRUE);
     return false;
 }
@@ -150,7 +165,12 @@ BOOL verifyDocument(CSignature& holder, IOleClientSite* site, HWND window, BOOL 
 
 // The property sheet over the inkmark in update mode with the signed `text`.
 BOOL runProperties(CSignature& holder, std::u16string_view text, HWND window) {
-    if (!holder.Inkmark().EditProperties(2, text, nullptr, windowOf(window))) {
+    const std::optional<std::u16string> bound = ListBoundText(holder.Inkmark(), text);
+    if (!bound) {
+        holder.ShowMessageBox(ids::kCannotSign, window, MB_ICONHAND);
+        return FALSE;
+    }
+    if (!holder.Inkmark().EditProperties(2, *bound, nullptr, windowOf(window))) {
         showEngineError(holder, window);
         return FALSE;
     }
@@ -211,10 +231,8 @@ BOOL signPage(CSignature& holder, HWND window) {
     if (!pageTextOrRefusal(holder, text, window))
         return FALSE;
     // A failed or cancelled signing leaves the state as it was.
-    if (holder.Inkmark().SignWithLoginDialog(text, windowOf(window)))
+    if (signBound(holder, text, window))
         holder.SetState(kStateVerified, FALSE);
-    else
-        showEngineError(holder, window);
     return isVerified(holder);
 }
 

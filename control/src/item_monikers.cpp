@@ -79,15 +79,10 @@ DWORD InkmarkPeerIdentifier(const CString& displayName) {
 }
 
 DWORD FreeInkmarkIdentifier(CCryptData& inkmark, DWORD id) {
-    for (;;) {
-        bool held = false;
-        DWORD other = 0;
-        for (int i = 0; !held && inkmark.GetSignIDAt(i, &other); ++i)
-            held = other == id;
-        if (!held)
-            return id;
-        ++id;
-    }
+    DWORD largest = 0;
+    if (!inkmark.GetLastSignID(&largest) || largest < id)
+        return id;
+    return largest + 1;
 }
 
 BOOL AskPeerToRegister(IDispatch* peer, DISPID member, const CString& application, const CString& document,

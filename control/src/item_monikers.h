@@ -37,8 +37,9 @@ void RevokeInkmarkItem(DWORD& cookie, IMoniker*& moniker);
 BOOL IsInkmarkPeerName(const CString& displayName, const CString& application, const CString& document);
 // The last eight characters of a display name read as hexadecimal; 0 when they are not.
 DWORD InkmarkPeerIdentifier(const CString& displayName);
-// `id`, raised past every identifier the inkmark's list already holds: an inkmark made in the same second
-// as one already running still gets an identifier of its own, and the largest.
+// The larger of `id` and the largest identifier the inkmark's list already holds + 1: an inkmark made in the
+// same second as one already running, or on a machine whose clock is behind the one that made an earlier
+// inkmark, still gets an identifier of its own, and the largest.
 DWORD FreeInkmarkIdentifier(CCryptData& inkmark, DWORD id);
 
 // A walk over the document's running inkmarks: each peer name whose object is of the class registered for

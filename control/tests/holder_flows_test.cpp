@@ -5,6 +5,7 @@
 #include "container_text.h"
 #include "control_fixture.h"
 #include "control_strings.h"
+#include "corvane/base/clock.h"
 #include "corvane/base/guid.h"
 #include "corvane/base/registry.h"
 #include "corvane/base/text.h"
@@ -18,6 +19,7 @@
 #include "corvane/testing/earlier_inkmark.h"
 #include "corvane/testing/event_sounds.h"
 #include "corvane/testing/login_script.h"
+#include "corvane/testing/running_items.h"
 #include "corvane/testing/signing_world.h"
 #include "inkmark_objects.h"
 #include "item_monikers.h"
@@ -324,7 +326,10 @@ constexpr const char* kOfferToSign =
     "This document is unsigned so Corvane can't verify it.\nWould you like to sign it now ?";
 
 // Verifying a signed document: what each request and each earlier inkmark gives, with the sound it plays.
+// The list of earlier inkmarks is signed with the text: one taken out of the list or put in it after the
+// signing makes the inkmark invalid.
 TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
+    enum SignedList { kAsListed, kWithEarlier, kWithoutEarlier }; // the list the document was signed with
     struct Case {
         const char* name;
         BOOL offer, verifyOnly;
@@ -336,9 +341,46 @@ TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
         BOOL result;
         std::vector<std::string> sounds;
         std::vector<DISPID> peerAsked;
+        SignedList signedWith = kAsListed;
     };
     const Case cases[] = {
         {"alone", TRUE, FALSE, true, -1, "0", nullptr, kStateVerified, TRUE, {"verify"}, {}},
+        {"earlier dropped from the list",
+         TRUE,
+         FALSE,
+         true,
+         -1,
+         "0",
+         nullptr,
+         kStateInvalid,
+         FALSE,
+         {"invalid"},
+         {},
+         kWithEarlier},
+        {"earlier put in the list",
+         TRUE,
+         FALSE,
+         true,
+         1,
+         "0",
+         nullptr,
+         kStateInvalid,
+         FALSE,
+         {"invalid"},
+         {dispidVerifyDoc},
+         kWithoutEarlier},
+        {"dropped, verify only",
+         FALSE,
+         TRUE,
+         true,
+         -1,
+         "0",
+         nullptr,
+         kStateInvalid,
+         FALSE,
+         {"invalid"},
+         {},
+         kWithEarlier},
         {"verify only", FALSE, TRUE, true, -1, "0", nullptr, kStateVerifiedInItself, FALSE, {"verify"}, {}},
         {"no text", TRUE, FALSE, false, -1, "0", nullptr, kStateNothingKnown, FALSE, {}, {}},
         {"earlier deleted", TRUE, FALSE, true, 0, "0", kPreviousMissing, kStateInvalid, FALSE, {}, {}},
@@ -391,6 +433,20 @@ TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
     CSignature& holder = HolderOf(control);
     for (const Case& c : cases) {
         SetVerifyOption(c.verifyOption);
+        const bool signedWithEarlier =
+            c.signedWith == kAsListed ? c.earlier >= 0 : c.signedWith == kWithEarlier;
+        holder.RemoveAllObjectIDs();
+        holder.AddObjectID(0x7FFFFFF0);
+        if (signedWithEarlier)
+            holder.AddObjectID(kEarlierId);
+        Container().SetDocumentData("Rich Text Format", kPlainRtf);
+        {
+            ScriptedRunner runner;
+            ExpectLogIn(runner);
+            ASSERT_TRUE(holder.SignDocument(&control.Site(), nullptr)) << c.name;
+            ASSERT_TRUE(runner.Done()) << c.name;
+            sounds_.Take();
+        }
         holder.SetState(kStateInvalid, FALSE);
         holder.RemoveAllObjectIDs();
         holder.AddObjectID(0x7FFFFFF0);
@@ -419,6 +475,59 @@ TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
         if (cookie)
             RevokeEarlierInkmark(cookie);
     }
+}
+
+// A document whose text ends as the signed list of earlier inkmarks would, under an inkmark whose list lost
+// them, is not taken for the text signed with that list: it reads invalid and cannot be signed.
+TEST_F(HolderFlowTableTest, AListWrittenIntoTheDocumentStandsForNoList) {
+    EmbeddedControl& control = Signed();
+    CSignature& holder = HolderOf(control);
+    holder.RemoveAllObjectIDs();
+    holder.AddObjectID(kEarlierId);
+    holder.AddObjectID(0x7FFFFFF0);
+    {
+        ScriptedRunner runner;
+        ExpectLogIn(runner);
+        ASSERT_TRUE(holder.SignDocument(&control.Site(), nullptr));
+        ASSERT_TRUE(runner.Done());
+    }
+    const std::string listed = R"({\rtf1\ansi Signed text\u29?000010007FFFFFF0\par})";
+    ASSERT_EQ(*signedText(listed), *signedText(kPlainRtf) + u"\x1D"
+                                                            u"000010007FFFFFF0");
+    holder.RemoveAllObjectIDs();
+    holder.AddObjectID(0x7FFFFFF0);
+    Container().SetDocumentData("Rich Text Format", listed);
+    ScriptedRunner runner; // nothing is shown: the text is not the one signed
+    EXPECT_FALSE(holder.VerifyDocument(&control.Site(), nullptr, TRUE, FALSE));
+    EXPECT_EQ(holder.GetState(), kStateInvalid);
+    runner.ExpectMessageBox("This document can not be signed");
+    EXPECT_FALSE(holder.SignDocument(&control.Site(), nullptr));
+    EXPECT_TRUE(runner.Done());
+    EXPECT_EQ(holder.GetState(), kStateUnsigned);
+}
+
+// An earlier inkmark made where the clock was a day ahead: a new inkmark still gets an identifier of its
+// own, the largest, registers under its own name, finds the earlier one running and can be signed.
+TEST_F(HolderFlowTest, AnEarlierInkmarkAheadOfTheClockLeavesTheNewOneItsOwnIdentifier) {
+    const DWORD ahead = corvane::storedTimeNow() + 24 * 3600;
+    EmbeddedControl& earlier = Insert();
+    CSignature& earlierHolder = HolderOf(earlier);
+    ASSERT_TRUE(earlierHolder.AddObjectID(ahead));
+    ASSERT_TRUE(InProcessControls::Of(earlier).UpdateItemMoniker("App", "Doc", earlier.Object()));
+    earlierHolder.EndFirstSigning(); // signed: it vouches for its own earlier ones
+
+    EmbeddedControl& later = SignedWhenNamed(kPlainRtf);
+    CSignature& holder = HolderOf(later);
+    DWORD first = 0, own = 0;
+    ASSERT_EQ(holder.Inkmark().GetSignIdList()->GetCount(), 2);
+    ASSERT_TRUE(holder.Inkmark().GetSignIDAt(0, &first));
+    ASSERT_TRUE(holder.GetLastObjectID(&own));
+    EXPECT_EQ(first, ahead);
+    EXPECT_EQ(own, ahead + 1);
+    EXPECT_EQ(corvane::testing::runningItemNames(),
+              (std::vector<std::string>{"!" + std::string(InkmarkMonikerText("App", "Doc", ahead)),
+                                        "!" + std::string(InkmarkMonikerText("App", "Doc", own))}));
+    EXPECT_TRUE(holder.CheckPreviousInkmarks(nullptr, TRUE)) << "the earlier one is found running";
 }
 
 // An unsigned document: asked before signing unless the inkmark waits from its file; without an offer

@@ -7,6 +7,10 @@
 #include "corvane/mfc/mem_file.h"
 #include "corvane/ui/common_dialogs.h"
 #include "item_monikers.h"
+#include "list_bound_text.h"
+
+#include <optional>
+#include <vector>
 
 namespace vexel::testing {
 namespace {
@@ -121,6 +125,49 @@ TEST_F(HolderTest, IdentifiersAndItemNames) {
     moniker->GetDisplayName(nullptr, nullptr, &name);
     EXPECT_EQ(std::u16string(name), u"!..Corva1A");
     CoTaskMemFree(name);
+}
+
+// The text an inkmark signs carries its list once it relies on an earlier inkmark; a document whose own text
+// ends as a list does could stand for another list and is not bound at all.
+TEST_F(HolderTest, TheSignedTextCarriesTheListOfEarlierInkmarks) {
+    struct Case {
+        const char* name;
+        std::vector<DWORD> list;
+        std::u16string text;
+        std::optional<std::u16string> bound;
+    };
+    const std::u16string listed = u"\x1D"
+                                  u"6000000160A0000B";
+    const Case cases[] = {
+        {"no identifier", {}, u"Платить Ивану", u"Платить Ивану"},
+        {"its own only", {0x6000000A}, u"Pay", u"Pay"},
+        {"an earlier one", {0x60A0000B, 0x60000001}, u"Pay", u"Pay" + listed},
+        {"text ending as a list", {0x6000000A}, u"Pay" + listed, std::nullopt},
+        {"lower-case digits",
+         {0x6000000A},
+         u"Pay\x1D"
+         u"6000000160a0000b",
+         std::nullopt},
+        {"text ending as a list, bound again", {0x60A0000B, 0x60000001}, u"Pay" + listed, std::nullopt},
+        {"one identifier's digits",
+         {0x6000000A},
+         u"Pay\x1D"
+         u"60000001",
+         u"Pay\x1D"
+         u"60000001"},
+        {"not only digits",
+         {0x6000000A},
+         u"Pay\x1D"
+         u"6000000160A0000B!",
+         u"Pay\x1D"
+         u"6000000160A0000B!"},
+    };
+    for (const Case& c : cases) {
+        CSignature holder;
+        for (const DWORD id : c.list)
+            ASSERT_TRUE(holder.AddObjectID(id));
+        EXPECT_EQ(ListBoundText(holder.Inkmark(), c.text), c.bound) << c.name;
+    }
 }
 
 TEST_F(HolderTest, OpeningWithoutANameAsksForTheFile) {

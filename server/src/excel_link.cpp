@@ -1,6 +1,7 @@
 // Reading the active sheet through the spreadsheet's automation members, by their dispatch numbers.
 #include "excel_link.h"
 
+#include "corvane/base/text.h"
 #include "corvane/com/moniker.h"
 #include "corvane/com/runtime.h"
 #include "corvane/server/spreadsheet_members.h"
@@ -8,6 +9,7 @@
 #include "corvane/ui/message_box.h"
 
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -56,7 +58,7 @@ LONG longOf(IDispatch* target, DISPID member) {
 }
 
 // The text of a value: a string as it is, anything else converted; nothing when it cannot be.
-std::optional<CString> textOf(IDispatch* cell, DISPID member, bool convert) {
+std::optional<std::u16string> textOf(IDispatch* cell, DISPID member, bool convert) {
     Variant value;
     if (FAILED(corvane::invokeDispatch(cell, member, DISPATCH_PROPERTYGET, {}, value.get())))
         return std::nullopt;
@@ -64,19 +66,24 @@ std::optional<CString> textOf(IDispatch* cell, DISPID member, bool convert) {
         if (!convert || FAILED(VariantChangeType(value.get(), value.get(), 0, VT_BSTR)))
             return std::nullopt;
     }
-    return value->bstrVal ? CString(static_cast<LPCWSTR>(value->bstrVal)) : CString();
+    return value->bstrVal ? std::u16string(value->bstrVal, SysStringLen(value->bstrVal)) : std::u16string();
 }
 
 // Without the characters that frame cells and rows.
-CString stripControlChars(const CString& text) {
-    CString plain;
-    for (int i = 0; i < text.GetLength(); ++i)
-        if (const char c = text[i]; c != '\t' && c != '\r' && c != '\n')
+std::u16string stripControlChars(const std::u16string& text) {
+    std::u16string plain;
+    for (const char16_t c : text)
+        if (c != u'\t' && c != u'\r' && c != u'\n')
             plain += c;
     return plain;
 }
 
 } // namespace
+
+WORD SignOptionOrDefault(LONG option) {
+    return option >= kSignCellValue && option <= (kSignCellValue | kSignCellFormula) ? WORD(option)
+                                                                                     : kSignCellValue;
+}
 
 void CExcelLink::ConnectExcel() {
     if (m_firstExcel) {
@@ -99,19 +106,20 @@ void CExcelLink::ConnectExcel() {
     m_excel.AttachDispatch(dispatch.detach(), TRUE);
 }
 
-BOOL CExcelLink::BuildSignedText(CString& text, int& inkmarkObjects, int& allObjects, BOOL& countComplete) {
+BOOL CExcelLink::BuildSignedText(std::u16string& text, int& inkmarkObjects, int& allObjects,
+                                 BOOL& countComplete) {
     ConnectExcel();
     countComplete = CountInkmarkObjects(inkmarkObjects, allObjects);
     ComPtr<IDispatch> range = ComPtr<IDispatch>::attach(GetRangeToSign());
     if (!range)
         return FALSE;
-    text = CString();
+    text.clear();
     if (!BuildCellsText(range.get(), text))
         return FALSE;
     if (m_rangeMode) {
         CString description;
         GetRangeDescription(description);
-        text += description;
+        text += corvane::ansiToWide(description.str());
     }
     return TRUE;
 }
@@ -198,7 +206,7 @@ int CExcelLink::SetCells(IDispatch* range) {
     return result;
 }
 
-BOOL CExcelLink::BuildCellsText(IDispatch* range, CString& text) const {
+BOOL CExcelLink::BuildCellsText(IDispatch* range, std::u16string& text) const {
     LONG firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
     if (!range || !GetRangeBounds(range, firstRow, firstColumn, lastRow, lastColumn))
         return FALSE;
@@ -208,28 +216,29 @@ BOOL CExcelLink::BuildCellsText(IDispatch* range, CString& text) const {
     for (LONG row = firstRow; row <= lastRow; ++row) {
         for (LONG column = firstColumn; column <= lastColumn; ++column) {
             if (column > firstColumn)
-                text += '\t';
+                text += u'\t';
             if (ComPtr<IDispatch> cell =
                     dispatchOf(sheet.get(), kCells, DISPATCH_PROPERTYGET, {number(row), number(column)})) {
-                CString cellText;
+                std::u16string cellText;
                 GetCellText(cell.get(), cellText);
                 text += cellText;
             }
         }
-        text += '\n';
+        text += u'\n';
     }
     return TRUE;
 }
 
-void CExcelLink::GetCellText(IDispatch* cell, CString& text) const {
-    const bool both = (m_signOption & kSignCellValue) && (m_signOption & kSignCellFormula);
-    text = CString();
-    if (m_signOption & kSignCellValue)
-        text += stripControlChars(textOf(cell, kValue, true).value_or(CString()));
+void CExcelLink::GetCellText(IDispatch* cell, std::u16string& text) const {
+    const WORD option = SignOptionOrDefault(m_signOption);
+    const bool both = (option & kSignCellValue) && (option & kSignCellFormula);
+    text.clear();
+    if (option & kSignCellValue)
+        text += stripControlChars(textOf(cell, kValue, true).value_or(std::u16string()));
     if (both)
-        text += '\t';
-    if (m_signOption & kSignCellFormula)
-        text += stripControlChars(textOf(cell, kFormula, false).value_or(CString()));
+        text += u'\t';
+    if (option & kSignCellFormula)
+        text += stripControlChars(textOf(cell, kFormula, false).value_or(std::u16string()));
 }
 
 int CExcelLink::CountInkmarkObjects(int& inkmarkObjects, int& allObjects) {
@@ -249,7 +258,7 @@ int CExcelLink::CountInkmarkObjects(int& inkmarkObjects, int& allObjects) {
             result = 0;
             continue;
         }
-        if (textOf(embedded.get(), kProgId, false) == std::optional(CString(kInkmarkProgId)))
+        if (textOf(embedded.get(), kProgId, false) == std::u16string(kInkmarkProgId))
             ++inkmarkObjects;
     }
     return result;

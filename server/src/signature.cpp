@@ -52,7 +52,7 @@ template <class Read> BOOL consumeMacroSetting(const char* application, const ch
 
 CSignature::CSignature() {
     short option = 0;
-    if (GetExcelSignOption(&option) && option != 0) {
+    if (GetExcelSignOption(&option) && option == SignOptionOrDefault(option)) {
         m_signOption = WORD(option);
     } else {
         m_signOption = kSignCellValue;
@@ -86,7 +86,7 @@ BOOL CSignature::LoadFromFile(const char* path) {
         InkmarkLastPath(&chosen, FALSE);
         BOOL lastFile = FALSE;
         short option = short(m_signOption);
-        if (ReadSigningSetting(lastFile, option) && option > 0) {
+        if (ReadSigningSetting(lastFile, option)) {
             m_signOption = WORD(option);
             SetExcelSignOption(option);
         }
@@ -149,6 +149,7 @@ void CSignature::Serialize(CArchive& ar) {
     }
     try {
         ar >> m_signOption;
+        m_signOption = SignOptionOrDefault(m_signOption);
     } catch (const CArchiveException&) {
         m_signOption = kSignCellValue;
     }
@@ -185,7 +186,7 @@ int CSignature::ReadSigningSetting(BOOL& lastFile, short& option) {
         if (const auto last = readMacroNumber(setting, "LastFile"))
             lastFile = *last != 0;
         if (const auto read = readMacroNumber(setting, "SignOption"))
-            option = short(*read);
+            option = short(SignOptionOrDefault(*read));
     });
 }
 

@@ -19,7 +19,7 @@ public:
     // The states the object shows, as the control's holder shows them.
     using enum HolderState;
 
-    // The sign option comes from the product settings, which get 1 when they hold none.
+    // The sign option comes from the product settings, which get 1 when they hold none or no sign option.
     CSignature();
 
     // The document the holder marks modified and redraws; set once after construction.
@@ -39,7 +39,8 @@ public:
     BOOL LoadFromFile(const char* path);
 
     // The record: loaded flag, pending-sign flag, state, range flag, the range's bounds, the sign option
-    // (16 bits) and the first-signing flag. Older records end after the state or after the bounds.
+    // (16 bits; a value that is no sign option loads as the value option) and the first-signing flag. Older
+    // records end after the state or after the bounds.
     void Serialize(CArchive& ar) override;
 
     // The identifiers of the workbook's inkmark objects, kept in the inkmark.
@@ -50,7 +51,7 @@ public:
     BOOL IsX509Signer() const { return const_cast<CCryptData&>(m_inkmark).IsX509Signer(); }
 
     WORD GetSignOption() const { return m_signOption; }
-    void SetSignOption(WORD option) { m_signOption = option; }
+    void SetSignOption(WORD option) { m_signOption = SignOptionOrDefault(option); }
     void SetRangeMode(BOOL selected) { m_rangeMode = selected; }
     BOOL IsFirstSigning() const { return m_firstSigning; }
     void SetPreviousValid(BOOL valid) { m_previousValid = valid; }
@@ -59,8 +60,8 @@ public:
     // 1, and only then are they kept: an incomplete one leaves the range stored before. The setting is
     // consumed.
     int ReadSelectionSetting();
-    // "SigningSetting": "LastFile" sets `lastFile`, "SignOption" sets `option`; 1 when the setting's keys
-    // exist. The setting is consumed.
+    // "SigningSetting": "LastFile" sets `lastFile`, "SignOption" sets `option` (a value that is no sign
+    // option sets the value option); 1 when the setting's keys exist. The setting is consumed.
     int ReadSigningSetting(BOOL& lastFile, short& option);
     // A sign option a macro left becomes the holder's and the product setting's.
     void RefreshSignOption();

@@ -1,25 +1,28 @@
 // The server holder's flows over the workbook's cells: signing, verifying with the rule that binds an
 // inkmark to the workbook's earlier ones, and the property sheet.
 #include "corvane/base/strings.h"
-#include "corvane/base/text.h"
 #include "corvane/engine/messages.h"
 #include "corvane/ui/document.h"
 #include "corvane/ui/message_box.h"
+#include "list_bound_text.h"
 #include "message_box_dlg.h"
 #include "server_resources.h"
 #include "signature.h"
 #include "sound_events.h"
 
+#include <optional>
+
 namespace {
 
 // The workbook's text as the engine signs it, with the sheet's objects counted on the way.
 struct WorkbookText {
-    CString text;
+    std::u16string text;
     int inkmarkObjects = 0;
     int allObjects = 0;
     BOOL countComplete = FALSE;
 
-    std::u16string Wide() const { return corvane::ansiToWide(text.str()); }
+    // The text bound to the inkmark's list of earlier inkmarks; nothing when it cannot be.
+    std::optional<std::u16string> Bound(CCryptData& inkmark) const { return ListBoundText(inkmark, text); }
 };
 
 } // namespace
@@ -76,7 +79,11 @@ BOOL CSignature::SignDocument(HWND window) {
     if (m_firstSigning &&
         !PassFirstSigningRule(window, workbook.inkmarkObjects, workbook.allObjects, workbook.countComplete))
         return m_state == kStateVerified;
-    if (m_inkmark.SignWithLoginDialog(workbook.Wide(), CWnd::FromHandle(window))) {
+    const std::optional<std::u16string> bound = workbook.Bound(m_inkmark);
+    if (!bound) {
+        ShowMessageBox(IDP_CANNOT_SIGN, window, MB_ICONHAND);
+        SetState(kStateUnsigned, FALSE);
+    } else if (m_inkmark.SignWithLoginDialog(*bound, CWnd::FromHandle(window))) {
         SetState(kStateVerified, FALSE);
         PlaySoundEvent(IDS_SOUND_SIGN);
     } else {
@@ -109,11 +116,14 @@ BOOL CSignature::VerifyDocument(HWND window, BOOL offerToSign, BOOL verifyOnly) 
             SetState(kStateInvalid, TRUE);
             return FALSE;
         }
-        if (m_inkmark.VerifyInkmark(workbook.Wide(), FALSE, CWnd::FromHandle(window))) {
+        // A text that cannot be bound to the list was never signed with it.
+        const std::optional<std::u16string> bound = workbook.Bound(m_inkmark);
+        if (bound && m_inkmark.VerifyInkmark(*bound, FALSE, CWnd::FromHandle(window))) {
             SetState(verifyOnly ? kStateVerifiedInItself : kStateVerified, TRUE);
             PlaySoundEvent(IDS_SOUND_VERIFY);
         } else {
-            ShowEngineError(window);
+            if (bound)
+                ShowEngineError(window);
             SetState(kStateInvalid, TRUE);
             PlaySoundEvent(IDS_SOUND_INVALID);
         }
@@ -139,9 +149,14 @@ BOOL CSignature::DocumentProperties(HWND window) {
     WorkbookText workbook;
     if (!BuildSignedText(workbook.text, workbook.inkmarkObjects, workbook.allObjects, workbook.countComplete))
         return TRUE;
+    const std::optional<std::u16string> bound = workbook.Bound(m_inkmark);
+    if (!bound) {
+        ShowMessageBox(IDP_CANNOT_SIGN, window, MB_ICONHAND);
+        return TRUE;
+    }
     CString range;
     GetRangeDescription(range);
-    if (!m_inkmark.EditProperties(2, workbook.Wide(), range, CWnd::FromHandle(window))) {
+    if (!m_inkmark.EditProperties(2, *bound, range, CWnd::FromHandle(window))) {
         ShowEngineError(window);
     } else if (m_inkmark.TakeSignedFlag()) {
         SetState(kStateVerified, FALSE);

@@ -9,7 +9,10 @@
 #include "corvane/testing/sheet_workbook.h"
 #include "excel_link.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <string>
 #include <utility>
 
 namespace {
@@ -19,8 +22,8 @@ using corvane::testing::ScriptedRunner;
 
 class ExcelLinkTest : public corvane::testing::ActiveSheetTest {
 protected:
-    static CString signedText(CExcelLink& link, BOOL expected = TRUE) {
-        CString text;
+    static std::u16string signedText(CExcelLink& link, BOOL expected = TRUE) {
+        std::u16string text;
         int inkmarks = -1, all = -1;
         BOOL complete = FALSE;
         EXPECT_EQ(link.BuildSignedText(text, inkmarks, all, complete), expected);
@@ -42,22 +45,42 @@ TEST_F(ExcelLinkTest, CellsAreFramedByRowAndColumnAndSignedByOption) {
                 "cell\tB2\ts:line\\none\\ttab\\rend\n");
     struct Case {
         WORD option;
-        const char* text;
+        const char16_t* text;
     };
-    for (const Case& test :
-         {Case{kSignCellValue, "ab\tc\n3\tlineonetabend\n"},
-          Case{kSignCellFormula, "ab\tc\n=1+2\tlineonetabend\n"},
-          Case{kSignCellValue | kSignCellFormula, "ab\tab\tc\tc\n3\t=1+2\tlineonetabend\tlineonetabend\n"}}) {
+    for (const Case& test : {Case{kSignCellValue, u"ab\tc\n3\tlineonetabend\n"},
+                             Case{kSignCellFormula, u"ab\tc\n=1+2\tlineonetabend\n"},
+                             Case{kSignCellValue | kSignCellFormula,
+                                  u"ab\tab\tc\tc\n3\t=1+2\tlineonetabend\tlineonetabend\n"}}) {
         CExcelLink link;
         link.m_signOption = test.option;
         EXPECT_EQ(signedText(link), test.text) << "option " << test.option;
     }
 }
 
+// Each cell's text reaches the engine as the sheet holds it, whatever its script, from a spreadsheet of this
+// process or of another.
+TEST_F(ExcelLinkTest, CellsOfAnyScriptAreSignedAsTheyAre) {
+    const std::string workbook = std::string(WORKBOOKS_DIR) + "/scripts.txt";
+    const std::u16string expected = u"Платить Ивану\t支付给张三\nΕλλάδα 😀\t\n";
+    {
+        std::ifstream in(workbook, std::ios::binary);
+        runWorkbook({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
+        CExcelLink link;
+        EXPECT_EQ(signedText(link), expected);
+        RevokeActiveObject(std::exchange(cookie_, 0), nullptr);
+    }
+    corvane::testing::PipedChild host({SHEET_HOST_PATH, workbook});
+    ASSERT_EQ(host.readLine(), "ready " + std::to_string(host.pid()));
+    CExcelLink link;
+    EXPECT_EQ(signedText(link), expected);
+    link.m_excel.ReleaseDispatch();
+    EXPECT_EQ(host.closeAndWait(), 0);
+}
+
 TEST_F(ExcelLinkTest, MovingCharactersBetweenCellsChangesTheText) {
     runWorkbook("cell\tA1\ts:ab\ncell\tB1\ts:c\ncell\tA2\ts:d\n");
     CExcelLink link;
-    const CString before = signedText(link);
+    const std::u16string before = signedText(link);
     RevokeActiveObject(std::exchange(cookie_, 0), nullptr);
     runWorkbook("cell\tA1\ts:a\ncell\tB1\ts:bc\ncell\tA2\ts:d\n");
     EXPECT_NE(signedText(link), before);
@@ -74,7 +97,7 @@ TEST_F(ExcelLinkTest, StoredRangeIsDescribedAfterItsCellsAndEmptySheetIsItsFirst
     ASSERT_TRUE(range);
     EXPECT_EQ(link.SetCells(range.get()), 1);
     EXPECT_EQ(link.m_rangeMode, TRUE);
-    EXPECT_EQ(signedText(link), "7\n From cell : C,5 To cell : C,5");
+    EXPECT_EQ(signedText(link), u"7\n From cell : C,5 To cell : C,5");
 
     ComPtr<IDispatch> wide = ComPtr<IDispatch>::attach(link.GetRangeForCells(3, 2, 10, 4));
     ASSERT_EQ(link.SetCells(wide.get()), 1);
@@ -85,7 +108,7 @@ TEST_F(ExcelLinkTest, StoredRangeIsDescribedAfterItsCellsAndEmptySheetIsItsFirst
     RevokeActiveObject(std::exchange(cookie_, 0), nullptr);
     runWorkbook("");
     CExcelLink fresh;
-    EXPECT_EQ(signedText(fresh), "\n"); // the used range of an empty sheet is A1
+    EXPECT_EQ(signedText(fresh), u"\n"); // the used range of an empty sheet is A1
 }
 
 TEST_F(ExcelLinkTest, InkmarkObjectsAreCountedAmongTheSheetsObjects) {
@@ -101,7 +124,7 @@ TEST_F(ExcelLinkTest, InkmarkObjectsAreCountedAmongTheSheetsObjects) {
     for (const Case& c : {Case{three.c_str(), 2, 3, TRUE}, Case{oneLost.c_str(), 2, 3, FALSE}}) {
         runWorkbook(c.sheet);
         CExcelLink link;
-        CString text;
+        std::u16string text;
         int inkmarks = -1, all = -1;
         BOOL complete = !c.complete;
         EXPECT_EQ(link.BuildSignedText(text, inkmarks, all, complete), TRUE) << c.sheet;
@@ -136,11 +159,11 @@ TEST_F(ExcelLinkTest, SpreadsheetOfAnotherProcessIsReadTheSameWay) {
     ComPtr<IDispatch> range = ComPtr<IDispatch>::attach(link.GetRangeForCells(5, 3, 5, 3));
     ASSERT_TRUE(range);
     ASSERT_EQ(link.SetCells(range.get()), 1);
-    CString text;
+    std::u16string text;
     int inkmarks = -1, all = -1;
     BOOL complete = FALSE;
     EXPECT_EQ(link.BuildSignedText(text, inkmarks, all, complete), TRUE);
-    EXPECT_EQ(text, "7\n From cell : C,5 To cell : C,5");
+    EXPECT_EQ(text, u"7\n From cell : C,5 To cell : C,5");
     EXPECT_EQ(inkmarks, 2);
     EXPECT_EQ(all, 3);
 

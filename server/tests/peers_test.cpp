@@ -19,6 +19,7 @@
 #include "vexel_srv_app.h"
 #include "vexel_srv_doc.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -144,17 +145,26 @@ TEST_F(PeersTest, TheContainersNamesRegisterTheObjectUntilItIsClosed) {
     EXPECT_EQ(corvane::testing::runningItemNames(), std::vector<std::string>{});
 }
 
+// The first object made in the same second as the second, or where the clock was a day ahead: the second
+// still gets an identifier of its own, the largest, and registers under its own name.
 TEST_F(PeersTest, ObjectsMadeInOneSecondGetIdentifiersOfTheirOwn) {
-    const DWORD now = corvane::storedTimeNow();
-    CVexelSrvDoc& first = newDocument(now);
-    name(first, "Sheet1");
-    CVexelSrvDoc& second = newDocument();
-    name(second, "Sheet1");
-    ASSERT_EQ(identifiers(second).size(), 2u);
-    EXPECT_EQ(identifiers(second)[0], now);
-    EXPECT_GT(identifiers(second)[1], now) << "the new object's own identifier is new and the largest";
-    EXPECT_TRUE(second.GetHolder().AddObjectID(now)) << "an identifier held already is accepted";
-    EXPECT_EQ(identifiers(second).size(), 2u) << "and not listed twice";
+    for (const auto& [sheet, ahead] : {std::pair{"Sheet1", 0u}, std::pair{"Sheet2", 24u * 3600}}) {
+        const DWORD made = corvane::storedTimeNow() + ahead;
+        CVexelSrvDoc& first = newDocument(made);
+        name(first, sheet);
+        CVexelSrvDoc& second = newDocument();
+        name(second, sheet);
+        ASSERT_EQ(identifiers(second).size(), 2u) << sheet;
+        EXPECT_EQ(identifiers(second)[0], made) << sheet;
+        EXPECT_GT(identifiers(second)[1], made)
+            << sheet << ": the new object's own identifier is the largest";
+        EXPECT_TRUE(second.GetHolder().AddObjectID(made)) << "an identifier held already is accepted";
+        EXPECT_EQ(identifiers(second).size(), 2u) << "and not listed twice";
+        const std::vector<std::string> running = corvane::testing::runningItemNames();
+        EXPECT_NE(std::find(running.begin(), running.end(), item(sheet, identifiers(second)[1])),
+                  running.end())
+            << sheet;
+    }
 }
 
 TEST_F(PeersTest, AScanThatCannotLookKeepsTheOwnIdentifierAndVouchesForNothing) {
@@ -452,6 +462,47 @@ TEST_F(CrossProcessSigningTest, SigningTheSecondDependsOnWhatTheFirstIsWhenItSig
             << c.name;
         b.RevokeItemMoniker();
     }
+}
+
+// The second object signs its list of earlier objects with the workbook: with the first taken out of its
+// list (as an edited stored state would have it), it is invalid although nothing earlier is missing.
+TEST_F(CrossProcessSigningTest, TheSecondsListOfEarlierObjectsIsSignedWithTheWorkbook) {
+    HostedObject a;
+    ASSERT_EQ(a("load " + signedObjectFile(kFirstId)), "ok");
+    a("names Book Sheet1");
+    CVexelSrvDoc& b = newDocument();
+    ASSERT_EQ(b.OnHostNamesChanged(u"Book", u"Sheet1", b.GetControllingUnknown()), S_OK);
+    CSignature& holder = b.GetHolder();
+    DWORD own = 0;
+    ASSERT_TRUE(holder.GetLastObjectID(&own));
+    ASSERT_EQ(holder.m_inkmark.GetSignIdList()->GetCount(), 2);
+    {
+        corvane::testing::ScriptedRunner runner;
+        ExpectLogIn(runner);
+        ASSERT_TRUE(b.OnSignAll(nullptr, nullptr, nullptr));
+        ASSERT_TRUE(runner.Done());
+    }
+    struct Case {
+        const char* name;
+        std::vector<DWORD> list;
+        DWORD state;
+    };
+    const Case cases[] = {
+        {"as signed", {kFirstId, own}, CSignature::kStateVerified},
+        {"the first dropped", {own}, CSignature::kStateInvalid},
+        {"restored", {kFirstId, own}, CSignature::kStateVerified},
+    };
+    for (const Case& c : cases) {
+        holder.RemoveAllObjectIDs();
+        for (const DWORD id : c.list)
+            holder.AddObjectID(id);
+        corvane::testing::ScriptedRunner runner; // an invalid text is no error: nothing is shown
+        EXPECT_EQ(holder.VerifyDocument(nullptr, TRUE, FALSE), c.state == CSignature::kStateVerified)
+            << c.name;
+        EXPECT_TRUE(runner.Done()) << c.name;
+        EXPECT_EQ(holder.GetState(), c.state) << c.name;
+    }
+    b.RevokeItemMoniker();
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "corvane/engine/settings.h"
 #include "corvane/engine_ui/definitions.h"
 #include "corvane/engine_ui/verify_password_dlg.h"
+#include "corvane/mfc/mem_file.h"
 #include "corvane/testing/earlier_inkmark.h"
 #include "item_monikers.h"
 #include "macro_settings.h"
@@ -16,6 +17,7 @@
 
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 
 namespace {
 
@@ -61,9 +63,12 @@ protected:
     }
 };
 
-// Verifying a signed sheet: the text as it stands, the earlier inkmark the list names, and the request.
+// Verifying a signed sheet: the text as it stands, the earlier inkmark the list names, and the request. The
+// list is signed with the cells: an earlier inkmark taken out of it or put in it after the signing makes
+// the object invalid.
 TEST_F(SignatureFlowTest, VerifyingASignedSheet) {
     enum Earlier { kNone, kGone, kValid, kFails };
+    enum SignedList { kAsListed, kWithEarlier, kWithoutEarlier }; // the list the sheet was signed with
     constexpr DWORD kNothing = CSignature::kStateNothingKnown, kBad = CSignature::kStateInvalid,
                     kGood = CSignature::kStateVerified, kInItself = CSignature::kStateVerifiedInItself;
     constexpr const char* kChanged = "cell\tA1\ts:Pay 900 to Dana\ncell\tB1\tn:7\n";
@@ -81,9 +86,34 @@ TEST_F(SignatureFlowTest, VerifyingASignedSheet) {
         BOOL result;
         Texts sounds;
         std::vector<DISPID> earlierAsked;
+        SignedList signedWith = kAsListed;
     };
     const Case cases[] = {
         {"alone", kSheet, TRUE, FALSE, kNone, "0", {}, kGood, TRUE, {"verify"}, {}},
+        {"earlier dropped from the list",
+         kSheet,
+         TRUE,
+         FALSE,
+         kNone,
+         "0",
+         {},
+         kBad,
+         FALSE,
+         {"invalid"},
+         {},
+         kWithEarlier},
+        {"earlier put in the list",
+         kSheet,
+         TRUE,
+         FALSE,
+         kValid,
+         "0",
+         {},
+         kBad,
+         FALSE,
+         {"invalid"},
+         {kVerifyDoc},
+         kWithoutEarlier},
         {"verify only", kSheet, FALSE, TRUE, kNone, "0", {}, kInItself, FALSE, {"verify"}, {}},
         {"changed cell", kChanged, TRUE, FALSE, kNone, "0", {}, kBad, FALSE, {"invalid"}, {}},
         {"cell moved", kMoved, TRUE, FALSE, kNone, "0", {}, kBad, FALSE, {"invalid"}, {}},
@@ -99,6 +129,18 @@ TEST_F(SignatureFlowTest, VerifyingASignedSheet) {
     Sign(holder);
     for (const Case& c : cases) {
         SetVerifyOption(c.verifyOption);
+        ShowWorkbook(kSheet);
+        holder.RemoveAllObjectIDs();
+        if (c.signedWith == kAsListed ? c.earlier != kNone : c.signedWith == kWithEarlier)
+            holder.AddObjectID(kEarlierId);
+        holder.AddObjectID(kOwnId);
+        {
+            ScriptedRunner runner;
+            ExpectLogIn(runner);
+            ASSERT_TRUE(holder.SignDocument(nullptr)) << c.name;
+            ASSERT_TRUE(runner.Done()) << c.name;
+            TakeSounds();
+        }
         ShowWorkbook(c.sheet);
         holder.SetState(CSignature::kStateInvalid, FALSE);
         holder.RemoveAllObjectIDs();
@@ -126,6 +168,79 @@ TEST_F(SignatureFlowTest, VerifyingASignedSheet) {
                 << holder.Painter().GetStateText().str();
         if (cookie)
             RevokeEarlierInkmark(cookie);
+    }
+}
+
+// Cells of any script are signed as the sheet holds them: a name changed in Cyrillic or Chinese reads
+// invalid, and the sheet as signed still verifies.
+TEST_F(SignatureFlowTest, ACellChangedInAnyScriptReadsInvalid) {
+    const std::pair<const char*, const char*> sheets[] = {
+        {"cell\tA1\ts:Платить Ивану\ncell\tB1\tn:7\n", "cell\tA1\ts:Платить Петру\ncell\tB1\tn:7\n"},
+        {"cell\tA1\ts:支付给张三\n", "cell\tA1\ts:支付给李四\n"},
+    };
+    for (const auto& [signedSheet, changedSheet] : sheets) {
+        ShowWorkbook(signedSheet);
+        CSignature holder;
+        Sign(holder);
+        for (const auto& [sheet, state] : {std::pair{changedSheet, CSignature::kStateInvalid},
+                                           std::pair{signedSheet, CSignature::kStateVerified}}) {
+            ShowWorkbook(sheet);
+            ScriptedRunner runner; // an invalid text is no error: nothing is shown
+            EXPECT_EQ(holder.VerifyDocument(nullptr, TRUE, FALSE), state == CSignature::kStateVerified)
+                << sheet;
+            EXPECT_TRUE(runner.Done()) << sheet;
+            EXPECT_EQ(holder.GetState(), state) << sheet;
+        }
+        TakeSounds();
+    }
+}
+
+// A sign option that is none of 1-3, from the product setting, a macro or the stored record, signs the cells'
+// values: a changed value reads invalid, the sheet as signed still verifies.
+TEST_F(SignatureFlowTest, AnOptionOutsideOneToThreeSignsTheCellsValues) {
+    enum Source { kProductSetting, kMacro, kStoredRecord };
+    constexpr const char* kChanged = "cell\tA1\ts:Pay 900 to Dana\ncell\tB1\tn:7\n";
+    struct Case {
+        const char* name;
+        Source source;
+        WORD option;
+    };
+    const Case cases[] = {
+        {"product setting 4", kProductSetting, 4},
+        {"macro 0", kMacro, 0},
+        {"stored record 8", kStoredRecord, 8},
+    };
+    for (const Case& c : cases) {
+        ASSERT_TRUE(SetExcelSignOption(c.source == kProductSetting ? short(c.option) : kSignCellValue));
+        ShowWorkbook(kSheet);
+        CSignature holder;
+        if (c.source == kStoredRecord) {
+            // Nothing loaded, unsigned, no range, the option, first signing done.
+            std::vector<BYTE> record(8 * sizeof(DWORD), 0);
+            record.insert(record.end(), {BYTE(c.option), BYTE(c.option >> 8), 0, 0, 0, 0});
+            CMemFile file(record);
+            CArchive ar(&file, CArchive::load);
+            holder.Serialize(ar);
+        }
+        if (c.source == kMacro) {
+            corvane::testing::writeMacroSetting("SigningSetting", "Setting",
+                                                {{"SignOption", std::to_string(c.option).c_str()}});
+            holder.RefreshSignOption();
+        }
+        EXPECT_EQ(holder.GetSignOption(), kSignCellValue) << c.name;
+        Sign(holder);
+        for (const auto& [sheet, state] : {std::pair{kChanged, CSignature::kStateInvalid},
+                                           std::pair{kSheet, CSignature::kStateVerified}}) {
+            ShowWorkbook(sheet);
+            ScriptedRunner runner;
+            holder.VerifyDocument(nullptr, TRUE, FALSE);
+            EXPECT_TRUE(runner.Done()) << c.name;
+            EXPECT_EQ(holder.GetState(), state) << c.name << ": " << sheet;
+        }
+        TakeSounds();
+        short stored = 0;
+        EXPECT_TRUE(GetExcelSignOption(&stored));
+        EXPECT_EQ(stored, kSignCellValue) << c.name << ": the product setting holds a sign option";
     }
 }
 

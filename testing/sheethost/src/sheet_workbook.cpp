@@ -1,6 +1,7 @@
 // The workbook's automation objects: application, worksheet, range, count and embedded object.
 #include "corvane/testing/sheet_workbook.h"
 
+#include "corvane/base/text.h"
 #include "corvane/com/object.h"
 #include "corvane/server/spreadsheet_members.h"
 
@@ -258,8 +259,8 @@ std::u16string unescape(const std::string& text) {
         const char next = text[++i];
         plain += next == 't' ? '\t' : next == 'n' ? '\n' : next == 'r' ? '\r' : next;
     }
-    // Fixtures are ASCII and UTF-8; only ASCII is widened character by character here.
-    return std::u16string(plain.begin(), plain.end());
+    // Fixtures are UTF-8, so that cells may hold any text a sheet does.
+    return corvane::utf8ToWide(plain);
 }
 
 // "C5" as (row 5, column 3).
