@@ -11,6 +11,7 @@
 #include "corvane/editor/resource_ids.h"
 #include "corvane/editor/x509_title.h"
 #include "corvane/engine/system_certificate.h"
+#include "corvane/ui/cursor.h"
 #include "corvane/ui/dc.h"
 #include "corvane/ui/message_box.h"
 
@@ -277,6 +278,16 @@ void CBMPView::ShowStatus(CPoint client) {
     }
 }
 
+void CBMPView::ShowStatusAtPointer() {
+    CPoint pointer;
+    ::GetCursorPos(&pointer);
+    ScreenToClient(&pointer);
+    RECT client;
+    GetClientRect(&client);
+    ShowStatus(CPoint(std::clamp(int(pointer.x), 0, std::max(0, int(client.right) - 1)),
+                      std::clamp(int(pointer.y), 0, std::max(0, int(client.bottom) - 1))));
+}
+
 // Zoom.
 
 void CBMPView::ApplyZoom(PixelPoint imagePoint) {
@@ -317,6 +328,7 @@ void CBMPView::ZoomInAt(PixelPoint imagePoint) {
     m_zoom = corvane::ZoomInStep(m_zoom);
     ApplyZoom(imagePoint);
     SetToolCursor(6);
+    ShowStatusAtPointer();
 }
 
 void CBMPView::ZoomOut(CPoint point) {
@@ -331,6 +343,7 @@ void CBMPView::ZoomOut(CPoint point) {
     m_zoom = *smaller;
     ApplyZoom(at);
     GetEditorApp()->SetZoom(m_zoom);
+    ShowStatusAtPointer();
 }
 
 void CBMPView::OnZoomOneToOne() {
@@ -352,9 +365,12 @@ void CBMPView::OnSetFocus(CWnd* old) {
     static const SHORT kWidths[] = {1, 3, 6, 9};
     const UINT stored = app->GetProfileInt("Line_Width", "combo_sel", 0);
     m_lineWidth = stored < 4 ? kWidths[stored] : 1;
+    // Back from the symbol stage, whose view wrote its own texts into the status panes.
+    bool fromSymbolStage = false;
     if (CMainFrame* frame = app->GetMainFrame()) {
         // The symbol view made itself the frame's key target; this view takes its keys as the focused
         // window again, after the frame's accelerators.
+        fromSymbolStage = frame->GetKeyTarget() == kKeyTargetSymbolView;
         frame->SetKeyTarget(kKeyTargetNone);
         frame->HideStartBar();
         frame->HideSymbolStageBar();
@@ -371,6 +387,8 @@ void CBMPView::OnSetFocus(CWnd* old) {
     if (CMonoDib* image = Image())
         image->SetInkBlack();
     Invalidate();
+    if (fromSymbolStage)
+        ShowStatusAtPointer();
     if (CBMPDoc* document = GetDocument())
         document->SetTitle(WithX509Suffix(document->GetTitle()).c_str());
 }

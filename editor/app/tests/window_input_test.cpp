@@ -87,8 +87,11 @@ protected:
     // The status bar's screen pane once the pointer is over `at`: the frame is wide enough for every pane.
     std::string ScreenPaneAt(CWnd* view, CPoint at) {
         Move(view, at);
+        return Pane(ID_INDICATOR_SCREEN);
+    }
+    std::string Pane(UINT indicator) {
         CStatusBar* bar = frame->GetStatusBar();
-        return bar->GetPaneText(bar->CommandToIndex(ID_INDICATOR_SCREEN));
+        return bar->GetPaneText(bar->CommandToIndex(indicator));
     }
     const CMonoDib& Image() { return *app->GetCurrentBitmap(); }
     // What the view shows once the paints pending are done.
@@ -133,6 +136,33 @@ TEST_F(WindowInput, TheBitmapToolsWorkWithTheMouse) {
     Click(view, CPoint(120, 100));
     EXPECT_EQ(Image().GetWidth(), 80) << "a click inside the selection crops to it";
     EXPECT_EQ(Image().GetHeight(), 90);
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(WindowInput, ThePanesAreRightAtOnceAfterAZoomByClickAndAfterBack) {
+    CBMPView* bitmapView = OpenBitmap(Squares());
+    ASSERT_NE(bitmapView, nullptr);
+    frame->MoveWindow(0, 0, 1600, 900);
+    Command(ID_ZOOM_IN);
+    Move(bitmapView, CPoint(40, 30));
+    ASSERT_EQ(Pane(ID_INDICATOR_ZOOM), "zoom: 1.00");
+    Click(bitmapView, CPoint(40, 30));
+    ASSERT_FLOAT_EQ(bitmapView->GetZoom(), 2.0f);
+    EXPECT_EQ(Pane(ID_INDICATOR_ZOOM), "zoom: 2.00") << "before the pointer moves on";
+    EXPECT_EQ(Pane(ID_INDICATOR_SCREEN), "screen: 40,30 (x,y)");
+    Command(ID_ZOOM_ONE_TO_ONE);
+
+    ASSERT_TRUE(bitmapView->OnNextStage());
+    QCoreApplication::processEvents();
+    CZarnSymEditView* symbolView = app->GetSymbolView();
+    ASSERT_NE(symbolView, nullptr);
+    Move(symbolView, CPoint(50, 40));
+    ASSERT_EQ(Pane(ID_INDICATOR_WORLD).rfind("ttf: ", 0), 0u) << Pane(ID_INDICATOR_WORLD);
+    Key(Window(), Qt::Key_B, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(frame->GetActiveFrame()->GetActiveView(), bitmapView) << "Back";
+    EXPECT_EQ(Pane(ID_INDICATOR_WORLD).rfind("bmp: ", 0), 0u) << Pane(ID_INDICATOR_WORLD);
+    EXPECT_EQ(Pane(ID_INDICATOR_ZOOM), "zoom: 1.00");
     EXPECT_TRUE(runner.Done());
 }
 
