@@ -166,6 +166,29 @@ TEST_F(WindowInput, ThePanesAreRightAtOnceAfterAZoomByClickAndAfterBack) {
     EXPECT_TRUE(runner.Done());
 }
 
+TEST_F(WindowInput, AnImageOfMorePixelsThanADrawingCallTakesShowsItsInk) {
+    // Over 2^28 pixels, 33 MB at one bit each, with a square of ink near its top left corner.
+    CMonoDib large = CMonoDib::Blank(Blank(8, 8), 16400, 16400);
+    for (int row = 20; row < 60; ++row)
+        for (int column = 20; column < 60; ++column)
+            large.SetInk(row, column);
+    CBMPView* view = OpenBitmap(large);
+    large.Clear();
+    ASSERT_NE(view, nullptr);
+    ASSERT_FLOAT_EQ(view->GetZoom(), 1.0f);
+    QImage shown = Shown(view);
+    EXPECT_EQ(shown.pixelColor(40, 40), QColor(Qt::black)) << "at 1:1";
+    EXPECT_EQ(shown.pixelColor(70, 40), QColor(Qt::white));
+    Command(ID_ZOOM_OUT);
+    Click(view, CPoint(40, 40));
+    ASSERT_FLOAT_EQ(view->GetZoom(), 0.5f);
+    ASSERT_EQ(view->GetScrollPosition(), CPoint(0, 0));
+    shown = Shown(view);
+    EXPECT_EQ(shown.pixelColor(20, 20), QColor(Qt::black)) << "at half size";
+    EXPECT_EQ(shown.pixelColor(35, 20), QColor(Qt::white));
+    EXPECT_TRUE(runner.Done());
+}
+
 TEST_F(WindowInput, AnEdgeDraggedTooNearShowsTheFrameItWillBeWidenedTo) {
     CBMPView* view = SelectOnBlank(CPoint(100, 60), CPoint(180, 150));
     ASSERT_NE(view, nullptr);
