@@ -8,10 +8,10 @@
 #include "corvane/editor/editor_app.h"
 #include "corvane/editor/main_frame.h"
 #include "corvane/editor/mono_dib_drawing.h"
+#include "corvane/editor/pointer_in_view.h"
 #include "corvane/editor/resource_ids.h"
 #include "corvane/editor/x509_title.h"
 #include "corvane/engine/system_certificate.h"
-#include "corvane/ui/cursor.h"
 #include "corvane/ui/dc.h"
 #include "corvane/ui/message_box.h"
 
@@ -296,13 +296,7 @@ void CBMPView::ShowStatus(CPoint client) {
 }
 
 void CBMPView::ShowStatusAtPointer() {
-    CPoint pointer;
-    ::GetCursorPos(&pointer);
-    ScreenToClient(&pointer);
-    RECT client;
-    GetClientRect(&client);
-    ShowStatus(CPoint(std::clamp(int(pointer.x), 0, std::max(0, int(client.right) - 1)),
-                      std::clamp(int(pointer.y), 0, std::max(0, int(client.bottom) - 1))));
+    ShowStatus(PointerInView(*this));
 }
 
 // Zoom.

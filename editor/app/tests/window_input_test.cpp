@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <cstdio>
 
 namespace corvane::testing {
 namespace {
@@ -158,6 +159,12 @@ TEST_F(WindowInput, ThePanesAreRightAtOnceAfterAZoomByClickAndAfterBack) {
     ASSERT_NE(symbolView, nullptr);
     Move(symbolView, CPoint(50, 40));
     ASSERT_EQ(Pane(ID_INDICATOR_WORLD).rfind("ttf: ", 0), 0u) << Pane(ID_INDICATOR_WORLD);
+    symbolView->SendMessage(WM_COMMAND, ID_ZOOM_IN);
+    Click(symbolView, CPoint(50, 40));
+    ASSERT_NE(symbolView->GetZoom(), 1.0f);
+    char zoomShown[32];
+    std::snprintf(zoomShown, sizeof zoomShown, "zoom: %.2f", double(symbolView->GetZoom()));
+    EXPECT_EQ(Pane(ID_INDICATOR_ZOOM), zoomShown) << "in the symbol stage, before the pointer moves on";
     Key(Window(), Qt::Key_B, Qt::ControlModifier);
     QCoreApplication::processEvents();
     ASSERT_EQ(frame->GetActiveFrame()->GetActiveView(), bitmapView) << "Back";
