@@ -8,6 +8,7 @@
 #include "corvane/editor/editor_app.h"
 #include "corvane/editor/main_frame.h"
 #include "corvane/editor/mono_dib_drawing.h"
+#include "corvane/editor/pointer_in_view.h"
 #include "corvane/editor/resource_ids.h"
 #include "corvane/editor/x509_title.h"
 #include "corvane/engine/system_certificate.h"
@@ -26,17 +27,27 @@ constexpr UINT_PTR kCreateInkmarkTimer = 1;
 constexpr const char* kBitmapViewSuffix = "- Bitmap View";
 const char* const kIndicatorTexts[] = {"SIZE", "IMAGE", "WORLD", "SCREEN", "ZOOM"};
 
-// The image as shown below one display pixel per image pixel: a display pixel is ink when any image pixel
-// it covers is ink, so that thin strokes do not vanish.
-CMonoDib ShrinkKeepingInk(const CMonoDib& image, int width, int height) {
-    CMonoDib shrunk = CMonoDib::Blank(image, width, height);
-    const int sourceWidth = image.GetWidth(), sourceHeight = image.GetHeight();
-    for (int row = 0; row < sourceHeight; ++row)
-        for (int column = 0; column < sourceWidth; ++column)
+// The part `shown` of the image as displayed at `display` size, one display pixel per image pixel or fewer:
+// a display pixel is ink when any image pixel it covers is ink, so that thin strokes do not vanish. Only the
+// image rows and columns under `shown` are read, and the part is no larger than the window, however large
+// the image.
+CMonoDib ShrinkKeepingInk(const CMonoDib& image, CSize display, const RECT& shown) {
+    CMonoDib part = CMonoDib::Blank(image, shown.right - shown.left, shown.bottom - shown.top);
+    const int64_t sourceWidth = image.GetWidth(), sourceHeight = image.GetHeight();
+    // The first image row or column whose display row or column is at least `at`.
+    const auto firstUnder = [](int64_t at, int64_t source, int64_t shownLength) {
+        return int((at * source + shownLength - 1) / shownLength);
+    };
+    const int firstRow = firstUnder(shown.top, sourceHeight, display.cy),
+              endRow = firstUnder(shown.bottom, sourceHeight, display.cy);
+    const int firstColumn = firstUnder(shown.left, sourceWidth, display.cx),
+              endColumn = firstUnder(shown.right, sourceWidth, display.cx);
+    for (int row = firstRow; row < endRow; ++row)
+        for (int column = firstColumn; column < endColumn; ++column)
             if (image.IsBlack(row, column))
-                shrunk.SetInk(int(int64_t(row) * height / sourceHeight),
-                              int(int64_t(column) * width / sourceWidth));
-    return shrunk;
+                part.SetInk(int(row * int64_t(display.cy) / sourceHeight) - shown.top,
+                            int(column * int64_t(display.cx) / sourceWidth) - shown.left);
+    return part;
 }
 
 } // namespace
@@ -158,9 +169,16 @@ void CBMPView::OnDraw(CDC* dc) {
                         corvane::DisplayLength(top, m_zoom),
                         corvane::DisplayLength(m_displayCopy->GetWidth(), m_zoom),
                         corvane::DisplayLength(m_displayCopy->GetHeight(), m_zoom));
-        } else if (m_zoom < 1.0f && m_displaySize.cx > 0 && m_displaySize.cy > 0) {
-            StretchDraw(ShrinkKeepingInk(*image, m_displaySize.cx, m_displaySize.cy), dc, 0, 0,
-                        m_displaySize.cx, m_displaySize.cy);
+        } else if (m_zoom <= 1.0f) {
+            // The part in the window only: the whole of a large image is more than a drawing call takes.
+            const CPoint scroll = GetScrollPosition();
+            RECT client;
+            GetClientRect(&client);
+            const RECT shown{scroll.x, scroll.y, std::min(scroll.x + client.right, m_displaySize.cx),
+                             std::min(scroll.y + client.bottom, m_displaySize.cy)};
+            if (shown.right > shown.left && shown.bottom > shown.top)
+                StretchDraw(ShrinkKeepingInk(*image, m_displaySize, shown), dc, shown.left, shown.top,
+                            shown.right - shown.left, shown.bottom - shown.top);
         } else {
             StretchDraw(*image, dc, 0, 0, m_displaySize.cx, m_displaySize.cy);
         }
@@ -277,6 +295,10 @@ void CBMPView::ShowStatus(CPoint client) {
     }
 }
 
+void CBMPView::ShowStatusAtPointer() {
+    ShowStatus(PointerInView(*this));
+}
+
 // Zoom.
 
 void CBMPView::ApplyZoom(PixelPoint imagePoint) {
@@ -317,6 +339,7 @@ void CBMPView::ZoomInAt(PixelPoint imagePoint) {
     m_zoom = corvane::ZoomInStep(m_zoom);
     ApplyZoom(imagePoint);
     SetToolCursor(6);
+    ShowStatusAtPointer();
 }
 
 void CBMPView::ZoomOut(CPoint point) {
@@ -331,6 +354,7 @@ void CBMPView::ZoomOut(CPoint point) {
     m_zoom = *smaller;
     ApplyZoom(at);
     GetEditorApp()->SetZoom(m_zoom);
+    ShowStatusAtPointer();
 }
 
 void CBMPView::OnZoomOneToOne() {
@@ -352,9 +376,12 @@ void CBMPView::OnSetFocus(CWnd* old) {
     static const SHORT kWidths[] = {1, 3, 6, 9};
     const UINT stored = app->GetProfileInt("Line_Width", "combo_sel", 0);
     m_lineWidth = stored < 4 ? kWidths[stored] : 1;
+    // Back from the symbol stage, whose view wrote its own texts into the status panes.
+    bool fromSymbolStage = false;
     if (CMainFrame* frame = app->GetMainFrame()) {
         // The symbol view made itself the frame's key target; this view takes its keys as the focused
         // window again, after the frame's accelerators.
+        fromSymbolStage = frame->GetKeyTarget() == kKeyTargetSymbolView;
         frame->SetKeyTarget(kKeyTargetNone);
         frame->HideStartBar();
         frame->HideSymbolStageBar();
@@ -371,6 +398,8 @@ void CBMPView::OnSetFocus(CWnd* old) {
     if (CMonoDib* image = Image())
         image->SetInkBlack();
     Invalidate();
+    if (fromSymbolStage)
+        ShowStatusAtPointer();
     if (CBMPDoc* document = GetDocument())
         document->SetTitle(WithX509Suffix(document->GetTitle()).c_str());
 }

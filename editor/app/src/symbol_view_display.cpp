@@ -4,6 +4,7 @@
 #include "corvane/bitmap/mono_dib.h"
 #include "corvane/editor/editor_app.h"
 #include "corvane/editor/main_frame.h"
+#include "corvane/editor/pointer_in_view.h"
 #include "corvane/editor/resource_ids.h"
 #include "corvane/editor/zarn_sym_edit_doc.h"
 #include "corvane/editor/zarn_sym_edit_view.h"
@@ -106,6 +107,13 @@ void CZarnSymEditView::ShowZoomAt(LONG x, LONG y) {
     if (m_cursorCode != 4)
         SetToolCursor(4, IDC_ZOOM_IN_CURSOR);
     GetEditorApp()->SetZoom(m_zoom);
+    ShowStatusAtPointer();
+}
+
+// After a zoom the panes would speak of the old zoom until the pointer moves.
+void CZarnSymEditView::ShowStatusAtPointer() {
+    const CPoint at = PointerInView(*this);
+    UpdateStatusPanes(at.x, at.y);
 }
 
 void CZarnSymEditView::ZoomOutAt(CPoint point) {
@@ -116,6 +124,7 @@ void CZarnSymEditView::ZoomOutAt(CPoint point) {
         ApplyZoom(bitmap.x, bitmap.y);
         m_fullRedraw = TRUE;
         Invalidate();
+        ShowStatusAtPointer();
     } else {
         m_tool = kToolNone;
         DropCursor();

@@ -96,6 +96,15 @@ TEST_F(Scanner, WhileTheSourceIsOpenAcquireAndFileCommandsAskToCloseIt) {
     EXPECT_TRUE(runner.Done());
 }
 
+TEST_F(Scanner, SelectSourceWithoutAScannerShowsTheScanningMessage) {
+    PrivateSane sane({}, PrivateSane::Backend::None);
+    ScriptedRunner runner;
+    runner.ExpectMessageBox(kTwainError);
+    frame->RouteCommand(ID_SELECT_SOURCE);
+    EXPECT_EQ(frame->GetState(), 1);
+    EXPECT_TRUE(runner.Done());
+}
+
 TEST_F(Scanner, WithoutSaneBothCommandsShowTheScanningMessage) {
     twain::SaneSourceManagerLoader missing("libsane-that-is-not-there.so.1");
     twain::SourceManagerLoader* previous = twain::SetSourceManagerLoader(&missing);

@@ -21,6 +21,7 @@
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <cstdio>
 
 namespace corvane::testing {
 namespace {
@@ -87,8 +88,11 @@ protected:
     // The status bar's screen pane once the pointer is over `at`: the frame is wide enough for every pane.
     std::string ScreenPaneAt(CWnd* view, CPoint at) {
         Move(view, at);
+        return Pane(ID_INDICATOR_SCREEN);
+    }
+    std::string Pane(UINT indicator) {
         CStatusBar* bar = frame->GetStatusBar();
-        return bar->GetPaneText(bar->CommandToIndex(ID_INDICATOR_SCREEN));
+        return bar->GetPaneText(bar->CommandToIndex(indicator));
     }
     const CMonoDib& Image() { return *app->GetCurrentBitmap(); }
     // What the view shows once the paints pending are done.
@@ -133,6 +137,62 @@ TEST_F(WindowInput, TheBitmapToolsWorkWithTheMouse) {
     Click(view, CPoint(120, 100));
     EXPECT_EQ(Image().GetWidth(), 80) << "a click inside the selection crops to it";
     EXPECT_EQ(Image().GetHeight(), 90);
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(WindowInput, ThePanesAreRightAtOnceAfterAZoomByClickAndAfterBack) {
+    CBMPView* bitmapView = OpenBitmap(Squares());
+    ASSERT_NE(bitmapView, nullptr);
+    frame->MoveWindow(0, 0, 1600, 900);
+    Command(ID_ZOOM_IN);
+    Move(bitmapView, CPoint(40, 30));
+    ASSERT_EQ(Pane(ID_INDICATOR_ZOOM), "zoom: 1.00");
+    Click(bitmapView, CPoint(40, 30));
+    ASSERT_FLOAT_EQ(bitmapView->GetZoom(), 2.0f);
+    EXPECT_EQ(Pane(ID_INDICATOR_ZOOM), "zoom: 2.00") << "before the pointer moves on";
+    EXPECT_EQ(Pane(ID_INDICATOR_SCREEN), "screen: 40,30 (x,y)");
+    Command(ID_ZOOM_ONE_TO_ONE);
+
+    ASSERT_TRUE(bitmapView->OnNextStage());
+    QCoreApplication::processEvents();
+    CZarnSymEditView* symbolView = app->GetSymbolView();
+    ASSERT_NE(symbolView, nullptr);
+    Move(symbolView, CPoint(50, 40));
+    ASSERT_EQ(Pane(ID_INDICATOR_WORLD).rfind("ttf: ", 0), 0u) << Pane(ID_INDICATOR_WORLD);
+    symbolView->SendMessage(WM_COMMAND, ID_ZOOM_IN);
+    Click(symbolView, CPoint(50, 40));
+    ASSERT_NE(symbolView->GetZoom(), 1.0f);
+    char zoomShown[32];
+    std::snprintf(zoomShown, sizeof zoomShown, "zoom: %.2f", double(symbolView->GetZoom()));
+    EXPECT_EQ(Pane(ID_INDICATOR_ZOOM), zoomShown) << "in the symbol stage, before the pointer moves on";
+    Key(Window(), Qt::Key_B, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(frame->GetActiveFrame()->GetActiveView(), bitmapView) << "Back";
+    EXPECT_EQ(Pane(ID_INDICATOR_WORLD).rfind("bmp: ", 0), 0u) << Pane(ID_INDICATOR_WORLD);
+    EXPECT_EQ(Pane(ID_INDICATOR_ZOOM), "zoom: 1.00");
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(WindowInput, AnImageOfMorePixelsThanADrawingCallTakesShowsItsInk) {
+    // Over 2^28 pixels, 33 MB at one bit each, with a square of ink near its top left corner.
+    CMonoDib large = CMonoDib::Blank(Blank(8, 8), 16400, 16400);
+    for (int row = 20; row < 60; ++row)
+        for (int column = 20; column < 60; ++column)
+            large.SetInk(row, column);
+    CBMPView* view = OpenBitmap(large);
+    large.Clear();
+    ASSERT_NE(view, nullptr);
+    ASSERT_FLOAT_EQ(view->GetZoom(), 1.0f);
+    QImage shown = Shown(view);
+    EXPECT_EQ(shown.pixelColor(40, 40), QColor(Qt::black)) << "at 1:1";
+    EXPECT_EQ(shown.pixelColor(70, 40), QColor(Qt::white));
+    Command(ID_ZOOM_OUT);
+    Click(view, CPoint(40, 40));
+    ASSERT_FLOAT_EQ(view->GetZoom(), 0.5f);
+    ASSERT_EQ(view->GetScrollPosition(), CPoint(0, 0));
+    shown = Shown(view);
+    EXPECT_EQ(shown.pixelColor(20, 20), QColor(Qt::black)) << "at half size";
+    EXPECT_EQ(shown.pixelColor(35, 20), QColor(Qt::white));
     EXPECT_TRUE(runner.Done());
 }
 

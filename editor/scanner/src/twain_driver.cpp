@@ -216,6 +216,10 @@ BOOL CTwainDriver::SelectSource(CWnd* window) {
         TW_IDENTITY identity{};
         ManagerCall(DAT_IDENTITY, MSG_GETDEFAULT, &identity);
         selected = ManagerCall(DAT_IDENTITY, MSG_USERSELECT, &identity);
+        // A manager with no source to offer fails the choice; the user hears of it as of any failure. A
+        // choice cancelled is no failure.
+        if (!selected && m_lastReturnCode != TWRC_CANCEL)
+            OnError(0);
     } else {
         OnError(0);
     }

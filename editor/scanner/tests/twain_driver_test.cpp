@@ -225,9 +225,15 @@ TEST(TwainDriver, SelectingAsksForTheDefaultThenTheUsersChoiceAndUnloads) {
     manager.Answer(DAT_IDENTITY, MSG_USERSELECT, TWRC_CANCEL);
     EXPECT_FALSE(driver.SelectSource(nullptr));
     EXPECT_EQ(driver.GetState(), 1);
-    manager.Answer(DAT_PARENT, MSG_OPENDSM, TWRC_FAILURE);
+    EXPECT_TRUE(driver.errors.empty()) << "a cancelled choice is no error";
+    // No source to choose from.
+    manager.Answer(DAT_IDENTITY, MSG_USERSELECT, TWRC_FAILURE);
     EXPECT_FALSE(driver.SelectSource(nullptr));
     EXPECT_EQ(driver.errors, std::vector<int>{0});
+    EXPECT_EQ(driver.GetState(), 1);
+    manager.Answer(DAT_PARENT, MSG_OPENDSM, TWRC_FAILURE);
+    EXPECT_FALSE(driver.SelectSource(nullptr));
+    EXPECT_EQ(driver.errors, (std::vector<int>{0, 0}));
     EXPECT_EQ(driver.GetState(), 1);
 }
 

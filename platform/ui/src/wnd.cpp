@@ -385,17 +385,21 @@ void CWnd::GetWindowRect(LPRECT rect) const {
     *rect = fromQRect(frame);
 }
 
+// Client coordinates are those of the client area, as GetClientRect and the mouse messages give them: inside
+// a scroll view's frame.
 void CWnd::ClientToScreen(LPPOINT point) const {
-    if (!m_widget)
+    const QWidget* area = GetPaintWidget();
+    if (!area)
         return;
-    const QPoint p = m_widget->mapToGlobal(QPoint(point->x, point->y));
+    const QPoint p = area->mapToGlobal(QPoint(point->x, point->y));
     *point = POINT{p.x(), p.y()};
 }
 
 void CWnd::ScreenToClient(LPPOINT point) const {
-    if (!m_widget)
+    const QWidget* area = GetPaintWidget();
+    if (!area)
         return;
-    const QPoint p = m_widget->mapFromGlobal(QPoint(point->x, point->y));
+    const QPoint p = area->mapFromGlobal(QPoint(point->x, point->y));
     *point = POINT{p.x(), p.y()};
 }
 

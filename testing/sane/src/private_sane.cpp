@@ -4,11 +4,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 namespace corvane::testing {
 
-PrivateSane::PrivateSane(const std::vector<std::string>& settings) {
+PrivateSane::PrivateSane(const std::vector<std::string>& settings, Backend backend) {
     const char* source = std::getenv("CORVANE_SOURCE_DIR");
     const char* temp = std::getenv("TMPDIR");
     if (!source || !temp) {
@@ -34,6 +35,10 @@ PrivateSane::PrivateSane(const std::vector<std::string>& settings) {
     const std::optional<DWORD> status = corvane::runProgram(script, arguments);
     if (!status || *status != 0) {
         ADD_FAILURE() << script << " failed";
+        return;
+    }
+    if (backend == Backend::None && !std::ofstream(std::filesystem::path(m_folder) / "dll.conf")) {
+        ADD_FAILURE() << "cannot empty " << m_folder << "/dll.conf";
         return;
     }
     setenv("SANE_CONFIG_DIR", m_folder.c_str(), 1);

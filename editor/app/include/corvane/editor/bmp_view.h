@@ -114,6 +114,10 @@ private:
     corvane::PixelPoint ImagePoint(CPoint client) const;
     CPoint ClientPoint(corvane::PixelPoint image) const;
     void ShowStatus(CPoint client);
+    // The panes for where the pointer is, or the nearest point of the window when it is elsewhere: after a
+    // zoom or a change of stage they would otherwise speak of the old zoom or of the other stage until it
+    // moves.
+    void ShowStatusAtPointer();
     // Tools.
     void SetTool(int mode);
     void SetToolCursor(int state);

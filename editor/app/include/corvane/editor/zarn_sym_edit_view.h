@@ -145,6 +145,7 @@ private:
     void ZoomRectangleDone(CPoint point);
     void DrawRubberBand(CPoint corner);
     void UpdateStatusPanes(LONG x, LONG y);
+    void ShowStatusAtPointer();
     void HideBitmap();
     // A scroll bar moves: only the outline is painted until it stops.
     void Scrolling(UINT code);
