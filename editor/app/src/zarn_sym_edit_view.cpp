@@ -190,6 +190,8 @@ void CZarnSymEditView::OnSetFocus(CWnd* old) {
     ReleaseCapture();
     m_cursorCode = 0;
     CMainFrame* frame = GetEditorApp()->GetMainFrame();
+    // Coming from the bitmap stage, whose view wrote its own texts into the status panes.
+    const bool fromBitmapStage = frame && frame->GetKeyTarget() != kKeyTargetSymbolView;
     if (frame) {
         frame->SetKeyTarget(kKeyTargetSymbolView);
         frame->HideLineWidthBar();
@@ -211,6 +213,8 @@ void CZarnSymEditView::OnSetFocus(CWnd* old) {
         if (m_showBitmap)
             frame->SetHintingBarBmpShown();
     }
+    if (fromBitmapStage)
+        ShowStatusAtPointer();
     if (CZarnSymEditDoc* document = GetDocument())
         document->SetTitle(WithX509Suffix(document->GetTitle()).c_str());
 }

@@ -157,6 +157,7 @@ TEST_F(WindowInput, ThePanesAreRightAtOnceAfterAZoomByClickAndAfterBack) {
     QCoreApplication::processEvents();
     CZarnSymEditView* symbolView = app->GetSymbolView();
     ASSERT_NE(symbolView, nullptr);
+    EXPECT_EQ(Pane(ID_INDICATOR_WORLD).rfind("ttf: ", 0), 0u) << "after Next: " << Pane(ID_INDICATOR_WORLD);
     Move(symbolView, CPoint(50, 40));
     ASSERT_EQ(Pane(ID_INDICATOR_WORLD).rfind("ttf: ", 0), 0u) << Pane(ID_INDICATOR_WORLD);
     symbolView->SendMessage(WM_COMMAND, ID_ZOOM_IN);
