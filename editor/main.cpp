@@ -4,15 +4,12 @@
 #include "corvane/engine_ui/engine_ui_dialogs.h"
 #include "corvane/ui/device_wait_pump.h"
 
-#include <string>
-
 int main(int argc, char** argv) {
     RegisterEditorResources();
     InstallEngineUiDialogs();
     InstallDeviceWaitPump();
     CEditorApp app;
-    // The arguments joined by single blanks, each as it was given; no windowing option is read from them.
-    for (int i = 1; i < argc; ++i)
-        app.m_lpCmdLine += (i > 1 ? " " : "") + std::string(argv[i]);
+    // No windowing option is read from the arguments.
+    app.SetCommandLine(argc, argv);
     return app.Run();
 }

@@ -1,6 +1,7 @@
 // Help requests of the engine's dialogs, tooltip texts and text measuring.
 #include "corvane/ui/help.h"
 
+#include "corvane/base/files.h"
 #include "corvane/base/module.h"
 #include "corvane/engine/messages.h"
 #include "corvane/engine/string_ids.h"
@@ -48,7 +49,7 @@ BOOL GetProgramDirectory(CString* out) {
     const auto at = path->find_last_of("/\\");
     if (at == std::string::npos)
         return FALSE;
-    *out = CString(std::string_view(*path).substr(0, at + 1));
+    *out = CString(corvane::ansiPath(std::string_view(*path).substr(0, at + 1)));
     return TRUE;
 }
 

@@ -10,8 +10,7 @@
 
 int main() {
     const std::optional<std::string> folder = corvane::moduleFolder(nullptr);
-    const std::optional<std::string> path = folder ? corvane::ansiPath(*folder + "/uninstall") : std::nullopt;
-    HMODULE library = path ? LoadLibraryA(path->c_str()) : nullptr;
+    HMODULE library = folder ? LoadLibraryA(corvane::ansiPath(*folder + "/uninstall").c_str()) : nullptr;
     if (!library) {
         std::fprintf(stderr, "corvane-uninstall: the uninstall library cannot be loaded\n");
         return 1;

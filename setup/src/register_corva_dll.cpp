@@ -37,16 +37,13 @@ std::optional<std::string> SystemFolder() {
 
 // Where an uninstaller finds this program again: the folder, as ANSI text like every registry value.
 bool RecordProgramFolder(const std::string& folder) {
-    const std::optional<std::string> ansi = corvane::ansiPath(folder);
-    if (!ansi)
-        return false;
+    const std::string ansi = corvane::ansiPath(folder);
     HKEY key = nullptr;
     if (RegCreateKeyExA(HKEY_CURRENT_USER, kProgramFolderKey, 0, nullptr, REG_OPTION_NON_VOLATILE,
                         KEY_SET_VALUE, nullptr, &key, nullptr) != ERROR_SUCCESS)
         return false;
-    const LONG written =
-        RegSetValueExA(key, kProgramFolderValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(ansi->c_str()),
-                       DWORD(ansi->size() + 1));
+    const LONG written = RegSetValueExA(key, kProgramFolderValue, 0, REG_SZ,
+                                        reinterpret_cast<const BYTE*>(ansi.c_str()), DWORD(ansi.size() + 1));
     RegCloseKey(key);
     return written == ERROR_SUCCESS;
 }

@@ -1,5 +1,6 @@
 // The suite installed into a temporary prefix, registered with its RegisterCorvaDLL.exe and taken away
 // again with the uninstaller: what the registry holds at each step, and that no file of the suite stays.
+#include "corvane/base/text.h"
 #include "setup_fixture.h"
 
 namespace {
@@ -8,16 +9,19 @@ using namespace corvane::setup::testing;
 
 constexpr char kMailClientExtensions[] = "SOFTWARE\\Microsoft\\Exchange\\Client\\Extensions";
 
-// The registry as `corvane-reg dump` writes it, the program folder written as <PROGRAM>.
+// The registry as `corvane-reg dump` writes it, the program folder written as <PROGRAM>. The dump shows
+// the registry's ANSI text character by character, so a folder named outside the code page shows in the
+// form the registry carries it in.
 std::string Dump(const fs::path& programFolder) {
     std::string dump = RunProgram(CORVANE_REG, {"dump"}).output;
+    const std::string shown = corvane::ansiToUtf8(corvane::ansiPath(programFolder.string()));
     std::string escaped;
-    for (char c : programFolder.string()) {
+    for (char c : shown) {
         if (c == '\\' || c == '"')
             escaped += '\\';
         escaped += c;
     }
-    for (const std::string& folder : {escaped, programFolder.string()})
+    for (const std::string& folder : {escaped, shown})
         for (size_t at = dump.find(folder); at != std::string::npos; at = dump.find(folder, at))
             dump.replace(at, folder.size(), "<PROGRAM>");
     return dump;
@@ -68,7 +72,9 @@ void CreateMailClientKey() {
 
 TEST(Installation, RegistersEveryServerAndTheUninstallerTakesItAllBack) {
     CreateMailClientKey();
-    for (const std::string prefixName : {"prefix", "a prefix with \"quotes\" and blanks"}) {
+    for (const std::string prefixName :
+         {"prefix", "a prefix with \"quotes\" and blanks", "\u041f\u0451\u0442\u0440",
+          "\u039b\u03ad\u03be\u03b7 \u6587\u6863 \U0001F600"}) {
         SCOPED_TRACE(prefixName);
         const fs::path prefix = TempFolder() / prefixName;
         const fs::path programFolder = prefix / "lib" / "corvane";

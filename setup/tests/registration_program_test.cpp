@@ -44,12 +44,16 @@ protected:
 };
 
 TEST_F(RegistrationProgram, RegistersEveryModuleInOrderThenTheServerAndRecordsItsFolder) {
-    for (const std::string folderName : {"program", "a folder with \"quotes\" and blanks"}) {
+    // The folder is recorded as ANSI text: a name the code page can write in its bytes, any other name
+    // in the form that carries it unchanged.
+    for (const std::string folderName :
+         {"program", "a folder with \"quotes\" and blanks", "caf\u00e9", "\u041f\u0451\u0442\u0440",
+          "\u039b\u03ad\u03be\u03b7 \u6587\u6863 \U0001F600"}) {
         SCOPED_TRACE(folderName);
         Make(folderName);
         EXPECT_EQ(Register().exitCode, 0);
         EXPECT_EQ(ReadLines(log_), Expected(false));
-        EXPECT_EQ(RecordedFolder(), program_.string());
+        EXPECT_EQ(RecordedFolder(), corvane::ansiPath(program_.string()));
     }
 }
 

@@ -2,6 +2,7 @@
 // (shell scripts) that write their arguments to a log, so a test sees what was started, in which order.
 #pragma once
 
+#include "corvane/base/files.h"
 #include "corvane/base/registry.h"
 
 #include <fcntl.h>

@@ -61,6 +61,24 @@ TEST_F(Uninstall, RunsOnlyThisInstallationsRegistrationProgram) {
     }
 }
 
+// An installation in a folder named in any script is found by its recorded folder and unregistered.
+TEST_F(Uninstall, AFolderNamedInAnyScriptIsThisInstallations) {
+    for (const std::string name :
+         {"\u041f\u0451\u0442\u0440", "\u039b\u03ad\u03be\u03b7 \u6587\u6863", "\U0001F600", "caf\u00e9"}) {
+        SCOPED_TRACE(name);
+        const fs::path folder = TempFolder() / name;
+        fs::create_directories(folder);
+        WriteStandIn(folder / "RegisterCorvaDLL.exe", name, log_);
+        CopyProgram(UNINSTALL_TOOL, folder / "corvane-uninstall");
+        CopyProgram(UNINSTALL_LIBRARY, folder / "uninstall");
+        fs::remove(log_);
+        Record(REG_SZ, corvane::ansiPath(folder.string()));
+        const Outcome outcome = RunProgram(folder / "corvane-uninstall", {});
+        EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+        EXPECT_EQ(ReadLines(log_), std::vector<std::string>{name + "|/u|"});
+    }
+}
+
 // The recorded folder is a symlink that keeps being turned between this installation and a
 // folder holding a foreign program: the check may see either, but what starts is always this installation's.
 TEST_F(Uninstall, ASymlinkFlippedDuringTheCheckNeverStartsAForeignProgram) {

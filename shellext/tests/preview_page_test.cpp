@@ -110,38 +110,49 @@ protected:
 };
 
 // The preview draws its "X" as the signature glyph of the inkmark's font (the font maps it so), at seven
-// eighths of the slider's size, as the font file renders it alone.
+// eighths of the slider's size, as the font file renders it alone; so it does whatever the script of the
+// file's name.
 TEST_F(PreviewPage, OneFileGivesOnePageThatPreviewsInTheInkmarksFontAtTheSlidersSize) {
     const QByteArray bytes(reinterpret_cast<const char*>(font.bytes.data()), qsizetype(font.bytes.size()));
-    ShellHost host;
-    const auto& handlers = host.Open({sample});
-    ASSERT_EQ(handlers.size(), 1u);
-    EXPECT_EQ(handlers[0].initialized, S_OK);
-    ASSERT_EQ(host.PageCount(), 1);
+    std::vector<std::string> files{sample};
+    for (const char* name : {"\u041f\u0451\u0442\u0440.dmk", "\u039b\u03ad\u03be\u03b7.dmk",
+                             "\u6587\u6863.dmk", "\U0001F600.dmk"}) {
+        files.push_back((folder / name).string());
+        fs::copy_file(sample, files.back(), fs::copy_options::overwrite_existing);
+    }
+    for (const std::string& file : files) {
+        SCOPED_TRACE(file);
+        ShellHost host;
+        const auto& handlers = host.Open({file});
+        ASSERT_EQ(handlers.size(), 1u);
+        EXPECT_EQ(handlers[0].initialized, S_OK);
+        ASSERT_EQ(host.PageCount(), 1);
 
-    ScriptedRunner runner;
-    runner.ExpectDialog("Properties", [&](ScriptedDialog& sheet) {
-        EXPECT_EQ(sheet.Text(kSizeLabel), "Font size: 100 pixels");
-        EXPECT_EQ(sheet.Position(kSizeSlider), 100);
-        QWidget* preview = previewOf(sheet);
-        ASSERT_NE(preview, nullptr);
-        EXPECT_EQ(preview->font().family().toStdString(), font.family);
-        EXPECT_EQ(preview->font().pixelSize(), 88) << "seven eighths of the size";
-        double overlap = corvane::testing::GlyphOverlap(preview->grab().toImage(), bytes, 88, u'X');
-        std::printf("Shell preview against the font file's glyph: IoU %.3f\n", overlap);
-        EXPECT_GE(overlap, 0.9);
+        ScriptedRunner runner;
+        runner.ExpectDialog("Properties", [&](ScriptedDialog& sheet) {
+            EXPECT_EQ(sheet.Text(kSizeLabel), "Font size: 100 pixels");
+            EXPECT_EQ(sheet.Position(kSizeSlider), 100);
+            QWidget* preview = previewOf(sheet);
+            ASSERT_NE(preview, nullptr);
+            EXPECT_EQ(preview->font().family().toStdString(), font.family);
+            EXPECT_EQ(preview->font().pixelSize(), 88) << "seven eighths of the size";
+            double overlap = corvane::testing::GlyphOverlap(preview->grab().toImage(), bytes, 88, u'X');
+            std::printf("Shell preview against the font file's glyph: IoU %.3f\n", overlap);
+            EXPECT_GE(overlap, 0.9);
 
-        sheet.SetSlider(kSizeSlider, 200);
-        EXPECT_EQ(sheet.Text(kSizeLabel), "Font size: 200 pixels");
-        EXPECT_EQ(preview->font().family().toStdString(), font.family);
-        EXPECT_EQ(preview->font().pixelSize(), 175);
-        sheet.Click(IDOK);
-    });
-    EXPECT_EQ(host.ShowSheet("Properties"), IDOK);
-    EXPECT_TRUE(runner.Done());
+            sheet.SetSlider(kSizeSlider, 200);
+            EXPECT_EQ(sheet.Text(kSizeLabel), "Font size: 200 pixels");
+            EXPECT_EQ(preview->font().family().toStdString(), font.family);
+            EXPECT_EQ(preview->font().pixelSize(), 175);
+            sheet.Click(IDOK);
+        });
+        EXPECT_EQ(host.ShowSheet("Properties"), IDOK);
+        EXPECT_TRUE(runner.Done());
+        EXPECT_TRUE(runner.MessageBoxes().empty());
 
-    EXPECT_EQ(host.PollUnload(), 1) << "no page and no object left: the module may go";
-    EXPECT_FALSE(isLoaded(CORVANE_SHELLEXT));
+        EXPECT_EQ(host.PollUnload(), 1) << "no page and no object left: the module may go";
+        EXPECT_FALSE(isLoaded(CORVANE_SHELLEXT));
+    }
 }
 
 TEST_F(PreviewPage, NoPageUnlessExactlyOneWholeFileName) {

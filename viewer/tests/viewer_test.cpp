@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -68,6 +69,21 @@ protected:
         return app.Run();
     }
 
+    // Runs `viewer` on the sample inkmark, expecting its sheet once and no message.
+    static void ExpectTheSheetOnce(const std::function<int()>& viewer) {
+        ScriptedRunner runner;
+        // The sample's issuer is not one this user trusts: the engine says so, and the sheet opens anyway.
+        runner.ExpectDialog(kCertificateState, [](ScriptedDialog& state) { state.Click(IDCANCEL); });
+        int shown = 0;
+        runner.ExpectDialog(kDefinitionsSheet, [&](ScriptedDialog& sheet) {
+            ++shown;
+            sheet.Click(IDCANCEL);
+        });
+        EXPECT_EQ(viewer(), 0);
+        EXPECT_EQ(shown, 1);
+        EXPECT_TRUE(runner.MessageBoxes().empty());
+    }
+
     fs::path folder;
 };
 
@@ -75,17 +91,34 @@ TEST_F(Viewer, AnInkmarkShowsItsSheetAndCancelEndsWithoutAMessage) {
     const fs::path file = folder / "x.DMK";
     fs::copy_file(fs::path(CORVANE_INKMARK_SAMPLES) / "plain.dmk", file,
                   fs::copy_options::overwrite_existing);
-    ScriptedRunner runner;
-    // The sample's issuer is not one this user trusts: the engine says so, and the sheet opens anyway.
-    runner.ExpectDialog(kCertificateState, [](ScriptedDialog& state) { state.Click(IDCANCEL); });
-    int shown = 0;
-    runner.ExpectDialog(kDefinitionsSheet, [&](ScriptedDialog& sheet) {
-        ++shown;
-        sheet.Click(IDCANCEL);
-    });
-    EXPECT_EQ(RunViewer(file.string()), 0);
-    EXPECT_EQ(shown, 1);
-    EXPECT_TRUE(runner.MessageBoxes().empty());
+    ExpectTheSheetOnce([&] { return RunViewer(file.string()); });
+}
+
+// The program's arguments, as main hands them over, open an inkmark whatever the characters of its name.
+TEST_F(Viewer, AnInkmarkNamedInAnyScriptOpensFromTheArguments) {
+    for (const std::string name :
+         {"caf\u00e9.dmk", "\u041f\u0451\u0442\u0440.dmk", "\u039b\u03ad\u03be\u03b7.dmk",
+          "\u6587\u6863/\u7b7e\u540d.dmk", "\U0001F600 two words.dmk"}) {
+        SCOPED_TRACE(name);
+        const fs::path file = folder / name;
+        fs::create_directories(file.parent_path());
+        fs::copy_file(fs::path(CORVANE_INKMARK_SAMPLES) / "plain.dmk", file,
+                      fs::copy_options::overwrite_existing);
+        // A name with a blank comes as two arguments when it was not quoted.
+        std::vector<std::string> words{CORVANE_LORRIM};
+        for (size_t at = 0, blank = 0; blank != std::string::npos; at = blank + 1) {
+            blank = file.string().find(' ', at);
+            words.push_back(file.string().substr(at, blank - at));
+        }
+        std::vector<const char*> argv;
+        for (const std::string& word : words)
+            argv.push_back(word.c_str());
+        ExpectTheSheetOnce([&] {
+            CViewerApp app;
+            app.SetCommandLine(int(argv.size()), argv.data());
+            return app.Run();
+        });
+    }
 }
 
 TEST_F(Viewer, AFileThatCannotBeReadShowsTheEnginesErrorOnce) {

@@ -1,13 +1,17 @@
 // The file commands: File New with its blank bitmap, File Open, the recent files, the scanned image, and
 // what each leaves behind: no temporary file, no stray recent entry, no pointer to a document that is gone.
+#include "corvane/base/files.h"
 #include "corvane/base/profile.h"
 #include "corvane/com/memory.h"
 #include "corvane/editor/bmp_doc.h"
 #include "corvane/editor/resource_ids.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/document.h"
+#include "corvane/ui/frame.h"
+#include "corvane/ui/view.h"
 #include "editor_fixture.h"
 
+#include <QWidget>
 #include <cstring>
 #include <fstream>
 
@@ -129,6 +133,35 @@ TEST_F(FileCommands, OpenedFilesAreCheckedAndRefusalsLeaveNothingOpen) {
         EXPECT_EQ(frame->MDIGetActive(), nullptr) << c.message;
         EXPECT_TRUE(runner.Done()) << c.message;
     }
+}
+
+// A picture named in any script opens through File Open and again from the recent files, which the profile
+// keeps in the form the chooser handed the name over in; the window shows the name as it is.
+TEST_F(FileCommands, NamesInAnyScriptOpenAndComeBackFromTheRecentFiles) {
+    ScriptedRunner runner;
+    const std::string names[] = {"\u041f\u0451\u0442\u0440", "\u039b\u03ad\u03be\u03b7", "\u6587\u6863",
+                                 "\U0001F600"};
+    std::vector<std::filesystem::path> opened;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        opened.push_back(Signature(name + ".bmp"));
+        Open(opened.back(), runner);
+        CBMPDoc* document = app->GetBitmapDocument();
+        ASSERT_NE(document, nullptr);
+        EXPECT_EQ(document->GetPathName(), corvane::ansiPath(opened.back().string()));
+        const QString shown = document->GetViews().front()->GetParentFrame()->GetSafeWidget()->windowTitle();
+        EXPECT_TRUE(shown.contains(QString::fromStdString(name))) << shown.toStdString();
+    }
+    CRecentFileList stored(ID_FILE_MRU_FILE1, "Recent File List", "File%d", 4);
+    stored.ReadList();
+    ASSERT_EQ(stored.GetCount(), 4);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(stored[i], corvane::ansiPath(opened[size_t(3 - i)].string()));
+    // The oldest entry, chosen from the menu, opens its file.
+    ASSERT_TRUE(frame->RouteCommand(ID_FILE_MRU_FILE1 + 3));
+    ASSERT_NE(app->GetBitmapDocument(), nullptr);
+    EXPECT_EQ(app->GetBitmapDocument()->GetPathName(), corvane::ansiPath(opened.front().string()));
+    EXPECT_TRUE(runner.Done());
 }
 
 TEST_F(FileCommands, CancellingTheCloseKeepsTheDocumentAndStopsFileOpen) {

@@ -91,11 +91,13 @@ protected:
         CreateTest::TearDown();
     }
 
-    // The editor started with `commandLine`; InitInstance's result.
+    // The editor started with `commandLine` as its one argument (none when empty), handed over as main
+    // hands it; InitInstance's result.
     BOOL Start(const std::string& commandLine = {}) {
         app.reset();
         app = std::make_unique<CEditorApp>();
-        app->m_lpCmdLine = commandLine;
+        const char* const arguments[] = {"CorvaEd", commandLine.c_str()};
+        app->SetCommandLine(commandLine.empty() ? 1 : 2, arguments);
         const BOOL started = app->InitInstance();
         app->DestroySplash();
         frame = app->GetMainFrame();
@@ -275,6 +277,13 @@ TEST_F(InkmarkCommands, ACancelledDefinitionsSheetWritesNoFileAndShowsNothing) {
 TEST_F(InkmarkCommands, TheCommandLineOpensAnInkmarkFileAndEnds) {
     const std::string good = MakeInkmark("good.dmk");
     const std::string broken = MakeBrokenInkmark(good);
+    // The same file under names in other scripts.
+    std::vector<std::string> renamed;
+    for (const char* name :
+         {"\u041f\u0451\u0442\u0440.dmk", "\u039b\u03ad\u03be\u03b7.dmk", "\u6587\u6863 \U0001F600.dmk"}) {
+        renamed.push_back(Temp(name));
+        std::filesystem::copy_file(good, renamed.back(), std::filesystem::copy_options::overwrite_existing);
+    }
     struct Case {
         std::string commandLine;
         BOOL started;
@@ -283,6 +292,9 @@ TEST_F(InkmarkCommands, TheCommandLineOpensAnInkmarkFileAndEnds) {
     };
     const Case cases[] = {
         {good, FALSE, true, false},
+        {renamed[0], FALSE, true, false},
+        {renamed[1], FALSE, true, false},
+        {renamed[2], FALSE, true, false},
         {Temp("a.DMK"), FALSE, false, true}, // no such file: the engine's error, shown by the editor
         {broken, FALSE, false, true},        // the trial load's own box, and no second one
         {"\"" + good + "\"", TRUE, false, false},

@@ -16,16 +16,22 @@
 namespace corvane {
 
 std::string fileSystemPath(std::string_view ansiPath) {
-    std::string utf8 = ansiToUtf8(ansiPath);
-    for (char& c : utf8) {
+    std::string path = ansiToSystemName(ansiPath);
+    for (char& c : path) {
         if (c == '\\')
             c = '/';
     }
-    return utf8;
+    return path;
 }
 
-std::optional<std::string> ansiPath(std::string_view utf8Path) {
-    return utf8ToAnsi(utf8Path);
+std::string fileSystemPath(std::u16string_view widePath) {
+    bool lossy = false;
+    const std::string ansi = wideToAnsi(widePath, &lossy);
+    return lossy ? wideToUtf8(widePath) : ansiToSystemName(ansi);
+}
+
+std::string ansiPath(std::string_view systemPath) {
+    return systemNameToAnsi(systemPath);
 }
 
 namespace {
@@ -93,26 +99,20 @@ DWORD copyPath(const std::string& text, LPSTR buffer, DWORD size) {
 
 DWORD GetTempPathA(DWORD size, LPSTR buffer) {
     const char* tmpdir = std::getenv("TMPDIR");
-    std::string folder = tmpdir && *tmpdir ? tmpdir : "/tmp";
-    auto ansi = corvane::ansiPath(folder);
-    if (!ansi) {
-        SetLastError(ERROR_INVALID_NAME);
-        return 0;
-    }
-    if (ansi->back() != '/')
-        *ansi += '/';
-    return copyPath(*ansi, buffer, size);
+    std::string ansi = corvane::ansiPath(tmpdir && *tmpdir ? tmpdir : "/tmp");
+    if (ansi.back() != '/')
+        ansi += '/';
+    return copyPath(ansi, buffer, size);
 }
 
 UINT GetSystemDirectoryA(LPSTR buffer, UINT size) {
     // Never from the environment: the installer starts programs from this folder.
     const auto folder = corvane::moduleFolder(nullptr);
-    const auto ansi = folder ? corvane::ansiPath(*folder) : std::nullopt;
-    if (!ansi) {
+    if (!folder) {
         SetLastError(ERROR_PATH_NOT_FOUND);
         return 0;
     }
-    return copyPath(*ansi, buffer, size);
+    return copyPath(corvane::ansiPath(*folder), buffer, size);
 }
 
 DWORD GetShortPathNameA(LPCSTR longPath, LPSTR shortPath, DWORD size) {

@@ -192,23 +192,23 @@ std::optional<std::string> moduleFolder(HMODULE module) {
 
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
     const auto path = corvane::modulePath(module);
-    const auto ansi = path ? corvane::ansiPath(*path) : std::nullopt;
-    if (!ansi) {
-        SetLastError(path ? ERROR_INVALID_NAME : ERROR_MOD_NOT_FOUND);
+    if (!path) {
+        SetLastError(ERROR_MOD_NOT_FOUND);
         return 0;
     }
+    const std::string ansi = corvane::ansiPath(*path);
     if (size == 0) {
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return 0;
     }
-    if (ansi->size() >= size) {
-        std::memcpy(fileName, ansi->data(), size - 1);
+    if (ansi.size() >= size) {
+        std::memcpy(fileName, ansi.data(), size - 1);
         fileName[size - 1] = '\0';
         SetLastError(ERROR_INSUFFICIENT_BUFFER);
         return size;
     }
-    std::memcpy(fileName, ansi->c_str(), ansi->size() + 1);
-    return DWORD(ansi->size());
+    std::memcpy(fileName, ansi.c_str(), ansi.size() + 1);
+    return DWORD(ansi.size());
 }
 
 HMODULE LoadLibraryA(LPCSTR fileName) {

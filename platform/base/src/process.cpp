@@ -198,7 +198,7 @@ BOOL CreateProcessA(LPCSTR applicationName, LPSTR commandLine, LPSECURITY_ATTRIB
     std::vector<std::string> arguments;
     for (const auto& argument :
          commandLine ? corvane::splitCommandLine(commandLine) : std::vector<std::string>{applicationName})
-        arguments.push_back(corvane::ansiToUtf8(argument));
+        arguments.push_back(corvane::ansiToSystemName(argument));
     if (arguments.empty())
         return failWith(ERROR_INVALID_PARAMETER);
     // The program's name, its backslashes read as folder separators.

@@ -114,7 +114,66 @@ char32_t nextUtf16(std::u16string_view s, size_t& pos) {
     return u;
 }
 
+constexpr unsigned char kCharacterEscape = 0x81;
+constexpr unsigned char kByteEscape = 0x8D;
+
+// The length of the well-formed UTF-8 sequence of two or more bytes at `pos`, else 0.
+size_t multiByteLength(std::string_view s, size_t pos) {
+    if (pos >= s.size() || static_cast<unsigned char>(s[pos]) < 0x80)
+        return 0;
+    size_t end = pos;
+    bool malformed = false;
+    nextUtf8(s, end, malformed);
+    return malformed ? 0 : end - pos;
+}
+
 } // namespace
+
+std::string systemNameToAnsi(std::string_view systemName) {
+    std::string ansi;
+    ansi.reserve(systemName.size());
+    for (size_t pos = 0; pos < systemName.size();) {
+        const size_t length = multiByteLength(systemName, pos);
+        if (length == 0) {
+            const auto byte = static_cast<unsigned char>(systemName[pos++]);
+            if (byte >= 0x80)
+                ansi += static_cast<char>(kByteEscape);
+            ansi += static_cast<char>(byte);
+            continue;
+        }
+        size_t end = pos;
+        bool malformed = false;
+        const int byte = charToByte(nextUtf8(systemName, end, malformed));
+        if (byte >= 0 && byte != kCharacterEscape && byte != kByteEscape) {
+            ansi += static_cast<char>(byte);
+        } else {
+            ansi += static_cast<char>(kCharacterEscape);
+            ansi.append(systemName.substr(pos, length));
+        }
+        pos += length;
+    }
+    return ansi;
+}
+
+std::string ansiToSystemName(std::string_view ansi) {
+    std::string name;
+    name.reserve(ansi.size());
+    for (size_t pos = 0; pos < ansi.size(); ++pos) {
+        const auto byte = static_cast<unsigned char>(ansi[pos]);
+        if (byte == kCharacterEscape) {
+            if (const size_t length = multiByteLength(ansi, pos + 1)) {
+                name.append(ansi.substr(pos + 1, length));
+                pos += length;
+                continue;
+            }
+        } else if (byte == kByteEscape && pos + 1 < ansi.size()) {
+            name += ansi[++pos];
+            continue;
+        }
+        appendUtf8(name, byteToChar(byte));
+    }
+    return name;
+}
 
 std::u16string ansiToWide(std::string_view ansi) {
     std::u16string wide;

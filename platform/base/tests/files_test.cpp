@@ -1,6 +1,7 @@
 #include "corvane/base/files.h"
 #include "corvane/base/last_error.h"
 #include "corvane/base/module.h"
+#include "corvane/base/text.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -84,8 +85,59 @@ TEST(Files, SystemFolderAndShortNames) {
 
 TEST(Files, NamesCrossBetweenAnsiAndTheFileSystem) {
     EXPECT_EQ(corvane::fileSystemPath("dir\\Caf\xE9.dmk"), "dir/Caf\u00e9.dmk");
-    EXPECT_EQ(corvane::ansiPath("/tmp/caf\u00e9"), std::optional<std::string>("/tmp/caf\xE9"));
-    EXPECT_EQ(corvane::ansiPath("/tmp/\u4e2d"), std::nullopt);
+    // Every name the system may hand over crosses to ANSI text and back to the very same bytes; a name the
+    // code page can write is its code-page text, as stored files have always held it.
+    const struct {
+        std::string system;
+        std::string ansi;
+    } cases[] = {
+        {"/tmp/caf\u00e9 \u20ac.dmk", "/tmp/caf\xE9 \x80.dmk"},
+        {"/home/\u041f\u0451\u0442\u0440.dmk", "/home/\x81\xD0\x9F\x81\xD1\x91\x81\xD1\x82\x81\xD1\x80.dmk"},
+        {"\u039b\u03ad\u03be\u03b7.dmk", "\x81\xCE\x9B\x81\xCE\xAD\x81\xCE\xBE\x81\xCE\xB7.dmk"},
+        {"/\u6587\u6863/\u7b7e\u540d.dmk",
+         "/\x81\xE6\x96\x87\x81\xE6\xA1\xA3/\x81\xE7\xAD\xBE\x81\xE5\x90\x8D.dmk"},
+        {"\U0001F600.dmk", "\x81\xF0\x9F\x98\x80.dmk"},
+        {"caf\xE9.dmk", "caf\x8D\xE9.dmk"},       // a name that is not UTF-8 at all
+        {"\xE2\x82.dmk", "\x8D\xE2\x8D\x82.dmk"}, // nor is a sequence cut short
+        {"a\u0081b\u008D", "a\x81\xC2\x81"
+                           "b\x81\xC2\x8D"}, // the bytes that announce escapes, as characters
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.system);
+        EXPECT_EQ(corvane::ansiPath(c.system), c.ansi);
+        EXPECT_EQ(corvane::fileSystemPath(c.ansi), c.system);
+        // Widened character by character, as the wide calls receive ANSI names, the name still reaches
+        // the same file; so does the name's own text.
+        EXPECT_EQ(corvane::fileSystemPath(corvane::ansiToWide(c.ansi)), c.system);
+        if (corvane::wideToUtf8(corvane::utf8ToWide(c.system)) == c.system) {
+            EXPECT_EQ(corvane::fileSystemPath(corvane::utf8ToWide(c.system)), c.system);
+        }
+        // Folders and extensions are found in the ANSI text where they are in the name.
+        EXPECT_EQ(c.ansi.substr(c.ansi.find_last_of("./") + 1),
+                  corvane::ansiPath(c.system.substr(c.system.find_last_of("./") + 1)));
+    }
+    // Text that never was a system name converts through the code page, stray escape bytes included.
+    EXPECT_EQ(corvane::fileSystemPath("a\x81"
+                                      "b\x8D"),
+              "a\u0081b\u008D");
+}
+
+TEST(TempFiles, ATempFolderNamedOutsideTheCodePageIsUsed) {
+    const std::string folder =
+        tempFolder() + "/\u0412\u0440\u0435\u043c\u0435\u043d\u043d\u044b\u0435 \u4e34\u65f6";
+    fs::create_directories(folder);
+    const std::string saved = tempFolder();
+    setenv("TMPDIR", folder.c_str(), 1);
+    char path[MAX_PATH] = {};
+    const DWORD length = GetTempPathA(MAX_PATH, path);
+    char name[MAX_PATH] = {};
+    const UINT number = GetTempFileNameA(path, "ink", 0, name);
+    setenv("TMPDIR", saved.c_str(), 1);
+    ASSERT_EQ(length, corvane::ansiPath(folder).size() + 1);
+    EXPECT_EQ(corvane::fileSystemPath(path), folder + "/");
+    ASSERT_NE(number, 0u);
+    EXPECT_EQ(fs::path(corvane::fileSystemPath(name)).parent_path(), fs::path(folder));
+    EXPECT_TRUE(fs::is_regular_file(corvane::fileSystemPath(name)));
 }
 
 TEST(Files, ReplaceFileKeepsModeAndLeavesNothingBehind) {

@@ -1,3 +1,4 @@
+#include "corvane/base/files.h"
 #include "corvane/base/last_error.h"
 #include "corvane/base/process.h"
 
@@ -77,6 +78,18 @@ TEST(Process, ArgumentsArriveAsSplitWithoutAShell) {
 
     ASSERT_EQ(run("touch relative.txt", folder.c_str()), 0);
     EXPECT_TRUE(fs::exists(folder + "/relative.txt"));
+}
+
+TEST(Process, NamesOutsideTheCodePageReachTheProgramAsTheSystemHasThem) {
+    const std::string folder = tempFolder() + "/Пётр 文档";
+    fs::create_directories(folder);
+    for (const std::string name : {"Λέξη.dmk", "😀.dmk", "café.dmk"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(run("touch \"" + corvane::ansiPath(folder + "/" + name) + "\""), 0);
+        EXPECT_TRUE(fs::exists(folder + "/" + name));
+        ASSERT_EQ(run("touch " + corvane::ansiPath("again-" + name), corvane::ansiPath(folder).c_str()), 0);
+        EXPECT_TRUE(fs::exists(folder + "/again-" + name));
+    }
 }
 
 TEST(Process, WaitWithTimeoutAndSignalledEnd) {

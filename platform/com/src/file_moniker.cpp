@@ -1,6 +1,6 @@
 // File monikers: a path; bound to an object they find it running or load it through its class's
 // IPersistFile, bound to storage they give the file's bytes or its compound-file storage.
-#include "corvane/base/text.h"
+#include "corvane/base/files.h"
 #include "corvane/com/runtime.h"
 #include "file_image.h"
 #include "moniker_base.h"
@@ -52,7 +52,7 @@ public:
         if (riid != IID_IStream && riid != IID_ISequentialStream)
             return MK_E_NOSTORAGE;
         std::vector<BYTE> bytes;
-        if (HRESULT hr = storage::readFileImage(wideToUtf8(displayName()), false, bytes); FAILED(hr))
+        if (HRESULT hr = storage::readFileImage(fileSystemPath(displayName()), false, bytes); FAILED(hr))
             return hr;
         HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());
         if (!block)

@@ -161,6 +161,7 @@ HRESULT answerCode(std::vector<BYTE>& answer) {
 // A request sent, and what came back for it.
 struct Pending {
     std::shared_ptr<Connection> connection;
+    MessageKind kind = MessageKind::Enumerate;
     DWORD number = 0;
     bool done = false;
     HRESULT code = RPC_E_TIMEOUT;
@@ -176,6 +177,7 @@ void start(Pending& pending, MessageKind kind, std::span<const BYTE> payload) {
         pending.done = true;
         return;
     }
+    pending.kind = kind;
     pending.number = hub().nextCall++;
     connection->await(pending.number);
     if (!connection->send(kind, pending.number, payload)) {
@@ -223,6 +225,9 @@ void awaitAll(std::span<Pending> all, Clock::time_point deadline, RemoteWaitPump
     for (Pending& pending : all)
         if (!pending.done) {
             pending.connection->stopAwaiting(pending.number);
+            if (pending.kind == MessageKind::GetObject || pending.kind == MessageKind::GetClassObject ||
+                pending.kind == MessageKind::CreateInstance)
+                pending.connection->abandonObjectAnswer(pending.number);
             pending.connection->setSilent(true);
             pending.done = true;
         }
@@ -384,8 +389,18 @@ void Connection::stopAwaiting(DWORD call) {
 }
 
 void Connection::keepReply(DWORD call, std::vector<BYTE> body) {
-    if (awaited_.count(call))
+    if (awaited_.count(call)) {
         replies_[call] = std::move(body);
+        return;
+    }
+    if (abandoned_.erase(call) == 0)
+        return;
+    // The late answer's object, read as a proxy and released: the lender hears that it may let go.
+    WireReader in(std::span<const BYTE>(body).subspan(kBodyPrefixLength));
+    const auto code = in.dword();
+    IUnknown* object = nullptr;
+    if (code && SUCCEEDED(HRESULT(*code)) && SUCCEEDED(read(in, &object)) && object)
+        object->Release();
 }
 
 std::optional<std::vector<BYTE>> Connection::takeReply(DWORD call) {

@@ -60,6 +60,9 @@ public:
     // The calls waiting for an answer: only their replies are kept; any other reply is dropped.
     void await(DWORD call) { awaited_.insert(call); }
     void stopAwaiting(DWORD call);
+    // A call given up on whose answer may lend an object: when that answer comes after all, the object is
+    // given back at once instead of staying lent until the connection closes.
+    void abandonObjectAnswer(DWORD call) { abandoned_.insert(call); }
     void keepReply(DWORD call, std::vector<BYTE> body);
     std::optional<std::vector<BYTE>> takeReply(DWORD call);
     // A peer that let a call's wait run out is skipped by later calls until it sends anything again.
@@ -78,6 +81,7 @@ private:
     DWORD nextHandle_ = 1;
     std::map<DWORD, std::vector<BYTE>> replies_;
     std::set<DWORD> awaited_;
+    std::set<DWORD> abandoned_;
     bool silent_ = false;
     std::vector<BYTE> input_;
     size_t consumed_ = 0;

@@ -1,7 +1,7 @@
 // An in-process server's class objects and registry script.
 #include "corvane/com/server.h"
 
-#include "corvane/base/text.h"
+#include "corvane/base/files.h"
 #include "registry_values.h"
 
 namespace corvane {
@@ -10,11 +10,6 @@ namespace {
 
 std::string classKey(REFCLSID clsid) {
     return "CLSID\\" + guidToString(clsid);
-}
-
-// The module path as the registry keeps it: ANSI text.
-std::optional<std::string> ansiPath(const std::string& utf8Path) {
-    return utf8ToAnsi(utf8Path);
 }
 
 bool writeClass(const ServerClass& entry, const std::string& path) {
@@ -59,16 +54,14 @@ std::string typeLibraryKey(const ServerTypeLibrary& library) {
 } // namespace
 
 HRESULT registerTypeLibrary(const ServerTypeLibrary& library, const std::string& modulePath) {
-    const auto path = ansiPath(modulePath);
-    if (!path)
-        return SELFREG_E_TYPELIB;
+    // The module path as the registry keeps it: ANSI text.
+    const std::string path = ansiPath(modulePath);
     const std::string key = typeLibraryKey(library);
-    const std::string folder = path->substr(0, path->find_last_of('/'));
-    const bool ok =
-        writeStringValue(HKEY_CLASSES_ROOT, key, nullptr, library.helpString) == ERROR_SUCCESS &&
-        writeStringValue(HKEY_CLASSES_ROOT, key + "\\0\\win32", nullptr, *path) == ERROR_SUCCESS &&
-        writeStringValue(HKEY_CLASSES_ROOT, key + "\\FLAGS", nullptr, "0") == ERROR_SUCCESS &&
-        writeStringValue(HKEY_CLASSES_ROOT, key + "\\HELPDIR", nullptr, folder) == ERROR_SUCCESS;
+    const std::string folder = path.substr(0, path.find_last_of('/'));
+    const bool ok = writeStringValue(HKEY_CLASSES_ROOT, key, nullptr, library.helpString) == ERROR_SUCCESS &&
+                    writeStringValue(HKEY_CLASSES_ROOT, key + "\\0\\win32", nullptr, path) == ERROR_SUCCESS &&
+                    writeStringValue(HKEY_CLASSES_ROOT, key + "\\FLAGS", nullptr, "0") == ERROR_SUCCESS &&
+                    writeStringValue(HKEY_CLASSES_ROOT, key + "\\HELPDIR", nullptr, folder) == ERROR_SUCCESS;
     return ok ? S_OK : SELFREG_E_TYPELIB;
 }
 
@@ -95,11 +88,9 @@ HRESULT InprocServer::getClassObject(REFCLSID clsid, REFIID riid, void** object)
 }
 
 HRESULT InprocServer::registerServer(const std::string& modulePath) const {
-    const auto path = ansiPath(modulePath);
-    if (!path)
-        return SELFREG_E_CLASS;
+    const std::string path = ansiPath(modulePath);
     for (const auto& entry : classes_)
-        if (!writeClass(entry, *path))
+        if (!writeClass(entry, path))
             return SELFREG_E_CLASS;
     return typeLibrary_ ? registerTypeLibrary(*typeLibrary_, modulePath) : S_OK;
 }

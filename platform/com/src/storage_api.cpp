@@ -1,6 +1,6 @@
 // Opening and creating compound files and storages on byte arrays.
 #include "compound_file.h"
-#include "corvane/base/text.h"
+#include "corvane/base/files.h"
 #include "file_image.h"
 #include "storage_objects.h"
 
@@ -59,7 +59,7 @@ HRESULT StgCreateDocfile(LPCOLESTR name, DWORD mode, DWORD reserved, IStorage** 
             return hr;
         deleteOnRelease = true;
     } else {
-        path = corvane::wideToUtf8(name);
+        path = corvane::fileSystemPath(name);
         struct stat existing;
         if (path.empty())
             return STG_E_INVALIDNAME;
@@ -82,7 +82,7 @@ HRESULT StgOpenStorage(LPCOLESTR name, IStorage* priority, DWORD mode, SNB, DWOR
         return STG_E_INVALIDPARAMETER;
     if (HRESULT hr = checkRootMode(mode, false); FAILED(hr))
         return hr;
-    auto document = std::make_shared<Document>(corvane::wideToUtf8(name), mode & STGM_DELETEONRELEASE,
+    auto document = std::make_shared<Document>(corvane::fileSystemPath(name), mode & STGM_DELETEONRELEASE,
                                                mode & STGM_TRANSACTED);
     return open(std::move(document), mode, storage);
 }

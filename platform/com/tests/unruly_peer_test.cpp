@@ -46,19 +46,24 @@ bool lists(const std::u16string& name, HRESULT expected = S_OK) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
+// A socket listening in the folder as the process `pid` would, found by every lookup.
+int listenAs(pid_t pid, std::string& path) {
+    path = *corvane::remote::socketFolder() + "/" + std::to_string(pid) + ".sock";
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    path.copy(address.sun_path, sizeof address.sun_path - 1);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ::unlink(path.c_str());
+    EXPECT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    EXPECT_EQ(::listen(listener, 16), 0);
+    return listener;
+}
+
 // A socket in the folder that accepts every connection and never answers.
 class MuteListener {
 public:
     MuteListener() {
-        const std::string path = *corvane::remote::socketFolder() + "/999999.sock";
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        path.copy(address.sun_path, sizeof address.sun_path - 1);
-        listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        ::unlink(path.c_str());
-        EXPECT_EQ(::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-        EXPECT_EQ(::listen(listener_, 16), 0);
-        path_ = path;
+        listener_ = listenAs(999999, path_);
         thread_ = std::thread([this] {
             while (!done_) {
                 pollfd ready{listener_, POLLIN, 0};
@@ -194,6 +199,11 @@ TEST_F(UnrulyPeerTest, ObjectCallsWaitBoundedPumpingAndScansWaitOnlyAsLookups) {
     ::kill(host.pid(), SIGCONT);
 }
 
+// A connection accepted on a socket of the test's own.
+struct Accepted {
+    int socket;
+};
+
 // A connection to a host's socket that this test writes to byte by byte.
 class RawConnection {
 public:
@@ -201,6 +211,7 @@ public:
         EXPECT_EQ(corvane::remote::connectTo(*corvane::remote::socketFolder(), host, socket_),
                   corvane::remote::ConnectResult::Connected);
     }
+    explicit RawConnection(Accepted accepted) : socket_(accepted.socket) {}
     ~RawConnection() { ::close(socket_); }
 
     void write(std::span<const BYTE> bytes) {
@@ -371,6 +382,44 @@ TEST_F(UnrulyPeerTest, RepliesNobodyAskedForAreDropped) {
     raw.send(MessageKind::Enumerate, 1, {});
     ASSERT_TRUE(raw.receive(5000));
     EXPECT_LT(residentKilobytes(host.pid()) - before, 64 * 1024) << "kilobytes grown";
+}
+
+// A peer whose answer to GetObject, lending an object, comes after the lookup wait: the asker no longer
+// wants it and gives the object back at once, so the lender does not keep it until the connection closes.
+TEST_F(UnrulyPeerTest, AnObjectLentInAnAnswerThatCameTooLateIsGivenBack) {
+    std::string path;
+    const int listener = listenAs(999998, path);
+    constexpr DWORD kLentHandle = 7;
+    std::atomic<bool> answered{false}, givenBack{false};
+    std::thread lender([&] {
+        pollfd ready{listener, POLLIN, 0};
+        if (::poll(&ready, 1, 5000) <= 0)
+            return;
+        RawConnection raw(Accepted{::accept(listener, nullptr, nullptr)});
+        const auto request = raw.receive(5000);
+        if (!request || (*request)[0] != BYTE(MessageKind::GetObject))
+            return;
+        std::this_thread::sleep_for(corvane::remote::kLookupWait + 300ms);
+        corvane::remote::WireWriter answer;
+        answer.dword(DWORD(S_OK));
+        answer.byte(BYTE(corvane::remote::ObjectTag::Senders));
+        answer.dword(kLentHandle);
+        raw.send(MessageKind::Reply, corvane::loadDword(request->data() + 1), answer.bytes());
+        answered = true;
+        while (const auto body = raw.receive(3000))
+            if ((*body)[0] == BYTE(MessageKind::Release) &&
+                corvane::loadDword(body->data() + 5) == kLentHandle)
+                givenBack = true;
+    });
+    ComPtr<IUnknown> object;
+    EXPECT_EQ(runningObjects()->GetObject(itemMoniker(u"Late").get(), object.put()), MK_E_UNAVAILABLE);
+    for (int i = 0; i < 200 && !givenBack; ++i)
+        corvane::serveRemoteCalls(20);
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(givenBack);
+    lender.join();
+    ::close(listener);
+    ::unlink(path.c_str());
 }
 
 } // namespace

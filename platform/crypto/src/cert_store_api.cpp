@@ -25,7 +25,7 @@ std::shared_ptr<CertStore> memoryStore(std::vector<CertificatePtr> certificates,
 std::filesystem::path fileNameOf(CertStoreProvider provider, const void* parameter) {
     if (provider == CERT_STORE_PROV_FILENAME_A)
         return fileSystemPath(static_cast<LPCSTR>(parameter));
-    return wideToUtf8(static_cast<LPCWSTR>(parameter));
+    return fileSystemPath(static_cast<LPCWSTR>(parameter));
 }
 
 // The certificates a store provider reads, or the failure.

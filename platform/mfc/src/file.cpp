@@ -66,9 +66,9 @@ CFileException exceptionFor(int error, LPCSTR fileName) {
     return CFileException(mapping.cause, LONG(mapping.win32), fileName);
 }
 
-// The file-system form of an ANSI name. Every ANSI byte has a character, so every name has one.
+// The file-system form of an ANSI name.
 std::string systemName(LPCSTR ansiName) {
-    return corvane::ansiToUtf8(ansiName ? ansiName : "");
+    return corvane::ansiToSystemName(ansiName ? ansiName : "");
 }
 
 // A missing file in a missing folder is a bad path, as Windows reports it.

@@ -1,9 +1,9 @@
 // The module's factories and the registry keys of its classes.
 #include "corvane/ole/control_module.h"
 
+#include "corvane/base/files.h"
 #include "corvane/base/registry.h"
 #include "corvane/base/strings.h"
-#include "corvane/base/text.h"
 #include "corvane/ole/object_root.h"
 
 #include <string>
@@ -44,7 +44,7 @@ bool removeClassesTree(const std::string& key) {
 // The module's path as the registry keeps it (ANSI text).
 std::optional<std::string> registryPath(HINSTANCE instance) {
     const auto path = corvane::modulePath(instance);
-    return path ? corvane::utf8ToAnsi(*path) : std::nullopt;
+    return path ? std::optional(corvane::ansiPath(*path)) : std::nullopt;
 }
 
 std::string typeName(HINSTANCE instance, UINT id) {

@@ -1,7 +1,7 @@
 // Reading the file list of a CF_HDROP block: every name is proved to lie inside the block before it is read.
 #include "corvane/ole/drop_files.h"
 
-#include "corvane/base/text.h"
+#include "corvane/base/files.h"
 
 #include <algorithm>
 #include <cstring>
@@ -49,7 +49,8 @@ std::optional<std::vector<std::string>> dropNames(HDROP drop) {
             }
             if (end == at)
                 break;
-            names->push_back(header.fWide ? corvane::wideToAnsi(wide) : ansi);
+            names->push_back(
+                header.fWide ? corvane::ansiPath(corvane::fileSystemPath(std::u16string_view(wide))) : ansi);
             at = end + unit;
         }
     }

@@ -1,6 +1,7 @@
 // Command-line switches and the registration of a local server's document class.
 #include "corvane/ole/template_server.h"
 
+#include "corvane/base/files.h"
 #include "corvane/base/module.h"
 #include "corvane/base/registry.h"
 #include "corvane/com/object.h"
@@ -68,9 +69,11 @@ private:
 BOOL COleTemplateServer::UpdateRegistry(OLE_APPTYPE type) {
     const std::string progId = DocString(CDocTemplate::regFileTypeId);
     const std::string typeName = DocString(CDocTemplate::regFileTypeName);
-    const auto program = corvane::modulePath(corvane::programModule());
-    if (progId.empty() || !program)
+    const auto path = corvane::modulePath(corvane::programModule());
+    if (progId.empty() || !path)
         return FALSE;
+    // The registry keeps the program's path as ANSI text.
+    const std::string program = corvane::ansiPath(*path);
     const std::string clsid = corvane::guidToString(m_clsid);
     const std::string classKey = "CLSID\\" + clsid;
     RegDeleteTreeA(HKEY_CLASSES_ROOT, classKey.c_str());
@@ -79,8 +82,8 @@ BOOL COleTemplateServer::UpdateRegistry(OLE_APPTYPE type) {
         {progId + "\\CLSID", clsid},
         {classKey, typeName},
         {classKey + "\\ProgID", progId},
-        {classKey + "\\LocalServer32", *program},
-        {classKey + "\\DefaultIcon", *program + ",1"},
+        {classKey + "\\LocalServer32", program},
+        {classKey + "\\DefaultIcon", program + ",1"},
         {classKey + "\\AuxUserType\\2", DocString(CDocTemplate::fileNewName)},
         {classKey + "\\AuxUserType\\3", DocString(CDocTemplate::windowTitle)},
     };

@@ -2,8 +2,8 @@
 // DllRegisterServer (or, with /u, DllUnregisterServer). /s keeps it quiet. The exit code says what failed:
 //   0 done, 1 bad arguments, 2 the object layer could not start, 3 the module does not load,
 //   4 the module lacks the entry point, 5 the entry point returned a failure.
+#include "corvane/base/files.h"
 #include "corvane/base/module.h"
-#include "corvane/base/text.h"
 #include "corvane/com/runtime.h"
 
 #include <cctype>
@@ -41,8 +41,7 @@ int run(bool quiet, bool unregister, const std::string& module) {
             std::fprintf(to, "%s\n", text.c_str());
     };
     // Module names are ANSI text below this point, as the registry keeps them.
-    const auto ansiName = corvane::utf8ToAnsi(module);
-    HMODULE library = ansiName ? LoadLibraryA(ansiName->c_str()) : nullptr;
+    HMODULE library = LoadLibraryA(corvane::ansiPath(module).c_str());
     if (!library) {
         report(stderr, "The module \"" + module + "\" failed to load.");
         return NoModule;

@@ -1,5 +1,6 @@
 #include "corvane/ui/app.h"
 
+#include "corvane/base/files.h"
 #include "corvane/base/profile.h"
 #include "corvane/base/registry.h"
 #include "corvane/ui/common_dialogs.h"
@@ -170,6 +171,12 @@ CDocument* CWinApp::OpenDocumentFile(const char* path) {
     if (!chosen && !m_templates.empty())
         chosen = m_templates.front().get();
     return chosen ? chosen->OpenDocumentFile(path) : nullptr;
+}
+
+void CWinApp::SetCommandLine(int argc, const char* const* argv) {
+    m_lpCmdLine.clear();
+    for (int i = 1; i < argc; ++i)
+        m_lpCmdLine += (i > 1 ? " " : "") + corvane::ansiPath(argv[i]);
 }
 
 void CWinApp::AddToRecentFileList(const char* path) {

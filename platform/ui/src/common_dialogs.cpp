@@ -1,5 +1,6 @@
 #include "corvane/ui/common_dialogs.h"
 
+#include "corvane/base/files.h"
 #include "corvane/ui/message_box.h"
 #include "corvane/ui/modal_runner.h"
 #include "corvane/ui/window_constants.h"
@@ -40,7 +41,7 @@ INT_PTR CFileDialog::DoModal() {
             m_path += "." + m_defaultExt;
         initial = m_path;
         std::error_code ignored;
-        const bool exists = std::filesystem::exists(m_path, ignored);
+        const bool exists = std::filesystem::exists(corvane::fileSystemPath(m_path), ignored);
         if (!m_open && (m_ofn.Flags & OFN_OVERWRITEPROMPT) && exists &&
             ShowMessageBox(m_parent, m_path + " already exists.\nDo you want to replace it?",
                            m_ofn.lpstrTitle ? m_ofn.lpstrTitle : "Save As", MB_YESNO | MB_ICONEXCLAMATION,

@@ -1,5 +1,6 @@
 #include "corvane/ui/document.h"
 
+#include "corvane/base/files.h"
 #include "corvane/mfc/archive.h"
 #include "corvane/mfc/exception.h"
 #include "corvane/mfc/file.h"
@@ -50,7 +51,7 @@ BOOL CDocument::OnOpenDocument(const char* path) {
 
 BOOL CDocument::OnSaveDocument(const char* path) {
     // The old file stays whole until the new one is complete: written beside it, then renamed over it.
-    const std::string target = path;
+    const std::string target = corvane::fileSystemPath(path);
     const std::string temporary = target + ".saving-" + std::to_string(::getpid());
     std::error_code ignored;
     if (std::filesystem::exists(temporary, ignored)) {
@@ -58,7 +59,7 @@ BOOL CDocument::OnSaveDocument(const char* path) {
         return FALSE;
     }
     try {
-        CFile file(temporary.c_str(), CFile::modeCreate | CFile::modeWrite);
+        CFile file(corvane::ansiPath(temporary).c_str(), CFile::modeCreate | CFile::modeWrite);
         CArchive archive(&file, CArchive::store);
         Serialize(archive);
         archive.Close();

@@ -36,7 +36,8 @@ constexpr KeyPair kKeys[] = {
 } // namespace
 
 QString toQt(std::string_view ansi) {
-    return QString::fromStdString(ansiToUtf8(ansi));
+    // Names the system handed over show as themselves (see systemNameToAnsi).
+    return QString::fromStdString(ansiToSystemName(ansi));
 }
 
 std::string fromQt(const QString& text) {

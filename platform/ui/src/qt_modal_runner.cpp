@@ -1,4 +1,5 @@
 // The modal runner of a program: real Qt dialogs.
+#include "corvane/base/files.h"
 #include "corvane/base/process_slots.h"
 #include "corvane/ui/common_dialogs.h"
 #include "corvane/ui/dialog.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QDialogButtonBox>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMenu>
@@ -21,7 +23,6 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
-#include <optional>
 
 namespace corvane::ui {
 
@@ -118,34 +119,25 @@ public:
 
     bool ChooseFile(FileRequest& request) override {
         EnsureApplication();
-        for (;;) {
-            QFileDialog dialog(ownerWidget(request.owner), toQt(request.title));
-            dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-            dialog.setFileMode(request.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-            dialog.setOption(QFileDialog::DontConfirmOverwrite);
-            const QStringList filters = nameFilters(request.filter);
-            if (!filters.isEmpty()) {
-                dialog.setNameFilters(filters);
-                dialog.selectNameFilter(filters.value(request.filterIndex - 1, filters.first()));
-            }
-            if (!request.initialPath.empty())
-                dialog.selectFile(toQt(request.initialPath));
-            addHelpButton(dialog, request.helpId);
-            if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-                return false;
-            request.filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
-            const QString chosen = dialog.selectedFiles().first();
-            // The suite carries names in the ANSI code page; a name it cannot write is refused here
-            // rather than turned into a different name.
-            const std::optional<std::string> ansi = utf8ToAnsiPath(chosen);
-            if (!ansi) {
-                QMessageBox::warning(&dialog, dialog.windowTitle(),
-                                     chosen + QStringLiteral("\nThis file name cannot be used."));
-                continue;
-            }
-            request.chosenPath = *ansi;
-            return true;
+        QFileDialog dialog(ownerWidget(request.owner), toQt(request.title));
+        dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+        dialog.setFileMode(request.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        const QStringList filters = nameFilters(request.filter);
+        if (!filters.isEmpty()) {
+            dialog.setNameFilters(filters);
+            dialog.selectNameFilter(filters.value(request.filterIndex - 1, filters.first()));
         }
+        if (!request.initialPath.empty())
+            dialog.selectFile(toQt(request.initialPath));
+        addHelpButton(dialog, request.helpId);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return false;
+        request.filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
+        // The file system's own bytes for the name, whatever its characters.
+        request.chosenPath =
+            corvane::ansiPath(QFile::encodeName(dialog.selectedFiles().first()).toStdString());
+        return true;
     }
 
     bool ChooseFont(FontRequest& request) override {
@@ -227,7 +219,6 @@ public:
     }
 
 private:
-    static std::optional<std::string> utf8ToAnsiPath(const QString& path);
     // A Help button that opens `helpId` through the help hook; none for 0.
     static void addHelpButton(QFileDialog& dialog, UINT helpId);
 };
@@ -242,11 +233,6 @@ void QtModalRunner::addHelpButton(QFileDialog& dialog, UINT helpId) {
         QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dialog,
                          [helpId] { RecordHelpRequest(HELP_CONTEXT, helpId); });
     }
-}
-
-std::optional<std::string> QtModalRunner::utf8ToAnsiPath(const QString& path) {
-    const std::string text = fromQt(path);
-    return toQt(text) == path ? std::optional<std::string>(text) : std::nullopt;
 }
 
 // The installed runner, shared with every other copy of this layer in the process.

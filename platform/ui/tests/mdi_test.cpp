@@ -1,5 +1,6 @@
 // An MDI program with two document types: new, open, save, tile, next, command routing with updates,
 // accelerators, the recent-file list, scrolling views, and a cancelled save prompt that keeps a document.
+#include "corvane/base/files.h"
 #include "corvane/base/strings.h"
 #include "corvane/mfc/archive.h"
 #include "corvane/testing/scripted_runner.h"
@@ -33,6 +34,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 
 using corvane::testing::ScriptedDialog;
@@ -224,6 +226,16 @@ protected:
         delete frame;
     }
     int children() const { return int(frame->GetChildren().size()); }
+    // The File menu's first recent-file entry as the menu shows it when opened; null when there is none.
+    QAction* FirstRecentFile() const {
+        QMenu* file = frame->GetSafeWidget()->findChild<QMenuBar*>()->findChildren<QMenu*>().front();
+        emit file->aboutToShow();
+        QAction* entry = nullptr;
+        for (QAction* action : file->actions())
+            if (action->text().startsWith("&1 "))
+                entry = action;
+        return entry;
+    }
     BitmapDoc* newBitmap() {
         return static_cast<BitmapDoc*>(app.GetDocTemplates()[0]->OpenDocumentFile(nullptr));
     }
@@ -314,18 +326,61 @@ TEST_F(Mdi, SavedDocumentOpensAgainAndJoinsTheRecentFiles) {
 
     // The File menu lists it; choosing the entry opens it again once it is closed.
     EXPECT_TRUE(frame->RouteCommand(ID_FILE_CLOSE));
-    QMenu* file = frame->GetSafeWidget()->findChild<QMenuBar*>()->findChildren<QMenu*>().front();
-    emit file->aboutToShow();
-    QAction* entry = nullptr;
-    for (QAction* action : file->actions())
-        if (action->text().startsWith("&1 "))
-            entry = action;
+    QAction* entry = FirstRecentFile();
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->text().toStdString(), "&1 " + path + ".bmp");
     EXPECT_TRUE(entry->isEnabled());
     entry->trigger();
     EXPECT_EQ(children(), 1);
     EXPECT_EQ(frame->GetActiveDocument()->GetPathName(), path + ".bmp");
+}
+
+// Whatever characters a name holds, the document is saved and opened under it, its window and the recent
+// files show it as it is, and the profile keeps it as the chooser handed it over.
+TEST_F(Mdi, NamesInAnyScriptSaveOpenAndShowAsThemselves) {
+    const char* const names[] = {"\u041f\u0451\u0442\u0440", "\u039b\u03ad\u03be\u03b7", "\u6587\u6863",
+                                 "\U0001F600", "caf\u00e9"};
+    ScriptedRunner runner;
+    for (const std::string name : names) {
+        SCOPED_TRACE(name);
+        BitmapDoc* doc = newBitmap();
+        doc->value = 5;
+        const std::string path = (folder / name).string() + ".bmp";
+        runner.ExpectFile(path);
+        ASSERT_TRUE(frame->RouteCommand(ID_FILE_SAVE));
+        EXPECT_FALSE(doc->IsModified());
+        EXPECT_TRUE(std::filesystem::exists(path));
+        ASSERT_TRUE(frame->RouteCommand(ID_FILE_CLOSE));
+
+        runner.ExpectFile(path);
+        ASSERT_TRUE(frame->RouteCommand(ID_FILE_OPEN));
+        auto* reopened = dynamic_cast<BitmapDoc*>(frame->GetActiveDocument());
+        ASSERT_NE(reopened, nullptr);
+        EXPECT_EQ(reopened->value, 5);
+        EXPECT_EQ(reopened->GetPathName(), corvane::ansiPath(path));
+        QWidget* child = frame->GetChildren().front()->GetSafeWidget();
+        EXPECT_TRUE(child->windowTitle().startsWith(QString::fromStdString(name + ".bmp")))
+            << child->windowTitle().toStdString();
+
+        CRecentFileList stored(ID_FILE_MRU_FILE1, "Recent File List", "File%d", 4);
+        stored.ReadList();
+        ASSERT_GE(stored.GetCount(), 1);
+        EXPECT_EQ(stored[0], corvane::ansiPath(path));
+        ASSERT_TRUE(frame->RouteCommand(ID_FILE_CLOSE));
+        QAction* entry = FirstRecentFile();
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->text().toStdString(), "&1 " + path);
+        entry->trigger();
+        ASSERT_EQ(children(), 1);
+        EXPECT_EQ(frame->GetActiveDocument()->GetPathName(), corvane::ansiPath(path));
+        ASSERT_TRUE(frame->RouteCommand(ID_FILE_CLOSE));
+    }
+    // A name the code page can write is stored as its code-page bytes, as it always was.
+    std::ifstream profile(std::filesystem::path(std::getenv("CORVANE_CONFIG_DIR")) / "CorvaEd.INI",
+                          std::ios::binary);
+    const std::string text(std::istreambuf_iterator<char>(profile), {});
+    EXPECT_NE(text.find("caf\xE9.bmp"), std::string::npos);
+    EXPECT_TRUE(runner.Done());
 }
 
 TEST_F(Mdi, CancelledSavePromptKeepsTheDocumentOpen) {

@@ -1,4 +1,5 @@
 // The program's runner: real Qt dialogs, answered here by a timer acting as the user.
+#include "corvane/base/files.h"
 #include "corvane/ui/app.h"
 #include "corvane/ui/common_dialogs.h"
 #include "corvane/ui/controls.h"
@@ -18,6 +19,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -130,6 +133,32 @@ TEST(QtRunner, FileChooserHelpButtonOpensItsTopic) {
     ASSERT_EQ(corvane::ui::HelpRequests().size(), 1u);
     EXPECT_EQ(corvane::ui::HelpRequests()[0].command, HELP_CONTEXT);
     EXPECT_EQ(corvane::ui::HelpRequests()[0].data, 12330u);
+}
+
+TEST(QtRunner, FileChooserHandsOverANameInAnyScriptAndShowsItAsItIs) {
+    const std::filesystem::path folder = std::filesystem::path(std::getenv("TMPDIR")) /
+                                         "\u0414\u043e\u043a\u0443\u043c\u0435\u043d\u0442\u044b";
+    std::filesystem::create_directories(folder);
+    for (const std::string name : {"\u039b\u03ad\u03be\u03b7.dmk", "\u7b7e\u540d.dmk", "\U0001F600.dmk"}) {
+        SCOPED_TRACE(name);
+        const std::string path = (folder / name).string();
+        std::ofstream(path) << "x";
+        QString offered;
+        whenModalShows([&](QWidget* modal) {
+            auto* chooser = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(chooser, nullptr);
+            offered = chooser->selectedFiles().value(0);
+            chooser->selectFile(QString::fromStdString(path));
+            QMetaObject::invokeMethod(chooser, "accept");
+        });
+        // The name proposed is shown as itself.
+        CFileDialog dialog(TRUE, nullptr, corvane::ansiPath(path).c_str(), OFN_FILEMUSTEXIST,
+                           "Inkmarks (*.dmk)|*.dmk||");
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        EXPECT_EQ(offered.toStdString(), path);
+        EXPECT_EQ(dialog.GetPathName(), corvane::ansiPath(path));
+        EXPECT_EQ(dialog.GetFileName(), corvane::ansiPath(name));
+    }
 }
 
 TEST(QtRunner, PopupMenuPostsTheChosenCommandToItsOwner) {

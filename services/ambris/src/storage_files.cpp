@@ -117,14 +117,12 @@ std::string linkTarget(const std::string& path) {
 HRESULT ansiFilePath(LPCWSTR name, std::string& path) {
     bool lossy = false;
     const std::string ansi = wideToAnsi(name, &lossy);
-    if (lossy)
-        return storageError(ERROR_INVALID_NAME);
-    path = fileSystemPath(ansi);
+    path = fileSystemPath(lossy ? ansiPath(wideToUtf8(name)) : ansi);
     return S_OK;
 }
 
 std::string widePath(LPCWSTR name) {
-    return wideToUtf8(name);
+    return fileSystemPath(std::u16string_view(name));
 }
 
 HRESULT refuseReadOnly(const std::string& path) {

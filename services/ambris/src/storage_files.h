@@ -11,8 +11,8 @@
 
 namespace corvane::services {
 
-// The path of a name read through the ANSI code page. A name the code page cannot hold is refused as an
-// invalid name.
+// The path of a name read through the ANSI code page ('\' a folder separator, escapes and all); a name the
+// code page cannot hold came as its own characters and is taken as they stand.
 HRESULT ansiFilePath(LPCWSTR name, std::string& path);
 // The path of a name used as it stands, as compound files are opened.
 std::string widePath(LPCWSTR name);

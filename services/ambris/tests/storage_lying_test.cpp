@@ -1,6 +1,8 @@
 // Stored arrays whose counts and sizes lie about what the medium holds are refused before anything is
 // allocated or read past their end, on every loading medium; saving never loses the file it replaces,
 // keeps its permissions, makes key-holding files private and takes names as they are.
+#include "corvane/base/files.h"
+#include "corvane/base/text.h"
 #include "storage_test_support.h"
 
 #include <gtest/gtest.h>
@@ -277,6 +279,28 @@ TEST(SignatureStorageSavingFiles, ALinkStaysAndItsFileIsReplaced) {
     Records loaded;
     ASSERT_EQ(client.load(namedMedium(AMBR_TYMED_DMKFILE, targetName), loaded), S_OK);
     EXPECT_EQ(loaded, sampleRecords());
+}
+
+// A name in any script reaches its file whether it comes as ANSI text widened character by character, as
+// the engine hands it over, or as its own characters, as an automation host does.
+TEST(SignatureStorageSavingFiles, NamesInAnyScriptReachTheirFiles) {
+    StorageClient client;
+    for (const std::string base :
+         {"\u041f\u0451\u0442\u0440", "\u039b\u03ad\u03be\u03b7", "\u6587\u6863", "\U0001F600"}) {
+        const auto file = tempPath(base + ".dmk");
+        for (std::u16string name :
+             {corvane::ansiToWide(corvane::ansiPath(file.string())), corvane::utf8ToWide(file.string())}) {
+            for (ULONG tymed : {AMBR_TYMED_DMKFILE, AMBR_TYMED_FLATFILE, AMBR_TYMED_COMPFILE}) {
+                SCOPED_TRACE(base + " " + std::to_string(tymed));
+                std::filesystem::remove(file);
+                ASSERT_EQ(client.save(namedMedium(tymed, name), sampleRecords()), S_OK);
+                EXPECT_TRUE(std::filesystem::exists(file));
+                Records loaded;
+                ASSERT_EQ(client.load(namedMedium(tymed, name), loaded), S_OK);
+                EXPECT_EQ(loaded, sampleRecords());
+            }
+        }
+    }
 }
 
 TEST(SignatureStorageSavingFiles, NamesReachTheFileSystemAsTheyAre) {

@@ -175,6 +175,29 @@ TEST_F(Reflex60Line, PacketsInPlaceOfTheAnswer) {
     }
 }
 
+// A data packet announcing more than the reader holds, whose data then trickles in for as long as the line
+// goes on, is refused at once rather than read to its announced end.
+TEST_F(Reflex60Line, APacketAnnouncingMoreThanFitsIsRefusedAtOnce) {
+    using std::chrono::milliseconds;
+    ASSERT_EQ(reader.Init(0), SC_READER_OK);
+    peer.AnswerNextCommandWith({0x64, 0xFF, 0xFF});
+    const size_t before = peer.Received().size();
+    std::thread line([&] {
+        // The announced data starts once the command is in, and stops after three seconds.
+        if (!peer.AwaitReceived(before + 3 + kSelectMaster.size()))
+            return;
+        corvane::serialline::Chatter data(pty, 0x90, milliseconds(5));
+        std::this_thread::sleep_for(milliseconds(3000));
+    });
+    unsigned char response[258];
+    unsigned short lenr = sizeof response;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Exchange(kSelectMaster, &lenr, response), SC_E_UNKNOWN_ERROR);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, milliseconds(1500));
+    EXPECT_EQ(lenr, 0);
+    line.join();
+}
+
 TEST_F(Reflex60Line, LongCommandWaitsForItsAnswer) {
     ASSERT_EQ(reader.Init(0), SC_READER_OK);
     peer.DelayAnswers(std::chrono::milliseconds(400));

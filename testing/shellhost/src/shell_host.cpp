@@ -43,13 +43,19 @@ std::string defaultValue(const std::string& path) {
 std::vector<BYTE> DropFilesBlock(const std::vector<std::string>& files) {
     DROPFILES header{};
     header.pFiles = sizeof header;
+    header.fWide = TRUE;
     std::vector<BYTE> block(sizeof header);
     std::memcpy(block.data(), &header, sizeof header);
+    const auto append = [&block](char16_t unit) {
+        block.push_back(BYTE(unit & 0xFF));
+        block.push_back(BYTE(unit >> 8));
+    };
     for (const std::string& file : files) {
-        block.insert(block.end(), file.begin(), file.end());
-        block.push_back(0);
+        for (const char16_t unit : corvane::utf8ToWide(file))
+            append(unit);
+        append(0);
     }
-    block.push_back(0);
+    append(0);
     return block;
 }
 

@@ -1,5 +1,6 @@
 #include "corvane/testing/scripted_runner.h"
 
+#include "corvane/base/files.h"
 #include "corvane/ui/dialog.h"
 
 #include <QCoreApplication>
@@ -53,7 +54,7 @@ ScriptedRunner& ScriptedRunner::ExpectMessageBox(std::function<int(const Message
 
 ScriptedRunner& ScriptedRunner::ExpectFile(const std::string& path) {
     return ExpectFile([path](FileRequest& request) {
-        request.chosenPath = path;
+        request.chosenPath = corvane::ansiPath(path);
         return !path.empty();
     });
 }

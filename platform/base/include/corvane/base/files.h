@@ -1,5 +1,10 @@
 // File names and temporary files. The suite carries file names as ANSI text with '\' or '/' between
-// folders; the file system speaks UTF-8 with '/'. A name that cannot cross from one to the other is refused.
+// folders; the file system's names are bytes, in practice UTF-8, with '/'. Every name crosses both ways
+// without loss (see systemNameToAnsi in text.h): a name the code page can write is its plain ANSI text, as
+// stored files and registry values have always held it; any other name (~/Документы/Пётр.dmk, a CJK or
+// emoji name, even bytes that are not UTF-8) is the same ANSI text with each character the code page lacks
+// escaped, which is also what the registry and the INI files store for it. Whatever reaches the file system
+// is the system's own bytes, and whatever is shown on screen is the real name.
 #pragma once
 
 #include "corvane/base/types.h"
@@ -10,12 +15,15 @@
 
 namespace corvane {
 
-// An ANSI name as the file system's UTF-8 path, every '\' read as a folder separator (so a Linux name that
+// An ANSI name as the file system's path, every '\' read as a folder separator (so a Linux name that
 // itself holds a backslash cannot be reached through ANSI names).
 std::string fileSystemPath(std::string_view ansiPath);
+// A name in wide text is either ANSI text widened character by character (escapes and all) or the name's
+// own characters: both reach the same file. Wide names keep their backslashes, as the file system has them.
+std::string fileSystemPath(std::u16string_view widePath);
 
-// A file-system path as ANSI text; nothing when the code page cannot write it.
-std::optional<std::string> ansiPath(std::string_view utf8Path);
+// A file-system path as ANSI text.
+std::string ansiPath(std::string_view systemPath);
 
 // Replaces the file at `utf8Path` with `bytes` without ever leaving it half written: the bytes go to a new
 // file beside it (keeping the old file's permissions) that is then renamed over it. False on failure, with
@@ -25,7 +33,7 @@ bool replaceFile(const std::string& utf8Path, std::string_view bytes);
 } // namespace corvane
 
 // The temporary folder ($TMPDIR, else /tmp) with a trailing '/'. Returns its length; when `size` is too
-// small, the size needed (with the NUL) and nothing is written. 0 when the folder's name is not ANSI.
+// small, the size needed (with the NUL) and nothing is written.
 DWORD GetTempPathA(DWORD size, LPSTR buffer);
 
 // "<path>/<first three characters of prefix><hex number>.tmp" into `tempFileName` (MAX_PATH characters).

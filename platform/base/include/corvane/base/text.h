@@ -31,6 +31,18 @@ std::u16string utf8ToWide(std::string_view utf8);
 std::string ansiToUtf8(std::string_view ansi);
 std::optional<std::string> utf8ToAnsi(std::string_view utf8);
 
+// Names the system hands over (file names, arguments) carried through ANSI text without loss. A character
+// the code page has travels as its byte, so such names keep the bytes they always had; a character it lacks
+// travels as the byte 0x81 followed by the character's UTF-8 bytes, and a byte of a name that is not UTF-8
+// at all as 0x8D followed by that byte. 0x81 and 0x8D stand for no printable character, so text typed by a
+// user never holds them; the C1 controls U+0081 and U+008D are themselves written in the 0x81 form. The
+// UTF-8 bytes of an escape never include an ASCII byte, so '\', '/' and '.' are found in such text as in any
+// other ANSI text; the general conversions above carry the escapes through wide text unchanged.
+std::string systemNameToAnsi(std::string_view systemName);
+// The system's bytes again. Text that was never a system name converts through the code page; a lone 0x81
+// or 0x8D (not followed by what it announces) is the C1 control of that value.
+std::string ansiToSystemName(std::string_view ansi);
+
 // ANSI text in upper case, letter by letter through the code page (a-z, the accented letters, \x9A \x9C
 // \x9E \xFF): the form in which Windows compares names without regard to case.
 std::string upperAnsi(std::string_view ansi);

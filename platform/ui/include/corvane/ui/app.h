@@ -72,8 +72,12 @@ public:
     std::string GetProfileString(const char* section, const char* entry, const char* fallback = "");
     BOOL WriteProfileString(const char* section, const char* entry, const char* value);
 
+    // m_lpCmdLine from the program's arguments (argv[0], the program, left out).
+    void SetCommandLine(int argc, const char* const* argv);
+
     CWnd* m_pMainWnd = nullptr;
-    // The program's arguments joined by single blanks, as they were given.
+    // The program's arguments joined by single blanks, each the ANSI form of the bytes it was given, so a
+    // file name reaches the file system unchanged whatever its characters.
     std::string m_lpCmdLine;
     std::string m_strAppName;
     std::string m_strProfileName;

@@ -14,7 +14,7 @@
 
 namespace corvane::testing {
 
-// A CF_HDROP block naming `files` (ANSI names).
+// A CF_HDROP block naming `files` (file-system paths) as a desktop hands them over: wide names.
 std::vector<BYTE> DropFilesBlock(const std::vector<std::string>& files);
 
 class ShellHost {

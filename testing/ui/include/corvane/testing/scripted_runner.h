@@ -26,7 +26,8 @@ public:
     // A message box with exactly this text, answered with `answer`.
     ScriptedRunner& ExpectMessageBox(const std::string& text, int answer = IDOK);
     ScriptedRunner& ExpectMessageBox(std::function<int(const corvane::ui::MessageBoxRequest&)> check);
-    // A file pick: the path chosen (empty: cancelled), or a function that checks the request.
+    // A file pick: the file-system path chosen, handed over as the program's chooser hands it (empty:
+    // cancelled), or a function that checks the request.
     ScriptedRunner& ExpectFile(const std::string& path);
     ScriptedRunner& ExpectFile(std::function<bool(corvane::ui::FileRequest&)> check);
     ScriptedRunner& ExpectFont(std::function<bool(corvane::ui::FontRequest&)> check);
