@@ -10,6 +10,7 @@ namespace ids = corvane::engine::ids;
 
 namespace {
 
+constexpr UINT kTabIcon = 10249;
 constexpr UINT kTabPopup = 18006;
 constexpr COLORREF kWarningRed = RGB(255, 0, 0);
 constexpr COLORREF kWarningGrey = 0xC0C0C0;
@@ -57,7 +58,7 @@ constexpr Column kEventColumns[] = {{ids::kEventDateColumn, 100},
 } // namespace
 
 CUserPage::CUserPage()
-    : CDefinitionsPage(userTemplate(), kTabPopup, kSignerNameEdit,
+    : CDefinitionsPage(userTemplate(), kTabIcon, kTabPopup, kSignerNameEdit,
                        {kSignerNameEdit, kDescriptionEdit, kNotesEdit}) {
     m_help.silent = {kAlteredAnswer, kExpiredAnswer, kDocumentName, 10131};
     MapControl(kSignerNameEdit, EN_KILLFOCUS, &CUserPage::OnLeaveSignerName);
