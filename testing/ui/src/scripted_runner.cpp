@@ -133,6 +133,7 @@ INT_PTR ScriptedRunner::RunDialog(CDialog& dialog) {
     dialog.ShowModalWindow();
     QCoreApplication::processEvents();
     ExpectIconsDrawn(dialog, shown);
+    ExpectLaidOut(dialog, shown);
     ScriptedDialog scripted(dialog);
     if (matches && next.script)
         next.script(scripted);
