@@ -141,6 +141,7 @@ int64_t CCertPage::TimeParts::Time() const {
 
 CCertPage::CCertPage() : EngineHelp<CPropertyPage>(pageTemplate()) {
     m_help = {kTemplateId, {kRoleIcon}, {}};
+    SetEngineTabIcon(*this, kPageIcon);
     for (const TextField& text : kTextFields)
         MapControl(text.edit, EN_KILLFOCUS, &CCertPage::OnEditLeft);
     for (int date : kDates)
@@ -277,7 +278,6 @@ void CCertPage::SetDateFromTime(int64_t time, CString* text, TimeParts* parts) c
 BOOL CCertPage::OnInitDialog() {
     EngineHelp::OnInitDialog();
     EnableToolTips(TRUE);
-    ShowEngineIcon(this, kPageIcon);
     m_dateOrder = UserDateOrder();
     ULONG count = 0;
     LONG isX509 = 0;

@@ -17,6 +17,7 @@ using corvane::engine_ui::WipeText;
 
 namespace {
 
+constexpr UINT kTabIcon = 10245;
 constexpr UINT kTabPopup = 18008;
 
 DialogTemplate optionsTemplate() {
@@ -86,7 +87,7 @@ LOGFONT ArialLogFont(int height, int weight) {
 }
 
 CDefSignerPage::CDefSignerPage()
-    : CDefinitionsPage(optionsTemplate(), kTabPopup, kLocationEdit,
+    : CDefinitionsPage(optionsTemplate(), kTabIcon, kTabPopup, kLocationEdit,
                        {kLocationEdit, kVerifiedEdit, kUnsignedEdit, kInvalidEdit, kResignButton,
                         kChangePasswordButton, kFontOnlyBox, kViewSignedDataButton, kStateFontButton}) {
     MapControl(kChangePasswordButton, BN_CLICKED, &CDefSignerPage::OnChangePassword);

@@ -107,6 +107,8 @@ BOOL CDefinitions::GetIssuerPrivateKey(BYTE** out, int* length) const {
 BOOL CDefinitions::OnInitDialog() {
     EngineHelp::OnInitDialog();
     ShowEngineIcon(this, kSheetIcon);
+    // OK loses the default button's look; Enter still reaches it as the dialog's default id.
+    static_cast<CButton*>(GetDlgItem(IDOK))->SetButtonStyle(BS_PUSHBUTTON);
     EnableToolTips(TRUE);
     hints_.Load(); // before the pages are made: their controls take the focus, which may ask for hints
     // Every page window is made now, so that Save can validate and read them all; their tabs' hints wait

@@ -3,14 +3,16 @@
 #include "corvane/engine/crypt_data.h"
 #include "corvane/engine/messages.h"
 #include "corvane/engine_ui/definitions.h"
+#include "corvane/engine_ui/engine_icons.h"
 
 #include <algorithm>
 
-CDefinitionsPage::CDefinitionsPage(DialogTemplate dialogTemplate, UINT tabContext, int firstHinted,
-                                   std::vector<int> hinted)
+CDefinitionsPage::CDefinitionsPage(DialogTemplate dialogTemplate, UINT tabIcon, UINT tabContext,
+                                   int firstHinted, std::vector<int> hinted)
     : EngineHelp<CPropertyPage>(dialogTemplate), tabContext_(tabContext), firstHinted_(firstHinted),
       hinted_(std::move(hinted)) {
     m_help.topic = dialogTemplate.id;
+    corvane::engine_ui::SetEngineTabIcon(*this, tabIcon);
 }
 
 CDefinitions* CDefinitionsPage::GetDefinitions() const {

@@ -6,6 +6,7 @@
 
 namespace {
 
+constexpr UINT kTabIcon = 10241;
 constexpr UINT kTabPopup = 18010;
 constexpr int kSmallIcon = 10220;
 constexpr int kLargeIcon = 10219;
@@ -23,7 +24,7 @@ DialogTemplate previewTemplate() {
                           {
                               {P::kSample, ControlKind::Custom, " ", 7, 7, 238, 166},
                               {kSmallIcon, ControlKind::Icon, "", 7, 180, 20, 20},
-                              {P::kSlider, ControlKind::Slider, "", 30, 180, 192, 20, WS_TABSTOP},
+                              {P::kSlider, ControlKind::Slider, "", 30, 180, 192, 20, WS_TABSTOP | TBS_BOTH},
                               {kLargeIcon, ControlKind::Icon, "", 225, 180, 20, 20},
                               {P::kSizeText, ControlKind::Static, "", 7, 204, 238, 8, SS_CENTER},
                           }};
@@ -60,7 +61,7 @@ void CInkmarkSample::OnPaint() {
         dc.SelectObject(previousFont);
 }
 
-CSignPreview::CSignPreview() : CDefinitionsPage(previewTemplate(), kTabPopup, kSlider, {}) {
+CSignPreview::CSignPreview() : CDefinitionsPage(previewTemplate(), kTabIcon, kTabPopup, kSlider, {}) {
     m_help.silent = {kSample, kSizeText, kSmallIcon, kLargeIcon};
 }
 

@@ -1,6 +1,7 @@
 #include "corvane/com/memory.h"
 #include "corvane/engine/hex_text.h"
 #include "corvane/engine/messages.h"
+#include "corvane/engine_ui/engine_icons.h"
 #include "corvane/engine_ui/token_dialogs.h"
 
 #include <cstring>
@@ -25,6 +26,9 @@ constexpr TypeRow kTypeRows[] = {
     {TOKEN_PRODUCT_ID, 61671, 0}, {TOKEN_PROCESSOR_SERIAL, 61672, 1}, {TOKEN_SMARTCARD, 61673, 2},
     {TOKEN_ETOKEN, 61674, 3},     {TOKEN_PSN_DEMO, 61730, 4},
 };
+
+// The pictures of the rows, by the image index of their type.
+constexpr UINT kTypeIcons[] = {10261, 10258, 10259, 10262, 10268};
 
 const TypeRow* RowOfType(DWORD type) {
     for (const TypeRow& row : kTypeRows)
@@ -99,6 +103,11 @@ BOOL CTokenListDlg::OnInitDialog() {
     if (!m_readOnly)
         List().InsertColumn(column++, LoadEngineString(kSerialColumn), LVCFMT_LEFT, 150);
     List().InsertColumn(column, LoadEngineString(kDescriptionColumn), LVCFMT_LEFT, 180);
+    corvane::engine_ui::RegisterEngineIcons();
+    m_images.Create(16, 16, ILC_COLOR, 0, 0);
+    for (UINT icon : kTypeIcons)
+        m_images.Add(AfxLoadIcon(icon));
+    List().SetImageList(&m_images, LVSIL_SMALL);
     FillList();
     CheckRadioButton(kFindAny, kFindEvery,
                      m_tokens.GetMatchMode() == CCardNumberList::kFindEveryType ? kFindEvery : kFindAny);

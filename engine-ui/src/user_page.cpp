@@ -10,6 +10,7 @@ namespace ids = corvane::engine::ids;
 
 namespace {
 
+constexpr UINT kTabIcon = 10249;
 constexpr UINT kTabPopup = 18006;
 constexpr COLORREF kWarningRed = RGB(255, 0, 0);
 constexpr COLORREF kWarningGrey = 0xC0C0C0;
@@ -33,13 +34,13 @@ DialogTemplate userTemplate() {
             {IDC_STATIC, ControlKind::GroupBox, "Signer's &Notes", 7, 117, 238, 36},
             {CUserPage::kNotesEdit, ControlKind::Edit, "", 12, 127, 228, 22, text},
             {CUserPage::kResultsGroup, ControlKind::GroupBox, kResultsCaption, 7, 155, 238, 60},
-            {IDC_STATIC, ControlKind::Static, "Contents altered after the item was signed :", 12, 165, 150,
+            {IDC_STATIC, ControlKind::Static, "Contents altered after the item was signed :", 12, 165, 154,
              8},
-            {CUserPage::kAlteredAnswer, ControlKind::Static, "", 165, 165, 75, 8},
-            {IDC_STATIC, ControlKind::Static, "Inkmark expired :", 12, 175, 150, 8},
-            {CUserPage::kExpiredAnswer, ControlKind::Static, "", 165, 175, 75, 8},
-            {IDC_STATIC, ControlKind::Static, "Document Name :", 12, 185, 60, 8},
-            {CUserPage::kDocumentName, ControlKind::Static, "", 75, 185, 165, 8},
+            {CUserPage::kAlteredAnswer, ControlKind::Static, "", 168, 165, 72, 8},
+            {IDC_STATIC, ControlKind::Static, "Inkmark expired :", 12, 175, 154, 8},
+            {CUserPage::kExpiredAnswer, ControlKind::Static, "", 168, 175, 72, 8},
+            {IDC_STATIC, ControlKind::Static, "Document Name :", 12, 185, 65, 8},
+            {CUserPage::kDocumentName, ControlKind::Static, "", 79, 185, 161, 8},
             {CUserPage::kIssuerWarning, ControlKind::Static, "", 12, 195, 228, 18},
         }};
 }
@@ -57,7 +58,7 @@ constexpr Column kEventColumns[] = {{ids::kEventDateColumn, 100},
 } // namespace
 
 CUserPage::CUserPage()
-    : CDefinitionsPage(userTemplate(), kTabPopup, kSignerNameEdit,
+    : CDefinitionsPage(userTemplate(), kTabIcon, kTabPopup, kSignerNameEdit,
                        {kSignerNameEdit, kDescriptionEdit, kNotesEdit}) {
     m_help.silent = {kAlteredAnswer, kExpiredAnswer, kDocumentName, 10131};
     MapControl(kSignerNameEdit, EN_KILLFOCUS, &CUserPage::OnLeaveSignerName);

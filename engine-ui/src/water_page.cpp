@@ -8,6 +8,7 @@ namespace ids = corvane::engine::ids;
 
 namespace {
 
+constexpr UINT kTabIcon = 10242;
 constexpr UINT kTabPopup = 18009;
 constexpr UINT kHorizontalFlags[] = {DT_LEFT, DT_CENTER, DT_RIGHT};
 constexpr UINT kVerticalFlags[] = {DT_TOP, DT_VCENTER, DT_BOTTOM};
@@ -54,7 +55,7 @@ int IndexOf(const UINT (&flags)[3], UINT flag) {
 } // namespace
 
 CWaterPage::CWaterPage()
-    : CDefinitionsPage(captionTemplate(), kTabPopup, kUseBox,
+    : CDefinitionsPage(captionTemplate(), kTabIcon, kTabPopup, kUseBox,
                        {kTextEdit, kVerticalCombo, kHorizontalCombo, kUseBox, kSuspendBox, kAllowSuspendBox,
                         kFontButton}) {
     MapControl(kUseBox, BN_CLICKED, &CWaterPage::OnUse);

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QSlider>
 #include <QTreeWidget>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -242,6 +243,10 @@ TEST_F(CaptionPages, ThePreviewPageDrawsTheInkmarkAtTheChosenSize) {
         runner.ExpectDialog(kCaption, [&](ScriptedDialog& d) {
             d.SelectPage(4);
             EXPECT_EQ(sheet.previewPage.IsFontLoaded(), withFont);
+            const auto* slider =
+                qobject_cast<QSlider*>(sheet.previewPage.GetDlgItem(CSignPreview::kSlider)->GetSafeWidget());
+            ASSERT_NE(slider, nullptr);
+            EXPECT_EQ(slider->tickPosition(), QSlider::TicksBothSides);
             EXPECT_EQ(d.Text(CSignPreview::kSizeText), "Font size: 100 pixels");
             EXPECT_EQ(d.Position(CSignPreview::kSlider), 100);
             for (const int size : {100, 200}) {

@@ -16,6 +16,8 @@
 #include "signing_fixture.h"
 #include "token_fixtures.h"
 
+#include <QPushButton>
+#include <QTabBar>
 #include <QWidget>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -143,6 +145,15 @@ TEST_F(DefinitionsPages, SaveAsksForTheFileOnceAndACancelKeepsTheSheet) {
                           << "the button holds its text";
                       EXPECT_GE(mail->width(), d.Dialog().GetDlgItem(IDOK)->GetSafeWidget()->width());
                       EXPECT_EQ(GetIconId(&d.Dialog()), 14700u);
+                      const auto* ok =
+                          qobject_cast<QPushButton*>(d.Dialog().GetDlgItem(IDOK)->GetSafeWidget());
+                      EXPECT_FALSE(ok->isDefault()) << "OK has lost the default button's look";
+                      const auto* tabs = d.Dialog().GetSafeWidget()->findChild<QTabBar*>();
+                      const UINT pageIcons[] = {10249, 10240, 10245, 10242, 10241};
+                      for (int index = 0; index < 5; ++index) {
+                          EXPECT_EQ(sheet.GetPage(index)->GetTabIcon(), pageIcons[index]);
+                          EXPECT_FALSE(tabs->tabIcon(index).isNull()) << "tab " << index;
+                      }
                       TypeSignerName(d, "Dana Signer");
                       runner.ExpectFile("");
                       d.Click(IDOK);

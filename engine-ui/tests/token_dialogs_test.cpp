@@ -4,8 +4,13 @@
 #include "corvane/engine_ui/token_dialogs.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/help.h"
+#include "corvane/ui/stock_icons.h"
 #include "token_fixtures.h"
 
+#include <QIcon>
+#include <QImage>
+#include <QPixmap>
+#include <QTreeWidget>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -193,6 +198,32 @@ TEST_F(TokenDialogs, AReadOnlyListShowsTypesAndDescriptionsOnlyAndCanOnlyBeClose
         d.Click(IDCANCEL);
     });
     EXPECT_EQ(empty.DoModal(), IDCANCEL);
+}
+
+TEST_F(TokenDialogs, EachRowShowsThePictureOfItsType) {
+    CCardNumberList three;
+    AddThree(three);
+    List dialog;
+    dialog.SetTokenList(three);
+    ScriptedRunner runner;
+    runner.ExpectDialog(List::kTemplateId, [&](ScriptedDialog& d) {
+        const auto* rows = qobject_cast<QTreeWidget*>(d.Dialog().GetDlgItem(List::kList)->GetSafeWidget());
+        ASSERT_NE(rows, nullptr);
+        const UINT typeIcons[] = {10261, 10259, 10262}; // product id, smart card, eToken
+        for (int row = 0; row < 3; ++row) {
+            const QImage expected = corvane::ui::FindIcon(typeIcons[row])
+                                        .pixmap(32, 32)
+                                        .scaled(16, 16, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                        .toImage()
+                                        .convertToFormat(QImage::Format_ARGB32);
+            const QImage shown = rows->topLevelItem(row)->icon(0).pixmap(16, 16).toImage().convertToFormat(
+                QImage::Format_ARGB32);
+            EXPECT_FALSE(expected.isNull()) << "icon " << typeIcons[row] << " has its picture";
+            EXPECT_EQ(shown, expected) << "row " << row;
+        }
+        d.Click(IDCANCEL);
+    });
+    dialog.DoModal();
 }
 
 struct EntryCase {

@@ -5,7 +5,6 @@
 #include "corvane/ui/stock_icons.h"
 
 namespace {
-constexpr UINT kExclamationIcon = 32515;
 constexpr COLORREF kReadOnlyGrey = RGB(0xC0, 0xC0, 0xC0);
 } // namespace
 
@@ -17,7 +16,7 @@ void ShowWarningText(CWnd* control, COLORREF colour) {
         return;
     SetControlTextColor(control, colour);
     control->SetWindowText(text.c_str());
-    SetIconById(control, kExclamationIcon, StockIcon::Warning);
+    SetIconById(control, IDI_EXCLAMATION);
 }
 
 void GreyReadOnlyEdit(CWnd* edit) {

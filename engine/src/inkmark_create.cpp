@@ -101,7 +101,7 @@ BOOL FinishNewInkmark(CSecurityContext& context) {
     if (context.GetError() == int(ids::kDialogCanceled))
         context.ClearError();
     else if (context.GetError() == 0) {
-        MessageBoxById(ids::kInkmarkCreated, MB_OK, TRUE, 0);
+        MessageBoxById(ids::kInkmarkCreated, MB_OK | MB_ICONINFORMATION, TRUE, 0);
         return TRUE;
     }
     return FALSE;

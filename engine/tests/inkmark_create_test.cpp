@@ -141,6 +141,7 @@ TEST_F(InkmarkCreate, ANewInkmarkFromTheEditorsFontEndToEnd) {
         runner.ExpectMessageBox([](const MessageBoxRequest& request) {
             EXPECT_EQ(request.text, kCreated);
             EXPECT_EQ(request.caption, "Corvane Inkmark");
+            EXPECT_EQ(request.type & MB_ICONMASK, MB_ICONINFORMATION);
             EXPECT_NE(request.type & MB_SYSTEMMODAL, 0u);
             return IDOK;
         });

@@ -49,14 +49,20 @@ void UpdatePreview(CWnd& page, CPreviewPageData& data) {
     page.SetDlgItemText(kSizeLabel, label);
 }
 
-// The inkmark opened afresh and its font made the preview's; a step that fails leaves the page empty.
-void FillPage(CWnd& page, CPreviewPageData& data) {
-    if (!data.inkmark.Open(data.path.c_str(), TRUE, nullptr))
-        return;
+// The inkmark opened afresh and its font loaded; false when a step fails.
+bool LoadInkmarkFont(CPreviewPageData& data) {
     CFontInfo font;
-    if (!data.inkmark.GetFontData(&font) ||
-        !data.font.LoadFromMemory(font.fontLength, font.fontBytes, font.faceName.str().c_str()))
+    return data.inkmark.Open(data.path.c_str(), TRUE, nullptr) && data.inkmark.GetFontData(&font) &&
+           data.font.LoadFromMemory(font.fontLength, font.fontBytes, font.faceName.str().c_str());
+}
+
+// The inkmark's font made the preview's; when it cannot be had the page stays empty: the template's text is
+// only a stand-in for the signature and is not shown in any other font.
+void FillPage(CWnd& page, CPreviewPageData& data) {
+    if (!LoadInkmarkFont(data)) {
+        page.SetDlgItemText(kPreview, "");
         return;
+    }
     page.GetDlgItem(kPreview)->SetFont(&data.font, TRUE);
     CSliderCtrl* slider = sizeSlider(page);
     slider->SetRange(kSmallestSize, kLargestSize, FALSE);

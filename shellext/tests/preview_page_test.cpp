@@ -15,6 +15,7 @@
 #include "registration.h"
 
 #include <QFont>
+#include <QImage>
 #include <QWidget>
 #include <dlfcn.h>
 #include <filesystem>
@@ -187,7 +188,14 @@ TEST_F(PreviewPage, AFileTheEngineCannotReadGivesAnEmptyPageWhoseMoreShowsTheEng
     ScriptedRunner runner;
     runner.ExpectDialog("Properties", [&](ScriptedDialog& sheet) {
         EXPECT_EQ(sheet.Text(kSizeLabel), "");
-        EXPECT_EQ(sheet.Text(kPreview), "X");
+        EXPECT_EQ(sheet.Text(kPreview), "") << "no stand-in for the signature";
+        const QImage drawn = previewOf(sheet)->grab().toImage();
+        const QRgb background = drawn.pixel(0, 0);
+        int ink = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                ink += drawn.pixel(x, y) != background;
+        EXPECT_EQ(ink, 0) << "the preview draws nothing";
         EXPECT_EQ(sheet.Position(kSizeSlider), 0);
         sheet.Click(kMore);
         sheet.Click(IDCANCEL);

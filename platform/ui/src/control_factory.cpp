@@ -250,6 +250,8 @@ QWidget* makeWidget(QWidget* parent, ControlKind kind, const QString& text, DWOR
     }
     case ControlKind::Slider: {
         auto* slider = new QSlider((style & TBS_VERT) ? Qt::Vertical : Qt::Horizontal, parent);
+        if (style & TBS_BOTH)
+            slider->setTickPosition(QSlider::TicksBothSides);
         auto scroll = [slider](UINT code) {
             if (CWnd* window = owningWindow(slider->parentWidget())) {
                 CWnd* bar = CWnd::FromWidget(slider);

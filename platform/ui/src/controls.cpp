@@ -5,6 +5,8 @@
 #include "corvane/base/wiped_text.h"
 #include "corvane/ui/control_bars.h"
 #include "corvane/ui/gdi.h"
+#include "corvane/ui/stock_icons.h"
+#include "icon_shape.h"
 #include "qt_bridge.h"
 
 #include <QCheckBox>
@@ -108,6 +110,15 @@ void CButton::SetCheck(int check) {
     }
 }
 
+void CButton::SetButtonStyle(UINT style, BOOL redraw) {
+    auto* button = as<QPushButton>(this);
+    if (!button)
+        return;
+    button->setDefault((style & BS_TYPEMASK) == BS_DEFPUSHBUTTON);
+    if (redraw)
+        button->update();
+}
+
 BOOL CEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return AfxCreateControl(*this, ControlKind::Edit, "", style, rect, parent, id);
 }
@@ -192,10 +203,6 @@ BOOL CStatic::Create(const char* text, DWORD style, const RECT& rect, CWnd* pare
     return AfxCreateControl(*this, ControlKind::Static, text, style, rect, parent, id);
 }
 
-struct IconShape {
-    QPixmap picture;
-};
-
 HICON AfxLoadIcon(UINT id) {
     static std::map<UINT, std::unique_ptr<IconShape>> loaded;
     if (const auto found = loaded.find(id); found != loaded.end())
@@ -203,12 +210,14 @@ HICON AfxLoadIcon(UINT id) {
     const std::span<const BYTE> file = corvane::ui::FindBitmapResource(id);
     QPixmap picture;
     if (file.empty() || !picture.loadFromData(file.data(), uint(file.size()), "BMP"))
+        picture = corvane::ui::FindIcon(id).pixmap(kIconPixels, kIconPixels);
+    if (picture.isNull())
         return nullptr;
     return loaded.emplace(id, std::make_unique<IconShape>(IconShape{picture})).first->second.get();
 }
 
 namespace {
-constexpr const char* kIconProperty = "corvane.icon";
+constexpr const char* kIconProperty = "corvane.hicon";
 } // namespace
 
 HICON CStatic::SetIcon(HICON icon) {
@@ -491,13 +500,31 @@ int CListCtrl::InsertColumn(int column, const char* heading, int format, int wid
     return at;
 }
 
-int CListCtrl::InsertItem(int item, const char* text, int) {
+namespace {
+constexpr const char* kImageListProperty = "corvane.images";
+} // namespace
+
+CImageList* CListCtrl::SetImageList(CImageList* images, int which) {
+    auto* list = as<QTreeWidget>(this);
+    if (!list || which != LVSIL_SMALL)
+        return nullptr;
+    auto* previous = reinterpret_cast<CImageList*>(list->property(kImageListProperty).value<quintptr>());
+    list->setProperty(kImageListProperty, QVariant::fromValue(quintptr(images)));
+    if (images)
+        list->setIconSize(QSize(images->Width(), images->Height()));
+    return previous;
+}
+
+int CListCtrl::InsertItem(int item, const char* text, int image) {
     auto* list = as<QTreeWidget>(this);
     if (!list)
         return -1;
     const int row = std::clamp(item, 0, list->topLevelItemCount());
     auto* entry = new QTreeWidgetItem;
     entry->setText(0, toQt(text));
+    const auto* images = reinterpret_cast<CImageList*>(list->property(kImageListProperty).value<quintptr>());
+    if (HICON icon = images ? images->GetIcon(image) : nullptr)
+        entry->setIcon(0, QIcon(icon->picture));
     list->insertTopLevelItem(row, entry);
     return row;
 }
@@ -630,7 +657,8 @@ void CSliderCtrl::SetPos(int pos) {
 void CSliderCtrl::SetTicFreq(int frequency) {
     if (auto* slider = as<QSlider>(this)) {
         slider->setTickInterval(frequency);
-        slider->setTickPosition(QSlider::TicksBelow);
+        if (slider->tickPosition() == QSlider::NoTicks)
+            slider->setTickPosition(QSlider::TicksBelow);
     }
 }
 

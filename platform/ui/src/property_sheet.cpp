@@ -1,6 +1,7 @@
 #include "corvane/ui/property_sheet.h"
 
 #include "control_factory.h"
+#include "corvane/ui/stock_icons.h"
 #include "corvane/ui/ui_strings.h"
 #include "qt_bridge.h"
 
@@ -51,6 +52,13 @@ DialogTemplate sheetTemplate(UINT id, std::string caption) {
     made.caption = std::move(caption);
     return made;
 }
+
+// A page's tab: its icon, when it has one, before its caption.
+void addPageTab(QTabBar* tabs, const CPropertyPage* page) {
+    const int index = tabs->addTab(toQt(page->GetTemplate().caption));
+    if (page->GetTabIcon())
+        tabs->setTabIcon(index, FindIcon(page->GetTabIcon()));
+}
 } // namespace
 
 CPropertySheet::CPropertySheet(UINT captionId, CWnd* parent, UINT selectPage)
@@ -64,7 +72,7 @@ void CPropertySheet::AddPage(CPropertyPage* page) {
     m_pages.push_back(page);
     if (QWidget* window = GetSafeWidget())
         if (auto* tabs = window->findChild<QTabBar*>())
-            tabs->addTab(toQt(page->GetTemplate().caption));
+            addPageTab(tabs, page);
 }
 
 CPropertyPage* CPropertySheet::GetPage(int index) const {
@@ -106,7 +114,7 @@ void CPropertySheet::BuildWindow(QWidget* window) {
     setWidgetId(tabs, int(AFX_IDC_TAB_CONTROL));
     watchControl(tabs, ControlKind::Static);
     for (CPropertyPage* page : m_pages)
-        tabs->addTab(toQt(page->GetTemplate().caption));
+        addPageTab(tabs, page);
     tabs->setGeometry(margin, margin, width, tabs->sizeHint().height());
     auto* stack = new QStackedWidget(window);
     stack->setGeometry(margin, tabs->geometry().bottom() + 1, width, height);

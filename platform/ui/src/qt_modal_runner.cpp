@@ -107,6 +107,8 @@ public:
         const int defaultIndex = int((request.type & MB_DEFMASK) >> 8);
         for (const auto& [button, id] : set->buttons) {
             QPushButton* made = box.addButton(button);
+            // A button says what it does by its text alone, whatever pictures the desktop's style offers.
+            made->setIcon(QIcon());
             if (index++ == defaultIndex)
                 box.setDefaultButton(made);
         }

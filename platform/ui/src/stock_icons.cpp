@@ -6,41 +6,65 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QPixmap>
 #include <QStyle>
-#include <iterator>
+#include <map>
 
 namespace {
 
-// The Qt picture of each stock icon, in the order of StockIcon.
-constexpr QStyle::StandardPixmap kPixmaps[] = {
-    QStyle::SP_TitleBarMenuButton,
-    QStyle::SP_MessageBoxInformation,
-    QStyle::SP_MessageBoxWarning,
-    QStyle::SP_MessageBoxCritical,
-    QStyle::SP_MessageBoxQuestion,
-    QStyle::SP_DialogApplyButton,
-    QStyle::SP_FileDialogDetailedView,
-    QStyle::SP_VistaShield,
-    QStyle::SP_ComputerIcon,
-    QStyle::SP_DriveNetIcon,
-    QStyle::SP_FileIcon,
+struct SystemIcon {
+    UINT id;
+    QStyle::StandardPixmap pixmap;
 };
-static_assert(std::size(kPixmaps) == size_t(StockIcon::File) + 1);
+
+constexpr SystemIcon kSystemIcons[] = {
+    {IDI_HAND, QStyle::SP_MessageBoxCritical},
+    {IDI_QUESTION, QStyle::SP_MessageBoxQuestion},
+    {IDI_EXCLAMATION, QStyle::SP_MessageBoxWarning},
+    {IDI_ASTERISK, QStyle::SP_MessageBoxInformation},
+};
 
 constexpr const char* kIconProperty = "corvane.icon";
+constexpr int kIconSize = 32;
+
+std::map<UINT, std::span<const BYTE>>& iconResources() {
+    static std::map<UINT, std::span<const BYTE>> registered;
+    return registered;
+}
 
 } // namespace
 
-void SetIconById(CWnd* window, UINT iconId, StockIcon picture) {
+namespace corvane::ui {
+
+void RegisterIconResource(UINT id, std::span<const BYTE> pngFile) {
+    iconResources()[id] = pngFile;
+}
+
+QIcon FindIcon(UINT id) {
+    EnsureApplication();
+    for (const SystemIcon& system : kSystemIcons)
+        if (system.id == id)
+            return QApplication::style()->standardIcon(system.pixmap);
+    const auto found = iconResources().find(id);
+    if (found == iconResources().end())
+        return QIcon();
+    QPixmap picture;
+    if (!picture.loadFromData(found->second.data(), uint(found->second.size()), "PNG"))
+        return QIcon();
+    return QIcon(picture);
+}
+
+} // namespace corvane::ui
+
+void SetIconById(CWnd* window, UINT iconId) {
     QWidget* widget = window ? window->GetSafeWidget() : nullptr;
     if (!widget)
         return;
-    corvane::ui::EnsureApplication();
-    const QIcon icon = QApplication::style()->standardIcon(kPixmaps[size_t(picture)]);
+    const QIcon icon = corvane::ui::FindIcon(iconId);
     widget->setProperty(kIconProperty, iconId);
     auto* label = qobject_cast<QLabel*>(widget);
     if (label && widget->property("corvane.kind").toInt() == int(ControlKind::Icon))
-        label->setPixmap(icon.pixmap(32, 32));
+        label->setPixmap(icon.isNull() ? QPixmap() : icon.pixmap(kIconSize, kIconSize));
     else
         widget->setWindowIcon(icon);
 }

@@ -11,12 +11,16 @@
 #include "corvane/ui/message_box.h"
 #include "corvane/ui/stock_icons.h"
 
+#include <QBuffer>
 #include <QComboBox>
+#include <QIcon>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
+#include <list>
+#include <span>
 
 using corvane::testing::ScriptedDialog;
 using corvane::testing::ScriptedRunner;
@@ -195,7 +199,20 @@ TEST(Dialog, ScriptSetsEveryKindOfControlAndOkReadsThemBack) {
     EXPECT_GE(dialog.countKillFocus, 1);
 }
 
+// A one-colour PNG picture, kept for the program's life as registered pictures are.
+std::span<const BYTE> solidPng(QColor colour) {
+    static std::list<QByteArray> kept;
+    QImage image(32, 32, QImage::Format_ARGB32);
+    image.fill(colour);
+    QBuffer file(&kept.emplace_back());
+    file.open(QIODevice::WriteOnly);
+    image.save(&file, "PNG");
+    return {reinterpret_cast<const BYTE*>(kept.back().constData()), size_t(kept.back().size())};
+}
+
 TEST(Dialog, ScriptReadsRowsPositionsReadOnlyStateColoursAndIcons) {
+    corvane::ui::RegisterIconResource(282, solidPng(Qt::red));
+    corvane::ui::RegisterIconResource(10207, solidPng(Qt::blue));
     ScriptedRunner runner;
     SampleDialog dialog;
     runner.ExpectDialog(191, [](ScriptedDialog& d) {
@@ -222,11 +239,13 @@ TEST(Dialog, ScriptReadsRowsPositionsReadOnlyStateColoursAndIcons) {
         EXPECT_EQ(GetControlTextColor(name), RGB(0xFF, 0, 0));
 
         EXPECT_EQ(d.IconId(IDC_STATUS), 0u);
-        SetIconById(shown.GetDlgItem(IDC_STATUS), 282, StockIcon::Error);
+        SetIconById(shown.GetDlgItem(IDC_STATUS), 282);
         EXPECT_EQ(d.IconId(IDC_STATUS), 282u);
         EXPECT_EQ(d.Text(IDC_STATUS), "Filled") << "a text static keeps its text";
-        SetIconById(&shown, 10207, StockIcon::Certificate);
+        SetIconById(&shown, 10207);
         EXPECT_EQ(GetIconId(&shown), 10207u);
+        EXPECT_EQ(shown.GetSafeWidget()->windowIcon().pixmap(32, 32).toImage().pixelColor(16, 16),
+                  QColor(Qt::blue));
 
         int before = static_cast<SampleDialog&>(shown).itemDoubleClicks;
         d.DoubleClick(IDC_ITEMS, 1);
@@ -384,6 +403,21 @@ TEST(Dialog, UnexpectedMessageBoxFailsTheTestWithItsText) {
             AfxMessageBox("Disk full", MB_OK | MB_ICONSTOP);
         },
         "unexpected message box \"Disk full\"");
+}
+
+TEST(Dialog, AnIconWithoutAPictureFailsTheTestWithItsId) {
+    EXPECT_TRUE(corvane::ui::FindIcon(4242).isNull());
+    EXPECT_NONFATAL_FAILURE(
+        {
+            ScriptedRunner runner;
+            SampleDialog dialog;
+            runner.ExpectDialog(191, [](ScriptedDialog& d) {
+                SetIconById(&d.Dialog(), 4242);
+                d.Click(IDCANCEL);
+            });
+            dialog.DoModal();
+        },
+        "dialog 191 \"Sample\" shows icon 4242 without a picture");
 }
 
 TEST(Dialog, UnexpectedDialogAndUnmetExpectationsFail) {

@@ -17,7 +17,9 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QPushButton>
+#include <QStyleFactory>
 #include <QTimer>
 #include <filesystem>
 #include <fstream>
@@ -64,6 +66,37 @@ TEST(QtRunner, MessageBoxAnswersWithThePressedButton) {
     EXPECT_EQ(AfxMessageBox("Save changes to Bitmap1?", MB_YESNOCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2),
               IDNO);
     EXPECT_NE(shown, nullptr);
+}
+
+// A style that asks dialog buttons for the pictures of their roles, as some desktops' themes do.
+class ButtonPicturesStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returned) const override {
+        if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
+            return 1;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+};
+
+TEST(QtRunner, MessageBoxButtonsCarryOnlyTheirTexts) {
+    corvane::ui::EnsureApplication();
+    const QString previous = QApplication::style()->name();
+    QApplication::setStyle(new ButtonPicturesStyle(QStyleFactory::create(previous)));
+    bool looked = false;
+    whenModalShows([&looked](QWidget* modal) {
+        auto* box = qobject_cast<QMessageBox*>(modal);
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->iconPixmap().isNull()) << "the box shows its information picture";
+        for (QAbstractButton* button : box->buttons())
+            EXPECT_TRUE(button->icon().isNull()) << button->text().toStdString() << " carries a picture";
+        looked = true;
+        box->button(QMessageBox::Ok)->click();
+    });
+    EXPECT_EQ(AfxMessageBox("Inkmark has been created successfully.", MB_OK | MB_ICONINFORMATION), IDOK);
+    QApplication::setStyle(QStyleFactory::create(previous));
+    EXPECT_TRUE(looked);
 }
 
 class AmountDialog : public CDialog {

@@ -1,6 +1,7 @@
 #include "corvane/testing/scripted_runner.h"
 
 #include "corvane/base/files.h"
+#include "corvane/testing/dialog_looks.h"
 #include "corvane/ui/dialog.h"
 
 #include <QCoreApplication>
@@ -132,9 +133,12 @@ INT_PTR ScriptedRunner::RunDialog(CDialog& dialog) {
         ADD_FAILURE() << "shown " << shown << " while " << next.description << " was expected";
     dialog.ShowModalWindow();
     QCoreApplication::processEvents();
+    ExpectIconsDrawn(dialog, shown);
+    ExpectLaidOut(dialog, shown);
     ScriptedDialog scripted(dialog);
     if (matches && next.script)
         next.script(scripted);
+    ExpectIconsDrawn(dialog, shown);
     if (!dialog.IsEnded()) {
         ADD_FAILURE() << shown << " is still open after its script";
         dialog.EndDialog(IDCANCEL);

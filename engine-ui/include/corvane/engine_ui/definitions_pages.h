@@ -29,9 +29,10 @@ LOGFONT ArialLogFont(int height, int weight);
 // sheet's Save, the popup of their tab on activation, and hints and grey read-only edits on focus.
 class CDefinitionsPage : public corvane::engine_ui::EngineHelp<CPropertyPage> {
 public:
-    // `tabContext` is the popup of the page's tab; `firstHinted` the control that counts as hinted once
-    // that popup was shown; `hinted` the controls that show their popup once when they get the focus.
-    CDefinitionsPage(DialogTemplate dialogTemplate, UINT tabContext, int firstHinted,
+    // `tabIcon` is drawn in the page's tab; `tabContext` is the popup of the tab; `firstHinted` the control
+    // that counts as hinted once that popup was shown; `hinted` the controls that show their popup once
+    // when they get the focus.
+    CDefinitionsPage(DialogTemplate dialogTemplate, UINT tabIcon, UINT tabContext, int firstHinted,
                      std::vector<int> hinted);
     CDefinitions* GetDefinitions() const;
     int GetMode() const { return mode_; }

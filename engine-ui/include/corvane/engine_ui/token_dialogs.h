@@ -108,6 +108,7 @@ private:
     CListCtrl& List() { return *static_cast<CListCtrl*>(GetDlgItem(kList)); }
 
     CCardNumberList m_tokens;
+    CImageList m_images;
     int m_selected = -1;
     BOOL m_readOnly = FALSE;
 };

@@ -4,7 +4,9 @@
 #include "corvane/ui/dialog_template.h"
 #include "corvane/ui/wnd.h"
 
+#include <memory>
 #include <string>
+#include <vector>
 
 inline constexpr int LB_ERR = -1;
 inline constexpr int CB_ERR = -1;
@@ -20,6 +22,8 @@ inline constexpr int LVNI_ALL = 0x0;
 inline constexpr int LVNI_FOCUSED = 0x1;
 inline constexpr int LVNI_SELECTED = 0x2;
 inline constexpr DWORD LVS_EX_FULLROWSELECT = 0x20;
+inline constexpr int LVSIL_SMALL = 1;
+inline constexpr UINT ILC_COLOR = 0x0;
 
 struct NMLISTVIEW {
     NMHDR hdr;
@@ -41,6 +45,9 @@ public:
     BOOL Create(const char* caption, DWORD style, const RECT& rect, CWnd* parent, UINT id);
     int GetCheck() const;
     void SetCheck(int check);
+    // BS_DEFPUSHBUTTON gives a push button the default button's look, BS_PUSHBUTTON takes it away; which
+    // button Enter presses stays the dialog's default id.
+    void SetButtonStyle(UINT style, BOOL redraw = TRUE);
 };
 
 class CEdit : public CWnd {
@@ -60,8 +67,29 @@ public:
 // An icon: the picture of the program's bitmap resource of the same id.
 struct IconShape;
 using HICON = const IconShape*;
-// Null when the program has no bitmap resource `id`.
+// The bitmap resource `id`, else the icon resource `id`; null when the program has neither.
 HICON AfxLoadIcon(UINT id);
+
+// Pictures of one size that a list control draws at the start of its rows, by index.
+class CImageList {
+public:
+    CImageList();
+    ~CImageList();
+    CImageList(const CImageList&) = delete;
+    CImageList& operator=(const CImageList&) = delete;
+    // Pictures of cx x cy pixels; the colour depth, initial size and growth are Qt's to choose.
+    BOOL Create(int cx, int cy, UINT flags, int initial, int grow);
+    // Adds a copy of the icon scaled to the list's size; its index, or -1 for a null icon.
+    int Add(HICON icon);
+    int GetImageCount() const { return int(m_icons.size()); }
+    HICON GetIcon(int index) const;
+    int Width() const { return m_cx; }
+    int Height() const { return m_cy; }
+
+private:
+    int m_cx = 0, m_cy = 0;
+    std::vector<std::unique_ptr<IconShape>> m_icons;
+};
 
 class CStatic : public CWnd {
 public:
@@ -108,6 +136,9 @@ public:
 class CListCtrl : public CWnd {
 public:
     int InsertColumn(int column, const char* heading, int format = LVCFMT_LEFT, int width = -1);
+    // The pictures the rows show (LVSIL_SMALL); the list must outlive the control. Returns the list before.
+    CImageList* SetImageList(CImageList* images, int which);
+    // A row whose `image` is an index of the image list shows that picture before its text.
     int InsertItem(int item, const char* text, int image = -1);
     BOOL SetItemText(int item, int subItem, const char* text);
     std::string GetItemText(int item, int subItem) const;

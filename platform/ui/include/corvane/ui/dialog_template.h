@@ -20,7 +20,7 @@ enum class ControlKind {
     ListBox,  // LBS_SORT
     ComboBox, // CBS_DROPDOWN (editable) or CBS_DROPDOWNLIST; CBS_SORT
     ListView, // report view with columns
-    Slider,   // TBS_VERT for a vertical one
+    Slider,   // TBS_VERT for a vertical one; TBS_BOTH: ticks on both sides
     Progress,
     Custom, // a plain child window the dialog's code draws in
 };

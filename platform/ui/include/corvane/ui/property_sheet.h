@@ -41,10 +41,14 @@ public:
     void CancelToClose();
     CPropertySheet* GetSheet() const { return m_sheet; }
     BOOL IsCreated() const { return GetSafeWidget() != nullptr; }
+    // The icon drawn in the page's tab before its caption (0: none); set before the sheet is shown.
+    void SetTabIcon(UINT iconId) { m_tabIcon = iconId; }
+    UINT GetTabIcon() const { return m_tabIcon; }
 
 private:
     friend class CPropertySheet;
     CPropertySheet* m_sheet = nullptr;
+    UINT m_tabIcon = 0;
     bool m_firstSetActive = true;
     bool m_modified = false;
 };

@@ -177,6 +177,7 @@ inline constexpr DWORD CBS_DROPDOWNLIST = 0x3;
 inline constexpr DWORD CBS_SORT = 0x100;
 inline constexpr DWORD LBS_SORT = 0x2;
 inline constexpr DWORD TBS_VERT = 0x2;
+inline constexpr DWORD TBS_BOTH = 0x8;
 
 // Help commands of the help hook; the context type of a help request.
 inline constexpr UINT HELP_CONTEXT = 0x0001;
