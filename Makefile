@@ -4,7 +4,7 @@ BUILD  := build/$(PRESET)
 JOBS   ?= $(shell nproc)
 INSTALLED := $(BUILD)/installed
 
-.PHONY: run test build configure deps clean
+.PHONY: run test build configure deps fuzz clean
 
 deps:
 	scripts/install-deps
@@ -25,6 +25,11 @@ run: build
 	cmake --install $(BUILD) --prefix $(INSTALLED) > /dev/null
 	$(INSTALLED)/lib/corvane/RegisterCorvaDLL.exe || echo "Not every module registered (see above)."
 	exec $(INSTALLED)/lib/corvane/CorvaEd
+
+# The fuzz targets under clang with libFuzzer and the sanitizers, and only the libraries they link.
+fuzz: deps
+	cmake --preset fuzz
+	cmake --build --preset fuzz -j $(JOBS)
 
 clean:
 	rm -rf build

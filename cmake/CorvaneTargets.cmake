@@ -15,11 +15,12 @@ endfunction()
 # corvane_add_fuzzer(NAME SOURCES src... [LIBS lib...])
 #   The sources define LLVMFuzzerTestOneInput. With CORVANE_FUZZ the target is a libFuzzer program;
 #   otherwise it is a plain program that replays the files named on its command line. A seed corpus in
-#   fuzz/corpus/NAME/ is replayed as a test either way.
+#   fuzz/corpus/NAME/ is replayed as a test either way. The target `fuzzers` builds them all.
 function(corvane_add_fuzzer name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS})
+    add_dependencies(fuzzers ${name})
     if(CORVANE_FUZZ)
         target_compile_options(${name} PRIVATE -fsanitize=fuzzer)
         target_link_options(${name} PRIVATE -fsanitize=fuzzer)

@@ -11,7 +11,6 @@
 
 #include <QLocale>
 #include <gtest/gtest.h>
-#include <tuple>
 
 using namespace corvane::engine_ui;
 using corvane::ComPtr;
@@ -160,15 +159,20 @@ TEST_F(CertPage, NewCertificatesTakeTheirRoleAndIdFromTheChainLength) {
 
 TEST_F(CertPage, ARequestMadeOnALeapDayRunsToTheFirstOfMarch) {
     const CTime leapDay(MakeLocalTime(2028, 2, 29, 9, 0, 0));
-    for (auto [locale, from, to] :
-         {std::tuple{"en_GB", "29/02/2028", "01/03/2029"}, std::tuple{"en_US", "02/29/2028", "03/01/2029"}}) {
-        SCOPED_TRACE(locale);
-        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+    struct Case {
+        const char* locale;
+        const char* from;
+        const char* to;
+    };
+    for (const Case& c :
+         {Case{"en_GB", "29/02/2028", "01/03/2029"}, Case{"en_US", "02/29/2028", "03/01/2029"}}) {
+        SCOPED_TRACE(c.locale);
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
         ComPtr<IEnumCertificate> chain = NewChain();
         HostSheet sheet;
         const INT_PTR result = RunNewCertificate(sheet, chain.get(), leapDay, [&](ScriptedDialog& d) {
-            EXPECT_EQ(d.Text(kValidFrom), from);
-            EXPECT_EQ(d.Text(kValidTo), to);
+            EXPECT_EQ(d.Text(kValidFrom), c.from);
+            EXPECT_EQ(d.Text(kValidTo), c.to);
             d.SetText(kDisplayName, "Signer");
             d.SetText(kOwnerName, "Owner");
             d.Click(IDOK);

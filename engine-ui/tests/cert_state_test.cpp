@@ -113,12 +113,17 @@ TEST_F(CertState, EnterChoosesOnlyThroughAFocusedButtonAndEscapeIsNoTrust) {
 }
 
 TEST_F(CertState, DatesFollowTheUserOrder) {
-    for (auto [locale, from, to] :
-         {std::tuple{"en_GB", "10/03/2026", "31/12/2026"}, std::tuple{"en_US", "03/10/2026", "12/31/2026"}}) {
-        QLocale::setDefault(QLocale(QString::fromLatin1(locale)));
+    struct Case {
+        const char* locale;
+        const char* from;
+        const char* to;
+    };
+    for (const Case& c :
+         {Case{"en_GB", "10/03/2026", "31/12/2026"}, Case{"en_US", "03/10/2026", "12/31/2026"}}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(c.locale)));
         Run(0, [&](ScriptedDialog& d) {
-            EXPECT_EQ(d.Text(kValidFrom), from);
-            EXPECT_EQ(d.Text(kValidTo), to);
+            EXPECT_EQ(d.Text(kValidFrom), c.from);
+            EXPECT_EQ(d.Text(kValidTo), c.to);
             d.Key(0x1B);
         });
     }

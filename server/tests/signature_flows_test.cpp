@@ -439,14 +439,17 @@ TEST_F(SignatureFlowTest, PropertiesDescribeTheStoredRange) {
     Sign(holder);
     holder.SetRangeMode(TRUE);
     holder.m_firstRow = 1, holder.m_firstColumn = 1, holder.m_lastRow = 1, holder.m_lastColumn = 2;
-    for (const auto& [rangeMode, description] :
-         {std::pair{TRUE, " From cell : A,1 To cell : B,1"}, std::pair{FALSE, ""}}) {
-        holder.SetRangeMode(rangeMode);
+    struct Case {
+        BOOL rangeMode;
+        const char* description;
+    };
+    for (const Case& c : {Case{TRUE, " From cell : A,1 To cell : B,1"}, Case{FALSE, ""}}) {
+        holder.SetRangeMode(c.rangeMode);
         ScriptedRunner runner;
         runner.ExpectDialog(61522, [&](ScriptedDialog& dialog) {
             auto& sheet = dynamic_cast<CDefinitions&>(dialog.Dialog());
             EXPECT_EQ(sheet.GetMode(), 2);
-            EXPECT_EQ(sheet.userPage.GetVerificationText(), description);
+            EXPECT_EQ(sheet.userPage.GetVerificationText(), c.description);
             dialog.Click(IDCANCEL);
         });
         EXPECT_TRUE(holder.DocumentProperties(nullptr));
