@@ -1,5 +1,6 @@
 // The console report, followed by each measured figure as a ratio of the reference measured beside it in
-// the same run (CPU time per iteration; the median of the repetitions when there are several).
+// the same run (CPU or real time per iteration, as the reporter is made; the median of the repetitions when
+// there are several).
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -15,7 +16,11 @@ struct RatioGoal {
 
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
-    explicit RatioReporter(std::vector<RatioGoal> goals) : goals_(std::move(goals)) {}
+    // Real time where the reference is a time the benchmark measures itself, or the time waited for.
+    enum class Clock { Cpu, Real };
+
+    explicit RatioReporter(std::vector<RatioGoal> goals, Clock clock = Clock::Cpu)
+        : goals_(std::move(goals)), clock_(clock) {}
 
     void ReportRuns(const std::vector<Run>& runs) override;
     void Finalize() override;
@@ -24,5 +29,6 @@ private:
     double secondsPerIteration(const std::string& name) const;
 
     std::vector<RatioGoal> goals_;
+    Clock clock_;
     std::map<std::string, std::vector<double>> seconds_; // by benchmark, one figure per repetition
 };
