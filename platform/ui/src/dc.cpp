@@ -11,7 +11,6 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRawFont>
-#include <QRegion>
 #include <QWidget>
 #include <cmath>
 #include <cstring>
@@ -158,9 +157,8 @@ std::vector<DotRow> DotRows(QPen pen) {
     return rows;
 }
 
-// The marked pixels of a width x height grid as a region: their runs on each row, in the order a region
-// keeps its rectangles.
-QRegion MarkedRegion(const std::vector<unsigned char>& marked, int width, int height) {
+// The runs of marked pixels on each row of a width x height grid.
+std::vector<QRect> MarkedRuns(const std::vector<unsigned char>& marked, int width, int height) {
     std::vector<QRect> runs;
     for (int y = 0; y < height; ++y) {
         const unsigned char* row = &marked[size_t(y) * size_t(width)];
@@ -175,10 +173,7 @@ QRegion MarkedRegion(const std::vector<unsigned char>& marked, int width, int he
             runs.emplace_back(start, y, x - start, 1);
         }
     }
-    QRegion region;
-    if (!runs.empty())
-        region.setRects(runs.data(), int(runs.size()));
-    return region;
+    return runs;
 }
 
 } // namespace
@@ -578,11 +573,10 @@ BOOL CDC::Dots(const POINT* points, int count) {
                 std::memset(&marked[size_t(y) * width + size_t(left)], 1, size_t(right - left));
         }
     }
-    const QRegion covered = MarkedRegion(marked, area.width(), area.height());
-    if (covered.isEmpty())
-        return TRUE;
-    painter.setClipRegion(covered);
-    painter.fillRect(area, painter.pen().color());
+    const std::vector<QRect> runs = MarkedRuns(marked, area.width(), area.height());
+    painter.setBrush(painter.pen().color());
+    painter.setPen(Qt::NoPen);
+    painter.drawRects(runs.data(), int(runs.size()));
     return TRUE;
 }
 
