@@ -24,6 +24,8 @@ double RatioReporter::secondsPerIteration(const std::string& name) const {
 
 void RatioReporter::Finalize() {
     ConsoleReporter::Finalize();
+    if (goals_.empty())
+        return;
     std::printf("\nRatios of %s time to the reference measured in the same run:\n",
                 clock_ == Clock::Cpu ? "CPU" : "real");
     for (const RatioGoal& goal : goals_) {
@@ -38,4 +40,26 @@ void RatioReporter::Finalize() {
                     goal.reference.c_str(), ratio, goal.goal, ratio <= goal.goal ? "met" : "MISSED");
     }
     std::fflush(stdout);
+}
+
+namespace {
+
+struct Stated {
+    std::vector<RatioGoal> goals;
+    RatioReporter::Clock clock = RatioReporter::Clock::Cpu;
+};
+
+Stated& stated() {
+    static Stated goals;
+    return goals;
+}
+
+} // namespace
+
+StatedRatioGoals::StatedRatioGoals(std::vector<RatioGoal> goals, RatioReporter::Clock clock) {
+    stated() = {std::move(goals), clock};
+}
+
+std::unique_ptr<RatioReporter> StatedGoalsReporter() {
+    return std::make_unique<RatioReporter>(stated().goals, stated().clock);
 }

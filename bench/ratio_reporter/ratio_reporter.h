@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,3 +33,12 @@ private:
     Clock clock_;
     std::map<std::string, std::vector<double>> seconds_; // by benchmark, one figure per repetition
 };
+
+// The goals of a program whose main is shared with others, stated at namespace scope:
+//     const StatedRatioGoals goals({{"Open", "Reference", 5}}, RatioReporter::Clock::Real);
+struct StatedRatioGoals {
+    StatedRatioGoals(std::vector<RatioGoal> goals, RatioReporter::Clock clock);
+};
+
+// The reporter of the stated goals (the console report alone when none are stated).
+std::unique_ptr<RatioReporter> StatedGoalsReporter();
