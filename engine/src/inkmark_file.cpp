@@ -275,9 +275,10 @@ BOOL CCryptData::LoadRecords(RAW_SIGNDATA* records, DWORD* index, DWORD capacity
     drawing.SetErrorHolder(&trial);
     tokens.SetSecurityContext(&trial);
     IEnumCertificate* chain = nullptr;
+    // An X509 signer's list is made as its record is read; other files have none.
     IEnumCertificate* x509 = nullptr;
     BOOL ok = FALSE;
-    if (FAILED(CreateCertificateList(&chain)) || FAILED(CreateCertificateList(&x509))) {
+    if (FAILED(CreateCertificateList(&chain))) {
         trial.SetError(int(ids::kCantCreateCertificateList));
     } else if (records && index) {
         Parts parts{trial, sign, chain, x509, events, drawing, tokens};
