@@ -207,7 +207,15 @@ HRESULT CSecurity::ensureExchangePair() {
 HRESULT CSecurity::cipherKey(LPWSTR password, HCRYPTKEY& key) {
     // Unwrapping the session key is a private-key operation: once for the key set, not for every record.
     const auto importSession = [this](HCRYPTKEY* session) {
-        return importedKey(sessionKeys_, keys_.sessionKey, *session);
+        std::vector<BYTE> id = keys_.publicKey;
+        id.insert(id.end(), keys_.sessionKey.begin(), keys_.sessionKey.end());
+        return sessionKeys_.take(
+            id,
+            [this](HCRYPTKEY* imported) {
+                return CryptImportKey(hProv_, keys_.sessionKey.data(), DWORD(keys_.sessionKey.size()), 0, 0,
+                                      imported);
+            },
+            session);
     };
     if (!hasText(password))
         return importSession(&key) ? S_OK : mappedError();

@@ -85,8 +85,8 @@ private:
     // is signed and verified piece by piece with one key.
     KeptKeys privateKeys_{1};
     KeptKeys publicKeys_{1};
-    // The session key as its wrapped blob unwraps, by that blob: every record of a file read or written
-    // is ciphered with it.
+    // The session key as its wrapped blob unwraps, by the exchange pair's public key and that blob: every
+    // record of a file read or written is ciphered with it.
     KeptKeys sessionKeys_{1};
 };
 
