@@ -1,6 +1,8 @@
-// Runs the benchmarks in a private home whose registry has the three signature servers registered.
+// Runs the benchmarks in a private home whose registry has the three signature servers registered, and
+// reports the ratios the program states.
 #include "corvane/base/module.h"
 #include "corvane/com/runtime.h"
+#include "ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>
@@ -37,7 +39,8 @@ int main(int argc, char** argv) {
     RegisterServerInPrivateHome();
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    const std::unique_ptr<RatioReporter> reporter = StatedGoalsReporter();
+    benchmark::RunSpecifiedBenchmarks(reporter.get());
     benchmark::Shutdown();
     CoUninitialize();
     std::error_code ignored;

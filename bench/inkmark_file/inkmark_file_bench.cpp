@@ -2,13 +2,15 @@
 // trial load into temporary parts, the load into the object; no password is derived, the key stays
 // enciphered until log-in) and SaveToFile, for a 9-record inkmark and an 11-record one (an X509 signer with
 // token bindings), each with a 24 KB font. Beside them: python3-olefile opening the same file and reading
-// its stream, timed inside one Python process so that the interpreter's start is left out, and the fsync
-// that every save ends with, timed alone on a file of the saved size.
+// its stream, timed inside one Python process so that the interpreter's start is left out, and the write,
+// fsync and rename that every save ends with, timed alone on a file of the saved size. The ratios to these
+// references close the report, in real time: the references are times measured by hand.
 #include "corvane/com/memory.h"
 #include "corvane/com/runtime.h"
 #include "corvane/engine/crypt_data.h"
 #include "corvane/engine/service_objects.h"
 #include "program.h"
+#include "ratio_reporter.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>
@@ -141,19 +143,20 @@ void SaveToFile(benchmark::State& state) {
     ::unlink(path.c_str());
 }
 
-// The fsync that ends every save, alone: a file of the saved size written beside, then synced.
-void FsyncOfASave(benchmark::State& state) {
+// The file system's part of every save, alone: a file of the saved size written beside the target, synced,
+// closed and renamed over it.
+void WriteSyncRename(benchmark::State& state) {
     const std::vector<char> bytes(std::filesystem::file_size(inkmarks().path(state.range(0))), 'x');
-    const std::string path = TempFile("fsync");
+    const std::string path = TempFile("renamed");
+    const std::string beside = TempFile("renamed.new");
     for (auto _ : state) {
-        const int fd = ::open(path.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
-        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()))
-            state.SkipWithError("write failed");
         const auto start = std::chrono::steady_clock::now();
-        ::fsync(fd);
+        const int fd = ::open(beside.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
+        if (fd < 0 || ::write(fd, bytes.data(), bytes.size()) != ssize_t(bytes.size()) || ::fsync(fd) != 0 ||
+            ::close(fd) != 0 || ::rename(beside.c_str(), path.c_str()) != 0)
+            state.SkipWithError("write failed");
         state.SetIterationTime(
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-        ::close(fd);
     }
     ::unlink(path.c_str());
 }
@@ -191,4 +194,19 @@ BENCHMARK(OlefileRead)
     ->Iterations(5)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(SaveToFile)->ArgName("records")->Arg(9)->Arg(11)->Unit(benchmark::kMicrosecond);
-BENCHMARK(FsyncOfASave)->ArgName("records")->Arg(9)->Arg(11)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(WriteSyncRename)
+    ->ArgName("records")
+    ->Arg(9)
+    ->Arg(11)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond);
+
+// Opening waits at most five times as long as olefile's read, a save at most twice its file system's part.
+const StatedRatioGoals goals(
+    {
+        {"Open/records:9", "OlefileRead/records:9/iterations:5/manual_time", 5},
+        {"Open/records:11", "OlefileRead/records:11/iterations:5/manual_time", 5},
+        {"SaveToFile/records:9", "WriteSyncRename/records:9/manual_time", 2},
+        {"SaveToFile/records:11", "WriteSyncRename/records:11/manual_time", 2},
+    },
+    RatioReporter::Clock::Real);

@@ -2,7 +2,8 @@
 // road (trace, point symbol 'A', Zarn font with hints) and the Zarn build alone; and in the symbol view, on
 // the 600 dpi images, Recalculate Hinting (the symbol measured as drawn, given its new frame and its hints
 // rebuilt) and the preview shape's build. potrace's time for the same image, measured once in the same run,
-// is the reference beside each.
+// is the reference beside each; Recalculate Hinting's own reference is the whole road of its image, the
+// symbol's build, and their ratios close the report.
 #include "corvane/bitmap/bmp_file.h"
 #include "corvane/outline/symbol_font_steps.h"
 #include "corvane/outline/zarn_polygons.h"
@@ -10,6 +11,7 @@
 #include "corvane/outline/zarn_symbol_draw.h"
 #include "corvane/signature_corpus/corpus.h"
 #include "corvane/ui/dc.h"
+#include "ratio_reporter.h"
 
 #include <QImage>
 #include <benchmark/benchmark.h>
@@ -18,6 +20,7 @@
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -187,6 +190,7 @@ std::filesystem::path TemporaryFolder() {
 
 int main(int argc, char** argv) {
     const std::filesystem::path folder = TemporaryFolder();
+    std::vector<RatioGoal> goals;
     for (const std::filesystem::path& path : corvane::corpus::GenerateCorpus(folder)) {
         const double potrace = corvane::corpus::RunPotrace(path, folder).seconds;
         const std::string name = path.stem().string();
@@ -199,11 +203,14 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("recalculate_hinting/" + name).c_str(), RecalculateHinting, path,
                                      potrace)
             ->Unit(benchmark::kMillisecond);
+        // The recalculation waits at most half as long again as the symbol's build from the image.
+        goals.push_back({"recalculate_hinting/" + name, "image_to_zarn_symbol/" + name, 1.5});
         benchmark::RegisterBenchmark(("preview_build/" + name).c_str(), PreviewBuild, path, potrace)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    RatioReporter reporter(std::move(goals));
+    benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::filesystem::remove_all(folder);
     return 0;

@@ -264,7 +264,7 @@ BOOL CCryptData::Open(const char* path, BOOL dropKeyAndTokens, CWnd* messagePare
 
 BOOL CCryptData::LoadRecords(RAW_SIGNDATA* records, DWORD* index, DWORD capacity, CWnd* messageParent) {
     // The trial reads into parts of its own under a context of its own: the key record it reads must not
-    // replace the key set of this inkmark's Security object.
+    // replace the key set of this inkmark's Security object unless the whole file reads.
     CSecurityContext trial;
     CSign sign;
     CSignEventList events;
@@ -275,9 +275,10 @@ BOOL CCryptData::LoadRecords(RAW_SIGNDATA* records, DWORD* index, DWORD capacity
     drawing.SetErrorHolder(&trial);
     tokens.SetSecurityContext(&trial);
     IEnumCertificate* chain = nullptr;
+    // An X509 signer's list is made as its record is read; other files have none.
     IEnumCertificate* x509 = nullptr;
     BOOL ok = FALSE;
-    if (FAILED(CreateCertificateList(&chain)) || FAILED(CreateCertificateList(&x509))) {
+    if (FAILED(CreateCertificateList(&chain))) {
         trial.SetError(int(ids::kCantCreateCertificateList));
     } else if (records && index) {
         Parts parts{trial, sign, chain, x509, events, drawing, tokens};
@@ -291,9 +292,14 @@ BOOL CCryptData::LoadRecords(RAW_SIGNDATA* records, DWORD* index, DWORD capacity
     }
     ReleaseAndClear(&chain);
     ReleaseAndClear(&x509);
-    if (!ok)
+    if (!ok) {
         EngineMessageBox(ids::kFileNotReadable, messageParent, MB_ICONSTOP);
-    return ok;
+        return FALSE;
+    }
+    // The trial's Security object holds the file's key set, proven importable: the load that follows brings
+    // the same key set to it and imports nothing again.
+    context_->TakeSecurity(trial);
+    return TRUE;
 }
 
 BOOL CCryptData::LoadPrivateKey(CString location) {

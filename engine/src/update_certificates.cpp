@@ -115,6 +115,9 @@ BOOL CCryptData::UpdateCertificatesInFiles() {
         EngineMessageBox(UINT(context.GetError()), nullptr, MB_ICONSTOP);
         showAtEnd = FALSE;
     }
+    // The file opened brought its own Security object, the one its key set was read into.
+    if (context.GetError() == 0)
+        context.GetSecurity(&security);
 
     ICertificate* signer = nullptr; // borrowed from the chain
     ICertificate* fileIssuer = nullptr;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -271,8 +272,10 @@ void DrawHintCommands(CDC& dc, const CZarnSymbol& symbol, int direction, const M
     dc.SelectObject(old);
 }
 
-// Dots every hundredth of the way along one segment; see ZarnSymbolDrawSegments.
-void HighlightSegment(CDC& dc, const ZarnSegment& s, RECT& bounds, const ZarnViewMapping& mapping) {
+// Dots every hundredth of the way along one segment, in client pixels; see ZarnSymbolDrawSegments. A dot
+// on the one before it is left out: masking the same pixels again changes nothing.
+void HighlightSegment(const ZarnSegment& s, RECT& bounds, const ZarnViewMapping& mapping,
+                      std::vector<POINT>& dots) {
     ZarnViewMapping unscrolled = mapping;
     unscrolled.scrollX = unscrolled.scrollY = 0;
     const POINT p[4] = {ZarnViewPoint(unscrolled, s.P0), ZarnViewPoint(unscrolled, s.P1),
@@ -281,8 +284,9 @@ void HighlightSegment(CDC& dc, const ZarnSegment& s, RECT& bounds, const ZarnVie
     POINT previous = p[0];
     // The steps are added up, as the highlight has always sampled.
     for (double t = 0; t <= 1; t += 0.01) {
-        dc.MoveTo(previous.x - mapping.scrollX, previous.y - mapping.scrollY);
-        dc.LineTo(previous.x - mapping.scrollX, previous.y - mapping.scrollY);
+        const POINT dot{previous.x - mapping.scrollX, previous.y - mapping.scrollY};
+        if (dots.empty() || dots.back().x != dot.x || dots.back().y != dot.y)
+            dots.push_back(dot);
         bounds.left = std::min(bounds.left, LONG(std::ceil(previous.x / z)));
         bounds.top = std::min(bounds.top, LONG(std::ceil(previous.y / z)));
         bounds.right = std::max(bounds.right, LONG(previous.x / z));
@@ -309,14 +313,16 @@ void ZarnSymbolDraw(const CZarnSymbol* symbol, const ZarnDrawOptions& options, C
 }
 
 void ZarnSymbolDrawSegments(CZarnSymbol* symbol, RECT* bounds, CDC* dc, const ZarnViewMapping& mapping) {
-    CPen pen(PS_SOLID, 5, kHighlight);
-    CPen* old = dc->SelectObject(&pen);
-    dc->SetROP2(R2_MASKPEN);
+    std::vector<POINT> dots;
     for (INT_PTR c = 0; c < symbol->GetContourCount(); ++c) {
         CZarnContour& contour = *symbol->GetContour(c);
         for (SHORT s = 0; s < contour.GetSegmentCount(); ++s)
-            HighlightSegment(*dc, *contour.GetSegment(s), *bounds, mapping);
+            HighlightSegment(*contour.GetSegment(s), *bounds, mapping, dots);
         contour.ComputeBounds();
     }
+    CPen pen(PS_SOLID, 5, kHighlight);
+    CPen* old = dc->SelectObject(&pen);
+    dc->SetROP2(R2_MASKPEN);
+    dc->Dots(dots.data(), int(dots.size()));
     dc->SelectObject(old);
 }

@@ -1,11 +1,17 @@
 // Every signature of the corpus becomes the symbol 'A' of group "Uppercase" with the same hints on every
-// build; a summary of each image's symbol is kept beside the tests and must not drift.
+// build; a summary of each image's symbol is kept beside the tests and must not drift. So is what the symbol
+// view's hinting recalculation makes of each symbol: the highlight it draws, the bounds it measures and the
+// hints rebuilt in the new frame.
 #include "corvane/bitmap/bmp_file.h"
 #include "corvane/outline/symbol_font_steps.h"
+#include "corvane/outline/zarn_rescale.h"
+#include "corvane/outline/zarn_symbol_draw.h"
 #include "corvane/signature_corpus/corpus.h"
+#include "corvane/ui/dc.h"
 #include "test_pictures.h"
 #include "zarn_test_support.h"
 
+#include <QImage>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -65,6 +71,7 @@ std::string Summary(const CZarnSymbol& symbol) {
 
 struct Built {
     corvane::ZarnSession session;
+    corvane::WorldTransform transform;
     std::vector<std::string> boxes;
     ~Built() { ZarnFontDestroy(session.font); }
 };
@@ -73,13 +80,13 @@ void BuildFromImage(const CMonoDib& image, Built& built) {
     corvane::testing::ScopedZarnFeedback feedback;
     corvane::testing::RecordingProgress progress;
     corvane::testing::RecordingMessages messages;
-    corvane::WorldTransform transform;
     bool transformed = false;
-    const auto outlines = corvane::TraceForSymbolStage(image, progress, messages, transform, transformed);
+    const auto outlines =
+        corvane::TraceForSymbolStage(image, progress, messages, built.transform, transformed);
     ASSERT_NE(outlines, nullptr);
     CPntSymbolSet symbols;
-    ASSERT_EQ(corvane::BuildSymbolFromOutline(*outlines, transform, symbols), 0u);
-    const bool ok = corvane::BuildSymbolDocumentFont(built.session, symbols, transform, "signature");
+    ASSERT_EQ(corvane::BuildSymbolFromOutline(*outlines, built.transform, symbols), 0u);
+    const bool ok = corvane::BuildSymbolDocumentFont(built.session, symbols, built.transform, "signature");
     built.boxes = feedback.boxes.shown;
     EXPECT_EQ(ok, built.boxes.empty());
 }
@@ -92,10 +99,50 @@ std::string FailureSummary(const std::vector<std::string>& boxes) {
     return text;
 }
 
+// Compares `summary` with the one kept as `golden`, or writes it there when the golden files are updated.
+void ExpectGolden(const std::filesystem::path& golden, const std::string& summary) {
+    if (std::getenv("CORVANE_UPDATE_GOLDEN")) {
+        std::filesystem::create_directories(golden.parent_path());
+        std::ofstream(golden) << summary;
+        return;
+    }
+    std::ifstream stored(golden);
+    EXPECT_TRUE(stored) << golden << " is missing; run with CORVANE_UPDATE_GOLDEN=1 to write it";
+    std::stringstream expected;
+    expected << stored.rdbuf();
+    EXPECT_EQ(summary, expected.str());
+}
+
+// The hinting recalculation as the symbol view runs it at zoom 1, the symbol shown in the frame it was built
+// in: the highlight drawn over a white client area of the image's size, the bounds it measured, the new frame
+// and the symbol with its rebuilt hints.
+std::string RecalculationSummary(Built& built, const CMonoDib& image) {
+    CZarnSymbol& symbol = *built.session.currentSymbol;
+    const corvane::WorldTransform& t = built.transform;
+    const ZarnViewMapping shown{t.scaleX, t.scaleY, t.originX, t.originY, 1, 0, 0};
+    QImage client(image.GetWidth(), image.GetHeight(), QImage::Format_RGB32);
+    client.fill(Qt::white);
+    RECT bounds{999999, 999999, -999999, -999999};
+    {
+        CDC dc(&client);
+        ZarnSymbolDrawSegments(&symbol, &bounds, &dc, shown);
+    }
+    const corvane::WorldTransform frame =
+        corvane::RecalculateZarnHints(built.session.font, &built.session.fit, symbol, shown, bounds);
+    std::ostringstream text;
+    text << "highlight " << std::hex
+         << Fnv1a(
+                std::string(reinterpret_cast<const char*>(client.constBits()), size_t(client.sizeInBytes())))
+         << std::dec << "\nmeasured " << bounds.left << ' ' << bounds.top << ' ' << bounds.right << ' '
+         << bounds.bottom << "\nframe " << frame.scaleX << ' ' << frame.scaleY << ' ' << frame.originX << ' '
+         << frame.originY << '\n'
+         << Summary(symbol);
+    return text.str();
+}
+
 TEST(ZarnCorpus, EachSignatureBuildsSymbolAWithStableHints) {
     const std::vector<std::filesystem::path> images = corvane::corpus::GenerateCorpus(WorkFolder());
     ASSERT_FALSE(images.empty());
-    const bool update = std::getenv("CORVANE_UPDATE_GOLDEN") != nullptr;
     for (const std::filesystem::path& path : images) {
         SCOPED_TRACE(path.filename().string());
         CMonoDib image;
@@ -126,17 +173,11 @@ TEST(ZarnCorpus, EachSignatureBuildsSymbolAWithStableHints) {
             summary = FailureSummary(first.boxes);
         }
 
-        const std::filesystem::path golden = GoldenFolder() / (path.stem().string() + ".txt");
-        if (update) {
-            std::filesystem::create_directories(golden.parent_path());
-            std::ofstream(golden) << summary;
-            continue;
-        }
-        std::ifstream stored(golden);
-        EXPECT_TRUE(stored) << golden << " is missing; run with CORVANE_UPDATE_GOLDEN=1 to write it";
-        std::stringstream expected;
-        expected << stored.rdbuf();
-        EXPECT_EQ(summary, expected.str());
+        ExpectGolden(GoldenFolder() / (path.stem().string() + ".txt"), summary);
+        // The second build is untouched: the symbol view recalculates its hinting.
+        if (second.session.currentSymbol)
+            ExpectGolden(GoldenFolder() / "recalculated" / (path.stem().string() + ".txt"),
+                         RecalculationSummary(second, image));
     }
 }
 

@@ -14,6 +14,7 @@
 #include <QWidget>
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 using namespace corvane::ui;
 
@@ -122,6 +123,57 @@ bool blitMode(DWORD rop, QPainter::CompositionMode& mode) {
 void keepOpaque(QImage& image) {
     if (image.format() != QImage::Format_RGB32)
         image = image.convertToFormat(QImage::Format_RGB32);
+}
+
+// One row of the pixels a wide pen's dot covers, [left, right) about the dot's point; a round dot covers
+// one run on each row.
+struct DotRow {
+    int dy, left, right;
+};
+
+std::vector<DotRow> DotRows(QPen pen) {
+    const int reach = pen.width() + 1;
+    QImage stamp(2 * reach + 1, 2 * reach + 1, QImage::Format_RGB32);
+    stamp.fill(Qt::white);
+    pen.setColor(Qt::black);
+    {
+        QPainter painter(&stamp);
+        painter.setPen(pen);
+        painter.drawPoint(reach, reach);
+    }
+    std::vector<DotRow> rows;
+    for (int y = 0; y < stamp.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(stamp.constScanLine(y));
+        int left = stamp.width(), right = 0;
+        for (int x = 0; x < stamp.width(); ++x) {
+            if (line[x] != qRgb(255, 255, 255)) {
+                left = std::min(left, x);
+                right = x + 1;
+            }
+        }
+        if (left < right)
+            rows.push_back({y - reach, left - reach, right - reach});
+    }
+    return rows;
+}
+
+// The runs of marked pixels on each row of a width x height grid.
+std::vector<QRect> MarkedRuns(const std::vector<unsigned char>& marked, int width, int height) {
+    std::vector<QRect> runs;
+    for (int y = 0; y < height; ++y) {
+        const unsigned char* row = &marked[size_t(y) * size_t(width)];
+        for (int x = 0; x < width;) {
+            if (!row[x]) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < width && row[x])
+                ++x;
+            runs.emplace_back(start, y, x - start, 1);
+        }
+    }
+    return runs;
 }
 
 } // namespace
@@ -493,6 +545,38 @@ BOOL CDC::LineTo(int x, int y) {
         painter.drawPoint(from);
     else
         painter.drawLine(from, to);
+    return TRUE;
+}
+
+BOOL CDC::Dots(const POINT* points, int count) {
+    if (count < 1)
+        return FALSE;
+    m_state.current = CPoint(points[count - 1].x, points[count - 1].y);
+    const DrawingAccess d{*this};
+    QPainter painter;
+    if (!d.begin(painter) || painter.pen().isCosmetic())
+        return TRUE;
+    // Every dot covers the same pixels about its point: the pen draws one dot, its pixels are marked about
+    // each point, and the marked pixels are filled in one pass. Stroking the pen's round end at every point
+    // costs far more.
+    const std::vector<DotRow> dot = DotRows(painter.pen());
+    const QRect area = m_image->rect();
+    const size_t width = size_t(area.width());
+    std::vector<unsigned char> marked(width * size_t(area.height()));
+    for (int i = 0; i < count; ++i) {
+        const QPoint at = d.devicePoint(points[i].x, points[i].y);
+        for (const DotRow& row : dot) {
+            const int y = at.y() + row.dy;
+            const int left = std::max(0, at.x() + row.left),
+                      right = std::min(area.width(), at.x() + row.right);
+            if (y >= 0 && y < area.height() && left < right)
+                std::memset(&marked[size_t(y) * width + size_t(left)], 1, size_t(right - left));
+        }
+    }
+    const std::vector<QRect> runs = MarkedRuns(marked, area.width(), area.height());
+    painter.setBrush(painter.pen().color());
+    painter.setPen(Qt::NoPen);
+    painter.drawRects(runs.data(), int(runs.size()));
     return TRUE;
 }
 

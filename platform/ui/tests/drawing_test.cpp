@@ -140,6 +140,40 @@ TEST(Drawing, LineOfNoLengthIsADotOnlyForAWidePen) {
     EXPECT_EQ(at(image, 34, 10), kWhite);
 }
 
+TEST(Drawing, DotsPaintWhatLinesOfNoLengthPaintEachPixelOnce) {
+    // Overlapping dots, a repeated one, and dots cut by the image's edges.
+    const POINT points[] = {{10, 10}, {12, 11}, {12, 11}, {30, 4}, {0, 19}, {39, 0}, {21, 15}};
+    for (int width : {1, 3, 5, 8}) {
+        SCOPED_TRACE(width);
+        CPen pen(PS_SOLID, width, RGB(200, 40, 0));
+        QImage lines = blank(40, 20);
+        QImage dots = lines;
+        CDC lineDc(&lines), dotDc(&dots);
+        for (CDC* dc : {&lineDc, &dotDc}) {
+            dc->SelectObject(&pen);
+            dc->SetROP2(R2_MASKPEN);
+        }
+        for (const POINT& p : points) {
+            lineDc.MoveTo(p);
+            lineDc.LineTo(p);
+        }
+        ASSERT_TRUE(dotDc.Dots(points, int(std::size(points))));
+        EXPECT_EQ(dots, lines);
+        EXPECT_EQ(dotDc.MoveTo(0, 0), CPoint(21, 15)) << "the current position is the last dot";
+    }
+    // Where two dots overlap the pixels are inverted once, not restored by the second dot.
+    QImage image = blank(40, 20);
+    CDC dc(&image);
+    CPen wide(PS_SOLID, 5, RGB(0, 0, 0));
+    dc.SelectObject(&wide);
+    dc.SetROP2(R2_NOT);
+    const POINT pair[] = {{10, 10}, {11, 10}};
+    dc.Dots(pair, 2);
+    for (int x : {10, 11})
+        EXPECT_EQ(at(image, x, 10), kBlack) << x;
+    EXPECT_FALSE(dc.Dots(pair, 0));
+}
+
 TEST(Regions, PolygonInsideByFillMode) {
     // A five-pointed star: its middle lies inside by the winding rule, outside by the alternate one.
     const POINT star[] = {{50, 0}, {80, 90}, {0, 35}, {100, 35}, {20, 90}};

@@ -161,11 +161,24 @@ bool CSecurity::keySetComplete() const {
     return !keys_.publicKey.empty() && !keys_.privateKey.empty() && !keys_.sessionKey.empty();
 }
 
+bool CSecurity::containerHoldsExchangePair() {
+    KeyHandle held;
+    DWORD size = 0;
+    if (!CryptGetUserKey(hProv_, AT_KEYEXCHANGE, &held.handle) ||
+        !CryptExportKey(held.handle, 0, PUBLICKEYBLOB, 0, nullptr, &size) || size != keys_.publicKey.size())
+        return false;
+    std::vector<BYTE> blob(size);
+    return CryptExportKey(held.handle, 0, PUBLICKEYBLOB, 0, blob.data(), &size) && blob == keys_.publicKey;
+}
+
 HRESULT CSecurity::importExchangePair() {
     if (keys_.publicKey.empty() || keys_.privateKey.empty()) {
         lastError_ = ERROR_INVALID_HANDLE;
         return E_FAIL;
     }
+    // A file tried and then taken, and every save after, bring the pair the container was given already.
+    if (containerHoldsExchangePair())
+        return S_OK;
     for (const auto* blob : {&keys_.publicKey, &keys_.privateKey}) {
         HCRYPTKEY key = 0;
         if (!CryptImportKey(hProv_, blob->data(), DWORD(blob->size()), 0, 0, &key)) {
@@ -192,8 +205,17 @@ HRESULT CSecurity::ensureExchangePair() {
 }
 
 HRESULT CSecurity::cipherKey(LPWSTR password, HCRYPTKEY& key) {
+    // Unwrapping the session key is a private-key operation: once for the key set, not for every record.
     const auto importSession = [this](HCRYPTKEY* session) {
-        return CryptImportKey(hProv_, keys_.sessionKey.data(), DWORD(keys_.sessionKey.size()), 0, 0, session);
+        std::vector<BYTE> id = keys_.publicKey;
+        id.insert(id.end(), keys_.sessionKey.begin(), keys_.sessionKey.end());
+        return sessionKeys_.take(
+            id,
+            [this](HCRYPTKEY* imported) {
+                return CryptImportKey(hProv_, keys_.sessionKey.data(), DWORD(keys_.sessionKey.size()), 0, 0,
+                                      imported);
+            },
+            session);
     };
     if (!hasText(password))
         return importSession(&key) ? S_OK : mappedError();

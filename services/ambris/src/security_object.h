@@ -54,6 +54,8 @@ private:
     HRESULT mapped() const;
     bool keySetComplete() const;
     HRESULT ensureExchangePair();
+    // Whether the container's exchange pair is the key set's, by its public key blob.
+    bool containerHoldsExchangePair();
     HRESULT importExchangePair();
     HRESULT runCipher(Direction direction, LPWSTR password, BYTE* initKey, ULONG initKeyLength, ULONG count,
                       BYTE** input, ULONG* inputLengths, BYTE** output, ULONG* outputLengths);
@@ -83,6 +85,9 @@ private:
     // is signed and verified piece by piece with one key.
     KeptKeys privateKeys_{1};
     KeptKeys publicKeys_{1};
+    // The session key as its wrapped blob unwraps, by the exchange pair's public key and that blob: every
+    // record of a file read or written is ciphered with it.
+    KeptKeys sessionKeys_{1};
 };
 
 } // namespace corvane::services

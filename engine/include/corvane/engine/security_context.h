@@ -4,6 +4,8 @@
 
 #include "corvane/services/security.h"
 
+#include <utility>
+
 class CWnd;
 
 class CSecurityContext {
@@ -18,6 +20,9 @@ public:
     BOOL GetSecurity(ISecurity** out);
     // With an object the error is cleared first; 1 when its IsValid succeeds.
     BOOL IsSecurityValid();
+    // Takes the Security object of `other`, with the key set a load read into it, and leaves this one's
+    // there in its place.
+    void TakeSecurity(CSecurityContext& other) { std::swap(security, other.security); }
 
     int GetError() const { return error; }
     void SetError(int id) { error = id; }

@@ -75,6 +75,10 @@ public:
     // From the current position to (x, y), the end point left out.
     BOOL LineTo(int x, int y);
     BOOL LineTo(POINT p) { return LineTo(p.x, p.y); }
+    // Each point as a line of no length there (a dot of a wide pen, nothing for a one-pixel pen), every
+    // pixel the dots cover painted once, so that overlapping dots invert together only once; the current
+    // position is left at the last point.
+    BOOL Dots(const POINT* points, int count);
     BOOL Polyline(const POINT* points, int count);
     BOOL Rectangle(int left, int top, int right, int bottom);
     BOOL Rectangle(LPCRECT rect) { return Rectangle(rect->left, rect->top, rect->right, rect->bottom); }

@@ -6,7 +6,9 @@
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     for (const Run& run : runs) {
         if (run.run_type == Run::RT_Iteration && !run.error_occurred && run.iterations > 0)
-            seconds_[run.benchmark_name()].push_back(run.cpu_accumulated_time / double(run.iterations));
+            seconds_[run.benchmark_name()].push_back(
+                (clock_ == Clock::Cpu ? run.cpu_accumulated_time : run.real_accumulated_time) /
+                double(run.iterations));
     }
     ConsoleReporter::ReportRuns(runs);
 }
@@ -22,7 +24,10 @@ double RatioReporter::secondsPerIteration(const std::string& name) const {
 
 void RatioReporter::Finalize() {
     ConsoleReporter::Finalize();
-    std::printf("\nRatios of CPU time to the reference measured in the same run:\n");
+    if (goals_.empty())
+        return;
+    std::printf("\nRatios of %s time to the reference measured in the same run:\n",
+                clock_ == Clock::Cpu ? "CPU" : "real");
     for (const RatioGoal& goal : goals_) {
         const double measured = secondsPerIteration(goal.measured);
         const double reference = secondsPerIteration(goal.reference);
@@ -35,4 +40,26 @@ void RatioReporter::Finalize() {
                     goal.reference.c_str(), ratio, goal.goal, ratio <= goal.goal ? "met" : "MISSED");
     }
     std::fflush(stdout);
+}
+
+namespace {
+
+struct Stated {
+    std::vector<RatioGoal> goals;
+    RatioReporter::Clock clock = RatioReporter::Clock::Cpu;
+};
+
+Stated& stated() {
+    static Stated goals;
+    return goals;
+}
+
+} // namespace
+
+StatedRatioGoals::StatedRatioGoals(std::vector<RatioGoal> goals, RatioReporter::Clock clock) {
+    stated() = {std::move(goals), clock};
+}
+
+std::unique_ptr<RatioReporter> StatedGoalsReporter() {
+    return std::make_unique<RatioReporter>(stated().goals, stated().clock);
 }
