@@ -1,5 +1,11 @@
 #include "about_dlg.h"
 
+#include "corvane/ui/stock_icons.h"
+
+#include <mutex>
+
+void RegisterControlIconPictures(); // made from the pictures folder by the build
+
 namespace {
 
 DialogTemplate aboutTemplate() {
@@ -9,7 +15,7 @@ DialogTemplate aboutTemplate() {
         220,
         96,
         {
-            {IDC_STATIC, ControlKind::Icon, "", 11, 14, 20, 20},
+            {CVexelAboutDlg::IDC_ICON, ControlKind::Icon, "", 11, 14, 20, 20},
             {IDC_STATIC, ControlKind::Static, "Corvane Inkmark control", 40, 10, 170, 10},
             {IDC_STATIC, ControlKind::Static, "Version  2.3", 40, 22, 170, 10},
             {CVexelAboutDlg::IDC_NOTICE, ControlKind::Static, "Copyright (c) Ostrel. All rights reserved.",
@@ -29,6 +35,9 @@ CVexelAboutDlg::CVexelAboutDlg(CWnd* parent) : CDialog(aboutTemplate(), parent) 
 BOOL CVexelAboutDlg::OnInitDialog() {
     CDialog::OnInitDialog();
     SetAboutNoticeFont(GetDlgItem(IDC_NOTICE), m_noticeFont);
+    static std::once_flag registered;
+    std::call_once(registered, RegisterControlIconPictures);
+    SetIconById(GetDlgItem(IDC_ICON), IDI_CONTROL);
     return TRUE;
 }
 

@@ -8,6 +8,8 @@ class CVexelAboutDlg : public CDialog {
 public:
     enum { IDD = 207 };
     static constexpr int IDC_NOTICE = 213;
+    static constexpr int IDC_ICON = 214;
+    static constexpr UINT IDI_CONTROL = 129;
 
     explicit CVexelAboutDlg(CWnd* parent = nullptr);
     BOOL OnInitDialog() override;

@@ -1,11 +1,14 @@
 // The control as a container and its scripts meet it: members by DISPID and by name, verbs, the context
 // menu, the stock events, and the About dialog and property page. The controls come from Tovek.ocx.
+#include "about_dlg.h"
 #include "control_fixture.h"
 #include "corvane/control/vexel_ids.h"
 #include "corvane/testing/listed_verbs.h"
 #include "corvane/ui/property_sheet.h"
+#include "corvane/ui/stock_icons.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QTabBar>
 #include <QWidget>
 
@@ -157,6 +160,12 @@ TEST_F(ControlTest, TheAboutDialog) {
         about.Dialog().GetDlgItem(213)->GetFont()->GetLogFont(&notice);
         EXPECT_EQ(notice.lfHeight, -11);
         EXPECT_EQ(notice.lfWeight, 100);
+        EXPECT_EQ(GetIconId(about.Dialog().GetDlgItem(CVexelAboutDlg::IDC_ICON)),
+                  CVexelAboutDlg::IDI_CONTROL);
+        auto* icon =
+            qobject_cast<QLabel*>(about.Dialog().GetDlgItem(CVexelAboutDlg::IDC_ICON)->GetSafeWidget());
+        ASSERT_NE(icon, nullptr);
+        EXPECT_FALSE(icon->pixmap().isNull()) << "the control's own picture";
         about.Click(IDOK);
     });
     EXPECT_EQ(control.Call(dispidAbout, {}), S_OK);

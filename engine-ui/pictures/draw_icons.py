@@ -2,7 +2,9 @@
 """Draws the engine dialogs' icons as 32 x 32 PNG files with transparency, one per icon id, into the folder
 given.
 
-usage: draw_icons.py OUTPUT_FOLDER
+usage: draw_icons.py ENGINE_FOLDER CONTROL_FOLDER
+The signing control's own icon (its About box's) goes to the second folder, since the control's module
+registers its pictures itself.
 Each icon is drawn four times larger and scaled down, so that its edges are smooth; the pictures stay plain
 so that they still read at 16 x 16 in a tab or a list row."""
 
@@ -281,11 +283,17 @@ PICTURES = {
 }
 
 
+CONTROL_PICTURES = {
+    129: inkmark,
+}
+
+
 def main():
-    out = Path(sys.argv[1])
-    out.mkdir(parents=True, exist_ok=True)
-    for number, draw in PICTURES.items():
-        draw().save(out / f"{number}.png", optimize=True)
+    for folder, pictures in ((sys.argv[1], PICTURES), (sys.argv[2], CONTROL_PICTURES)):
+        out = Path(folder)
+        out.mkdir(parents=True, exist_ok=True)
+        for number, draw in pictures.items():
+            draw().save(out / f"{number}.png", optimize=True)
 
 
 if __name__ == "__main__":
