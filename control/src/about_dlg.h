@@ -9,7 +9,7 @@ public:
     enum { IDD = 207 };
     static constexpr int IDC_NOTICE = 213;
     static constexpr int IDC_ICON = 214;
-    static constexpr UINT IDI_CONTROL = 129;
+    static constexpr UINT IDI_CONTROL = 1; // the module's own icon
 
     explicit CVexelAboutDlg(CWnd* parent = nullptr);
     BOOL OnInitDialog() override;

@@ -284,7 +284,7 @@ PICTURES = {
 
 
 CONTROL_PICTURES = {
-    129: inkmark,
+    1: inkmark,
 }
 
 
