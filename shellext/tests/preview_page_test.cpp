@@ -141,7 +141,8 @@ TEST_F(PreviewPage, OneFileGivesOnePageThatPreviewsInTheInkmarksFontAtTheSliders
     EXPECT_TRUE(runner.Done());
 
     EXPECT_EQ(host.PollUnload(), 1) << "no page and no object left: the module may go";
-    EXPECT_FALSE(isLoaded(CORVANE_SHELLEXT));
+    if (!corvane::freedModulesStayMapped())
+        EXPECT_FALSE(isLoaded(CORVANE_SHELLEXT));
 }
 
 TEST_F(PreviewPage, NoPageUnlessExactlyOneWholeFileName) {
