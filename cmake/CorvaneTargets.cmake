@@ -7,8 +7,12 @@ function(corvane_add_test name)
     cmake_parse_arguments(ARG "" "PREFIX" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} corvane_test_main GTest::gtest GTest::gmock)
+    set(leaks "")
+    if(CORVANE_LSAN_SUPPRESSIONS)
+        set(leaks ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=set:suppressions=${CORVANE_LSAN_SUPPRESSIONS}")
+    endif()
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "${ARG_PREFIX}"
-        PROPERTIES ENVIRONMENT "CORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+        PROPERTIES ENVIRONMENT "CORVANE_SOURCE_DIR=${PROJECT_SOURCE_DIR}" ${leaks}
                    TIMEOUT 300 ${ARG_PROPERTIES})
 endfunction()
 

@@ -1,6 +1,7 @@
 // The readers of this computer's tokens: the processor serial number through the tests' own
 // "clientid.dll", the product ID, demo value and station from a machine-id file of the test's own, and
 // the event texts that carry them.
+#include "corvane/base/module.h"
 #include "corvane/base/registry.h"
 #include "corvane/devices/clientid.h"
 #include "corvane/engine/settings.h"
@@ -60,6 +61,12 @@ struct ReadResult {
     std::string key;
 };
 
+// Once the reader has freed the library nothing holds it (a sanitizer build keeps it mapped anyway).
+void expectFreed(const std::string& path) {
+    if (!corvane::freedModulesStayMapped())
+        EXPECT_EQ(dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "the reader freed the library";
+}
+
 // Scripts the installed library through the test's own handle, reads through the engine, and checks
 // that the engine let go of the library.
 ReadResult ReadScripted(const std::string& path, int size, int result, const std::string& serial,
@@ -81,7 +88,7 @@ ReadResult ReadScripted(const std::string& path, int size, int result, const std
     read.keyLength = received(key, sizeof key);
     read.key = key;
     dlclose(handle);
-    EXPECT_EQ(dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "the reader freed the library";
+    expectFreed(path);
     return read;
 }
 
@@ -141,7 +148,7 @@ TEST_F(ProcessorSerial, AMissingLibraryOrExport) {
     EXPECT_FALSE(GetProcessorSerialNumber(&value, &length, &reason, FALSE));
     EXPECT_EQ(reason, int(ids::kPsnStep2));
     EXPECT_EQ(value, nullptr);
-    EXPECT_EQ(dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD), nullptr) << "the reader freed the library";
+    expectFreed(path);
 }
 
 class MachineTokens : public ::testing::Test {

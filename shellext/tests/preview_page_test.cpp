@@ -152,7 +152,8 @@ TEST_F(PreviewPage, OneFileGivesOnePageThatPreviewsInTheInkmarksFontAtTheSliders
         EXPECT_TRUE(runner.MessageBoxes().empty());
 
         EXPECT_EQ(host.PollUnload(), 1) << "no page and no object left: the module may go";
-        EXPECT_FALSE(isLoaded(CORVANE_SHELLEXT));
+        if (!corvane::freedModulesStayMapped())
+            EXPECT_FALSE(isLoaded(CORVANE_SHELLEXT));
     }
 }
 

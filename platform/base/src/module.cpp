@@ -108,7 +108,7 @@ std::vector<std::string> searchFolders() {
 }
 
 void* openLibrary(const std::string& path) {
-    return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL | (freedModulesStayMapped() ? RTLD_NODELETE : 0));
 }
 
 // Follows the documented mapping from a library name to a loaded file.
@@ -156,6 +156,14 @@ std::map<HMODULE, Loaded>& loadedLibraries() {
 }
 
 } // namespace
+
+bool freedModulesStayMapped() {
+#ifdef CORVANE_KEEP_MODULES_LOADED
+    return true;
+#else
+    return false;
+#endif
+}
 
 HMODULE moduleOf(const void* address) {
     Dl_info info{};

@@ -3,6 +3,7 @@
 #include "corvane/base/strings.h"
 
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -53,6 +54,11 @@ TEST(Module, LibrariesLoadByTheirWindowsNames) {
     EXPECT_NE(GetProcAddress(plugin, "samplePluginAnswer"), nullptr);
     EXPECT_TRUE(FreeLibrary(plugin));
     EXPECT_FALSE(FreeLibrary(plugin));
+    // The last free unmaps the library, except in a sanitizer build, whose leak reports name its code.
+    void* mapped = dlopen(SAMPLE_PLUGIN_DIR "/libsampleplugin.so", RTLD_NOW | RTLD_NOLOAD);
+    EXPECT_EQ(mapped != nullptr, corvane::freedModulesStayMapped());
+    if (mapped)
+        dlclose(mapped);
 
     EXPECT_EQ(LoadLibraryA("clientid.dll"), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_MOD_NOT_FOUND);

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -371,6 +372,12 @@ long residentKilobytes(pid_t pid) {
 }
 
 TEST_F(UnrulyPeerTest, RepliesNobodyAskedForAreDropped) {
+#if defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer sets freed memory aside for a while (its quarantine), which would count here as
+    // memory the host keeps: the host runs without it, so that its growth is what it really holds.
+    const char* options = std::getenv("ASAN_OPTIONS");
+    setenv("ASAN_OPTIONS", (std::string(options ? options : "") + ":quarantine_size_mb=0").c_str(), 1);
+#endif
     PeerHost host;
     ASSERT_EQ(host.command("register Lean"), "ok");
     const long before = residentKilobytes(host.pid());

@@ -59,9 +59,13 @@ FocusCodes focusCodes(ControlKind kind) {
     }
 }
 
-// Focus changes and tool-tip requests of controls, told to the window that holds them.
+// Focus changes and tool-tip requests of a control, told to the window that holds it. Each control owns its
+// own: one kept by the layer would be left behind by a module that carries a copy of the layer and is
+// unloaded.
 class ControlEvents : public QObject {
 public:
+    explicit ControlEvents(QWidget* control) : QObject(control) {}
+
     bool eventFilter(QObject* object, QEvent* event) override {
         auto* control = static_cast<QWidget*>(object);
         const auto kind = ControlKind(control->property("corvane.kind").toInt());
@@ -102,11 +106,6 @@ public:
         }
     }
 };
-
-ControlEvents& controlEvents() {
-    static auto* events = new ControlEvents;
-    return *events;
-}
 
 QButtonGroup* radioGroup(QWidget* parent, DWORD style) {
     // WS_GROUP starts a new group of radio buttons; the others join the parent's latest group.
@@ -286,7 +285,7 @@ QWidget* makeWidget(QWidget* parent, ControlKind kind, const QString& text, DWOR
 
 void watchControl(QWidget* widget, ControlKind kind) {
     widget->setProperty("corvane.kind", int(kind));
-    widget->installEventFilter(&controlEvents());
+    widget->installEventFilter(new ControlEvents(widget));
 }
 
 void applyExtendedStyle(QWidget* window, DWORD exStyle) {

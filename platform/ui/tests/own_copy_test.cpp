@@ -6,7 +6,13 @@
 #include "corvane/ui/wnd.h"
 
 #include <QWidget>
+#include <dlfcn.h>
 #include <gtest/gtest.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#define CHECKS_LEAKS 1
+#endif
 
 namespace {
 
@@ -57,6 +63,24 @@ TEST(OwnCopyOfTheLayer, HandlesMeanTheSameWindowUntilItGoes) {
     EXPECT_EQ(CWnd::FromHandle(child), nullptr);
     EXPECT_EQ(pluginFunction<QWidget*(HWND)>("pluginWidgetOf")(handle), nullptr);
     EXPECT_EQ(CWnd::FromHandle(reinterpret_cast<HWND>(uintptr_t(0x7654321))), nullptr);
+}
+
+// Whatever the module's copy made for its windows goes with them: memory that only the module still pointed
+// at would be lost once it is unloaded.
+TEST(OwnCopyOfTheLayer, LeavesNothingBehindWhenUnloaded) {
+#ifndef CHECKS_LEAKS
+    GTEST_SKIP() << "needs LeakSanitizer";
+#else
+    // The test's own handle, so that the module really goes whatever the loader keeps.
+    void* plugin = dlopen(UI_UNLOADED_COPY_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(plugin, nullptr) << dlerror();
+    const auto openAndClose = reinterpret_cast<void (*)()>(dlsym(plugin, "pluginOpenAndCloseDialog"));
+    ASSERT_NE(openAndClose, nullptr);
+    openAndClose();
+    ASSERT_EQ(dlclose(plugin), 0);
+    ASSERT_EQ(dlopen(UI_UNLOADED_COPY_PLUGIN, RTLD_NOW | RTLD_NOLOAD), nullptr) << "the module is gone";
+    EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0);
+#endif
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "corvane/testing/private_sane.h"
 
+#include "corvane/base/module.h"
 #include "corvane/base/process.h"
 
 #include <cstdlib>
@@ -9,7 +10,25 @@
 
 namespace corvane::testing {
 
+namespace {
+
+// SANE unloads its backends in sane_exit. A sanitizer build keeps SANE's library and its test backend
+// mapped for the whole process instead: what the backend still holds stays reachable through its globals,
+// and what it leaks is reported under the backend's name.
+void KeepSaneMapped() {
+    static const bool kept = [] {
+        const HMODULE sane = LoadLibraryA("libsane.so.1");
+        const std::optional<std::string> folder = sane ? moduleFolder(sane) : std::nullopt;
+        return folder && LoadLibraryA((*folder + "/sane/libsane-test.so.1").c_str()) != nullptr;
+    }();
+    EXPECT_TRUE(kept) << "SANE's test backend cannot be loaded";
+}
+
+} // namespace
+
 PrivateSane::PrivateSane(const std::vector<std::string>& settings, Backend backend) {
+    if (freedModulesStayMapped())
+        KeepSaneMapped();
     const char* source = std::getenv("CORVANE_SOURCE_DIR");
     const char* temp = std::getenv("TMPDIR");
     if (!source || !temp) {

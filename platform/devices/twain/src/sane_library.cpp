@@ -1,13 +1,11 @@
 #include "sane_library.h"
 
-#include <dlfcn.h>
-
 namespace corvane::twain {
 
 namespace {
 
-template <class Function> bool Find(void* handle, const char* name, Function& function) {
-    function = reinterpret_cast<Function>(dlsym(handle, name));
+template <class Function> bool Find(HMODULE handle, const char* name, Function& function) {
+    function = reinterpret_cast<Function>(GetProcAddress(handle, name));
     return function != nullptr;
 }
 
@@ -15,15 +13,15 @@ template <class Function> bool Find(void* handle, const char* name, Function& fu
 
 SaneLibrary::~SaneLibrary() {
     if (handle)
-        dlclose(handle);
+        FreeLibrary(handle);
 }
 
 std::unique_ptr<SaneLibrary> LoadSaneLibrary(const std::string& fileName) {
     auto library = std::make_unique<SaneLibrary>();
-    library->handle = dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL);
+    library->handle = LoadLibraryA(fileName.c_str());
     if (!library->handle)
         return nullptr;
-    void* h = library->handle;
+    const HMODULE h = library->handle;
     SaneLibrary& l = *library;
     const bool complete =
         Find(h, "sane_init", l.init) && Find(h, "sane_exit", l.exit) &&

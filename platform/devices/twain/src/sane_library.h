@@ -1,6 +1,8 @@
 // SANE's library loaded at run time: the functions the source manager calls, found by name.
 #pragma once
 
+#include "corvane/base/module.h"
+
 #include <memory>
 #include <sane/sane.h>
 #include <string>
@@ -8,7 +10,7 @@
 namespace corvane::twain {
 
 struct SaneLibrary {
-    void* handle = nullptr;
+    HMODULE handle = nullptr;
     decltype(&::sane_init) init = nullptr;
     decltype(&::sane_exit) exit = nullptr;
     decltype(&::sane_get_devices) getDevices = nullptr;

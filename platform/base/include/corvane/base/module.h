@@ -35,6 +35,10 @@ BOOL FreeLibrary(HMODULE module);
 
 namespace corvane {
 
+// True in a build for the sanitizers (CORVANE_KEEP_MODULES_LOADED): a library stays mapped after its last
+// FreeLibrary, so that a leak its code made still names that code when the program ends.
+bool freedModulesStayMapped();
+
 // The module holding `address` (a function or object of that module).
 HMODULE moduleOf(const void* address);
 
