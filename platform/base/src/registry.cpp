@@ -379,3 +379,10 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameSize
         return copyOut(value->data, data, dataSize);
     });
 }
+
+LONG corvane::ReadRegistryStamp(RegistryStamp& stamp) {
+    return Store::instance().read([&]() -> LONG {
+        stamp = Store::instance().stamp();
+        return ERROR_SUCCESS;
+    });
+}
