@@ -13,9 +13,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,17 +35,29 @@ bool fitsIn(const std::string& text, LPSTR buffer, DWORD size) {
     return true;
 }
 
-std::string loginName() {
+std::string lookUpLoginName(uid_t user) {
     passwd entry{};
     passwd* found = nullptr;
     std::vector<char> buffer(16384);
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+    if (getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
         return found->pw_name;
     for (const char* variable : {"USER", "LOGNAME"}) {
         if (const char* value = std::getenv(variable))
             return value;
     }
     return {};
+}
+
+// The effective user's name, looked up once per user: the lookup reads the password database, and every
+// Security object and history entry asks for the name.
+std::string loginName() {
+    static std::mutex mutex;
+    static std::optional<std::pair<uid_t, std::string>> known;
+    const uid_t user = geteuid();
+    std::lock_guard lock(mutex);
+    if (!known || known->first != user)
+        known.emplace(user, lookUpLoginName(user));
+    return known->second;
 }
 
 } // namespace
