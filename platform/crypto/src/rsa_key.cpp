@@ -110,22 +110,32 @@ DWORD RsaKey::bits() const {
     return DWORD(EVP_PKEY_get_bits(key_));
 }
 
+const RsaKey::PublicNumbers& RsaKey::publicNumbers() const {
+    std::call_once(publicRead_, [this] {
+        BIGNUM* rawExponent = nullptr;
+        if (!EVP_PKEY_get_bn_param(key_, OSSL_PKEY_PARAM_RSA_E, &rawExponent))
+            return;
+        Bignum exponent(rawExponent);
+        if (BN_num_bits(exponent.get()) > 32 ||
+            !numberToLittleEndian(key_, OSSL_PKEY_PARAM_RSA_N, rsaModulusBytes(bits()), public_.modulus))
+            return;
+        public_.exponent = DWORD(BN_get_word(exponent.get()));
+        public_.ok = true;
+    });
+    return public_;
+}
+
 std::vector<BYTE> RsaKey::toBlob(BYTE blobType, ALG_ID keyAlg) const {
     const bool withPrivate = blobType == PRIVATEKEYBLOB;
     if (withPrivate && !hasPrivate_)
         return {};
-    BIGNUM* rawExponent = nullptr;
-    if (!EVP_PKEY_get_bn_param(key_, OSSL_PKEY_PARAM_RSA_E, &rawExponent))
-        return {};
-    Bignum exponent(rawExponent);
-    if (BN_num_bits(exponent.get()) > 32)
+    const PublicNumbers& numbers = publicNumbers();
+    if (!numbers.ok)
         return {};
     const DWORD bitLength = bits();
     const size_t full = rsaModulusBytes(bitLength);
     const size_t half = rsaHalfBytes(bitLength);
-    std::vector<BYTE> n, p, q, dp, dq, qinv, d;
-    if (!numberToLittleEndian(key_, OSSL_PKEY_PARAM_RSA_N, full, n))
-        return {};
+    std::vector<BYTE> p, q, dp, dq, qinv, d;
     if (withPrivate && !(numberToLittleEndian(key_, OSSL_PKEY_PARAM_RSA_FACTOR1, half, p) &&
                          numberToLittleEndian(key_, OSSL_PKEY_PARAM_RSA_FACTOR2, half, q) &&
                          numberToLittleEndian(key_, OSSL_PKEY_PARAM_RSA_EXPONENT1, half, dp) &&
@@ -136,8 +146,8 @@ std::vector<BYTE> RsaKey::toBlob(BYTE blobType, ALG_ID keyAlg) const {
     RsaBlob blob;
     blob.header = {blobType, CUR_BLOB_VERSION, 0, keyAlg};
     blob.bitLength = bitLength;
-    blob.publicExponent = DWORD(BN_get_word(exponent.get()));
-    blob.modulus = n;
+    blob.publicExponent = numbers.exponent;
+    blob.modulus = numbers.modulus;
     blob.prime1 = p;
     blob.prime2 = q;
     blob.exponent1 = dp;
