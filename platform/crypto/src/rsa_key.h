@@ -18,7 +18,8 @@ class RsaKey {
 public:
     // A new pair of kGeneratedRsaBits, or null when OpenSSL fails.
     static std::shared_ptr<const RsaKey> generate();
-    // The key of a parsed blob; null when the numbers do not make a key.
+    // The key of a parsed blob: the one the process holds already for the same numbers, if any; null when
+    // the numbers do not make a key.
     static std::shared_ptr<const RsaKey> fromBlob(const RsaBlob& blob);
     // The RSA key `key` holds (with a reference of its own), private when it has the private exponent;
     // null for a key of another kind.
