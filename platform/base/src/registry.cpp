@@ -381,8 +381,5 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameSize
 }
 
 LONG corvane::ReadRegistryStamp(RegistryStamp& stamp) {
-    return Store::instance().read([&]() -> LONG {
-        stamp = Store::instance().stamp();
-        return ERROR_SUCCESS;
-    });
+    return Store::instance().readStamp(stamp);
 }

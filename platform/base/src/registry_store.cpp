@@ -249,10 +249,18 @@ LONG Store::run(bool writing, const std::function<LONG()>& work) {
     }
 }
 
-RegistryStamp Store::stamp() {
-    Statement s(prepared("PRAGMA data_version"));
-    s.step();
-    return RegistryStamp{opened_, writes_, s.integer(0)};
+LONG Store::readStamp(RegistryStamp& stamp) {
+    std::lock_guard lock(storeMutex());
+    try {
+        open();
+        // A statement of its own is a read transaction of its own: no BEGIN and COMMIT around it.
+        Statement s(prepared("PRAGMA data_version"));
+        s.step();
+        stamp = RegistryStamp{opened_, writes_, s.integer(0)};
+        return ERROR_SUCCESS;
+    } catch (const DbError& error) {
+        return error.code;
+    }
 }
 
 bool Store::exists(KeyId key) {

@@ -40,6 +40,9 @@ public:
     LONG read(const std::function<LONG()>& work);
     LONG write(const std::function<LONG()>& work);
 
+    // The registry's stamp, read in a transaction of its own.
+    LONG readStamp(RegistryStamp& stamp);
+
     // The following run only inside read() or write().
     bool exists(KeyId key);
     std::optional<KeyId> child(KeyId parent, std::string_view name);
@@ -53,8 +56,6 @@ public:
     std::optional<StoredValue> valueAt(KeyId key, DWORD index);
     void setValue(KeyId key, std::string_view name, DWORD type, std::string_view data);
     bool deleteValue(KeyId key, std::string_view name);
-
-    RegistryStamp stamp();
 
     // Removes the values and subkeys of `key`, and the key itself unless `keepKey`.
     void deleteTree(KeyId key, bool keepKey);
