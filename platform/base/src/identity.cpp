@@ -51,13 +51,16 @@ std::string lookUpLoginName(uid_t user) {
 // The effective user's name, looked up once per user: the lookup reads the password database, and every
 // Security object and history entry asks for the name.
 std::string loginName() {
-    static std::mutex mutex;
-    static std::optional<std::pair<uid_t, std::string>> known;
+    struct Known {
+        std::mutex mutex;
+        std::optional<std::pair<uid_t, std::string>> name;
+    };
+    static auto* known = new Known; // outlives statics whose destructors may still ask
     const uid_t user = geteuid();
-    std::lock_guard lock(mutex);
-    if (!known || known->first != user)
-        known.emplace(user, lookUpLoginName(user));
-    return known->second;
+    std::lock_guard lock(known->mutex);
+    if (!known->name || known->name->first != user)
+        known->name.emplace(user, lookUpLoginName(user));
+    return known->name->second;
 }
 
 } // namespace
