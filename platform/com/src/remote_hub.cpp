@@ -213,7 +213,8 @@ void awaitAll(std::span<Pending> all, Clock::time_point deadline, RemoteWaitPump
             allDone = collect(pending) && allDone;
         if (allDone)
             return;
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        // Rounded up: a wait never gives up while part of a millisecond of it is left.
+        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
         if (left.count() <= 0)
             break;
         if (pump) {
