@@ -2,8 +2,6 @@
 #include "corvane/outline/glyph_program.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdlib>
 
 namespace corvane {
 namespace {
@@ -124,22 +122,20 @@ public:
             Align(m_zone[0], m_zone[i]);
     }
 
-    // Lists the on-curve glyph points that lie on hint edge `edge` in direction `d`; no edge has none.
+    // Lists the end points of the segments that lie on hint edge `edge` in direction `d`; no edge has
+    // none. Only the edge's own segments count: other outline parts at the same height or width are
+    // hinted by edges of their own, and aligning them here would hand them this edge's rounding.
     bool Zone(int d, int32_t edge) {
         m_zone.clear();
         if (edge < 0)
             return false;
+        size_t end = 0;
         for (const SourceContour& contour : m_symbol.contours) {
             for (const SourceSegment& segment : contour) {
-                if (segment.edgeRef[d] != edge)
-                    continue;
-                const float v = d == 0 ? segment.points[3].x : segment.points[3].y;
-                const double position = std::trunc(double(v)) * 2;
-                for (size_t i = 0; i < m_glyph.points.size() && m_zone.size() < kZoneCapacity; ++i) {
-                    const GlyphPoint& p = m_glyph.points[i];
-                    if (p.onCurve && std::fabs((d == 0 ? p.x : p.y) - position) < 2)
-                        m_zone.push_back(int32_t(i));
-                }
+                const size_t index = end++;
+                if (segment.edgeRef[d] == edge && index < m_glyph.segmentEnds.size() &&
+                    m_zone.size() < kZoneCapacity)
+                    m_zone.push_back(m_glyph.segmentEnds[index]);
             }
         }
         return !m_zone.empty();

@@ -50,10 +50,12 @@ bool AddPoint(std::vector<GlyphPoint>& points, PlanePoint p, bool onCurve) {
 }
 
 // The points of one contour: its start, then each segment's points; the last point, which repeats the
-// start, is dropped and the one before it ends the contour. False when a coordinate is not a finite number.
-bool AddContour(std::vector<GlyphPoint>& points, const SourceContour& contour) {
-    PlanePoint start;
-    if (!FontPoint(contour.front().points[0], start) || !AddPoint(points, start, true))
+// start, is dropped and the one before it ends the contour. Each segment's end point is recorded in `ends`,
+// the last segment's being the start. False when a coordinate is not a finite number.
+bool AddContour(std::vector<GlyphPoint>& points, std::vector<int32_t>& ends, const SourceContour& contour) {
+    const auto start = int32_t(points.size());
+    PlanePoint first;
+    if (!FontPoint(contour.front().points[0], first) || !AddPoint(points, first, true))
         return false;
     for (const SourceSegment& segment : contour) {
         if (segment.type == SourceSegment::cubic) {
@@ -70,9 +72,11 @@ bool AddContour(std::vector<GlyphPoint>& points, const SourceContour& contour) {
             if (!FontPoint(segment.points[3], end) || !AddPoint(points, end, true))
                 return false;
         }
+        ends.push_back(int32_t(points.size()) - 1);
     }
     points.pop_back();
     points.back().endOfContour = true;
+    ends.back() = start;
     return true;
 }
 
@@ -134,7 +138,7 @@ int TT_glyph::BuildFromSymbol(const SourceSymbol& symbol, const std::vector<int1
         }
         if (contour.empty())
             continue;
-        if (!AddContour(points, contour))
+        if (!AddContour(points, segmentEnds, contour))
             return TT_ERROR_BAD_TABLE_DATA;
         ++contourCount;
     }

@@ -7,6 +7,7 @@
 #include "font_fixtures.h"
 #include "font_readers.h"
 
+#include <array>
 #include <gtest/gtest.h>
 
 using namespace corvane;
@@ -72,23 +73,46 @@ double LargestHintedShift(FT_Face face, FT_UInt index) {
     return largest;
 }
 
-// The reference: a carefully hinted font's glyph under each interpreter (fonts-dejavu-core).
-constexpr const char* kReferenceFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// Largest hinted shift of the glyph of `code` in the font at `path`: under the v35, then the v40 interpreter.
+std::array<double, 2> LargestHintedShifts(const std::filesystem::path& path, FT_ULong code) {
+    std::array<double, 2> largest{};
+    for (int v = 0; v < 2; ++v) {
+        FreeTypeFace face(path, v == 0 ? 35 : 40);
+        EXPECT_TRUE(face.ok()) << path;
+        if (face.ok())
+            largest[v] = LargestHintedShift(face.face(), FT_Get_Char_Index(face.face(), code));
+    }
+    return largest;
+}
+
+// The reference: a carefully hinted font's glyph under each interpreter (fonts-dejavu-core 2.37, the
+// file of every Debian 12). Its figures show that each interpreter is the one asked for, and what a glyph
+// hinted with care is moved by.
+void MeasureReference() {
+    constexpr const char* kReferenceFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    ASSERT_TRUE(std::filesystem::exists(kReferenceFont))
+        << kReferenceFont << " is missing (fonts-dejavu-core)";
+    const std::array<double, 2> shift = LargestHintedShifts(kReferenceFont, 'X');
+    std::printf("%-34s %8.3f %8.3f\n", "reference: DejaVu Sans X", shift[0], shift[1]);
+    EXPECT_NEAR(shift[0], 1.97, 0.01);
+    EXPECT_NEAR(shift[1], 0.50, 0.01);
+}
+
+// Hinting fits the outline to the grid without moving it more than the reference font's glyph moves
+// (0.5 pixel under the v40 interpreter, which moves only vertically, and 1.97 under v35), beyond the
+// half pixel that rounding an edge may take: at most 1 and 2 pixels.
+void ExpectWithinReferenceBounds(const std::array<double, 2>& shift, const std::filesystem::path& image) {
+    EXPECT_LE(shift[0], 2.0) << image;
+    EXPECT_LE(shift[1], 1.0) << image;
+}
 
 TEST(FontCorpus, SignatureFontsMatchTheirImagesAndEveryReaderAcceptsThem) {
     const std::vector<std::filesystem::path> images = GenerateCorpus(TempPath("signature-corpus"));
     ASSERT_FALSE(images.empty());
     int fonts = 0;
-    std::printf("%-34s %7s %7s %8s %8s %6s %6s\n", "image", "IoU", "fitted", "shift35", "shift40", "forge",
+    std::printf("%-34s %8s %8s %7s %7s %6s %6s\n", "image", "shift35", "shift40", "IoU", "fitted", "forge",
                 "instr");
-    double referenceShift[2] = {};
-    for (int v = 0; v < 2; ++v) {
-        FreeTypeFace reference(kReferenceFont, v == 0 ? 35 : 40);
-        ASSERT_TRUE(reference.ok()) << kReferenceFont << " is missing (fonts-dejavu-core)";
-        referenceShift[v] = LargestHintedShift(reference.face(), FT_Get_Char_Index(reference.face(), 'X'));
-    }
-    std::printf("%-34s %7s %7s %8.3f %8.3f\n", "reference: DejaVu Sans X", "", "", referenceShift[0],
-                referenceShift[1]);
+    MeasureReference();
     for (const std::filesystem::path& imagePath : images) {
         CMonoDib image;
         ASSERT_EQ(LoadBmpFile(imagePath, image), BmpStatus::Ok) << imagePath;
@@ -112,9 +136,7 @@ TEST(FontCorpus, SignatureFontsMatchTheirImagesAndEveryReaderAcceptsThem) {
             IntersectionOverUnion(source, Rasterise(TraceAndFit(image).image, source.width, source.height));
 
         double iou = 1;
-        double largestShift[2] = {};
-        for (int v = 0; v < 2; ++v) {
-            const int version = v == 0 ? 35 : 40;
+        for (int version : {35, 40}) {
             for (int ppem : {12, 48}) {
                 const ReaderResult lint = Ftlint(font.path, ppem, version);
                 EXPECT_NE(lint.output.find("OK."), std::string::npos) << imagePath << "\n" << lint.output;
@@ -122,29 +144,43 @@ TEST(FontCorpus, SignatureFontsMatchTheirImagesAndEveryReaderAcceptsThem) {
             FreeTypeFace face(font.path, version);
             ASSERT_TRUE(face.ok());
             for (FT_ULong code : {0x20ul, 0x58ul}) {
-                const FT_UInt index = FT_Get_Char_Index(face.face(), code);
-                ASSERT_EQ(index, 4u);
-                if (v == 0)
+                ASSERT_EQ(FT_Get_Char_Index(face.face(), code), 4u);
+                if (version == 35)
                     iou = std::min(iou, IntersectionOverUnion(
                                             source, RenderAtSourceScale(face.face(), code, font.transform,
                                                                         source.width, source.height)));
-                largestShift[v] = std::max(largestShift[v], LargestHintedShift(face.face(), index));
             }
         }
-        std::printf("%-34s %7.4f %7.4f %8.3f %8.3f %6x %6u\n", imagePath.filename().c_str(), iou, fitted,
-                    largestShift[0], largestShift[1], flags, programLength);
+        const std::array<double, 2> shift = LargestHintedShifts(font.path, 'X');
+        std::printf("%-34s %8.3f %8.3f %7.4f %7.4f %6x %6u\n", imagePath.filename().c_str(), shift[0],
+                    shift[1], iou, fitted, flags, programLength);
         // The font loses at most a hundredth of the overlap the fitted curves have with the image, and
         // overlaps as well as the fitted curves must (0.95) wherever they do.
         EXPECT_GE(iou, std::min(0.95, fitted - 0.01)) << imagePath;
-        // Hinting fits the outline to the grid without moving it more than the reference font's glyph
-        // moves (0.5 pixel under the v40 interpreter, which moves only vertically, and 1.98 under v35).
-        EXPECT_LE(largestShift[0], 2.0) << imagePath;
-        EXPECT_LE(largestShift[1], 1.0) << imagePath;
+        ExpectWithinReferenceBounds(shift, imagePath);
         // Self-intersections and missing extrema come with the traced and fitted outline and the quadratic
         // pieces, too many points is FontForge's PostScript limit; nothing else may be reported.
         EXPECT_EQ(flags & ~(0x4u | kWrongDirection | 0x20u | 0x80u), 0u) << imagePath;
     }
     EXPECT_GE(fonts, 3);
+}
+
+// Long, wide signatures of hands the hinting was never tuned on: every one makes a font, hinted within
+// the same bounds.
+TEST(FontCorpus, HintedSymbolsOfEveryHandStayWithinAPixel) {
+    const std::vector<std::filesystem::path> images = GenerateHandCorpus(TempPath("hand-corpus"));
+    ASSERT_FALSE(images.empty());
+    std::printf("%-34s %8s %8s\n", "image", "shift35", "shift40");
+    MeasureReference();
+    for (const std::filesystem::path& imagePath : images) {
+        CMonoDib image;
+        ASSERT_EQ(LoadBmpFile(imagePath, image), BmpStatus::Ok) << imagePath;
+        const CorpusFont font = WriteCorpusFont(image, imagePath.stem().string());
+        ASSERT_FALSE(font.path.empty()) << imagePath << " made no font";
+        const std::array<double, 2> shift = LargestHintedShifts(font.path, 'X');
+        std::printf("%-34s %8.3f %8.3f\n", imagePath.filename().c_str(), shift[0], shift[1]);
+        ExpectWithinReferenceBounds(shift, imagePath);
+    }
 }
 
 } // namespace

@@ -179,12 +179,19 @@ std::vector<uint8_t> RenderAtSourceScale(FT_Face face, FT_ULong code, double sca
     std::vector<uint8_t> gray(size_t(width) * height);
     FT_Bitmap bitmap{};
     bitmap.rows = unsigned(height);
-    bitmap.width = unsigned(width);
     bitmap.pitch = width;
-    bitmap.buffer = gray.data();
     bitmap.num_grays = 256;
     bitmap.pixel_mode = FT_PIXEL_MODE_GRAY;
-    FT_Outline_Get_Bitmap(face->glyph->library, &outline, &bitmap);
+    // The rasteriser's pool holds a bounded number of cells per row: a long ragged stroke along a row
+    // holds more, so the glyph is drawn in strips of columns. The ink stays empty where it fails.
+    constexpr int kStrip = 256;
+    for (int left = 0; left < width; left += kStrip) {
+        bitmap.width = unsigned(std::min(kStrip, width - left));
+        bitmap.buffer = gray.data() + left;
+        if (FT_Outline_Get_Bitmap(face->glyph->library, &outline, &bitmap) != 0)
+            return ink;
+        FT_Outline_Translate(&outline, -64 * kStrip, 0);
+    }
     for (size_t i = 0; i < gray.size(); ++i)
         ink[i] = gray[i] >= 128;
     return ink;

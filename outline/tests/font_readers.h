@@ -54,7 +54,7 @@ double LargestPointDistance(const std::vector<FT_Vector>& a, const std::vector<F
 
 // The glyph of `code`, unscaled, drawn over the pixels of a `width` x `height` source image through the
 // editor's world transform (font units per pixel, origin in pixels): one byte a pixel, rows top-down, 1
-// where the glyph covers at least half the pixel.
+// where the glyph covers at least half the pixel; all 0 when FreeType cannot draw it.
 std::vector<uint8_t> RenderAtSourceScale(FT_Face face, FT_ULong code, double scaleX, double scaleY,
                                          int originX, int originY, int width, int height);
 

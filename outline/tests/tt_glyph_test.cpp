@@ -81,17 +81,21 @@ TEST(SymbolGlyph, CubicSegmentsBecomeTwoQuadraticPieces) {
                                                                {-16, 166, false},
                                                                {216, -16, false}}))
         << "coordinates truncated toward zero, doubled; the closing point dropped";
+    EXPECT_EQ(glyph.segmentEnds, (std::vector<int32_t>{4, 0})) << "the closing line ends on the start";
 }
 
-// A contour with `count` points on the line x = 100 (Zarn units) and one off it; only the first segment
-// carries the edge reference 0 in x.
+// A contour with `count` points on the line x = 100 (Zarn units) and one off it; the segments that end on
+// the line carry the edge reference 0 in x. Glyph point i is the end of segment i - 1, point 0 the end of
+// the last segment.
 SourceSymbol PointsOnAnEdge(int count, std::vector<HintCommand> hints) {
     std::vector<std::pair<float, float>> points;
     for (int i = 0; i < count; ++i)
         points.emplace_back(100.f, float(100 + 10 * i));
     points.emplace_back(400.f, 300.f);
     SourceSymbol symbol = SymbolOf({Polygon(points)});
-    symbol.contours[0][0].edgeRef[0] = 0;
+    for (SourceSegment& segment : symbol.contours[0])
+        if (segment.points[3].x == 100.f)
+            segment.edgeRef[0] = 0;
     symbol.hints[0] = std::move(hints);
     return symbol;
 }
@@ -104,11 +108,26 @@ Bytes ProgramOf(const SourceSymbol& symbol) {
 
 TEST(GlyphProgram, AnchorAndAlignAZone) {
     EXPECT_EQ(ProgramOf(PointsOnAnEdge(3, {{0, -1, 0, -1, -1}})),
-              (Bytes{0x18, 0x01, 0xB8, 0, 0, 0x2F, 0xB8, 0, 1, 0x3C, 0xB8, 0, 2, 0x3C, 0x00, 0x30, 0x31}));
+              (Bytes{0x18, 0x01, 0xB8, 0, 1, 0x2F, 0xB8, 0, 2, 0x3C, 0xB8, 0, 0, 0x3C, 0x00, 0x30, 0x31}))
+        << "the zone lists the edge's segment ends in the contour's order";
 
     const Bytes capped = ProgramOf(PointsOnAnEdge(40, {{0, -1, 0, -1, -1}}));
     ASSERT_EQ(capped.size(), 2 + 4 + 31 * 4 + 3u) << "a zone keeps its first 32 points";
-    EXPECT_EQ(Bytes(capped.end() - 7, capped.end()), (Bytes{0xB8, 0, 31, 0x3C, 0x00, 0x30, 0x31}));
+    EXPECT_EQ(Bytes(capped.end() - 7, capped.end()), (Bytes{0xB8, 0, 32, 0x3C, 0x00, 0x30, 0x31}));
+}
+
+TEST(GlyphProgram, AZoneHoldsOnlyThePointsOfItsOwnEdge) {
+    // Two squares side by side, their bottoms at the same height but on edges of their own (0 and 1 in
+    // y): hinting the left one's bottom leaves the right one's points to their own edge.
+    SourceSymbol symbol = SymbolOf({Polygon({{100, 100}, {100, 300}, {300, 300}, {300, 100}}),
+                                    Polygon({{500, 100}, {500, 300}, {700, 300}, {700, 100}})});
+    for (int16_t edge : {0, 1})
+        for (SourceSegment& segment : symbol.contours[size_t(edge)])
+            if (segment.points[3].y == 100.f)
+                segment.edgeRef[1] = edge;
+    symbol.hints[1] = {{0, -1, 0, -1, -1}};
+    EXPECT_EQ(ProgramOf(symbol), (Bytes{0x18, 0x01, 0x00, 0xB8, 0, 3, 0x2F, 0xB8, 0, 0, 0x3C, 0x30, 0x31}))
+        << "anchor (300, 100) and align (100, 100); (500, 100) and (700, 100) untouched";
 }
 
 TEST(GlyphProgram, CommandsOnEdgesWithoutPointsDoNothing) {
@@ -132,13 +151,15 @@ TEST(GlyphProgram, CommandsOnEdgesWithoutPointsDoNothing) {
 TEST(GlyphProgram, StemsLookUpTheCvt) {
     // Two edges 400 font units apart; the cvt holds 400 at index 1.
     SourceSymbol symbol = SymbolOf({Polygon({{100, 100}, {100, 300}, {300, 300}, {300, 100}})});
-    symbol.contours[0][0].edgeRef[0] = 0; // ends at x 100
-    symbol.contours[0][2].edgeRef[0] = 1; // ends at x 300
+    symbol.contours[0][0].edgeRef[0] = 0; // ends at x 100: point 1
+    symbol.contours[0][1].edgeRef[0] = 1; // ends at x 300: point 2
+    symbol.contours[0][2].edgeRef[0] = 1; // point 3
+    symbol.contours[0][3].edgeRef[0] = 0; // point 0
     symbol.hints[0] = {{1, 0, 1, -1, -1}, {1, -1, 10, -1, -1}};
     TT_glyph glyph;
     ASSERT_EQ(glyph.BuildFromSymbol(symbol, {-400, 400}, nullptr), 0);
     EXPECT_EQ(glyph.program,
-              (Bytes{0x18, 0x01, 0xB8, 0,    0,    0x10, // SRP0 on the first point of edge 0 (x 200)
+              (Bytes{0x18, 0x01, 0xB8, 0,    1,    0x10, // SRP0 on the first point of edge 0 (x 200)
                      0xB9, 0,    2,    0,    1,    0xFD, // MIRP point 2 (x 600) by cvt 1
                      0xB8, 0,    3,    0x3C,             // align the other point of the zone
                      0xB9, 0,    2,    0xFF, 0xFF, 0x3F, // no cvt entry for 600: MIAP with entry -1
@@ -153,8 +174,10 @@ TEST(GlyphProgram, StemsLookUpTheCvt) {
 TEST(GlyphProgram, LinksKeepTheirDrawnDistance) {
     // Edges 0 (x 100) and 1 (x 300); edge 1 placed from edge 0 by each kind of link.
     SourceSymbol symbol = SymbolOf({Polygon({{100, 100}, {100, 300}, {300, 300}, {300, 100}})});
-    symbol.contours[0][0].edgeRef[0] = 0;
-    symbol.contours[0][2].edgeRef[0] = 1;
+    for (size_t s : {0, 3})
+        symbol.contours[0][s].edgeRef[0] = 0;
+    for (size_t s : {1, 2})
+        symbol.contours[0][s].edgeRef[0] = 1;
     const std::pair<HintCommand, uint8_t> links[] = {
         {{1, 0, 3, -1, -1}, 0xD1}, // stem side: MDRP[rp0, black], neither rounded nor held to a minimum
         {{1, 0, 4, -1, -1}, 0xD1},
@@ -165,7 +188,7 @@ TEST(GlyphProgram, LinksKeepTheirDrawnDistance) {
         symbol.hints[0] = {command};
         TT_glyph glyph;
         ASSERT_EQ(glyph.BuildFromSymbol(symbol, {}, nullptr), 0);
-        EXPECT_EQ(glyph.program, (Bytes{0x18, 0x01, 0xB8, 0, 0, 0x10, 0xB8, 0, 2, opcode, 0xB8, 0, 3, 0x3C,
+        EXPECT_EQ(glyph.program, (Bytes{0x18, 0x01, 0xB8, 0, 1, 0x10, 0xB8, 0, 2, opcode, 0xB8, 0, 3, 0x3C,
                                         0x00, 0x30, 0x31}))
             << "type " << command.type;
     }

@@ -33,6 +33,8 @@ protected:
         frame->ShowWindow(SW_SHOWMAXIMIZED);
         frame->GetSafeWidget()->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(Window()));
+        // A display hands the focus over when it gets round to it, later under load.
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Window()));
     }
     void TearDown() override {
         // The pointer's buttons as the test helpers remember them are left up for the next test.
@@ -394,7 +396,7 @@ TEST_F(WindowInput, ClosingTheProgressWindowGivesTheMainWindowBackItsKeys) {
     frame->OpenVectorizeProgress();
     QCoreApplication::processEvents();
     frame->CloseVectorizeProgress();
-    QCoreApplication::processEvents();
+    QTest::qWaitFor([&] { return QApplication::activeWindow() == frame->GetSafeWidget(); }, 2000);
     EXPECT_EQ(QApplication::activeWindow(), frame->GetSafeWidget());
 }
 

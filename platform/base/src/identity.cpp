@@ -13,9 +13,12 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <mutex>
+#include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -32,17 +35,32 @@ bool fitsIn(const std::string& text, LPSTR buffer, DWORD size) {
     return true;
 }
 
-std::string loginName() {
+std::string lookUpLoginName(uid_t user) {
     passwd entry{};
     passwd* found = nullptr;
     std::vector<char> buffer(16384);
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found)
+    if (getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) == 0 && found)
         return found->pw_name;
     for (const char* variable : {"USER", "LOGNAME"}) {
         if (const char* value = std::getenv(variable))
             return value;
     }
     return {};
+}
+
+// The effective user's name, looked up once per user: the lookup reads the password database, and every
+// Security object and history entry asks for the name.
+std::string loginName() {
+    struct Known {
+        std::mutex mutex;
+        std::optional<std::pair<uid_t, std::string>> name;
+    };
+    static auto* known = new Known; // outlives statics whose destructors may still ask
+    const uid_t user = geteuid();
+    std::lock_guard lock(known->mutex);
+    if (!known->name || known->name->first != user)
+        known->name.emplace(user, lookUpLoginName(user));
+    return known->name->second;
 }
 
 } // namespace

@@ -379,3 +379,7 @@ LONG RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameSize
         return copyOut(value->data, data, dataSize);
     });
 }
+
+LONG corvane::ReadRegistryStamp(RegistryStamp& stamp) {
+    return Store::instance().readStamp(stamp);
+}

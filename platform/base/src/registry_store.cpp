@@ -69,11 +69,15 @@ void check(int code) {
         throw DbError{win32Code(code)};
 }
 
-// One prepared statement, finalized on scope exit.
+// A statement of the connection's, borrowed for one use: reset, its parameters cleared, when the use ends,
+// so that it holds no read lock and no bytes of the caller's.
 class Statement {
 public:
-    Statement(sqlite3* db, const char* sql) { check(sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr)); }
-    ~Statement() { sqlite3_finalize(stmt_); }
+    explicit Statement(sqlite3_stmt* stmt) : stmt_(stmt) {}
+    ~Statement() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
@@ -99,12 +103,8 @@ public:
     }
 
 private:
-    sqlite3_stmt* stmt_ = nullptr;
+    sqlite3_stmt* stmt_;
 };
-
-void exec(sqlite3* db, const char* sql) {
-    check(sqlite3_exec(db, sql, nullptr, nullptr, nullptr));
-}
 
 // Now as a FILETIME count (100 ns since 1601).
 int64_t fileTimeNow() {
@@ -192,6 +192,7 @@ void Store::open() {
         throw DbError{win32Code(ready)};
     }
     db_ = db;
+    ++opened_;
     // Closing at exit folds the write-ahead log back into the database file.
     static const bool closesAtExit = std::atexit([] { Store::instance().close(); }) == 0;
     (void)closesAtExit;
@@ -199,8 +200,25 @@ void Store::open() {
 
 void Store::close() {
     std::lock_guard lock(storeMutex());
+    for (auto& [sql, stmt] : statements_)
+        sqlite3_finalize(stmt);
+    statements_.clear();
     sqlite3_close(db_);
     db_ = nullptr;
+}
+
+sqlite3_stmt* Store::prepared(const std::string& sql) {
+    const auto found = statements_.find(sql);
+    if (found != statements_.end())
+        return found->second;
+    sqlite3_stmt* stmt = nullptr;
+    if (const int code = sqlite3_prepare_v3(db_, sql.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr);
+        code != SQLITE_OK) {
+        sqlite3_finalize(stmt);
+        throw DbError{win32Code(code)};
+    }
+    statements_.emplace(sql, stmt);
+    return stmt;
 }
 
 LONG Store::read(const std::function<LONG()>& work) {
@@ -214,14 +232,16 @@ LONG Store::run(bool writing, const std::function<LONG()>& work) {
     std::lock_guard lock(storeMutex());
     try {
         open();
+        if (writing)
+            ++writes_;
         // A writer takes the write lock at once, so it waits its turn instead of failing mid-way.
-        exec(db_, writing ? "BEGIN IMMEDIATE" : "BEGIN");
+        Statement(prepared(writing ? "BEGIN IMMEDIATE" : "BEGIN")).step();
     } catch (const DbError& error) {
         return error.code;
     }
     try {
         const LONG result = work();
-        exec(db_, "COMMIT");
+        Statement(prepared("COMMIT")).step();
         return result;
     } catch (const DbError& error) {
         sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -229,56 +249,70 @@ LONG Store::run(bool writing, const std::function<LONG()>& work) {
     }
 }
 
+LONG Store::readStamp(RegistryStamp& stamp) {
+    std::lock_guard lock(storeMutex());
+    try {
+        open();
+        // A statement of its own is a read transaction of its own: no BEGIN and COMMIT around it.
+        Statement s(prepared("PRAGMA data_version"));
+        s.step();
+        stamp = RegistryStamp{opened_, writes_, s.integer(0)};
+        return ERROR_SUCCESS;
+    } catch (const DbError& error) {
+        return error.code;
+    }
+}
+
 bool Store::exists(KeyId key) {
-    Statement s(db_, "SELECT 1 FROM keys WHERE id = ?");
+    Statement s(prepared("SELECT 1 FROM keys WHERE id = ?"));
     return s.bind(1, key).step();
 }
 
 std::optional<KeyId> Store::child(KeyId parent, std::string_view name) {
-    Statement s(db_, "SELECT id FROM keys WHERE parent = ? AND fold = ?");
+    Statement s(prepared("SELECT id FROM keys WHERE parent = ? AND fold = ?"));
     if (!s.bind(1, parent).bind(2, upperAnsi(name)).step())
         return std::nullopt;
     return s.integer(0);
 }
 
 KeyId Store::addChild(KeyId parent, std::string_view name) {
-    Statement s(db_, "INSERT INTO keys(parent, name, fold, written) VALUES (?, ?, ?, ?)");
+    Statement s(prepared("INSERT INTO keys(parent, name, fold, written) VALUES (?, ?, ?, ?)"));
     s.bind(1, parent).bind(2, name).bind(3, upperAnsi(name)).bind(4, fileTimeNow()).step();
     return sqlite3_last_insert_rowid(db_);
 }
 
 bool Store::hasChildren(KeyId key) {
-    Statement s(db_, "SELECT 1 FROM keys WHERE parent = ? LIMIT 1");
+    Statement s(prepared("SELECT 1 FROM keys WHERE parent = ? LIMIT 1"));
     return s.bind(1, key).step();
 }
 
 std::optional<std::pair<KeyId, std::string>> Store::childAt(KeyId parent, DWORD index) {
-    Statement s(db_, "SELECT id, name FROM keys WHERE parent = ? ORDER BY fold LIMIT 1 OFFSET ?");
+    Statement s(prepared("SELECT id, name FROM keys WHERE parent = ? ORDER BY fold LIMIT 1 OFFSET ?"));
     if (!s.bind(1, parent).bind(2, int64_t(index)).step())
         return std::nullopt;
     return std::pair{s.integer(0), s.bytes(1)};
 }
 
 FILETIME Store::lastWritten(KeyId key) {
-    Statement s(db_, "SELECT written FROM keys WHERE id = ?");
+    Statement s(prepared("SELECT written FROM keys WHERE id = ?"));
     const auto time = s.bind(1, key).step() ? uint64_t(s.integer(0)) : 0;
     return FILETIME{DWORD(time), DWORD(time >> 32)};
 }
 
 void Store::touch(KeyId key) {
-    Statement s(db_, "UPDATE keys SET written = ? WHERE id = ?");
+    Statement s(prepared("UPDATE keys SET written = ? WHERE id = ?"));
     s.bind(1, fileTimeNow()).bind(2, key).step();
 }
 
 std::optional<StoredValue> Store::value(KeyId key, std::string_view name) {
-    Statement s(db_, "SELECT name, type, data FROM vals WHERE key = ? AND fold = ?");
+    Statement s(prepared("SELECT name, type, data FROM vals WHERE key = ? AND fold = ?"));
     if (!s.bind(1, key).bind(2, upperAnsi(name)).step())
         return std::nullopt;
     return StoredValue{s.bytes(0), DWORD(s.integer(1)), s.bytes(2)};
 }
 
 std::optional<StoredValue> Store::valueAt(KeyId key, DWORD index) {
-    Statement s(db_, "SELECT name, type, data FROM vals WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?");
+    Statement s(prepared("SELECT name, type, data FROM vals WHERE key = ? ORDER BY id LIMIT 1 OFFSET ?"));
     if (!s.bind(1, key).bind(2, int64_t(index)).step())
         return std::nullopt;
     return StoredValue{s.bytes(0), DWORD(s.integer(1)), s.bytes(2)};
@@ -286,14 +320,14 @@ std::optional<StoredValue> Store::valueAt(KeyId key, DWORD index) {
 
 void Store::setValue(KeyId key, std::string_view name, DWORD type, std::string_view data) {
     // An existing value keeps its name and its place in the enumeration.
-    Statement s(db_, "INSERT INTO vals(key, name, fold, type, data) VALUES (?, ?, ?, ?, ?) "
-                     "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data");
+    Statement s(prepared("INSERT INTO vals(key, name, fold, type, data) VALUES (?, ?, ?, ?, ?) "
+                         "ON CONFLICT(key, fold) DO UPDATE SET type = excluded.type, data = excluded.data"));
     s.bind(1, key).bind(2, name).bind(3, upperAnsi(name)).bind(4, int64_t(type)).bind(5, data).step();
     touch(key);
 }
 
 bool Store::deleteValue(KeyId key, std::string_view name) {
-    Statement s(db_, "DELETE FROM vals WHERE key = ? AND fold = ?");
+    Statement s(prepared("DELETE FROM vals WHERE key = ? AND fold = ?"));
     s.bind(1, key).bind(2, upperAnsi(name)).step();
     if (sqlite3_changes(db_) == 0)
         return false;
@@ -305,9 +339,9 @@ void Store::deleteTree(KeyId key, bool keepKey) {
     constexpr const char* kBelow =
         "WITH RECURSIVE below(id) AS (SELECT id FROM keys WHERE parent = ?1 "
         "UNION ALL SELECT keys.id FROM keys JOIN below ON keys.parent = below.id) ";
-    Statement values(db_, (std::string(kBelow) + "DELETE FROM vals WHERE key IN below OR key = ?1").c_str());
+    Statement values(prepared(std::string(kBelow) + "DELETE FROM vals WHERE key IN below OR key = ?1"));
     values.bind(1, key).step();
-    Statement keys(db_, (std::string(kBelow) + "DELETE FROM keys WHERE id IN below OR id = ?2").c_str());
+    Statement keys(prepared(std::string(kBelow) + "DELETE FROM keys WHERE id IN below OR id = ?2"));
     keys.bind(1, key).bind(2, keepKey ? -1 : key).step();
     if (keepKey)
         touch(key);

@@ -2,17 +2,19 @@
 // processes sharing the file never lose each other's writes.
 #pragma once
 
-#include "corvane/base/types.h"
+#include "corvane/base/registry.h"
 
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 struct sqlite3;
+struct sqlite3_stmt;
 
 namespace corvane::registry {
 
@@ -37,6 +39,9 @@ public:
     // code instead of the work's result.
     LONG read(const std::function<LONG()>& work);
     LONG write(const std::function<LONG()>& work);
+
+    // The registry's stamp, read in a transaction of its own.
+    LONG readStamp(RegistryStamp& stamp);
 
     // The following run only inside read() or write().
     bool exists(KeyId key);
@@ -63,8 +68,15 @@ private:
     LONG run(bool writing, const std::function<LONG()>& work);
     void open();
     void touch(KeyId key);
+    // The connection's statement for `sql`, prepared on first use and kept until the database closes.
+    sqlite3_stmt* prepared(const std::string& sql);
 
     sqlite3* db_ = nullptr;
+    std::unordered_map<std::string, sqlite3_stmt*> statements_;
+    // How often a database was opened, and a write begun on it, in this process: SQLite's own data version
+    // counts only the writes of other connections.
+    uint64_t opened_ = 0;
+    uint64_t writes_ = 0;
 };
 
 } // namespace corvane::registry

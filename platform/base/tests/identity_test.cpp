@@ -6,8 +6,10 @@
 #include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <regex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -31,6 +33,27 @@ TEST(Names, UserNameReportsTheSizeItNeeds) {
     ASSERT_TRUE(GetUserNameA(name.data(), &given));
     EXPECT_EQ(given, size); // with the NUL
     EXPECT_EQ(std::strlen(name.c_str()), size - 1);
+}
+
+// The name is the effective user's, also after the process has changed user (as only root may).
+TEST(Names, UserNameFollowsTheEffectiveUser) {
+    if (geteuid() != 0)
+        GTEST_SKIP() << "changing the effective user takes root";
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const uid_t other = nobody->pw_uid;
+    const std::string otherName = nobody->pw_name;
+    const auto userName = [] {
+        char name[256] = {};
+        DWORD size = sizeof name;
+        return GetUserNameA(name, &size) ? std::string(name) : std::string();
+    };
+    const std::string own = userName();
+    ASSERT_EQ(seteuid(other), 0);
+    const std::string asOther = userName();
+    ASSERT_EQ(seteuid(0), 0);
+    EXPECT_EQ(asOther, otherName);
+    EXPECT_EQ(userName(), own);
 }
 
 TEST(Names, ComputerNameIsShortAndUpperCase) {

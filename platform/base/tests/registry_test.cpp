@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -333,6 +334,47 @@ TEST(Registry, DeleteTreeWithoutSubkeyEmptiesTheKey) {
     EXPECT_TRUE(subkeys(key).empty());
     EXPECT_TRUE(valueNames(key).empty());
     EXPECT_EQ(setDword(key, "still usable", 1), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+// A stamp stays while the registry is only read and moves with every write, whoever makes it: this
+// process, another connection to the database (as another process has), or a database opened anew.
+TEST(Registry, TheStampMovesWithEveryWriteWhoeverMakesIt) {
+    const std::string configured = std::getenv("CORVANE_REGISTRY");
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Stamped", &key), ERROR_SUCCESS);
+    const auto elsewhere = [&](const char* sql) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(configured.c_str(), &db), SQLITE_OK);
+        sqlite3_busy_timeout(db, 10000);
+        EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        bool moves;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false},
+        {"a value read", [&] { queryString(key, "Value"); }, false},
+        {"a value set here", [&] { setString(key, "Value", "here"); }, true},
+        {"a value deleted here", [&] { RegDeleteValueA(key, "Value"); }, true},
+        {"a write by another connection",
+         [&] { elsewhere("UPDATE keys SET written = written + 1 WHERE id = 2"); }, true},
+        {"the database closed and opened again", [&] { reopenAt(configured); }, true},
+        {"another database opened in its place",
+         [&] { reopenAt((fs::path(std::getenv("TMPDIR")) / "stamped.db").string()); }, true},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        corvane::RegistryStamp before, after;
+        ASSERT_EQ(corvane::ReadRegistryStamp(before), ERROR_SUCCESS);
+        row.act();
+        ASSERT_EQ(corvane::ReadRegistryStamp(after), ERROR_SUCCESS);
+        EXPECT_EQ(before != after, row.moves);
+    }
+    reopenAt(configured);
     RegCloseKey(key);
 }
 

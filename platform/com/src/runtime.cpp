@@ -3,6 +3,7 @@
 // object another process offers, else the registered program started to offer it.
 #include "corvane/com/runtime.h"
 
+#include "class_servers.h"
 #include "corvane/base/clock.h"
 #include "corvane/base/files.h"
 #include "corvane/base/module.h"
@@ -170,9 +171,7 @@ HRESULT CoGetClassObject(REFCLSID clsid, DWORD context, LPVOID, REFIID riid, LPV
             return hr;
         }
     }
-    const auto path = (context & CLSCTX_INPROC_SERVER)
-                          ? corvane::readDefaultValue(HKEY_CLASSES_ROOT, classKey(clsid) + "\\InprocServer32")
-                          : std::nullopt;
+    const auto path = (context & CLSCTX_INPROC_SERVER) ? corvane::inprocServerPath(clsid) : std::nullopt;
     if (!path || path->empty())
         return (context & CLSCTX_LOCAL_SERVER) ? localServerObject(clsid, riid, object) : REGDB_E_CLASSNOTREG;
     GetClassObjectFunction getClassObject = nullptr;

@@ -7,6 +7,7 @@
 #include "run_program.h"
 #include "test_server_interface.h"
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -109,6 +110,50 @@ TEST_F(ServerTest, RegistersIsCreatedByClassCountsAndUnregistersCleanly) {
     EXPECT_EQ(
         CoCreateInstance(CLSID_TestCounter, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, gone.putVoid()),
         REGDB_E_CLASSNOTREG);
+}
+
+// Where a class's server is comes from the registry as it is now: a class moved to another module, or no
+// longer registered, by this process or by another, is never created from the module it had.
+TEST_F(ServerTest, AClassMovedOrUnregisteredIsLookedUpAnew) {
+    ASSERT_EQ(regsvr32({"/s", TEST_SERVER_PATH}), 0);
+    const std::string key = "CLSID\\{5E1A0C01-7B2D-4C3E-9F40-5162738495A6}\\InprocServer32";
+    const std::string moved = "/nonexistent/moved-server.so";
+    const auto setHere = [&](const std::string& path) {
+        ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, key.c_str(), REG_SZ, path.c_str(), 0), ERROR_SUCCESS);
+    };
+    const auto setElsewhere = [&](const std::string& path) {
+        ASSERT_EQ(
+            corvane::testing::runProgram({CORVANE_REG_TOOL, "set", "HKCR\\" + key, "@", "sz", path}).exitCode,
+            0);
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        HRESULT created;
+    };
+    const Step steps[] = {
+        {"registered", [] {}, S_OK},
+        {"moved by this process", [&] { setHere(moved); }, CO_E_DLLNOTFOUND},
+        {"moved back by another process", [&] { setElsewhere(TEST_SERVER_PATH); }, S_OK},
+        {"moved again by another process", [&] { setElsewhere(moved); }, CO_E_DLLNOTFOUND},
+        {"moved back by this process", [&] { setHere(TEST_SERVER_PATH); }, S_OK},
+        {"unregistered by another process",
+         [] {
+             ASSERT_EQ(regsvr32({"/u", "/s", TEST_SERVER_PATH}), 0);
+         },
+         REGDB_E_CLASSNOTREG},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.change();
+        // Twice: the second creation finds what the first one looked up.
+        for (int time = 0; time < 2; ++time) {
+            ComPtr<IUnknown> object;
+            EXPECT_EQ(CoCreateInstance(CLSID_TestCounter, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown,
+                                       object.putVoid()),
+                      step.created);
+        }
+    }
 }
 
 TEST(Regsvr32, ExitCodesSayWhatFailed) {

@@ -1,12 +1,16 @@
 #include "rsa_key.h"
 
 #include <algorithm>
+#include <array>
+#include <map>
+#include <mutex>
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/param_build.h>
 #include <openssl/rsa.h>
+#include <optional>
 
 namespace corvane::crypto {
 
@@ -47,20 +51,8 @@ PkeyCtx contextFor(EVP_PKEY* key) {
     return PkeyCtx(EVP_PKEY_CTX_new_from_pkey(nullptr, key, nullptr));
 }
 
-} // namespace
-
-RsaKey::~RsaKey() {
-    EVP_PKEY_free(key_);
-}
-
-std::shared_ptr<const RsaKey> RsaKey::generate() {
-    EVP_PKEY* key = EVP_RSA_gen(kGeneratedRsaBits);
-    if (!key)
-        return nullptr;
-    return std::shared_ptr<const RsaKey>(new RsaKey(key, true));
-}
-
-std::shared_ptr<const RsaKey> RsaKey::fromBlob(const RsaBlob& blob) {
+// The OpenSSL key of a blob's numbers; null when they do not make a key.
+EVP_PKEY* pkeyFromBlob(const RsaBlob& blob) {
     const bool withPrivate = blob.header.type == PRIVATEKEYBLOB;
     std::unique_ptr<OSSL_PARAM_BLD, decltype(&OSSL_PARAM_BLD_free)> build(OSSL_PARAM_BLD_new(),
                                                                           OSSL_PARAM_BLD_free);
@@ -93,7 +85,80 @@ std::shared_ptr<const RsaKey> RsaKey::fromBlob(const RsaBlob& blob) {
         EVP_PKEY_fromdata(ctx.get(), &key, withPrivate ? EVP_PKEY_KEYPAIR : EVP_PKEY_PUBLIC_KEY,
                           params.get()) <= 0)
         return nullptr;
-    return std::shared_ptr<const RsaKey>(new RsaKey(key, withPrivate));
+    return key;
+}
+
+using Digest = std::array<BYTE, 32>;
+
+// A digest of whether `blob` is private and of every number it holds: keys of equal digests are one key.
+std::optional<Digest> digestOf(const RsaBlob& blob) {
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), EVP_MD_CTX_free);
+    bool ok = ctx && EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) == 1;
+    const auto add = [&](std::span<const BYTE> bytes) {
+        const DWORD length = DWORD(bytes.size());
+        ok = ok && EVP_DigestUpdate(ctx.get(), &length, sizeof length) == 1 &&
+             EVP_DigestUpdate(ctx.get(), bytes.data(), bytes.size()) == 1;
+    };
+    const BYTE type = blob.header.type;
+    add({&type, 1});
+    add({reinterpret_cast<const BYTE*>(&blob.publicExponent), sizeof blob.publicExponent});
+    for (const auto& number : {blob.modulus, blob.privateExponent, blob.prime1, blob.prime2, blob.exponent1,
+                               blob.exponent2, blob.coefficient})
+        add(number);
+    Digest digest{};
+    unsigned size = 0;
+    if (!ok || EVP_DigestFinal_ex(ctx.get(), digest.data(), &size) != 1 || size != digest.size())
+        return std::nullopt;
+    return digest;
+}
+
+// The keys made from blobs, by digest, for as long as anyone holds them: a key set imported into several
+// containers at once (a file tried and then taken, an inkmark opened again) is one OpenSSL key, whose
+// precomputations for private operations (blinding, Montgomery forms) are made once. Only digests are
+// kept here; a key still goes with its last holder.
+struct LiveKeys {
+    std::mutex mutex;
+    std::map<Digest, std::weak_ptr<const RsaKey>> keys;
+};
+
+LiveKeys& liveKeys() {
+    static auto* keys = new LiveKeys; // outlives containers released while statics go
+    return *keys;
+}
+
+} // namespace
+
+RsaKey::~RsaKey() {
+    EVP_PKEY_free(key_);
+}
+
+std::shared_ptr<const RsaKey> RsaKey::generate() {
+    EVP_PKEY* key = EVP_RSA_gen(kGeneratedRsaBits);
+    if (!key)
+        return nullptr;
+    return std::shared_ptr<const RsaKey>(new RsaKey(key, true));
+}
+
+std::shared_ptr<const RsaKey> RsaKey::fromBlob(const RsaBlob& blob) {
+    const auto digest = digestOf(blob);
+    auto& live = liveKeys();
+    if (digest) {
+        std::lock_guard lock(live.mutex);
+        if (const auto found = live.keys.find(*digest); found != live.keys.end()) {
+            if (auto key = found->second.lock())
+                return key;
+        }
+    }
+    EVP_PKEY* pkey = pkeyFromBlob(blob);
+    if (!pkey)
+        return nullptr;
+    std::shared_ptr<const RsaKey> key(new RsaKey(pkey, blob.header.type == PRIVATEKEYBLOB));
+    if (digest) {
+        std::lock_guard lock(live.mutex);
+        std::erase_if(live.keys, [](const auto& entry) { return entry.second.expired(); });
+        live.keys[*digest] = key;
+    }
+    return key;
 }
 
 std::shared_ptr<const RsaKey> RsaKey::fromPkey(EVP_PKEY* key) {
@@ -110,22 +175,32 @@ DWORD RsaKey::bits() const {
     return DWORD(EVP_PKEY_get_bits(key_));
 }
 
+const RsaKey::PublicNumbers& RsaKey::publicNumbers() const {
+    std::call_once(publicRead_, [this] {
+        BIGNUM* rawExponent = nullptr;
+        if (!EVP_PKEY_get_bn_param(key_, OSSL_PKEY_PARAM_RSA_E, &rawExponent))
+            return;
+        Bignum exponent(rawExponent);
+        if (BN_num_bits(exponent.get()) > 32 ||
+            !numberToLittleEndian(key_, OSSL_PKEY_PARAM_RSA_N, rsaModulusBytes(bits()), public_.modulus))
+            return;
+        public_.exponent = DWORD(BN_get_word(exponent.get()));
+        public_.ok = true;
+    });
+    return public_;
+}
+
 std::vector<BYTE> RsaKey::toBlob(BYTE blobType, ALG_ID keyAlg) const {
     const bool withPrivate = blobType == PRIVATEKEYBLOB;
     if (withPrivate && !hasPrivate_)
         return {};
-    BIGNUM* rawExponent = nullptr;
-    if (!EVP_PKEY_get_bn_param(key_, OSSL_PKEY_PARAM_RSA_E, &rawExponent))
-        return {};
-    Bignum exponent(rawExponent);
-    if (BN_num_bits(exponent.get()) > 32)
+    const PublicNumbers& numbers = publicNumbers();
+    if (!numbers.ok)
         return {};
     const DWORD bitLength = bits();
     const size_t full = rsaModulusBytes(bitLength);
     const size_t half = rsaHalfBytes(bitLength);
-    std::vector<BYTE> n, p, q, dp, dq, qinv, d;
-    if (!numberToLittleEndian(key_, OSSL_PKEY_PARAM_RSA_N, full, n))
-        return {};
+    std::vector<BYTE> p, q, dp, dq, qinv, d;
     if (withPrivate && !(numberToLittleEndian(key_, OSSL_PKEY_PARAM_RSA_FACTOR1, half, p) &&
                          numberToLittleEndian(key_, OSSL_PKEY_PARAM_RSA_FACTOR2, half, q) &&
                          numberToLittleEndian(key_, OSSL_PKEY_PARAM_RSA_EXPONENT1, half, dp) &&
@@ -136,8 +211,8 @@ std::vector<BYTE> RsaKey::toBlob(BYTE blobType, ALG_ID keyAlg) const {
     RsaBlob blob;
     blob.header = {blobType, CUR_BLOB_VERSION, 0, keyAlg};
     blob.bitLength = bitLength;
-    blob.publicExponent = DWORD(BN_get_word(exponent.get()));
-    blob.modulus = n;
+    blob.publicExponent = numbers.exponent;
+    blob.modulus = numbers.modulus;
     blob.prime1 = p;
     blob.prime2 = q;
     blob.exponent1 = dp;

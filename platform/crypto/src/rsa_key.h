@@ -5,6 +5,7 @@
 #include "key_blobs.h"
 
 #include <memory>
+#include <mutex>
 #include <span>
 #include <vector>
 
@@ -17,7 +18,8 @@ class RsaKey {
 public:
     // A new pair of kGeneratedRsaBits, or null when OpenSSL fails.
     static std::shared_ptr<const RsaKey> generate();
-    // The key of a parsed blob; null when the numbers do not make a key.
+    // The key of a parsed blob: the one the process holds already for the same numbers, if any; null when
+    // the numbers do not make a key.
     static std::shared_ptr<const RsaKey> fromBlob(const RsaBlob& blob);
     // The RSA key `key` holds (with a reference of its own), private when it has the private exponent;
     // null for a key of another kind.
@@ -43,10 +45,23 @@ public:
     HRESULT decrypt(std::span<const BYTE> cipher, std::vector<BYTE>& plain) const;
 
 private:
+    // The public exponent, and the modulus as a blob's little-endian bytes; `ok` false when the exponent
+    // does not fit a DWORD or a number cannot be read.
+    struct PublicNumbers {
+        bool ok = false;
+        DWORD exponent = 0;
+        std::vector<BYTE> modulus;
+    };
+
     RsaKey(evp_pkey_st* key, bool hasPrivate) : key_(key), hasPrivate_(hasPrivate) {}
+    // Read from OpenSSL on first use only: a key never changes, and every check of a container's key
+    // against a key set exports its public blob.
+    const PublicNumbers& publicNumbers() const;
 
     evp_pkey_st* key_;
     bool hasPrivate_;
+    mutable std::once_flag publicRead_;
+    mutable PublicNumbers public_;
 };
 
 inline constexpr int kGeneratedRsaBits = 2048;

@@ -88,6 +88,28 @@ TEST(CryptoKeyBlobs, PrivateHalfLeavesOnlyAnExportableKey) {
         CryptDestroyKey(k);
 }
 
+// A key imported while the same key lives elsewhere in the process serves both containers; a public blob of
+// that key never brings its private half along.
+TEST(CryptoKeyBlobs, APublicBlobNeverBringsThePrivateHalfOfAKeyHeldElsewhere) {
+    TemporaryProvider owner, again, publicOnly;
+    HCRYPTKEY pair = 0;
+    ASSERT_TRUE(CryptGenKey(owner.get(), AT_KEYEXCHANGE, CRYPT_EXPORTABLE, &pair));
+    const auto priv = exportKey(pair, 0, PRIVATEKEYBLOB);
+    const auto pub = exportKey(pair, 0, PUBLICKEYBLOB);
+    const HCRYPTKEY first = importKey(owner.get(), priv, 0, CRYPT_EXPORTABLE);
+    const HCRYPTKEY second = importKey(again.get(), priv, 0, CRYPT_EXPORTABLE);
+    EXPECT_EQ(exportKey(second, 0, PRIVATEKEYBLOB), priv);
+
+    const HCRYPTKEY onlyPublic = importKey(publicOnly.get(), pub, 0, CRYPT_EXPORTABLE);
+    EXPECT_EQ(exportKey(onlyPublic, 0, PUBLICKEYBLOB), pub);
+    DWORD size = 0;
+    EXPECT_FALSE(CryptExportKey(onlyPublic, 0, PRIVATEKEYBLOB, 0, nullptr, &size));
+    HCRYPTKEY held = 0;
+    EXPECT_FALSE(CryptGetUserKey(publicOnly.get(), AT_KEYEXCHANGE, &held));
+    for (HCRYPTKEY key : {pair, first, second, onlyPublic})
+        CryptDestroyKey(key);
+}
+
 TEST(CryptoKeyBlobs, ExportSizeQueryAndShortBuffer) {
     TemporaryProvider prov;
     HCRYPTKEY key = 0;

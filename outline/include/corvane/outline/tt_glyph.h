@@ -24,6 +24,8 @@ public:
     int32_t yMin = 0;
     int contourCount = 0;
     std::vector<GlyphPoint> points;
+    // The index in `points` of each segment's end point, the symbol's contours and segments in order.
+    std::vector<int32_t> segmentEnds;
     std::vector<uint8_t> program;
 
     // Glyph 0: a hollow box.

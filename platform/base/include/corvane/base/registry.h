@@ -71,3 +71,20 @@ LONG RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD 
                    LPDWORD classSize, PFILETIME lastWriteTime);
 LONG RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameSize, LPDWORD reserved,
                    LPDWORD type, LPBYTE data, LPDWORD dataSize);
+
+namespace corvane {
+
+// What the registry held when it was read: two stamps compare equal only when nothing was written to it in
+// between, by this process or another, and the same database stayed open. What was read after one stamp
+// may be kept for as long as a later stamp equals it.
+struct RegistryStamp {
+    uint64_t opened = 0;
+    uint64_t writes = 0;
+    int64_t dataVersion = 0;
+    bool operator==(const RegistryStamp&) const = default;
+};
+
+// ERROR_SUCCESS with the registry's stamp now, or the database's error.
+LONG ReadRegistryStamp(RegistryStamp& stamp);
+
+} // namespace corvane

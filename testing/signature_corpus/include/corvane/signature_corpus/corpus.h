@@ -13,6 +13,9 @@ namespace corvane::corpus {
 // Renders the corpus into `folder` with /usr/bin/python3 and returns the image paths; throws
 // std::runtime_error with the generator's message (for example the font packages to install).
 std::vector<std::filesystem::path> GenerateCorpus(const std::filesystem::path& folder);
+// Renders the long, wide 600 dpi signatures of the generator's synthetic hands (slant, stroke width, loop
+// size, pressure noise and length of their own) into `folder` and returns their paths; throws as above.
+std::vector<std::filesystem::path> GenerateHandCorpus(const std::filesystem::path& folder);
 
 struct OurVectors {
     DWORD traceResult = 0;
