@@ -7,6 +7,10 @@ function(corvane_add_test name)
     cmake_parse_arguments(ARG "" "PREFIX" "SOURCES;LIBS;PROPERTIES" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} corvane_test_main GTest::gtest GTest::gmock)
+    # The test main's precompiled headers serve only code built as it is: as position-independent as a
+    # library (which Qt asks of every program using it anyway).
+    target_precompile_headers(${name} REUSE_FROM corvane_test_main)
+    target_compile_options(${name} PRIVATE -fPIC)
     set(leaks "")
     if(CORVANE_LSAN_SUPPRESSIONS)
         set(leaks ENVIRONMENT_MODIFICATION "LSAN_OPTIONS=set:suppressions=${CORVANE_LSAN_SUPPRESSIONS}")
