@@ -26,7 +26,7 @@ KeptPaths& kept() {
 } // namespace
 
 std::optional<std::string> inprocServerPath(REFCLSID clsid) {
-    const std::string key = "CLSID\\" + guidToString(clsid) + "\\InprocServer32";
+    const std::string key = classKey(clsid) + "\\InprocServer32";
     // The stamp is read before the path: a path is kept under a stamp no later than the reading of it, so
     // a write in between only makes the next lookup read again.
     RegistryStamp stamp;

@@ -50,7 +50,7 @@ HRESULT OleRegEnumFormatEtc(REFCLSID clsid, DWORD direction, IEnumFORMATETC** fo
     if (!formats)
         return E_INVALIDARG;
     *formats = nullptr;
-    const std::string key = "CLSID\\" + corvane::guidToString(clsid) + "\\DataFormats\\GetSet";
+    const std::string key = corvane::classKey(clsid) + "\\DataFormats\\GetSet";
     HKEY entries = nullptr;
     if (RegOpenKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, KEY_READ, &entries) != ERROR_SUCCESS)
         return REGDB_E_KEYMISSING;

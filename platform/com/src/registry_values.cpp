@@ -4,6 +4,10 @@
 
 namespace corvane {
 
+std::string classKey(REFCLSID clsid) {
+    return "CLSID\\" + guidToString(clsid);
+}
+
 std::optional<std::string> readDefaultValue(HKEY root, const std::string& subKey) {
     HKEY key = nullptr;
     if (RegOpenKeyExA(root, subKey.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS)

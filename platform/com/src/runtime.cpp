@@ -77,17 +77,14 @@ HRESULT loadServer(const std::string& path, GetClassObjectFunction& getClassObje
     return S_OK;
 }
 
-std::string classKey(REFCLSID clsid) {
-    return "CLSID\\" + corvane::guidToString(clsid);
-}
-
 // How long a started local server has to offer its class object.
 constexpr DWORD kLocalServerStartMilliseconds = 10000;
 
 // Starts the program registered as the class's local server with "/Embedding" and waits for it to offer
 // the class object.
 HRESULT startLocalServer(REFCLSID clsid, IUnknown** classObject) {
-    const auto command = corvane::readDefaultValue(HKEY_CLASSES_ROOT, classKey(clsid) + "\\LocalServer32");
+    const auto command =
+        corvane::readDefaultValue(HKEY_CLASSES_ROOT, corvane::classKey(clsid) + "\\LocalServer32");
     if (!command || command->empty())
         return REGDB_E_CLASSNOTREG;
     auto arguments = corvane::splitCommandLine(*command);

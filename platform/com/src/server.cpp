@@ -8,10 +8,6 @@ namespace corvane {
 
 namespace {
 
-std::string classKey(REFCLSID clsid) {
-    return "CLSID\\" + guidToString(clsid);
-}
-
 bool writeClass(const ServerClass& entry, const std::string& path) {
     const std::string clsidText = guidToString(entry.clsid);
     const std::string key = classKey(entry.clsid);
