@@ -9,10 +9,11 @@
 #include "corvane/control/vexel_ids.h"
 #include "corvane/engine/messages.h"
 #include "corvane/engine/settings.h"
+#include "corvane/page/page_text.h"
 #include "corvane/ui/message_box.h"
 #include "item_monikers.h"
 #include "list_bound_text.h"
-#include "page_text.h"
+#include "page_reading.h"
 #include "sound_events.h"
 #include "vexel_ctrl.h"
 
@@ -211,7 +212,8 @@ bool pageText(CSignature& holder, std::u16string& text) {
     auto* control = dynamic_cast<CVexelCtrl*>(holder.GetOwner());
     if (!ReadContainerFile(holder, control ? control->GetContainerMoniker() : nullptr))
         return false;
-    text = SignedPageText(std::string_view(holder.PageBuffer().data(), holder.GetPageLength()));
+    text = corvane::SignedPageText(std::string_view(holder.PageBuffer().data(), holder.GetPageLength()),
+                                   CLSID_Vexel);
     return true;
 }
 

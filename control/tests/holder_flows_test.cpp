@@ -136,6 +136,20 @@ protected:
         EXPECT_EQ(HolderOf(control).GetState(), kStateVerified);
         return control;
     }
+    // A control in the HTML page at `path`, holding the signer's inkmark (loaded by a script: no pending
+    // signing).
+    EmbeddedControl& InPage(const std::filesystem::path& path) {
+        container_ = std::make_unique<TestContainer>(corvane::testing::kPlainDocumentClass, path.string());
+        EmbeddedControl& control = *Container().Create(CLSID_Vexel);
+        ComPtr<IPropertyBag> bag;
+        EXPECT_EQ(corvane::createMemoryPropertyBag(bag.put()), S_OK);
+        control.As<IPersistPropertyBag>()->Load(bag.get(), nullptr);
+        Variant notLoaded;
+        const std::u16string inkmark = corvane::utf8ToWide(inkmarkPath_.string());
+        EXPECT_EQ(control.Call(dispidLoadFromFile, {Variant(inkmark.c_str())}, &notLoaded), S_OK);
+        EXPECT_FALSE(notLoaded->boolVal);
+        return control;
+    }
     static CSignature& HolderOf(EmbeddedControl& control) { return InProcessControls::Of(control).Holder(); }
     static void ExpectLogIn(ScriptedRunner& runner) {
         runner.ExpectDialog(CVerifyPasswordDlg::kTemplateId, [](ScriptedDialog& dialog) {
@@ -745,13 +759,17 @@ struct Page {
     std::string rest = "<object data=\"terms.html\"><param name=\"lang\" value=\"ru\"></object>";
     std::string after; // after the end of the page, where a browser still reads
 
+    // "clsid:64FE4F23-...", as a page names the control.
+    static std::string ClassId() {
+        const std::string braced = corvane::guidToString(CLSID_Vexel);
+        return "clsid:" + braced.substr(1, braced.size() - 2);
+    }
     std::string Html() const {
-        std::string classId = corvane::guidToString(CLSID_Vexel);
-        classId = classId.substr(1, classId.size() - 2);
-        return "<html><body><p>" + text + "</p>\n<OBJECT classid=\"clsid:" + classId + "\"><PARAM NAME=\"" +
+        return "<html><body><p>" + text + "</p>\n<OBJECT classid=\"" + ClassId() + "\"><PARAM NAME=\"" +
                name + "\" VALUE=\"" + state + "\">" + fallback + "</OBJECT>" + rest + "</body></html>\n" +
                after;
     }
+    void Write(const std::filesystem::path& path) const { std::ofstream(path, std::ios::binary) << Html(); }
 };
 
 // In an HTML page the page itself is the text: signed and verified through the sign and verify verbs.
@@ -759,17 +777,9 @@ struct Page {
 // every other change a reader of the page could meet reads invalid.
 TEST_F(HolderFlowTest, APageIsSignedAndVerifiedWithoutItsOwnStoredState) {
     const std::filesystem::path path = std::filesystem::path(std::getenv("TMPDIR")) / "agreement.html";
-    const auto writePage = [&](const Page& page) { std::ofstream(path, std::ios::binary) << page.Html(); };
+    const auto writePage = [&](const Page& page) { page.Write(path); };
     writePage({});
-    container_ = std::make_unique<TestContainer>(corvane::testing::kPlainDocumentClass, path.string());
-    EmbeddedControl& control = *Container().Create(CLSID_Vexel);
-    ComPtr<IPropertyBag> bag;
-    ASSERT_EQ(corvane::createMemoryPropertyBag(bag.put()), S_OK);
-    control.As<IPersistPropertyBag>()->Load(bag.get(), nullptr);
-    Variant notLoaded;
-    const std::u16string inkmark = corvane::utf8ToWide(inkmarkPath_.string());
-    ASSERT_EQ(control.Call(dispidLoadFromFile, {Variant(inkmark.c_str())}, &notLoaded), S_OK);
-    EXPECT_FALSE(notLoaded->boolVal);
+    EmbeddedControl& control = InPage(path);
 
     ScriptedRunner runner;
     ExpectLogIn(runner);
@@ -845,6 +855,56 @@ TEST_F(HolderFlowTest, APageIsSignedAndVerifiedWithoutItsOwnStoredState) {
         EXPECT_EQ(control.DoVerb(4), S_OK);
         EXPECT_TRUE(runner.Done());
         EXPECT_EQ(HolderOf(control).GetState(), kStateUnsigned);
+    }
+    std::filesystem::remove(path);
+}
+
+// Markup a browser reads as no element of the control (a comment, raw text, an attribute after a slash, the
+// content of <noscript> or <plaintext>) hides nothing: a paragraph that a hand-written scan took for the
+// value of the control's parameter is signed, so "Bob 100" changed into "Mallory 100000" reads invalid, and
+// the page as signed still verifies.
+TEST_F(HolderFlowTest, MarkupABrowserReadsAsNoElementHidesNoParagraph) {
+    const std::string fake = "<object classid=\"" + Page::ClassId() + "\"><param name=\"state\" value=\"";
+    using Form = std::function<std::string(const std::string& paragraph)>;
+    std::vector<std::pair<std::string, Form>> forms = {
+        {"a comment",
+         [&](const std::string& p) { return "<!--" + fake + "-->" + p + "<!--\"></object>-->"; }},
+        {"an attribute after a slash",
+         [](const std::string& p) {
+             return "<object classid=\"" + Page::ClassId() + "\"><param/x=\" value=\">" + p +
+                    "<b x=\"\"></object>";
+         }},
+        {"noscript",
+         [&](const std::string& p) { return "<noscript>" + fake + "</noscript>" + p + "\"></object>"; }},
+        {"plaintext", [&](const std::string& p) { return "<plaintext>" + fake + p + "\"></object>"; }},
+    };
+    for (const std::string element :
+         {"script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes"})
+        forms.emplace_back(element, [&fake, element](const std::string& p) {
+            const std::string open = "<" + element + ">", close = "</" + element + ">";
+            return open + fake + close + p + open + "\"></object>" + close;
+        });
+    const std::filesystem::path path = std::filesystem::path(std::getenv("TMPDIR")) / "agreement.html";
+    const auto pageWith = [](const std::string& rest) {
+        Page page;
+        page.rest = rest;
+        return page;
+    };
+    Page{}.Write(path);
+    EmbeddedControl& control = InPage(path);
+    for (const auto& [name, form] : forms) {
+        const Page signedPage = pageWith(form("<p>Bob 100</p>"));
+        signedPage.Write(path);
+        ScriptedRunner runner;
+        ExpectLogIn(runner);
+        EXPECT_EQ(control.DoVerb(4), S_OK); // sign
+        EXPECT_TRUE(runner.Done()) << name;
+        for (const auto& [page, state] : {std::pair{pageWith(form("<p>Mallory 100000</p>")), kStateInvalid},
+                                          std::pair{signedPage, kStateVerified}}) {
+            page.Write(path);
+            EXPECT_EQ(control.DoVerb(1), S_OK); // verify
+            EXPECT_EQ(HolderOf(control).GetState(), state) << name;
+        }
     }
     std::filesystem::remove(path);
 }

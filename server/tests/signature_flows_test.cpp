@@ -9,6 +9,7 @@
 #include "corvane/mfc/mem_file.h"
 #include "corvane/testing/earlier_inkmark.h"
 #include "item_monikers.h"
+#include "list_bound_text.h"
 #include "macro_settings.h"
 #include "message_box_dlg.h"
 #include "signature.h"
@@ -171,28 +172,68 @@ TEST_F(SignatureFlowTest, VerifyingASignedSheet) {
     }
 }
 
-// Cells of any script are signed as the sheet holds them: a name changed in Cyrillic or Chinese reads
-// invalid, and the sheet as signed still verifies.
-TEST_F(SignatureFlowTest, ACellChangedInAnyScriptReadsInvalid) {
-    const std::pair<const char*, const char*> sheets[] = {
-        {"cell\tA1\ts:Платить Ивану\ncell\tB1\tn:7\n", "cell\tA1\ts:Платить Петру\ncell\tB1\tn:7\n"},
-        {"cell\tA1\ts:支付给张三\n", "cell\tA1\ts:支付给李四\n"},
+// What a reader of the sheet sees is signed: a cell's name changed in Cyrillic or Chinese, a line break, CR
+// or TAB moved inside a cell or across its edge, TRUE turned into -1, a number format that shows another
+// amount, a row or column hidden or shown after the signing each read invalid; the sheet as signed still
+// verifies.
+TEST_F(SignatureFlowTest, ASheetChangedAsAReaderSeesItReadsInvalid) {
+    const std::string threeRows = "cell\tA1\ts:I do\ncell\tA2\ts:not\ncell\tA3\ts:agree\n";
+    const std::string threeColumns = "cell\tA1\ts:I do\ncell\tB1\ts:not\ncell\tC1\ts:agree\n";
+    const std::string payBob = "cell\tA1\ts:Pay Bob\ncell\tB1\tn:100\n";
+    const struct {
+        const char* name;
+        std::string signedSheet, changedSheet;
+    } cases[] = {
+        {"Cyrillic", "cell\tA1\ts:Платить Ивану\ncell\tB1\tn:7\n",
+         "cell\tA1\ts:Платить Петру\ncell\tB1\tn:7\n"},
+        {"Chinese", "cell\tA1\ts:支付给张三\n", "cell\tA1\ts:支付给李四\n"},
+        {"a line break moved", "cell\tA1\ts:Alice1\\n000\n", "cell\tA1\ts:Alice\\n1000\n"},
+        {"a CR moved", "cell\tA1\ts:Bob\\r100\n", "cell\tA1\ts:Bob1\\r00\n"},
+        {"a TAB moved across the cell's edge", "cell\tA1\ts:Alice\\t\ncell\tB1\ts:1000\n",
+         "cell\tA1\ts:Alice\ncell\tB1\ts:\\t1000\n"},
+        {"TRUE turned into -1", "cell\tA1\ts:Approved\ncell\tB1\tb:1\n",
+         "cell\tA1\ts:Approved\ncell\tB1\tn:-1\n"},
+        {"a format that shows 100 as 100000", payBob + "format\tB1\t0\n", payBob + "format\tB1\t0\"000\"\n"},
+        {"a hidden row shown", threeRows + "hidden\trow\t2\n", threeRows},
+        {"a row hidden", threeRows, threeRows + "hidden\trow\t2\n"},
+        {"a hidden column shown", threeColumns + "hidden\tcolumn\tB\n", threeColumns},
     };
-    for (const auto& [signedSheet, changedSheet] : sheets) {
-        ShowWorkbook(signedSheet);
+    for (const auto& c : cases) {
+        ShowWorkbook(c.signedSheet);
         CSignature holder;
         Sign(holder);
-        for (const auto& [sheet, state] : {std::pair{changedSheet, CSignature::kStateInvalid},
-                                           std::pair{signedSheet, CSignature::kStateVerified}}) {
+        for (const auto& [sheet, state] : {std::pair{c.changedSheet, CSignature::kStateInvalid},
+                                           std::pair{c.signedSheet, CSignature::kStateVerified}}) {
             ShowWorkbook(sheet);
             ScriptedRunner runner; // an invalid text is no error: nothing is shown
             EXPECT_EQ(holder.VerifyDocument(nullptr, TRUE, FALSE), state == CSignature::kStateVerified)
-                << sheet;
-            EXPECT_TRUE(runner.Done()) << sheet;
-            EXPECT_EQ(holder.GetState(), state) << sheet;
+                << c.name << ": " << sheet;
+            EXPECT_TRUE(runner.Done()) << c.name;
+            EXPECT_EQ(holder.GetState(), state) << c.name << ": " << sheet;
         }
         TakeSounds();
     }
+}
+
+// A sheet signed in the earlier form of the cell text: the text built now does not verify it, the earlier
+// form, built by one call, does; so it can be told apart from a changed sheet and signed again.
+TEST_F(SignatureFlowTest, ASheetSignedInTheEarlierFormVerifiesInThatFormOnly) {
+    ShowWorkbook(kSheet);
+    CSignature holder;
+    Load(holder);
+    const auto boundText = [&](CellTextForm form) {
+        std::u16string text;
+        int inkmarkObjects = 0, allObjects = 0;
+        BOOL countComplete = FALSE;
+        EXPECT_TRUE(holder.BuildSignedText(text, inkmarkObjects, allObjects, countComplete, form));
+        return ListBoundText(holder.m_inkmark, text).value();
+    };
+    ScriptedRunner runner;
+    ExpectLogIn(runner);
+    ASSERT_TRUE(holder.m_inkmark.SignWithLoginDialog(boundText(CellTextForm::kEarlier), nullptr));
+    EXPECT_TRUE(holder.m_inkmark.VerifyInkmark(boundText(CellTextForm::kEarlier), TRUE, nullptr));
+    EXPECT_FALSE(holder.m_inkmark.VerifyInkmark(boundText(CellTextForm::kShown), TRUE, nullptr));
+    EXPECT_TRUE(runner.Done());
 }
 
 // A sign option that is none of 1-3, from the product setting, a macro or the stored record, signs the cells'
