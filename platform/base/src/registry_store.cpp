@@ -5,6 +5,7 @@
 #include "corvane/base/text.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -161,6 +162,31 @@ CheckedFolder databaseFolder(const std::filesystem::path& folder) {
     return checked;
 }
 
+// SQLite keeps the database's journal files (-wal, -shm, -journal) beside it and takes whatever it finds
+// there under their names, so a folder where others may add files, even a sticky one, holds no database.
+bool othersCannotAdd(const CheckedFolder& folder) {
+    const mode_t mode = folder.status().st_mode;
+    if (!(mode & (S_IWGRP | S_IWOTH)))
+        return true;
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%04o", unsigned(mode & 07777));
+    refuse(folder.path(), std::string("is writable by group or others (mode ") + octal +
+                              "): they could put the database's journal files beside it");
+    return false;
+}
+
+// The database (made 0600 when missing) and whichever of its journal files are there, each as the
+// suite's own file.
+bool databaseFilesTrusted(const CheckedFolder& folder, const std::string& name) {
+    if (!folder.ownFile(name, O_RDWR | O_CREAT).trusted())
+        return false;
+    for (const char* journal : {"-wal", "-shm", "-journal"}) {
+        if (folder.ownFile(name + journal).trust == Trust::Refused)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Store& Store::instance() {
@@ -178,11 +204,11 @@ void Store::open() {
     if (folder.trust() == Trust::Missing)
         throw DbError{ERROR_CANTOPEN};
     // Settings another user could have written are taken as absent, as a missing key is.
-    if (!folder.trusted() || !folder.ownFile(name, O_RDWR | O_CREAT).trusted())
+    if (!folder.trusted() || !othersCannotAdd(folder) || !databaseFilesTrusted(folder, name))
         throw DbError{ERROR_FILE_NOT_FOUND};
     sqlite3* db = nullptr;
     // The folder as walked, links resolved: no one else may change it, so SQLite finds there what was
-    // checked.
+    // checked, and its journal files beside it.
     const int code = sqlite3_open_v2(
         (folder.path() / name).c_str(), &db,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);

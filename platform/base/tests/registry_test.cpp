@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -305,6 +306,14 @@ TEST(Registry, SettingsAnotherUserCouldHaveWrittenReadAsAbsentAndOnlyTheUsersOwn
             return chmod((folder ? database.parent_path() : database).c_str(), mode) == 0;
         };
     };
+    const auto journalOf = [](const char* journal, bool another) {
+        return [=](const fs::path& database) {
+            const fs::path planted = database.string() + journal;
+            std::ofstream(planted).put('\0');
+            return chmod(planted.c_str(), 0600) == 0 &&
+                   (!another || corvane::testing::giveToAnotherUser(planted));
+        };
+    };
     const Case cases[] = {
         {"the configuration folder, found 0777, is refused, not tightened", true, chmodding(true, 0777),
          false, 0777, 0600, "corvane: is writable by group or others (mode 0777)"},
@@ -321,8 +330,15 @@ TEST(Registry, SettingsAnotherUserCouldHaveWrittenReadAsAbsentAndOnlyTheUsersOwn
              return chmod(database.parent_path().parent_path().c_str(), 0777) == 0;
          },
          false, 0755, 0600, "is writable by group or others (mode 0777)"},
+        {"a database in a sticky folder others can write", false, chmodding(true, 01777), false, 0777, 0600,
+         "they could put the database's journal files beside it"},
         {"another user's database", false, corvane::testing::giveToAnotherUser, false, 0755, 0600,
          "registry.db: is owned by user 4242"},
+        {"another user's journal beside the database", false, journalOf("-wal", true), false, 0755, 0600,
+         "registry.db-wal: is owned by user 4242"},
+        {"another user's shared memory beside the database", false, journalOf("-shm", true), false, 0755,
+         0600, "registry.db-shm: is owned by user 4242"},
+        {"a journal of the user's own", false, journalOf("-journal", false), true, 0755, 0600, ""},
         {"a link the user made for the configuration folder", true,
          [](const fs::path& database) {
              const fs::path folder = database.parent_path();
@@ -365,6 +381,52 @@ TEST(Registry, SettingsAnotherUserCouldHaveWrittenReadAsAbsentAndOnlyTheUsersOwn
             fs::rename(database.parent_path().string() + "-real", database.parent_path());
         }
     }
+    reopenAt(configured);
+}
+
+// Another user who shares a sticky folder with the user's database puts a write-ahead log of his own beside
+// it before the user first opens it: his values would be merged into what the user reads (among them the
+// library paths that the COM layer loads). A folder where others may add files holds no database.
+TEST(Registry, AJournalAnotherUserPlantsInASharedFolderIsNeverRead) {
+    if (!corvane::testing::mayRunAsOtherUsers())
+        GTEST_SKIP() << "running sides as other users takes root, as the tests have in CI";
+    using namespace corvane::testing;
+    const std::string configured = std::getenv("CORVANE_REGISTRY");
+    const fs::path folder = sharedFolder() / "sticky";
+    fs::create_directories(folder);
+    const fs::path database = folder / "registry.db";
+    plantValue(database, "the user's");
+    ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+    // His log: the same database with his value written after it, kept in the log.
+    const fs::path his = sharedFolder() / "his" / "registry.db";
+    fs::create_directories(his.parent_path());
+    fs::copy_file(database, his);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(his.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
+                           "UPDATE vals SET data = CAST('his' AS BLOB) WHERE name = CAST('Value' AS BLOB);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_changes(db), 1);
+    for (const char* journal : {"-wal", "-shm"}) {
+        const fs::path planted = database.string() + journal;
+        fs::copy_file(his.string() + journal, planted);
+        ASSERT_TRUE(giveToAnotherUser(planted));
+        ASSERT_EQ(chmod(planted.c_str(), 0666), 0);
+    }
+    sqlite3_close(db);
+    ASSERT_TRUE(giveTo(database, kThisUser));
+
+    const SideResult read = runAs(kThisUser, [&] {
+        setenv("CORVANE_REGISTRY", database.c_str(), 1);
+        const std::string value = plantedValue();
+        return value == "his" ? 1 : value == "<missing>" ? 0 : 2;
+    });
+    EXPECT_EQ(read.code, 0);
+    EXPECT_NE(read.said.find("not using " + folder.string() + ": is writable by group or others (mode 1777)"),
+              std::string::npos)
+        << read.said;
     reopenAt(configured);
 }
 
