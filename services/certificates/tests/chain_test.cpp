@@ -471,24 +471,30 @@ TEST_F(Chain, AMastersFileAnotherUserCouldHaveWrittenIsRefused) {
         std::function<bool(const fs::path& masters)> loosen;
         HRESULT expected;
     };
-    const auto chmodding = [](bool folder, mode_t mode) {
-        return [=](const fs::path& masters) {
-            return ::chmod((folder ? masters.parent_path() : masters).c_str(), mode) == 0;
+    // The file, its folder or the folder above that.
+    const auto chmodding = [](int levelsUp, mode_t mode) {
+        return [=](fs::path masters) {
+            for (int level = 0; level < levelsUp; ++level)
+                masters = masters.parent_path();
+            return ::chmod(masters.c_str(), mode) == 0;
         };
     };
     const Case cases[] = {
-        {"as installed, 0600 in a 0700 folder", chmodding(false, 0600), S_OK},
-        {"readable by all but written by its owner alone", chmodding(false, 0644), S_OK},
-        {"writable by its group", chmodding(false, 0620), E_FAIL},
-        {"writable by others", chmodding(false, 0606), E_FAIL},
-        {"in a folder others can write", chmodding(true, 0777), E_FAIL},
+        {"as installed, 0600 in a 0700 folder", chmodding(0, 0600), S_OK},
+        {"readable by all but written by its owner alone", chmodding(0, 0644), S_OK},
+        {"writable by its group", chmodding(0, 0620), E_FAIL},
+        {"writable by others", chmodding(0, 0606), E_FAIL},
+        {"in a folder others can write", chmodding(1, 0777), E_FAIL},
+        {"in a folder below one others can write", chmodding(2, 0777), E_FAIL},
+        {"in a folder below a sticky one such as /tmp", chmodding(2, 01777), S_OK},
         {"another user's", corvane::testing::giveToAnotherUser, E_FAIL},
     };
     int number = 0;
     for (const Case& row : cases) {
         SCOPED_TRACE(row.what);
-        const fs::path folder = fs::path(std::getenv("TMPDIR")) / ("masters-" + std::to_string(number++));
-        fs::create_directory(folder);
+        const fs::path folder =
+            fs::path(std::getenv("TMPDIR")) / ("masters-" + std::to_string(number++)) / "folder";
+        fs::create_directories(folder);
         fs::permissions(folder, fs::perms::owner_all);
         fs::copy_file(installed, folder / "test.masters");
         if (!row.loosen(folder / "test.masters"))
@@ -502,6 +508,48 @@ TEST_F(Chain, AMastersFileAnotherUserCouldHaveWrittenIsRefused) {
         if (list)
             EXPECT_EQ(list->LoadMemMaster(CORVANE_MASTER), S_OK);
     }
+}
+
+// Another user who may write a folder above the masters file exchanges a folder of his own, holding his
+// masters under the same name, with the user's, over and over: whatever moment he picks, his masters are
+// never the list's.
+TEST_F(Chain, AMastersFileSwappedInByAnotherUserIsNeverRead) {
+    namespace fs = std::filesystem;
+    using namespace corvane::testing;
+    if (!mayRunAsOtherUsers())
+        GTEST_SKIP() << "running sides as other users takes root, as the tests have in CI";
+    const fs::path home = sharedFolder() / "home";
+    const fs::path ours = home / "masters", theirs = home / "masters-his";
+    fs::create_directories(ours);
+    fs::copy_file(std::getenv("CORVANE_MASTERS"), ours / "test.masters");
+    installMasters(generateKeyPair(), generateKeyPair());
+    fs::create_directories(theirs);
+    fs::copy_file(std::getenv("CORVANE_MASTERS"), theirs / "test.masters");
+    const ComPtr<IEnumCertificate> his = newList();
+    ICertificate* master = nullptr;
+    ASSERT_EQ(his->GetMemMaster(&master), S_OK);
+    const std::vector<BYTE> hisKey = bytesOf(master, u"Public Key");
+    for (const auto& [folder, owner] : {std::pair{ours, kThisUser}, std::pair{theirs, kAnotherUser}}) {
+        ASSERT_TRUE(giveTo(folder, owner) && giveTo(folder / "test.masters", owner));
+        ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+        ASSERT_EQ(::chmod((folder / "test.masters").c_str(), 0644), 0);
+    }
+    // A folder of the user's left open to others' writes, as a careless umask or a shared folder leaves it.
+    ASSERT_TRUE(giveTo(home, kThisUser));
+    ASSERT_EQ(::chmod(home.c_str(), 0777), 0);
+    setenv("CORVANE_MASTERS", (ours / "test.masters").c_str(), 1);
+
+    EXPECT_EQ(timesTheSwapWon(ours, theirs, 3000,
+                              [&] {
+                                  ComPtr<IEnumCertificate> list;
+                                  ICertificate* read = nullptr;
+                                  return CoCreateInstance(CLSID_EnumCertificate, nullptr,
+                                                          CLSCTX_INPROC_SERVER, IID_IEnumCertificate,
+                                                          list.putVoid()) == S_OK &&
+                                         list->GetMemMaster(&read) == S_OK && read &&
+                                         bytesOf(read, u"Public Key") == hisKey;
+                              }),
+              0);
 }
 
 TEST_F(Chain, BuiltInMastersAreTwoRsaKeysOfTheSuitesOwn) {

@@ -5,9 +5,10 @@
 // $XDG_DATA_HOME/corvane/certstores/ (mode 0700): every file ending in ".pem", ".crt", ".cer" or ".der" is
 // read in file-name order (a file that holds no certificate is skipped), and a certificate added to the
 // store is written as "<SHA-1 thumbprint>.pem" (0600). "ROOT" also holds, read-only, the certificates of
-// SSL_CERT_FILE, else of the bundle OpenSSL is built to trust. A store is read when it is opened. A store
-// folder, or file, or bundle that another user could have written is taken as missing
-// (corvane/base/owner_only.h); the suite's own folders and files found looser are tightened.
+// SSL_CERT_FILE, else of the bundle OpenSSL is built to trust. A store is read when it is opened, through
+// the folder and file descriptors that were checked. A store folder, or file, or bundle that another user
+// could have written, or that lies below a folder another user could write, is taken as missing
+// (corvane/base/owner_only.h); the suite's own folders and files found readable by others are tightened.
 //
 // A context (PCCERT_CONTEXT) is a handle, never an address: a number of one table of this process that
 // fits 32 bits, looked up on every call, never reused. Each context handed out (by an enumeration, a
