@@ -18,6 +18,7 @@ constexpr int kStateInvalid = 0;
 constexpr int kStateExpired = 1;
 constexpr int kStateIssuerNotFound = 2;
 constexpr int kStateUnknown = 3;
+constexpr int kStateLookalike = 5;
 
 } // namespace
 
@@ -38,6 +39,8 @@ int ShowCertificateState(ICertificate* cert, HRESULT hr, CWnd* parent) {
         state = kStateExpired;
     else if (hr == AMBR_E_ISSUER_NOT_FOUND)
         state = kStateIssuerNotFound;
+    else if (hr == AMBR_E_ISSUER_CONFLICT)
+        state = kStateLookalike;
     return RunCertificateStateDialog(cert, state, parent);
 }
 

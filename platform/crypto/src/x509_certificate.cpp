@@ -3,7 +3,6 @@
 #include <ctime>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
-#include <openssl/x509v3.h>
 
 namespace corvane::crypto {
 
@@ -82,16 +81,6 @@ bool X509Certificate::signedBy(const X509Certificate& issuer) const {
 
 bool X509Certificate::selfIssued() const {
     return X509_NAME_cmp(X509_get_subject_name(x509_), X509_get_issuer_name(x509_)) == 0;
-}
-
-bool X509Certificate::mayIssue(size_t authoritiesBelow) const {
-    // 1: basicConstraints CA; other passes are an old root without extensions or a keyUsage alone, which
-    // only an anchor may rest on.
-    const int authority = X509_check_ca(x509_);
-    if (authority == 0 || (authority != 1 && !selfSigned()))
-        return false;
-    const long pathLength = X509_get_pathlen(x509_);
-    return pathLength < 0 || authoritiesBelow <= size_t(pathLength);
 }
 
 } // namespace corvane::crypto

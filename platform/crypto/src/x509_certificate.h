@@ -41,11 +41,6 @@ public:
     bool signedBy(const X509Certificate& issuer) const;
     // The subject's name is the issuer's (a renewed authority's link to its older key, for one).
     bool selfIssued() const;
-    // Whether the certificate may sign others with `authoritiesBelow` authorities between it and the end
-    // certificate of the path, as `openssl verify` decides: X509_check_ca passes (so keyCertSign is set
-    // where keyUsage is present), by basicConstraints CA unless the certificate is self-signed, the anchor
-    // of its path; and a pathLen is at least `authoritiesBelow`.
-    bool mayIssue(size_t authoritiesBelow) const;
 
 private:
     X509Certificate(x509_st* certificate, std::vector<BYTE> der);

@@ -50,8 +50,8 @@ Walk walk(const TestCertificate& subject, const std::vector<TestCertificate>& au
     HCERTSTORE ca = storeOf(authorities);
     HCERTSTORE root = storeOf(roots);
     PCCERT_CONTEXT context = contextOf(subject);
-    const HCERTSTORE stores[] = {nullptr, ca, root};
-    const IssuerChain chain = walkIssuerChain(context, stores, root);
+    const HCERTSTORE untrusted[] = {nullptr, ca};
+    const IssuerChain chain = verifyChain(context, untrusted, root);
     Walk result{chain.verdict, {}};
     for (PCCERT_CONTEXT issuer : chain.issuers) {
         result.issuers.push_back(thumbprintText(certificateFacts(issuer)->thumbprint));
@@ -117,9 +117,10 @@ TEST(CertIssuers, AWalkIsGoodOnlyWhenItEndsAtAnAnchorAndLoopsAndLongChainsEnd) {
     EXPECT_EQ(loop.verdict, ChainVerdict::IssuerNotFound);
     EXPECT_EQ(loop.issuers, (std::vector{crossA.thumbprint(), crossB.thumbprint()}));
 
+    // An anchor that names the issuer ends the chain at once, as the verifier tries anchors first.
     Walk anchored = walk(leaf, {crossA, crossB}, {selfA});
     EXPECT_EQ(anchored.verdict, ChainVerdict::Anchored);
-    EXPECT_EQ(anchored.issuers, (std::vector{crossA.thumbprint(), crossB.thumbprint(), selfA.thumbprint()}));
+    EXPECT_EQ(anchored.issuers, (std::vector{selfA.thumbprint()}));
 
     EXPECT_EQ(walk(leaf, {selfA}, {}).verdict, ChainVerdict::IssuerNotFound);
     EXPECT_EQ(walk(selfA, {}, {}).verdict, ChainVerdict::IssuerNotFound);

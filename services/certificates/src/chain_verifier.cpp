@@ -4,7 +4,6 @@
 #include "corvane/services/results.h"
 #include "field_access.h"
 #include "field_names.h"
-#include "trust_comparison.h"
 #include "trust_registry.h"
 #include "validity.h"
 
@@ -77,19 +76,12 @@ HRESULT CChainVerifier::checkChain(ISecurity* security, ICertificate** invalid) 
 
 HRESULT CChainVerifier::checkTrust() {
     ICertificate* editor = list_.at(1);
-    StoredCertificate registered, listed;
-    if (const HRESULT hr = readRegisteredCopy(editor, registered); FAILED(hr))
+    TrustMatch match = TrustMatch::Different;
+    if (const HRESULT hr = matchRegistered(editor, match); FAILED(hr))
         return hr;
-    if (const HRESULT hr = captureFields(editor, listed); FAILED(hr))
-        return hr;
-    switch (compareTrusted(registered, listed)) {
-    case TrustMatch::Same:
-        return S_OK;
-    case TrustMatch::SignedSinceRegistered:
+    if (match == TrustMatch::SignedSinceRegistered)
         return editorSignatureVerified_ ? registerTrusted(editor) : AMBR_E_NOT_TRUSTED_EDITOR;
-    default:
-        return AMBR_E_NOT_TRUSTED_EDITOR;
-    }
+    return S_OK;
 }
 
 } // namespace corvane::services

@@ -133,10 +133,11 @@ protected:
                 setText(last.get(), u"Organization", u"Someone else");
             EXPECT_EQ(list->AddCertificate(last.detach()), S_OK);
         }
+        // Each chain starts without a registered editor: one registered for an earlier chain is another
+        // certificate (other dates), a lookalike that SetTrusted would refuse to put in its place.
+        RegDeleteTreeA(HKEY_CURRENT_USER, kEditorKey);
         if (shape.registered) {
             EXPECT_EQ(list->SetTrusted(), S_OK);
-        } else {
-            RegDeleteTreeA(HKEY_CURRENT_USER, kEditorKey);
         }
         return list;
     }
@@ -255,10 +256,10 @@ TEST_F(Chain, AnEditorRegisteredUnsignedIsReplacedByItsSignedForm) {
     EXPECT_EQ(bytesOf(registered.get(), u"Certificate Hash"),
               bytesOf(editorCertificate, u"Certificate Hash"));
 
-    // Any other change still makes it a different certificate.
+    // Any other change makes it a different certificate under a registered id: a lookalike.
     setText(editorCertificate, u"Phone", u"555");
     ASSERT_EQ(signWith(editorCertificate, master_), S_OK);
-    EXPECT_EQ(list->Verify(security_.get(), FALSE, &invalid), AMBR_E_NOT_TRUSTED_EDITOR);
+    EXPECT_EQ(list->Verify(security_.get(), FALSE, &invalid), AMBR_E_ISSUER_CONFLICT);
     EXPECT_EQ(invalid, editorCertificate);
 }
 
@@ -306,6 +307,8 @@ TEST_F(Chain, RegisteredCertificatesByIdAndIdsThatCannotNameAKey) {
     EXPECT_EQ(list->GetRegEditorCertById(unknown, &missing), AMBR_E_NOT_TRUSTED_EDITOR);
     EXPECT_EQ(missing, nullptr);
 
+    // Under a name of its own, so that it is no lookalike of the registered editor.
+    setText(at(list.get(), 1), u"Display name", u"Another editor");
     const std::u16string refused[] = {u"..\\Evil", u"", std::u16string(300, u'x')};
     for (const auto& badId : refused) {
         setText(at(list.get(), 1), u"Certificate ID", badId);

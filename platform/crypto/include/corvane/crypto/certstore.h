@@ -83,7 +83,8 @@ inline constexpr DWORD CERT_KEY_PROV_INFO_PROP_ID = 2;
 inline constexpr DWORD CERT_SHA1_HASH_PROP_ID = 3;
 
 // CertGetNameStringW: one attribute's first value (parameter: its object identifier as text), or the whole
-// name (parameter: DWORD* of the string form); the subject's, or the issuer's with CERT_NAME_ISSUER_FLAG.
+// name (parameter: DWORD* of the string form); the subject's, or the issuer's with CERT_NAME_ISSUER_FLAG. A
+// value that is not a string, or holds a NUL, is given whole as "#" and the hex of its bytes.
 inline constexpr DWORD CERT_NAME_ATTR_TYPE = 3;
 inline constexpr DWORD CERT_NAME_RDN_TYPE = 2;
 inline constexpr DWORD CERT_NAME_ISSUER_FLAG = 0x1;

@@ -39,6 +39,12 @@ struct SignerSpec {
     // An X509 signer's list (borrowed), whose last certificate, a "MY" certificate with its key, signs for
     // the signer: its key is the one the issuer certifies, and the list goes into the inkmark.
     IEnumCertificate* x509List = nullptr;
+    // The issuer is an attacker's, made with nothing but the public masters file: a key of its own, signed
+    // by nobody (an unsigned issuer counts for its first thirty days), under the id and display name below,
+    // which an attacker copies from an issuer the victim trusts.
+    bool attackersIssuer = false;
+    std::string issuerId = "ISSUER-1";
+    std::string issuerName = "Test Issuer";
 };
 
 class SigningWorld {
@@ -61,6 +67,8 @@ private:
     std::filesystem::path folder_;
     KeyBlobs masters_[2]; // the engine's first master, and the other
     KeyBlobs issuer_;
+    // One issuer certificate in every file of the world: the same fields, its dates included.
+    DWORD issuedAt_;
     KeyBlobs signer_;
 };
 
