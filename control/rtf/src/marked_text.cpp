@@ -160,7 +160,7 @@ std::u16string MarkedText::readingMark(uint16_t flags, int32_t font) const {
 
 std::u16string MarkedText::finish() const {
     std::u16string out;
-    out.reserve(entries_.size());
+    out.reserve(entries_.size() + entries_.size() / 8);
     uint16_t flags = 0;
     int32_t font = -1;
     for (const Entry& entry : entries_) {

@@ -60,6 +60,8 @@ public:
     // The number by which a look names the symbol font `name`.
     int symbolFont(std::u16string_view name);
     void setPageBackground(Rgb colour) { pageBackground_ = colour; }
+    // Room for about `characters` characters.
+    void reserve(size_t characters) { entries_.reserve(characters); }
 
     void character(char16_t c, const Look& look);
     // A character of the number a writer stored for the paragraph.

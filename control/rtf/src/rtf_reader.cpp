@@ -53,6 +53,7 @@ Rgb shapeColour(Rgb value) {
 ReadError RtfReader::read(std::span<const BYTE> input) {
     *this = RtfReader();
     input_ = input;
+    marked_.reserve(input.size() / 4); // RTF spends most of its bytes on words, not text
     while (pos_ < input_.size()) {
         const BYTE c = input_[pos_++];
         if (inputState_ == InputState::Binary) {
@@ -114,6 +115,7 @@ ReadError RtfReader::popGroup() {
         showField(fields_.back());
     state_ = saved_.back();
     saved_.pop_back();
+    look_.reset();
     if (fieldEnds) {
         // A link's target is part of what its reader sees: it follows the shown text.
         const OpenField& field = fields_.back();
@@ -141,6 +143,7 @@ ReadError RtfReader::parseControl() {
         ++pos_;
         const std::string_view symbol(reinterpret_cast<const char*>(&input_[start]), 1);
         translate(symbol, symbol, 0, false);
+        look_.reset();
         return ReadError::None;
     }
     while (pos_ < input_.size() && isLetter(input_[pos_]))
@@ -165,6 +168,8 @@ ReadError RtfReader::parseControl() {
         ++pos_;
     const int parameter = static_cast<int>(negative ? -magnitude : magnitude);
     translate(word, spelled, parameter, hasParameter);
+    // Whatever the word changed, the next character's look is made anew.
+    look_.reset();
     return ReadError::None;
 }
 
@@ -677,9 +682,11 @@ int RtfReader::currentFont() const {
     return state_.character.font >= 0 ? state_.character.font : defaultFont_;
 }
 
-Look RtfReader::look() {
+const Look& RtfReader::look() {
+    if (look_)
+        return *look_;
     const CharFormat& format = state_.character;
-    Look look;
+    Look& look = look_.emplace();
     const long long height = format.halfPoints;
     const bool tiny = height <= kInvisibleHalfPoints || height * format.scale <= kInvisibleHalfPoints * 100;
     // Characters squeezed by half their size or more are drawn over each other.

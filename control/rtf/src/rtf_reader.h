@@ -129,8 +129,8 @@ private:
     // \uN and \ucN, which the sample reader's table does not know; true when `word` was one of them.
     bool unicodeWord(std::string_view word, int parameter, bool hasParameter);
 
-    // The look of the characters the current formatting writes.
-    Look look();
+    // The look of the characters the current formatting writes; kept until a control word or a brace comes.
+    const Look& look();
     int currentFont() const;
     ParagraphEnd paragraphEnd() const;
     // The paragraph ends where the reader ends it; at the end of a part or of the document only when it holds
@@ -168,6 +168,7 @@ private:
     std::u16string markedCells_ = u"cells"; // the merges of the rows read last
     std::u16string shapeName_;
     Rgb backgroundValue_ = 0;
+    std::optional<Look> look_;
     MarkedText marked_;
     std::u16string text_;
 };

@@ -55,6 +55,9 @@ TEST(RtfReading, TextAReaderDoesNotSeeOrSeesRemoved) {
         {"in its cell's shading",
          "{" + kColours + R"(\trowd\clcbpat4\cellx3000\intbl I do {\cf4 not }agree\cell\row})",
          hidden + "\t\n"},
+        {"in its cell's shading, the next cell not",
+         "{" + kColours + R"(\trowd\clcbpat4\cellx3000\cellx6000\intbl\cf4 I do \cell not\cell\row})",
+         m("hidden") + "I do \t" + kPlain + "not\t\n"},
         {"in the page's colour",
          "{" + kColours + R"({\*\background{\shp{\*\shpinst{\sp{\sn fillColor}{\sv 255}}}}})" +
              R"(I do {\cf5 not }agree})",
