@@ -97,8 +97,10 @@ void ListTables::beginList() {
 }
 
 void ListTables::setListId(int id) {
-    if (!lists_.empty())
-        lists_.back().id = id;
+    if (lists_.empty())
+        return;
+    lists_.back().id = id;
+    listsById_.try_emplace(id, lists_.size() - 1);
 }
 
 void ListTables::beginOverride() {
@@ -111,8 +113,10 @@ void ListTables::setOverrideListId(int id) {
 }
 
 void ListTables::setOverrideNumber(int number) {
-    if (!overrides_.empty())
-        overrides_.back().number = number;
+    if (overrides_.empty())
+        return;
+    overrides_.back().number = number;
+    overridesByNumber_.try_emplace(number, overrides_.size() - 1);
 }
 
 void ListTables::beginOverrideLevel() {
@@ -151,8 +155,8 @@ ListLevel* ListTables::level() {
 }
 
 const ListTables::List* ListTables::listOf(const Override& override) const {
-    const auto found = std::ranges::find(lists_, override.listId, &List::id);
-    return found == lists_.end() ? nullptr : &*found;
+    const auto found = listsById_.find(override.listId);
+    return found == listsById_.end() ? nullptr : &lists_[found->second];
 }
 
 const ListLevel* ListTables::levelOf(const Override& override, const List& list, size_t index,
@@ -167,9 +171,10 @@ const ListLevel* ListTables::levelOf(const Override& override, const List& list,
 }
 
 std::optional<ListNumber> ListTables::next(int number, int levelIndex) {
-    const auto override = std::ranges::find(overrides_, number, &Override::number);
-    if (override == overrides_.end() || levelIndex < 0 || size_t(levelIndex) >= kListLevels)
+    const auto found = overridesByNumber_.find(number);
+    if (found == overridesByNumber_.end() || levelIndex < 0 || size_t(levelIndex) >= kListLevels)
         return std::nullopt;
+    const Override* override = &overrides_[found->second];
     const List* list = listOf(*override);
     const size_t index = size_t(levelIndex);
     int startAt = 1;

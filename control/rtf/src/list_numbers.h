@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace corvane::rtf {
@@ -74,6 +75,9 @@ private:
 
     std::vector<List> lists_;
     std::vector<Override> overrides_;
+    // Where each list id and override number was first defined, so long lists are not searched.
+    std::unordered_map<int, size_t> listsById_;
+    std::unordered_map<int, size_t> overridesByNumber_;
     enum class Reading { None, ListLevel, OverrideFormat } reading_ = Reading::None;
     // Per override number, the last number shown at each level (nothing: not counted since it restarted).
     std::map<int, std::array<std::optional<int>, kListLevels>> counts_;
