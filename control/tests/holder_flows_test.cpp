@@ -3,7 +3,7 @@
 // state verifies in a fresh control; every changed byte that changes the text reads invalid, bytes that only
 // format do not; the sounds each outcome plays.
 #include "container_text.h"
-#include "control_fixture.h"
+#include "holder_flow_fixture.h"
 #include "control_strings.h"
 #include "corvane/base/clock.h"
 #include "corvane/base/guid.h"
@@ -11,7 +11,6 @@
 #include "corvane/base/text.h"
 #include "corvane/com/propertybag.h"
 #include "corvane/control/vexel_ids.h"
-#include "corvane/devices/event_sound.h"
 #include "corvane/engine_ui/engine_ui_dialogs.h"
 #include "corvane/engine_ui/verify_password_dlg.h"
 #include "corvane/rtf/rtf_scanner.h"
@@ -43,31 +42,6 @@ using corvane::testing::ScriptedDialog;
 using corvane::testing::ScriptedRunner;
 using corvane::testing::SetVerifyOption;
 
-constexpr const char* kPassword = "Secret 1";
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Records the sounds played, by the value assigned to each event, and the requests the player was given.
-class SoundRecorder : public corvane::devices::SoundSink {
-public:
-    SoundRecorder() : previous_(corvane::devices::SetSoundSink(this)) {}
-    ~SoundRecorder() override { corvane::devices::SetSoundSink(previous_); }
-    void Play(const corvane::devices::EventSound& sound) override {
-        played.push_back(sound.name);
-        requests.push_back(sound);
-    }
-    std::vector<std::string> Take() { return std::exchange(played, {}); }
-    std::vector<std::string> played;
-    std::vector<corvane::devices::EventSound> requests;
-
-private:
-    corvane::devices::SoundSink* previous_;
-};
-
 // Each event reads its own value: none or an empty one is silent, a path is one file request, any other
 // value one event of the sound theme.
 TEST_F(ControlTest, EachSoundEventPlaysWhatItsValueNames) {
@@ -96,80 +70,6 @@ TEST_F(ControlTest, EachSoundEventPlaysWhatItsValueNames) {
             EXPECT_EQ(recorder.requests[0].name, c.value);
         }
     }
-}
-
-class HolderFlowTest : public InProcessTest {
-protected:
-    void SetUp() override {
-        InProcessTest::SetUp();
-        InstallEngineUiDialogs();
-        world_ = std::make_unique<corvane::testing::SigningWorld>();
-        inkmarkPath_ = std::filesystem::path(std::getenv("TMPDIR")) / "signer.dmk";
-        world_->MakeInkmark({}, inkmarkPath_);
-        AssignEventSound("AmbrelOnSign", "sign");
-        AssignEventSound("AmbrelOnVerify", "verify");
-        AssignEventSound("AmbrelOnInvalid", "invalid");
-    }
-    void TearDown() override {
-        container_.reset();
-        world_.reset();
-        InProcessTest::TearDown();
-    }
-
-    // A control holding the signer's inkmark, opened by path as an object made from the file is.
-    EmbeddedControl& LoadedByPath() {
-        EmbeddedControl& control = Insert();
-        const std::u16string path = corvane::utf8ToWide(inkmarkPath_.string());
-        EXPECT_EQ(control.As<IPersistFile>()->Load(path.c_str(), 0), S_OK);
-        return control;
-    }
-    // Loaded by path, then named by its container: the control registers its inkmark and signs the waiting
-    // document, `rtf`.
-    EmbeddedControl& SignedWhenNamed(const std::string& rtf) {
-        EmbeddedControl& control = LoadedByPath();
-        EXPECT_EQ(HolderOf(control).GetState(), kStateUnsigned);
-        Container().SetDocumentData("Rich Text Format", rtf);
-        ScriptedRunner runner;
-        ExpectLogIn(runner);
-        EXPECT_EQ(control.SetHostNames(u"App", u"Doc"), S_OK);
-        EXPECT_TRUE(runner.Done());
-        EXPECT_EQ(HolderOf(control).GetState(), kStateVerified);
-        return control;
-    }
-    // A control in the HTML page at `path`, holding the signer's inkmark (loaded by a script: no pending
-    // signing).
-    EmbeddedControl& InPage(const std::filesystem::path& path) {
-        container_ = std::make_unique<TestContainer>(corvane::testing::kPlainDocumentClass, path.string());
-        EmbeddedControl& control = *Container().Create(CLSID_Vexel);
-        ComPtr<IPropertyBag> bag;
-        EXPECT_EQ(corvane::createMemoryPropertyBag(bag.put()), S_OK);
-        control.As<IPersistPropertyBag>()->Load(bag.get(), nullptr);
-        Variant notLoaded;
-        const std::u16string inkmark = corvane::utf8ToWide(inkmarkPath_.string());
-        EXPECT_EQ(control.Call(dispidLoadFromFile, {Variant(inkmark.c_str())}, &notLoaded), S_OK);
-        EXPECT_FALSE(notLoaded->boolVal);
-        return control;
-    }
-    static CSignature& HolderOf(EmbeddedControl& control) { return InProcessControls::Of(control).Holder(); }
-    static void ExpectLogIn(ScriptedRunner& runner) {
-        runner.ExpectDialog(CVerifyPasswordDlg::kTemplateId, [](ScriptedDialog& dialog) {
-            EXPECT_TRUE(corvane::testing::LogInWithPassword(dialog, kPassword));
-        });
-    }
-
-    SoundRecorder sounds_;
-    std::unique_ptr<corvane::testing::SigningWorld> world_;
-    std::filesystem::path inkmarkPath_;
-};
-
-// The text the holder signs for `rtf`, none for malformed RTF.
-std::optional<std::u16string> signedText(const std::string& rtf) {
-    std::u16string text;
-    int objects = 0;
-    if (!corvane::ParseRtfDocumentParts(text, {reinterpret_cast<const BYTE*>(rtf.data()), rtf.size()},
-                                        objects, {}, std::nullopt))
-        return std::nullopt;
-    return text;
 }
 
 TEST_F(HolderFlowTest, SignedOnceNamedVerifiedAfterLoadingAndEveryTextChangeReadsInvalid) {
@@ -264,15 +164,9 @@ TEST_F(HolderFlowTest, EveryMarkAReaderSeesInAnRtfDocumentIsSigned) {
         const size_t at = changed.find(c.from);
         ASSERT_NE(at, std::string::npos) << c.what;
         changed.replace(at, c.from.size(), c.to);
-        Container().SetDocumentData("Rich Text Format", changed);
-        ScriptedRunner runner;
-        EXPECT_EQ(control.Call(dispidVerifyDoc, {Variant(LONG(0)), Variant(LONG(0))}), S_OK);
-        EXPECT_TRUE(runner.Done()) << c.what;
-        EXPECT_EQ(HolderOf(control).GetState(), kStateInvalid) << c.what;
+        EXPECT_EQ(VerifiedState(control, changed), kStateInvalid) << c.what;
     }
-    Container().SetDocumentData("Rich Text Format", rtf);
-    EXPECT_EQ(control.Call(dispidVerifyDoc, {Variant(LONG(0)), Variant(LONG(0))}), S_OK);
-    EXPECT_EQ(HolderOf(control).GetState(), kStateVerified);
+    EXPECT_EQ(VerifiedState(control, rtf), kStateVerified);
 }
 
 // A drawing signs its shapes' texts with a separator between them: text moved from one shape to the next

@@ -1,9 +1,10 @@
 // rtftext --signed FILE: prints, in UTF-8, exactly the text the control hands the engine to sign or verify
 // for an RTF document (no sign policy): characters the RTF holds only as \uN are themselves, and so are the
 // marks a reader sees (quotes, dashes, non-breaking characters, a cell's end as a tab, a row's end and a
-// line or page break as a line feed, a link's target after its shown text). Nothing is added, not even a
-// final line break, so the output can be compared byte for byte; like the control, the
-// reading stops at the first NUL, where a container's block of RTF ends.
+// line or page break as a line feed, a link's target after its shown text); what a reader reads otherwise
+// than plainly is in the scanner's marks (SO, a name, SI: hidden, struck, raised text, headers, notes,
+// fields). Nothing is added, not even a final line break, so the output can be compared byte for byte; like
+// the control, the reading stops at the first NUL, where a container's block of RTF ends.
 #include "corvane/base/text.h"
 #include "corvane/rtf/rtf_scanner.h"
 
