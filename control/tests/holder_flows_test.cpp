@@ -12,6 +12,8 @@
 #include "corvane/com/propertybag.h"
 #include "corvane/control/vexel_ids.h"
 #include "corvane/devices/event_sound.h"
+#include "corvane/engine/messages.h"
+#include "corvane/engine/string_ids.h"
 #include "corvane/engine_ui/engine_ui_dialogs.h"
 #include "corvane/engine_ui/verify_password_dlg.h"
 #include "corvane/rtf/rtf_scanner.h"
@@ -44,6 +46,11 @@ using corvane::testing::ScriptedRunner;
 using corvane::testing::SetVerifyOption;
 
 constexpr const char* kPassword = "Secret 1";
+
+// What the engine leaves for the holder to tell when a document's signatures do not hold over its text.
+std::string ChangedAfterSigning() {
+    return LoadEngineString(corvane::engine::ids::kDocumentChanged);
+}
 
 std::string readFile(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -191,7 +198,9 @@ TEST_F(HolderFlowTest, SignedOnceNamedVerifiedAfterLoadingAndEveryTextChangeRead
         changed[i] = changed[i] == 'x' ? 'y' : (changed[i] == '\n' ? ' ' : 'x');
         const std::optional<std::u16string> text = signedText(changed);
         Container().SetDocumentData("Rich Text Format", changed);
-        ScriptedRunner runner; // a text that does not verify is no error of the engine's: nothing is shown
+        ScriptedRunner runner; // a text that does not verify is refused saying why
+        if (text && *text != original)
+            runner.ExpectMessageBox(ChangedAfterSigning());
         EXPECT_EQ(reader.Call(dispidVerifyDoc, {Variant(LONG(0)), Variant(LONG(0))}), S_OK);
         EXPECT_TRUE(runner.Done()) << i;
         if (!text) {
@@ -252,6 +261,7 @@ TEST_F(HolderFlowTest, EveryMarkAReaderSeesInAnRtfDocumentIsSigned) {
         changed.replace(at, c.from.size(), c.to);
         Container().SetDocumentData("Rich Text Format", changed);
         ScriptedRunner runner;
+        runner.ExpectMessageBox(ChangedAfterSigning());
         EXPECT_EQ(control.Call(dispidVerifyDoc, {Variant(LONG(0)), Variant(LONG(0))}), S_OK);
         EXPECT_TRUE(runner.Done()) << c.what;
         EXPECT_EQ(HolderOf(control).GetState(), kStateInvalid) << c.what;
@@ -294,7 +304,10 @@ TEST_F(HolderFlowTest, TextMovedBetweenADrawingsShapesReadsInvalid) {
     };
     for (const auto& c : cases) {
         drawing.emplace(c.shapes);
+        ScriptedRunner runner;
+        runner.ExpectMessageBox(ChangedAfterSigning());
         EXPECT_EQ(control.DoVerb(1), S_OK); // verify
+        EXPECT_TRUE(runner.Done()) << c.what;
         EXPECT_EQ(HolderOf(control).GetState(), kStateInvalid) << c.what;
     }
     drawing.emplace(original);
@@ -343,6 +356,7 @@ TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
         std::vector<DISPID> peerAsked;
         SignedList signedWith = kAsListed;
     };
+    const std::string changed = ChangedAfterSigning();
     const Case cases[] = {
         {"alone", TRUE, FALSE, true, -1, "0", nullptr, kStateVerified, TRUE, {"verify"}, {}},
         {"earlier dropped from the list",
@@ -351,7 +365,7 @@ TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
          true,
          -1,
          "0",
-         nullptr,
+         changed.c_str(),
          kStateInvalid,
          FALSE,
          {"invalid"},
@@ -363,7 +377,7 @@ TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
          true,
          1,
          "0",
-         nullptr,
+         changed.c_str(),
          kStateInvalid,
          FALSE,
          {"invalid"},
@@ -375,7 +389,7 @@ TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
          true,
          -1,
          "0",
-         nullptr,
+         changed.c_str(),
          kStateInvalid,
          FALSE,
          {"invalid"},
@@ -729,7 +743,10 @@ TEST_F(HolderFlowTableTest, ScriptedTextsPlayNoSound) {
     EXPECT_EQ(holder.GetState(), kStateVerified);
     ASSERT_EQ(control.Call(dispidVerifyData, {Variant(u"Pay 100 to Dana")}, &result), S_OK);
     EXPECT_TRUE(result->boolVal);
+    ScriptedRunner runner;
+    runner.ExpectMessageBox(ChangedAfterSigning());
     ASSERT_EQ(control.Call(dispidVerifyData, {Variant(u"Pay 900 to Dana")}, &result), S_OK);
+    EXPECT_TRUE(runner.Done());
     EXPECT_FALSE(result->boolVal);
     EXPECT_EQ(holder.GetState(), kStateInvalid);
     EXPECT_EQ(sounds_.Take(), std::vector<std::string>{});
@@ -814,7 +831,11 @@ TEST_F(HolderFlowTest, APageIsSignedAndVerifiedWithoutItsOwnStoredState) {
     };
     for (const auto& c : cases) {
         writePage(c.page);
+        ScriptedRunner reader;
+        if (c.expected == kStateInvalid)
+            reader.ExpectMessageBox(ChangedAfterSigning());
         EXPECT_EQ(control.DoVerb(1), S_OK); // verify
+        EXPECT_TRUE(reader.Done()) << c.what;
         EXPECT_EQ(HolderOf(control).GetState(), c.expected) << c.what;
     }
 
