@@ -265,6 +265,13 @@ private:
     // The owner's password, bindings and user data from the sheet, then the file. When any of them cannot be
     // completed nothing is written, 61453 is shown, and the object keeps what the file holds.
     BOOL ApplyOwnerChanges(IDefinitions& sheet);
+    // What the sheet changed in a signed document: locked, only the suspension of the caption lines the
+    // signer allowed to be suspended; after the signer's log-in, a change to anything the signatures bind
+    // is applied with a new signature of `signedText` (and an "Updated" event), or not at all, and the
+    // signer is told which.
+    void ApplyToSignedDocument(IDefinitions& sheet, BOOL unlocked, std::u16string_view signedText,
+                               CWnd* parent);
+    friend struct SignedDocumentSnapshot;
 
     // Loads the file's records from slot 0 into the given parts (the object's own, or the trial's).
     struct Parts;
