@@ -11,6 +11,8 @@
 #include "corvane/base/text.h"
 #include "corvane/com/propertybag.h"
 #include "corvane/control/vexel_ids.h"
+#include "corvane/engine/messages.h"
+#include "corvane/engine/string_ids.h"
 #include "corvane/engine_ui/engine_ui_dialogs.h"
 #include "corvane/engine_ui/verify_password_dlg.h"
 #include "corvane/rtf/rtf_scanner.h"
@@ -41,6 +43,11 @@ using corvane::testing::RevokeEarlierInkmark;
 using corvane::testing::ScriptedDialog;
 using corvane::testing::ScriptedRunner;
 using corvane::testing::SetVerifyOption;
+
+// What the engine leaves for the holder to tell when a document's signatures do not hold over its text.
+std::string ChangedAfterSigning() {
+    return LoadEngineString(corvane::engine::ids::kDocumentChanged);
+}
 
 // Each event reads its own value: none or an empty one is silent, a path is one file request, any other
 // value one event of the sound theme.
@@ -105,7 +112,9 @@ TEST_F(HolderFlowTest, SignedOnceNamedVerifiedAfterLoadingAndEveryTextChangeRead
         changed[i] = changed[i] == 'x' ? 'y' : (changed[i] == '\n' ? ' ' : 'x');
         const std::optional<std::u16string> text = signedText(changed);
         Container().SetDocumentData("Rich Text Format", changed);
-        ScriptedRunner runner; // a text that does not verify is no error of the engine's: nothing is shown
+        ScriptedRunner runner; // a text that does not verify is refused saying why
+        if (text && *text != original)
+            runner.ExpectMessageBox(ChangedAfterSigning());
         EXPECT_EQ(reader.Call(dispidVerifyDoc, {Variant(LONG(0)), Variant(LONG(0))}), S_OK);
         EXPECT_TRUE(runner.Done()) << i;
         if (!text) {
@@ -202,7 +211,10 @@ TEST_F(HolderFlowTest, TextMovedBetweenADrawingsShapesReadsInvalid) {
     };
     for (const auto& c : cases) {
         drawing.emplace(c.shapes);
+        ScriptedRunner runner;
+        runner.ExpectMessageBox(ChangedAfterSigning());
         EXPECT_EQ(control.DoVerb(1), S_OK); // verify
+        EXPECT_TRUE(runner.Done()) << c.what;
         EXPECT_EQ(HolderOf(control).GetState(), kStateInvalid) << c.what;
     }
     drawing.emplace(original);
@@ -251,6 +263,7 @@ TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
         std::vector<DISPID> peerAsked;
         SignedList signedWith = kAsListed;
     };
+    const std::string changed = ChangedAfterSigning();
     const Case cases[] = {
         {"alone", TRUE, FALSE, true, -1, "0", nullptr, kStateVerified, TRUE, {"verify"}, {}},
         {"earlier dropped from the list",
@@ -259,7 +272,7 @@ TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
          true,
          -1,
          "0",
-         nullptr,
+         changed.c_str(),
          kStateInvalid,
          FALSE,
          {"invalid"},
@@ -271,7 +284,7 @@ TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
          true,
          1,
          "0",
-         nullptr,
+         changed.c_str(),
          kStateInvalid,
          FALSE,
          {"invalid"},
@@ -283,7 +296,7 @@ TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
          true,
          -1,
          "0",
-         nullptr,
+         changed.c_str(),
          kStateInvalid,
          FALSE,
          {"invalid"},
@@ -637,7 +650,10 @@ TEST_F(HolderFlowTableTest, ScriptedTextsPlayNoSound) {
     EXPECT_EQ(holder.GetState(), kStateVerified);
     ASSERT_EQ(control.Call(dispidVerifyData, {Variant(u"Pay 100 to Dana")}, &result), S_OK);
     EXPECT_TRUE(result->boolVal);
+    ScriptedRunner runner;
+    runner.ExpectMessageBox(ChangedAfterSigning());
     ASSERT_EQ(control.Call(dispidVerifyData, {Variant(u"Pay 900 to Dana")}, &result), S_OK);
+    EXPECT_TRUE(runner.Done());
     EXPECT_FALSE(result->boolVal);
     EXPECT_EQ(holder.GetState(), kStateInvalid);
     EXPECT_EQ(sounds_.Take(), std::vector<std::string>{});
@@ -718,7 +734,11 @@ TEST_F(HolderFlowTest, APageIsSignedAndVerifiedWithoutItsOwnStoredState) {
     };
     for (const auto& c : cases) {
         writePage(c.page);
+        ScriptedRunner reader;
+        if (c.expected == kStateInvalid)
+            reader.ExpectMessageBox(ChangedAfterSigning());
         EXPECT_EQ(control.DoVerb(1), S_OK); // verify
+        EXPECT_TRUE(reader.Done()) << c.what;
         EXPECT_EQ(HolderOf(control).GetState(), c.expected) << c.what;
     }
 

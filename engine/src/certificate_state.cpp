@@ -22,13 +22,18 @@ constexpr int kStateLookalike = 5;
 
 } // namespace
 
-CString CertificateErrorText(HRESULT hr) {
+UINT CertificateErrorId(HRESULT hr) {
     const DWORD value = DWORD(hr);
     const DWORD facility = (value >> 16) & 0x1FFF;
     const DWORD code = value & 0xFFFF;
     if (facility != kCertificateFacility || code < kFirstCertificateCode || code > kLastCertificateCode)
-        return CString();
-    return CString(LoadEngineString(ids::kFirstCertificateErrorText + (code - kFirstCertificateCode)));
+        return 0;
+    return ids::kFirstCertificateErrorText + (code - kFirstCertificateCode);
+}
+
+CString CertificateErrorText(HRESULT hr) {
+    const UINT id = CertificateErrorId(hr);
+    return id ? CString(LoadEngineString(id)) : CString();
 }
 
 int ShowCertificateState(ICertificate* cert, HRESULT hr, CWnd* parent) {

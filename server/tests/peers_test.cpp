@@ -10,6 +10,8 @@
 #include "corvane/com/remote.h"
 #include "corvane/com/runtime.h"
 #include "corvane/com/storage.h"
+#include "corvane/engine/messages.h"
+#include "corvane/engine/string_ids.h"
 #include "corvane/testing/earlier_inkmark.h"
 #include "corvane/testing/piped_child.h"
 #include "corvane/testing/running_items.h"
@@ -496,7 +498,9 @@ TEST_F(CrossProcessSigningTest, TheSecondsListOfEarlierObjectsIsSignedWithTheWor
         holder.RemoveAllObjectIDs();
         for (const DWORD id : c.list)
             holder.AddObjectID(id);
-        corvane::testing::ScriptedRunner runner; // an invalid text is no error: nothing is shown
+        corvane::testing::ScriptedRunner runner; // an invalid text is refused saying why
+        if (c.state == CSignature::kStateInvalid)
+            runner.ExpectMessageBox(LoadEngineString(corvane::engine::ids::kDocumentChanged));
         EXPECT_EQ(holder.VerifyDocument(nullptr, TRUE, FALSE), c.state == CSignature::kStateVerified)
             << c.name;
         EXPECT_TRUE(runner.Done()) << c.name;

@@ -3,7 +3,9 @@
 // last inkmark file a macro asked for, and the property sheet over the stored range.
 #include "corvane/base/registry.h"
 #include "corvane/com/object.h"
+#include "corvane/engine/messages.h"
 #include "corvane/engine/settings.h"
+#include "corvane/engine/string_ids.h"
 #include "corvane/engine_ui/definitions.h"
 #include "corvane/engine_ui/verify_password_dlg.h"
 #include "corvane/mfc/mem_file.h"
@@ -43,6 +45,11 @@ constexpr const char* kPrevInvalid =
 constexpr const char* kOfferToSign =
     "This document is unsigned so Corvane can't verify it.\nWould you like to sign it now ?";
 constexpr const char* kNoSheet = "Could not get an active work sheet !!";
+
+// What the engine leaves for the holder to tell when the sheet's signatures do not hold over its cells.
+std::string ChangedAfterSigning() {
+    return LoadEngineString(corvane::engine::ids::kDocumentChanged);
+}
 
 class SignatureFlowTest : public corvane::testing::SigningSheetTest {
 protected:
@@ -89,6 +96,7 @@ TEST_F(SignatureFlowTest, VerifyingASignedSheet) {
         std::vector<DISPID> earlierAsked;
         SignedList signedWith = kAsListed;
     };
+    const std::string changed = ChangedAfterSigning();
     const Case cases[] = {
         {"alone", kSheet, TRUE, FALSE, kNone, "0", {}, kGood, TRUE, {"verify"}, {}},
         {"earlier dropped from the list",
@@ -97,7 +105,7 @@ TEST_F(SignatureFlowTest, VerifyingASignedSheet) {
          FALSE,
          kNone,
          "0",
-         {},
+         {changed},
          kBad,
          FALSE,
          {"invalid"},
@@ -109,15 +117,15 @@ TEST_F(SignatureFlowTest, VerifyingASignedSheet) {
          FALSE,
          kValid,
          "0",
-         {},
+         {changed},
          kBad,
          FALSE,
          {"invalid"},
          {kVerifyDoc},
          kWithoutEarlier},
         {"verify only", kSheet, FALSE, TRUE, kNone, "0", {}, kInItself, FALSE, {"verify"}, {}},
-        {"changed cell", kChanged, TRUE, FALSE, kNone, "0", {}, kBad, FALSE, {"invalid"}, {}},
-        {"cell moved", kMoved, TRUE, FALSE, kNone, "0", {}, kBad, FALSE, {"invalid"}, {}},
+        {"changed cell", kChanged, TRUE, FALSE, kNone, "0", {changed}, kBad, FALSE, {"invalid"}, {}},
+        {"cell moved", kMoved, TRUE, FALSE, kNone, "0", {changed}, kBad, FALSE, {"invalid"}, {}},
         {"no active sheet", kNoActiveSheet, TRUE, FALSE, kNone, "0", {kNoSheet}, kNothing, FALSE, {}, {}},
         {"earlier gone", kSheet, TRUE, FALSE, kGone, "0", {kPreviousMissing}, kBad, FALSE, {}, {}},
         {"earlier verifies", kSheet, TRUE, FALSE, kValid, "0", {}, kGood, TRUE, {"verify"}, {kVerifyDoc}},
@@ -205,7 +213,9 @@ TEST_F(SignatureFlowTest, ASheetChangedAsAReaderSeesItReadsInvalid) {
         for (const auto& [sheet, state] : {std::pair{c.changedSheet, CSignature::kStateInvalid},
                                            std::pair{c.signedSheet, CSignature::kStateVerified}}) {
             ShowWorkbook(sheet);
-            ScriptedRunner runner; // an invalid text is no error: nothing is shown
+            ScriptedRunner runner; // an invalid text is refused saying why
+            if (state == CSignature::kStateInvalid)
+                runner.ExpectMessageBox(ChangedAfterSigning());
             EXPECT_EQ(holder.VerifyDocument(nullptr, TRUE, FALSE), state == CSignature::kStateVerified)
                 << c.name << ": " << sheet;
             EXPECT_TRUE(runner.Done()) << c.name;
@@ -274,6 +284,8 @@ TEST_F(SignatureFlowTest, AnOptionOutsideOneToThreeSignsTheCellsValues) {
                                            std::pair{kSheet, CSignature::kStateVerified}}) {
             ShowWorkbook(sheet);
             ScriptedRunner runner;
+            if (state == CSignature::kStateInvalid)
+                runner.ExpectMessageBox(ChangedAfterSigning());
             holder.VerifyDocument(nullptr, TRUE, FALSE);
             EXPECT_TRUE(runner.Done()) << c.name;
             EXPECT_EQ(holder.GetState(), state) << c.name << ": " << sheet;

@@ -12,6 +12,7 @@
 #include "corvane/services/certificates.h"
 #include "corvane/services/common/free_threaded.h"
 #include "corvane/services/common/private_key_blob.h"
+#include "corvane/services/common/shown_records.h"
 #include "corvane/services/fields.h"
 #include "corvane/services/signature.h"
 #include "signature_records.h"
@@ -59,6 +60,9 @@ private:
     HRESULT readyFor(LPWSTR text);
     // The chain of the held certificate list, under the Security object; never registers trust.
     HRESULT verifyChain();
+    // The digest of what the inkmark shows as its signer's, which every piece's signature binds; E_FAIL
+    // when the kept drawing cannot be read.
+    HRESULT shownDigest(RecordsDigest& digest);
     void wipePassword();
     HRESULT fillProperties();
 

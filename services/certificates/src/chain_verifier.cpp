@@ -9,6 +9,12 @@
 
 namespace corvane::services {
 
+namespace {
+
+constexpr ULONG kOwnChainLength = 3;
+
+} // namespace
+
 HRESULT CChainVerifier::verify(ISecurity* security, ICertificate** invalid) {
     *invalid = nullptr;
     if (!list_.master() || list_.count() == 0)
@@ -40,6 +46,15 @@ HRESULT CChainVerifier::checkRoot() {
 }
 
 HRESULT CChainVerifier::checkChain(ISecurity* security, ICertificate** invalid) {
+    // An own chain is exactly master, issuer and signer. A certificate behind the signer's, however well
+    // the signer's key signed it, would let any signer issue certificates in the suite's own chain; a chain
+    // that ends at the issuer names no signer.
+    if (list_.count() > kOwnChainLength) {
+        *invalid = list_.at(kOwnChainLength);
+        return AMBR_E_INDEX_OUT_OF_RANGE;
+    }
+    if (list_.count() < kOwnChainLength)
+        return E_FAIL;
     HRESULT last = S_OK;
     for (ULONG i = 1; i < list_.count(); ++i) {
         ICertificate* certificate = list_.at(i);
@@ -55,10 +70,8 @@ HRESULT CChainVerifier::checkChain(ISecurity* security, ICertificate** invalid) 
                     hr = read;
                 else if (pastUnsignedPeriod(storedTimeNow(), validFrom))
                     hr = AMBR_E_CERT_TIME;
-                else {
-                    last = hr;
+                else
                     continue;
-                }
             }
         }
         if (FAILED(hr)) {
@@ -69,8 +82,6 @@ HRESULT CChainVerifier::checkChain(ISecurity* security, ICertificate** invalid) 
             editorSignatureVerified_ = hr == S_OK;
         last = hr;
     }
-    if (FAILED(last))
-        *invalid = list_.at(1);
     return last;
 }
 

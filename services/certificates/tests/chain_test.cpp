@@ -52,6 +52,8 @@ struct ChainShape {
     bool signerSigned = true;
     bool signerTampered = false;
     bool signerExpired = false;
+    // A fourth certificate, a copy of the signer's with another key, signed with the signer's key.
+    bool issuedBySigner = false;
     bool registered = true;
     HRESULT result = S_OK;
     int invalid = -1;
@@ -133,6 +135,14 @@ protected:
                 setText(last.get(), u"Organization", u"Someone else");
             EXPECT_EQ(list->AddCertificate(last.detach()), S_OK);
         }
+        if (shape.issuedBySigner) {
+            ComPtr<ICertificate> fourth = signer(false, false);
+            const KeyPair other = generateKeyPair();
+            setBytes(fourth.get(), u"Public Key", other.publicKey);
+            EXPECT_EQ(signWith(fourth.get(), signerKeys_), S_OK);
+            EXPECT_EQ(fourth->Verify(security_.get(), at(list.get(), 2), TRUE), S_OK);
+            EXPECT_EQ(list->AddCertificate(fourth.detach()), S_OK);
+        }
         // Each chain starts without a registered editor: one registered for an earlier chain is another
         // certificate (other dates), a lookalike that SetTrusted would refuse to put in its place.
         RegDeleteTreeA(HKEY_CURRENT_USER, kEditorKey);
@@ -165,6 +175,7 @@ TEST_F(Chain, VerificationCases) {
         {"chain of master and unsigned editor"},
         {"unsigned signer behind a signed editor"},
         {"master copy alone"},
+        {"a fourth certificate that the signer's key signed"},
     };
     cases[1].result = AMBR_E_MASTER_KEY_MISMATCH, cases[1].invalid = 0;
     cases[2].result = E_UNEXPECTED, cases[2].invalid = 0;
@@ -177,9 +188,11 @@ TEST_F(Chain, VerificationCases) {
     cases[8] = cases[7];
     cases[8].what = "self-made editor after 30 days under another role";
     cases[8].editorRole = u"Signer certificate";
+    // A chain that ends at the editor names no signer, whatever its editor certificate is.
     cases[9].editorSigned = false, cases[9].withSigner = false;
-    cases[9].result = AMBR_E_CERT_UNSIGNED, cases[9].invalid = 1;
+    cases[9].result = E_FAIL;
     cases[10].signerSigned = false, cases[10].result = AMBR_E_BAD_SIGNATURE, cases[10].invalid = 2;
+    cases[12].issuedBySigner = true, cases[12].result = AMBR_E_INDEX_OUT_OF_RANGE, cases[12].invalid = 3;
     for (auto& c : cases) {
         ComPtr<IEnumCertificate> list = makeChain(c);
         if (std::string(c.what) == "master copy alone") {

@@ -161,7 +161,7 @@ void SigningWorld::MakeInkmark(const SignerSpec& spec, const fs::path& path) {
         issuerKeys.publicKey, masterKey, issuedAt_, security);
     AddChild(
         list, issuer,
-        {"Dana Signer", "SIGNER-1", spec.issuerId.c_str(), "Signer's Corvane certificate", spec.signPolicy},
+        {spec.name.c_str(), "SIGNER-1", spec.issuerId.c_str(), "Signer's Corvane certificate", spec.signPolicy},
         spec.x509List ? X509SignerKey(spec.x509List) : signer_.publicKey, issuerKeys.privateKey,
         DWORD(CTime::GetCurrentTime().GetTime()), security);
     if (spec.underOtherMaster)
@@ -180,17 +180,18 @@ void SigningWorld::MakeInkmark(const SignerSpec& spec, const fs::path& path) {
     const CString password(std::string_view(spec.password));
     Require(sign.CreateKeys(password, signer_.privateKey.data(), DWORD(signer_.privateKey.size()), 0),
             "keys");
-    const CUserInfo info{"Dana Signer", CTime::GetCurrentTime(), "contract.doc", CTime::GetCurrentTime(),
+    const CUserInfo info{spec.name.c_str(), CTime::GetCurrentTime(), "contract.doc", CTime::GetCurrentTime(),
                          "for contracts"};
     Require(sign.GetUserData()->SetUserData(info, password, sign.GetEncipheredKey(),
                                             sign.GetEncipheredKeyLength(), signer_.publicKey.data(),
                                             DWORD(signer_.publicKey.size())),
             "user data");
+    // Bytes of the signer's own: two signers' fonts differ.
     std::vector<BYTE> font(spec.fontBytes);
     for (size_t i = 0; i < font.size(); ++i)
-        font[i] = BYTE(i * 7 + i / 251);
-    Require(sign.GetFontData()->SetFontData("Inkmark Dana", font.data(), DWORD(font.size())), "font");
-    ink.GetCaptionLine(0)->text = "Dana Signer";
+        font[i] = BYTE(i * 7 + i / 251 + spec.name[i % spec.name.size()]);
+    Require(sign.GetFontData()->SetFontData(spec.faceName.c_str(), font.data(), DWORD(font.size())), "font");
+    ink.GetCaptionLine(0)->text = spec.name.c_str();
     ink.GetCaptionLine(0)->useCaption = 1;
     ink.GetObjectState()->SetStateText(CObjectState::kValid, "Verified");
     ink.GetObjectState()->SetStateText(CObjectState::kInvalid, "Invalid");

@@ -26,6 +26,9 @@ struct KeyBlobs {
 };
 
 struct SignerSpec {
+    // The signer's name in the certificate, the user data and the first caption line, and the font's face.
+    std::string name = "Dana Signer";
+    std::string faceName = "Inkmark Dana";
     std::string password = "Secret 1";
     size_t fontBytes = 600;
     // Whether the issuer is registered as a trusted editor when the file is made.
