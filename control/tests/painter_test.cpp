@@ -90,7 +90,8 @@ TEST_F(PainterTest, AVerifiedTextIsDrawnOnlyWhenForced) {
 }
 
 // Only the mode that draws both the shape and the glyph loads the blank template font; it is the build's own
-// font under its face name, and its blank leaves the shape as it was (the golden images of mode 2).
+// font under its face name, kept out of the fonts a user may pick, and its blank leaves the shape as it was
+// (the golden images of mode 2).
 TEST_F(PainterTest, TheTemplateFontServesModeTwoOnly) {
     const CEmbeddedFont& font = holder_->Painter().TemplateFont();
     for (int mode : {0, 1}) {
@@ -101,7 +102,7 @@ TEST_F(PainterTest, TheTemplateFontServesModeTwoOnly) {
     EXPECT_TRUE(font.IsInstalled());
     EXPECT_EQ(font.GetFaceName(), CString("Yarv of Blank"));
     EXPECT_EQ(font.GetSize(), DWORD(corvane::TemplateFontBytes().size()));
-    EXPECT_TRUE(QFontDatabase::families().contains("Yarv of Blank", Qt::CaseInsensitive));
+    EXPECT_FALSE(QFontDatabase::families().contains("Yarv of Blank", Qt::CaseInsensitive));
 }
 
 // A caption whose smallest font is still too large stops shrinking and is drawn clipped to the rectangle.
