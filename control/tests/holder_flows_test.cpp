@@ -191,7 +191,9 @@ TEST_F(HolderFlowTest, SignedOnceNamedVerifiedAfterLoadingAndEveryTextChangeRead
         changed[i] = changed[i] == 'x' ? 'y' : (changed[i] == '\n' ? ' ' : 'x');
         const std::optional<std::u16string> text = signedText(changed);
         Container().SetDocumentData("Rich Text Format", changed);
-        ScriptedRunner runner; // a text that does not verify is no error of the engine's: nothing is shown
+        ScriptedRunner runner; // a text that does not verify is told as such
+        if (text && *text != original)
+            runner.ExpectMessageBox(kNotVerifiedChanged);
         EXPECT_EQ(reader.Call(dispidVerifyDoc, {Variant(LONG(0)), Variant(LONG(0))}), S_OK);
         EXPECT_TRUE(runner.Done()) << i;
         if (!text) {
@@ -252,6 +254,7 @@ TEST_F(HolderFlowTest, EveryMarkAReaderSeesInAnRtfDocumentIsSigned) {
         changed.replace(at, c.from.size(), c.to);
         Container().SetDocumentData("Rich Text Format", changed);
         ScriptedRunner runner;
+        runner.ExpectMessageBox(kNotVerifiedChanged);
         EXPECT_EQ(control.Call(dispidVerifyDoc, {Variant(LONG(0)), Variant(LONG(0))}), S_OK);
         EXPECT_TRUE(runner.Done()) << c.what;
         EXPECT_EQ(HolderOf(control).GetState(), kStateInvalid) << c.what;
@@ -294,7 +297,10 @@ TEST_F(HolderFlowTest, TextMovedBetweenADrawingsShapesReadsInvalid) {
     };
     for (const auto& c : cases) {
         drawing.emplace(c.shapes);
+        ScriptedRunner runner;
+        runner.ExpectMessageBox(kNotVerifiedChanged);
         EXPECT_EQ(control.DoVerb(1), S_OK); // verify
+        EXPECT_TRUE(runner.Done()) << c.what;
         EXPECT_EQ(HolderOf(control).GetState(), kStateInvalid) << c.what;
     }
     drawing.emplace(original);
@@ -351,7 +357,7 @@ TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
          true,
          -1,
          "0",
-         nullptr,
+         kNotVerifiedChanged,
          kStateInvalid,
          FALSE,
          {"invalid"},
@@ -363,7 +369,7 @@ TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
          true,
          1,
          "0",
-         nullptr,
+         kNotVerifiedChanged,
          kStateInvalid,
          FALSE,
          {"invalid"},
@@ -375,7 +381,7 @@ TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
          true,
          -1,
          "0",
-         nullptr,
+         kNotVerifiedChanged,
          kStateInvalid,
          FALSE,
          {"invalid"},
@@ -497,7 +503,8 @@ TEST_F(HolderFlowTableTest, AListWrittenIntoTheDocumentStandsForNoList) {
     holder.RemoveAllObjectIDs();
     holder.AddObjectID(0x7FFFFFF0);
     Container().SetDocumentData("Rich Text Format", listed);
-    ScriptedRunner runner; // nothing is shown: the text is not the one signed
+    ScriptedRunner runner;
+    runner.ExpectMessageBox(kNotVerifiedChanged); // the text is not the one signed
     EXPECT_FALSE(holder.VerifyDocument(&control.Site(), nullptr, TRUE, FALSE));
     EXPECT_EQ(holder.GetState(), kStateInvalid);
     runner.ExpectMessageBox("This document can not be signed");
@@ -729,7 +736,12 @@ TEST_F(HolderFlowTableTest, ScriptedTextsPlayNoSound) {
     EXPECT_EQ(holder.GetState(), kStateVerified);
     ASSERT_EQ(control.Call(dispidVerifyData, {Variant(u"Pay 100 to Dana")}, &result), S_OK);
     EXPECT_TRUE(result->boolVal);
-    ASSERT_EQ(control.Call(dispidVerifyData, {Variant(u"Pay 900 to Dana")}, &result), S_OK);
+    {
+        ScriptedRunner runner;
+        runner.ExpectMessageBox(kNotVerifiedChanged);
+        ASSERT_EQ(control.Call(dispidVerifyData, {Variant(u"Pay 900 to Dana")}, &result), S_OK);
+        EXPECT_TRUE(runner.Done());
+    }
     EXPECT_FALSE(result->boolVal);
     EXPECT_EQ(holder.GetState(), kStateInvalid);
     EXPECT_EQ(sounds_.Take(), std::vector<std::string>{});
@@ -814,7 +826,11 @@ TEST_F(HolderFlowTest, APageIsSignedAndVerifiedWithoutItsOwnStoredState) {
     };
     for (const auto& c : cases) {
         writePage(c.page);
+        ScriptedRunner runner;
+        if (c.expected == kStateInvalid)
+            runner.ExpectMessageBox(kNotVerifiedChanged);
         EXPECT_EQ(control.DoVerb(1), S_OK); // verify
+        EXPECT_TRUE(runner.Done()) << c.what;
         EXPECT_EQ(HolderOf(control).GetState(), c.expected) << c.what;
     }
 

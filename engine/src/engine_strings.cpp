@@ -281,6 +281,14 @@ constexpr corvane::StringResource kEngineStrings[] = {
     {61747, " You can not save your Inkmark: There is a problem with the security component. Please contact "
             "your system administrator.\n (Can't create security interface instance)"},
     {61753, "Signer's X509 certificate"},
+    {61770, "The document, or what its inkmark shows, was changed after it was signed, or its signatures are "
+            "not this signer's."},
+    {61771, "The inkmark's issuer is unknown or not trusted on this computer."},
+    {61772, "The signatures are another signer's: the signer's certificate is not the one its issuer "
+            "certified."},
+    {61773, "The document holds no signature of this inkmark."},
+    {61774, "The inkmark's certificates could not be checked."},
+    {61775, "Verification failed: this inkmark is not verified."},
 };
 
 const corvane::StringTable engineStrings(kEngineStrings);

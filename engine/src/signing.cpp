@@ -314,7 +314,7 @@ BOOL CCryptData::AcceptChain(ISecurity* security, BOOL retryOtherMaster, CWnd* p
     return TRUE;
 }
 
-BOOL CCryptData::AcceptX509Chain(ISecurity* security, BOOL checkTime, CWnd* parent) {
+BOOL CCryptData::AcceptX509Chain(ISecurity* security, BOOL checkTime, CWnd* parent, HRESULT* failure) {
     if (CountOf(x509Certificates_) < kX509ChainLeast) {
         ShowStop(ids::kCountOfCertificates, parent);
         return FALSE;
@@ -325,6 +325,8 @@ BOOL CCryptData::AcceptX509Chain(ISecurity* security, BOOL checkTime, CWnd* pare
         certificatesInTime_ = FALSE;
     if (FAILED(hr))
         ShowCertificateState(invalid, hr, parent);
+    if (failure)
+        *failure = hr;
     return SUCCEEDED(hr);
 }
 
@@ -340,11 +342,25 @@ BOOL CCryptData::VerifyInkmark(std::u16string_view text, BOOL quiet, CWnd* paren
     verificationDone_ = TRUE;
     verified_ = FALSE;
     chainValid_ = FALSE;
+    // A verification that speaks for itself leaves why it failed for its caller to show; a quiet one leaves
+    // the context as it found it.
+    if (!quiet)
+        context_->ClearError();
+    const auto refuse = [this, quiet](UINT reason) {
+        if (!quiet && context_->GetError() == 0)
+            context_->SetError(int(reason));
+        return FALSE;
+    };
+    if (!HasSignature())
+        return refuse(ids::kNotVerifiedUnsigned);
     CFontInfo font;
     ISecurity* security = nullptr;
-    if (!HasSignature() || !GetFontData(&font) || !context_->GetSecurity(&security) ||
-        CountOf(certificates_) < kChainLeast)
+    if (!GetFontData(&font))
+        return refuse(ids::kCantGetFontData);
+    if (!context_->GetSecurity(&security))
         return FALSE;
+    if (CountOf(certificates_) < kChainLeast)
+        return refuse(ids::kCountOfCertificates);
 
     ICertificate* invalid = nullptr;
     const HRESULT chain = VerifyChain(security, TRUE, &invalid);
@@ -355,13 +371,14 @@ BOOL CCryptData::VerifyInkmark(std::u16string_view text, BOOL quiet, CWnd* paren
             return FALSE;
         const int choice = ShowCertificateState(invalid, chain, parent);
         if (choice == kNoTrust)
-            return FALSE;
+            return refuse(ChainFailureReason(chain));
         if (choice == kTrustAlways)
             certificates_->SetTrusted();
     }
     const BOOL x509 = IsX509Signer();
-    if (x509 && !AcceptX509Chain(security, FALSE, parent))
-        return FALSE;
+    HRESULT x509Chain = S_OK;
+    if (x509 && !AcceptX509Chain(security, FALSE, parent, &x509Chain))
+        return refuse(FAILED(x509Chain) ? ChainFailureReason(x509Chain) : ids::kCountOfCertificates);
     chainValid_ = TRUE;
 
     corvane::services::PieceSigner signer;
@@ -371,10 +388,10 @@ BOOL CCryptData::VerifyInkmark(std::u16string_view text, BOOL quiet, CWnd* paren
         signer.x509 = true;
         signer.x509Context = X509SignerContext(x509Certificates_, certificates_);
         if (!signer.x509Context)
-            return FALSE;
+            return refuse(ids::kNotVerifiedOtherSigner);
     } else {
         if (!PublicKeyOf(certificates_, publicKey))
-            return FALSE;
+            return refuse(ids::kNotVerifiedCertificates);
         signer.font = {font.fontBytes, font.fontLength};
         signer.key = {publicKey.bytes, publicKey.length};
     }
@@ -389,7 +406,7 @@ BOOL CCryptData::VerifyInkmark(std::u16string_view text, BOOL quiet, CWnd* paren
     if (!quiet)
         events_.AddEvent(result ? CSignEvent::kVerified : CSignEvent::kInvalid, nullptr);
     verified_ = result;
-    return result;
+    return result || refuse(ids::kNotVerifiedChanged);
 }
 
 BOOL CCryptData::CheckTokens(const char* password) {

@@ -180,10 +180,13 @@ void SigningWorld::MakeInkmark(const SignerSpec& spec, const fs::path& path) {
                                             sign.GetEncipheredKeyLength(), signer_.publicKey.data(),
                                             DWORD(signer_.publicKey.size())),
             "user data");
-    std::vector<BYTE> font(spec.fontBytes);
-    for (size_t i = 0; i < font.size(); ++i)
-        font[i] = BYTE(i * 7 + i / 251);
-    Require(sign.GetFontData()->SetFontData("Inkmark Dana", font.data(), DWORD(font.size())), "font");
+    std::vector<BYTE> font = spec.font;
+    if (font.empty()) {
+        font.resize(spec.fontBytes);
+        for (size_t i = 0; i < font.size(); ++i)
+            font[i] = BYTE(i * 7 + i / 251);
+    }
+    Require(sign.GetFontData()->SetFontData(spec.faceName.c_str(), font.data(), DWORD(font.size())), "font");
     ink.GetCaptionLine(0)->text = "Dana Signer";
     ink.GetCaptionLine(0)->useCaption = 1;
     ink.GetObjectState()->SetStateText(CObjectState::kValid, "Verified");

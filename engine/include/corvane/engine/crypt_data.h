@@ -86,6 +86,7 @@ public:
                BOOL skipTokenCheck, CWnd* parent);
     // Verifies `text` against the piece signatures (or the whole-text signature) and the chains. `quiet`
     // asks nothing about an unknown editor (the text then does not count as verified) and records no event.
+    // Otherwise a failure leaves its reason in the context (GetLastError), for the caller to tell the user.
     BOOL VerifyInkmark(std::u16string_view text, BOOL quiet, CWnd* parent);
     // The machine token check alone; a failure's message id becomes the error.
     BOOL CheckTokens(const char* password);
@@ -216,8 +217,9 @@ private:
     // The signer's chain: accepted when it verifies, when its editor certificate is unsigned, or when the
     // user trusts an editor not registered; any other refusal is shown in the certificate-state dialog.
     BOOL AcceptChain(ISecurity* security, BOOL retryOtherMaster, CWnd* parent);
-    // An X509 signer's own list: at least two certificates (message 61456) and its chain.
-    BOOL AcceptX509Chain(ISecurity* security, BOOL checkTime, CWnd* parent);
+    // An X509 signer's own list: at least two certificates (message 61456) and its chain; `failure`
+    // receives the chain's result.
+    BOOL AcceptX509Chain(ISecurity* security, BOOL checkTime, CWnd* parent, HRESULT* failure = nullptr);
     BOOL CheckChainAtLogin(ISecurity* security, CWnd* parent);
     BOOL TakeSigningKey(BOOL x509, const CString& password, corvane::engine::SigningKey& key);
     BOOL TestSigning(std::u16string_view text, const CFontInfo& font, corvane::engine::SigningKey& key,

@@ -38,6 +38,14 @@ inline constexpr UINT kCantSaveKeyToToken = 61660;
 inline constexpr UINT kNoPrivateKeyForCertificate = 61745;
 inline constexpr UINT kCantCreateSecurity = 61746;
 
+// A holder's report that a document's inkmark is not verified, and the reasons a verification leaves.
+inline constexpr UINT kNotVerified = 61775;
+inline constexpr UINT kNotVerifiedChanged = 61770;
+inline constexpr UINT kNotVerifiedIssuer = 61771;
+inline constexpr UINT kNotVerifiedOtherSigner = 61772;
+inline constexpr UINT kNotVerifiedUnsigned = 61773;
+inline constexpr UINT kNotVerifiedCertificates = 61774;
+
 // Reasons a token reader or the machine check gives.
 inline constexpr UINT kCantGetEToken = 61677;
 inline constexpr UINT kCantGetProductId = 61680;

@@ -27,6 +27,9 @@ struct KeyBlobs {
 
 struct SignerSpec {
     std::string password = "Secret 1";
+    // The inkmark's font under its face name; without bytes, `fontBytes` bytes that are no font.
+    std::vector<BYTE> font;
+    std::string faceName = "Inkmark Dana";
     size_t fontBytes = 600;
     // Whether the issuer is registered as a trusted editor when the file is made.
     bool registerIssuer = true;
