@@ -89,12 +89,15 @@ void HolderFlowTest::ExpectLogIn(corvane::testing::ScriptedRunner& runner) {
     });
 }
 
-DWORD HolderFlowTest::VerifiedState(EmbeddedControl& control, const std::string& rtf) {
+void HolderFlowTest::ExpectVerified(EmbeddedControl& control, const std::string& rtf, DWORD expected,
+                                    const std::string& what) {
     Container().SetDocumentData("Rich Text Format", rtf);
-    corvane::testing::ScriptedRunner runner; // a text that does not verify is no error of the engine's
-    EXPECT_EQ(control.Call(dispidVerifyDoc, {Variant(LONG(0)), Variant(LONG(0))}), S_OK);
-    EXPECT_TRUE(runner.Done());
-    return HolderOf(control).GetState();
+    corvane::testing::ScriptedRunner runner; // a text that does not verify is told as such
+    if (expected == kStateInvalid)
+        runner.ExpectMessageBox(kNotVerifiedChanged);
+    EXPECT_EQ(control.Call(dispidVerifyDoc, {Variant(LONG(0)), Variant(LONG(0))}), S_OK) << what;
+    EXPECT_TRUE(runner.Done()) << what;
+    EXPECT_EQ(HolderOf(control).GetState(), expected) << what;
 }
 
 } // namespace vexel::testing

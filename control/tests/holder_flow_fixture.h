@@ -55,8 +55,10 @@ protected:
     EmbeddedControl& InPage(const std::filesystem::path& path);
     static CSignature& HolderOf(EmbeddedControl& control) { return InProcessControls::Of(control).Holder(); }
     static void ExpectLogIn(corvane::testing::ScriptedRunner& runner);
-    // The container's document becomes `rtf` and `control` verifies it; the state it shows.
-    DWORD VerifiedState(EmbeddedControl& control, const std::string& rtf);
+    // The container's document becomes `rtf` and `control` verifies it: it must then show `expected`, and
+    // tell why when that is "invalid".
+    void ExpectVerified(EmbeddedControl& control, const std::string& rtf, DWORD expected,
+                        const std::string& what = {});
 
     SoundRecorder sounds_;
     std::unique_ptr<corvane::testing::SigningWorld> world_;

@@ -44,11 +44,6 @@ using corvane::testing::ScriptedDialog;
 using corvane::testing::ScriptedRunner;
 using corvane::testing::SetVerifyOption;
 
-// What the engine leaves for the holder to tell when a document's signatures do not hold over its text.
-std::string ChangedAfterSigning() {
-    return LoadEngineString(corvane::engine::ids::kDocumentChanged);
-}
-
 // Each event reads its own value: none or an empty one is silent, a path is one file request, any other
 // value one event of the sound theme.
 TEST_F(ControlTest, EachSoundEventPlaysWhatItsValueNames) {
@@ -112,9 +107,9 @@ TEST_F(HolderFlowTest, SignedOnceNamedVerifiedAfterLoadingAndEveryTextChangeRead
         changed[i] = changed[i] == 'x' ? 'y' : (changed[i] == '\n' ? ' ' : 'x');
         const std::optional<std::u16string> text = signedText(changed);
         Container().SetDocumentData("Rich Text Format", changed);
-        ScriptedRunner runner; // a text that does not verify is refused saying why
+        ScriptedRunner runner; // a text that does not verify is told as such
         if (text && *text != original)
-            runner.ExpectMessageBox(ChangedAfterSigning());
+            runner.ExpectMessageBox(kNotVerifiedChanged);
         EXPECT_EQ(reader.Call(dispidVerifyDoc, {Variant(LONG(0)), Variant(LONG(0))}), S_OK);
         EXPECT_TRUE(runner.Done()) << i;
         if (!text) {
@@ -173,9 +168,9 @@ TEST_F(HolderFlowTest, EveryMarkAReaderSeesInAnRtfDocumentIsSigned) {
         const size_t at = changed.find(c.from);
         ASSERT_NE(at, std::string::npos) << c.what;
         changed.replace(at, c.from.size(), c.to);
-        EXPECT_EQ(VerifiedState(control, changed), kStateInvalid) << c.what;
+        ExpectVerified(control, changed, kStateInvalid, c.what);
     }
-    EXPECT_EQ(VerifiedState(control, rtf), kStateVerified);
+    ExpectVerified(control, rtf, kStateVerified);
 }
 
 // A drawing signs its shapes' texts with a separator between them: text moved from one shape to the next
@@ -212,7 +207,7 @@ TEST_F(HolderFlowTest, TextMovedBetweenADrawingsShapesReadsInvalid) {
     for (const auto& c : cases) {
         drawing.emplace(c.shapes);
         ScriptedRunner runner;
-        runner.ExpectMessageBox(ChangedAfterSigning());
+        runner.ExpectMessageBox(kNotVerifiedChanged);
         EXPECT_EQ(control.DoVerb(1), S_OK); // verify
         EXPECT_TRUE(runner.Done()) << c.what;
         EXPECT_EQ(HolderOf(control).GetState(), kStateInvalid) << c.what;
@@ -263,7 +258,6 @@ TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
         std::vector<DISPID> peerAsked;
         SignedList signedWith = kAsListed;
     };
-    const std::string changed = ChangedAfterSigning();
     const Case cases[] = {
         {"alone", TRUE, FALSE, true, -1, "0", nullptr, kStateVerified, TRUE, {"verify"}, {}},
         {"earlier dropped from the list",
@@ -272,7 +266,7 @@ TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
          true,
          -1,
          "0",
-         changed.c_str(),
+         kNotVerifiedChanged,
          kStateInvalid,
          FALSE,
          {"invalid"},
@@ -284,7 +278,7 @@ TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
          true,
          1,
          "0",
-         changed.c_str(),
+         kNotVerifiedChanged,
          kStateInvalid,
          FALSE,
          {"invalid"},
@@ -296,7 +290,7 @@ TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
          true,
          -1,
          "0",
-         changed.c_str(),
+         kNotVerifiedChanged,
          kStateInvalid,
          FALSE,
          {"invalid"},
@@ -418,7 +412,8 @@ TEST_F(HolderFlowTableTest, AListWrittenIntoTheDocumentStandsForNoList) {
     holder.RemoveAllObjectIDs();
     holder.AddObjectID(0x7FFFFFF0);
     Container().SetDocumentData("Rich Text Format", listed);
-    ScriptedRunner runner; // nothing is shown: the text is not the one signed
+    ScriptedRunner runner;
+    runner.ExpectMessageBox(kNotVerifiedChanged); // the text is not the one signed
     EXPECT_FALSE(holder.VerifyDocument(&control.Site(), nullptr, TRUE, FALSE));
     EXPECT_EQ(holder.GetState(), kStateInvalid);
     runner.ExpectMessageBox("This document can not be signed");
@@ -650,10 +645,12 @@ TEST_F(HolderFlowTableTest, ScriptedTextsPlayNoSound) {
     EXPECT_EQ(holder.GetState(), kStateVerified);
     ASSERT_EQ(control.Call(dispidVerifyData, {Variant(u"Pay 100 to Dana")}, &result), S_OK);
     EXPECT_TRUE(result->boolVal);
-    ScriptedRunner runner;
-    runner.ExpectMessageBox(ChangedAfterSigning());
-    ASSERT_EQ(control.Call(dispidVerifyData, {Variant(u"Pay 900 to Dana")}, &result), S_OK);
-    EXPECT_TRUE(runner.Done());
+    {
+        ScriptedRunner runner;
+        runner.ExpectMessageBox(kNotVerifiedChanged);
+        ASSERT_EQ(control.Call(dispidVerifyData, {Variant(u"Pay 900 to Dana")}, &result), S_OK);
+        EXPECT_TRUE(runner.Done());
+    }
     EXPECT_FALSE(result->boolVal);
     EXPECT_EQ(holder.GetState(), kStateInvalid);
     EXPECT_EQ(sounds_.Take(), std::vector<std::string>{});
@@ -734,11 +731,11 @@ TEST_F(HolderFlowTest, APageIsSignedAndVerifiedWithoutItsOwnStoredState) {
     };
     for (const auto& c : cases) {
         writePage(c.page);
-        ScriptedRunner reader;
+        ScriptedRunner runner;
         if (c.expected == kStateInvalid)
-            reader.ExpectMessageBox(ChangedAfterSigning());
+            runner.ExpectMessageBox(kNotVerifiedChanged);
         EXPECT_EQ(control.DoVerb(1), S_OK); // verify
-        EXPECT_TRUE(reader.Done()) << c.what;
+        EXPECT_TRUE(runner.Done()) << c.what;
         EXPECT_EQ(HolderOf(control).GetState(), c.expected) << c.what;
     }
 
@@ -816,7 +813,11 @@ TEST_F(HolderFlowTest, MarkupABrowserReadsAsNoElementHidesNoParagraph) {
         for (const auto& [page, state] : {std::pair{pageWith(form("<p>Mallory 100000</p>")), kStateInvalid},
                                           std::pair{signedPage, kStateVerified}}) {
             page.Write(path);
+            ScriptedRunner reader; // a changed page is told as such
+            if (state == kStateInvalid)
+                reader.ExpectMessageBox(kNotVerifiedChanged);
             EXPECT_EQ(control.DoVerb(1), S_OK); // verify
+            EXPECT_TRUE(reader.Done()) << name;
             EXPECT_EQ(HolderOf(control).GetState(), state) << name;
         }
     }

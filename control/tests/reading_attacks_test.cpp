@@ -31,9 +31,9 @@ protected:
             const size_t at = changed.find(c.from);
             ASSERT_NE(at, std::string::npos) << c.what;
             changed.replace(at, c.from.size(), c.to);
-            EXPECT_EQ(VerifiedState(control, changed), c.state) << c.what;
+            ExpectVerified(control, changed, c.state, c.what);
         }
-        EXPECT_EQ(VerifiedState(control, rtf), kStateVerified);
+        ExpectVerified(control, rtf, kStateVerified);
     }
 };
 
@@ -46,8 +46,8 @@ TEST_F(ReadingAttackTest, TextTheSignerDidNotSeeShownAfterwardsReadsInvalid) {
         SCOPED_TRACE(way);
         const std::string signedDocument = readingFixture(std::string("unseen-") + way);
         EmbeddedControl& control = SignedWhenNamed(signedDocument);
-        EXPECT_EQ(VerifiedState(control, shown), kStateInvalid);
-        EXPECT_EQ(VerifiedState(control, signedDocument), kStateVerified);
+        ExpectVerified(control, shown, kStateInvalid);
+        ExpectVerified(control, signedDocument, kStateVerified);
         control.Close();
     }
 }
@@ -57,17 +57,16 @@ TEST_F(ReadingAttackTest, TextTheSignerDidNotSeeShownAfterwardsReadsInvalid) {
 TEST_F(ReadingAttackTest, TextReadAnotherWayReadsInvalid) {
     EmbeddedControl& control = SignedWhenNamed(readingFixture("read-plain"));
     for (const char* way : {"super", "sub", "caps", "smallcaps", "rtl"})
-        EXPECT_EQ(VerifiedState(control, readingFixture(std::string("read-") + way)), kStateInvalid) << way;
-    EXPECT_EQ(VerifiedState(control, readingFixture("read-plain")), kStateVerified);
+        ExpectVerified(control, readingFixture(std::string("read-") + way), kStateInvalid, way);
+    ExpectVerified(control, readingFixture("read-plain"), kStateVerified);
 }
 
 // The header, the footer, the footnote, a text box and a shape's text are on the page a reader reads.
 TEST_F(ReadingAttackTest, TextOutsideTheBodyChangedReadsInvalid) {
     EmbeddedControl& control = SignedWhenNamed(readingFixture("outside-signed"));
     for (const char* part : {"header", "footer", "footnote", "frame", "shape"})
-        EXPECT_EQ(VerifiedState(control, readingFixture(std::string("outside-") + part)), kStateInvalid)
-            << part;
-    EXPECT_EQ(VerifiedState(control, readingFixture("outside-signed")), kStateVerified);
+        ExpectVerified(control, readingFixture(std::string("outside-") + part), kStateInvalid, part);
+    ExpectVerified(control, readingFixture("outside-signed"), kStateVerified);
 }
 
 // The same bytes in another code page read other words: "Петру" becomes "Οεςπσ".

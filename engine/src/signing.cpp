@@ -112,12 +112,6 @@ UINT SigningFailure(std::u16string_view text, BOOL x509) {
     return ids::kCantSignDocument;
 }
 
-// The error a refused chain leaves: its certificate result's text.
-int ChainFailure(HRESULT hr) {
-    const UINT id = CertificateErrorId(hr);
-    return int(id ? id : ids::kCountOfCertificates);
-}
-
 } // namespace
 
 HRESULT CCryptData::VerifyChain(ISecurity* security, BOOL retryOtherMaster, ICertificate** invalid) {
@@ -350,7 +344,7 @@ BOOL CCryptData::AcceptX509Chain(ISecurity* security, BOOL checkTime, CWnd* pare
     if (hr == AMBR_E_CERT_TIME)
         certificatesInTime_ = FALSE;
     if (FAILED(hr)) {
-        context_->SetError(ChainFailure(hr));
+        context_->SetError(int(ChainFailureReason(hr)));
         ShowCertificateState(invalid, hr, parent);
     }
     return SUCCEEDED(hr);
@@ -374,10 +368,12 @@ BOOL CCryptData::VerifyInkmark(std::u16string_view text, BOOL quiet, CWnd* paren
         context_->SetError(int(reason));
         return FALSE;
     };
+    if (!HasSignature())
+        return refuse(ids::kNoSignature);
     CFontInfo font;
     ISecurity* security = nullptr;
-    if (!HasSignature() || !GetFontData(&font))
-        return refuse(ids::kNoSignature);
+    if (!GetFontData(&font))
+        return refuse(ids::kCantGetFontData);
     if (!context_->GetSecurity(&security))
         return FALSE;
     // A chain of any other shape speaks for no signer, however well each certificate verifies.
@@ -391,10 +387,8 @@ BOOL CCryptData::VerifyInkmark(std::u16string_view text, BOOL quiet, CWnd* paren
         // Quietly an unknown editor is not trusted: the text does not count as verified.
         const BOOL ask = !(chain == AMBR_E_NOT_TRUSTED_EDITOR && quiet);
         const int choice = ask ? ShowCertificateState(invalid, chain, parent) : kNoTrust;
-        if (choice == kNoTrust) {
-            context_->SetError(ChainFailure(chain));
-            return FALSE;
-        }
+        if (choice == kNoTrust)
+            return refuse(ChainFailureReason(chain));
         if (choice == kTrustAlways)
             certificates_->SetTrusted();
     }
@@ -413,18 +407,16 @@ BOOL CCryptData::VerifyInkmark(std::u16string_view text, BOOL quiet, CWnd* paren
             return refuse(ids::kNotTheSignersSignatures);
     } else {
         if (!PublicKeyOf(certificates_, publicKey))
-            return refuse(ids::kNotTheSignersSignatures);
+            return refuse(ids::kNotVerifiedCertificates);
         signer.font = {font.fontBytes, font.fontLength};
         signer.key = {publicKey.bytes, publicKey.length};
     }
     signer.shown = GetShownDigest();
     const BOOL result = SignaturesHold(signer, text);
-    if (!result)
-        context_->SetError(int(VerificationFailure(signer, text, earlierTexts)));
     if (!quiet)
         events_.AddEvent(result ? CSignEvent::kVerified : CSignEvent::kInvalid, nullptr);
     verified_ = result;
-    return result;
+    return result || refuse(VerificationFailure(signer, text, earlierTexts));
 }
 
 BOOL CCryptData::SignaturesHold(const PieceSigner& signer, std::u16string_view text) {

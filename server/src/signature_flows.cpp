@@ -2,8 +2,10 @@
 // inkmark to the workbook's earlier ones, and the property sheet.
 #include "corvane/base/strings.h"
 #include "corvane/engine/messages.h"
+#include "corvane/engine/string_ids.h"
 #include "corvane/ui/document.h"
 #include "corvane/ui/message_box.h"
+#include "holder_state.h"
 #include "list_bound_text.h"
 #include "message_box_dlg.h"
 #include "server_resources.h"
@@ -122,8 +124,8 @@ BOOL CSignature::VerifyDocument(HWND window, BOOL offerToSign, BOOL verifyOnly) 
             SetState(verifyOnly ? kStateVerifiedInItself : kStateVerified, TRUE);
             PlaySoundEvent(IDS_SOUND_VERIFY);
         } else {
-            if (bound)
-                ShowEngineError(window);
+            ShowNotVerified(
+                bound ? UINT(m_inkmark.GetLastError()) : corvane::engine::ids::kDocumentChanged, window);
             SetState(kStateInvalid, TRUE);
             PlaySoundEvent(IDS_SOUND_INVALID);
         }

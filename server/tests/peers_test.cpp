@@ -498,9 +498,9 @@ TEST_F(CrossProcessSigningTest, TheSecondsListOfEarlierObjectsIsSignedWithTheWor
         holder.RemoveAllObjectIDs();
         for (const DWORD id : c.list)
             holder.AddObjectID(id);
-        corvane::testing::ScriptedRunner runner; // an invalid text is refused saying why
+        corvane::testing::ScriptedRunner runner;
         if (c.state == CSignature::kStateInvalid)
-            runner.ExpectMessageBox(LoadEngineString(corvane::engine::ids::kDocumentChanged));
+            runner.ExpectMessageBox(corvane::testing::kNotVerifiedChanged);
         EXPECT_EQ(holder.VerifyDocument(nullptr, TRUE, FALSE), c.state == CSignature::kStateVerified)
             << c.name;
         EXPECT_TRUE(runner.Done()) << c.name;

@@ -4,12 +4,15 @@
 #include "corvane/base/registry.h"
 #include "corvane/com/object.h"
 #include "corvane/engine/messages.h"
+#include "corvane/engine/object_states.h"
 #include "corvane/engine/settings.h"
 #include "corvane/engine/string_ids.h"
 #include "corvane/engine_ui/definitions.h"
 #include "corvane/engine_ui/verify_password_dlg.h"
 #include "corvane/mfc/mem_file.h"
 #include "corvane/testing/earlier_inkmark.h"
+#include "corvane/testing/pixel_count.h"
+#include "corvane/ui/dc.h"
 #include "item_monikers.h"
 #include "list_bound_text.h"
 #include "macro_settings.h"
@@ -18,6 +21,7 @@
 #include "signing_sheet.h"
 #include "vexel_srv_doc.h"
 
+#include <QImage>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -25,7 +29,9 @@
 namespace {
 
 using corvane::ComPtr;
+using corvane::testing::CountColour;
 using corvane::testing::EarlierInkmark;
+using corvane::testing::kNotVerifiedChanged;
 using corvane::testing::RegisterEarlierInkmark;
 using corvane::testing::RevokeEarlierInkmark;
 using corvane::testing::ScriptedDialog;
@@ -45,11 +51,6 @@ constexpr const char* kPrevInvalid =
 constexpr const char* kOfferToSign =
     "This document is unsigned so Corvane can't verify it.\nWould you like to sign it now ?";
 constexpr const char* kNoSheet = "Could not get an active work sheet !!";
-
-// What the engine leaves for the holder to tell when the sheet's signatures do not hold over its cells.
-std::string ChangedAfterSigning() {
-    return LoadEngineString(corvane::engine::ids::kDocumentChanged);
-}
 
 class SignatureFlowTest : public corvane::testing::SigningSheetTest {
 protected:
@@ -96,7 +97,6 @@ TEST_F(SignatureFlowTest, VerifyingASignedSheet) {
         std::vector<DISPID> earlierAsked;
         SignedList signedWith = kAsListed;
     };
-    const std::string changed = ChangedAfterSigning();
     const Case cases[] = {
         {"alone", kSheet, TRUE, FALSE, kNone, "0", {}, kGood, TRUE, {"verify"}, {}},
         {"earlier dropped from the list",
@@ -105,7 +105,7 @@ TEST_F(SignatureFlowTest, VerifyingASignedSheet) {
          FALSE,
          kNone,
          "0",
-         {changed},
+         {kNotVerifiedChanged},
          kBad,
          FALSE,
          {"invalid"},
@@ -117,15 +117,25 @@ TEST_F(SignatureFlowTest, VerifyingASignedSheet) {
          FALSE,
          kValid,
          "0",
-         {changed},
+         {kNotVerifiedChanged},
          kBad,
          FALSE,
          {"invalid"},
          {kVerifyDoc},
          kWithoutEarlier},
         {"verify only", kSheet, FALSE, TRUE, kNone, "0", {}, kInItself, FALSE, {"verify"}, {}},
-        {"changed cell", kChanged, TRUE, FALSE, kNone, "0", {changed}, kBad, FALSE, {"invalid"}, {}},
-        {"cell moved", kMoved, TRUE, FALSE, kNone, "0", {changed}, kBad, FALSE, {"invalid"}, {}},
+        {"changed cell",
+         kChanged,
+         TRUE,
+         FALSE,
+         kNone,
+         "0",
+         {kNotVerifiedChanged},
+         kBad,
+         FALSE,
+         {"invalid"},
+         {}},
+        {"cell moved", kMoved, TRUE, FALSE, kNone, "0", {kNotVerifiedChanged}, kBad, FALSE, {"invalid"}, {}},
         {"no active sheet", kNoActiveSheet, TRUE, FALSE, kNone, "0", {kNoSheet}, kNothing, FALSE, {}, {}},
         {"earlier gone", kSheet, TRUE, FALSE, kGone, "0", {kPreviousMissing}, kBad, FALSE, {}, {}},
         {"earlier verifies", kSheet, TRUE, FALSE, kValid, "0", {}, kGood, TRUE, {"verify"}, {kVerifyDoc}},
@@ -214,8 +224,9 @@ TEST_F(SignatureFlowTest, ASheetChangedAsAReaderSeesItReadsInvalid) {
                                            std::pair{c.signedSheet, CSignature::kStateVerified}}) {
             ShowWorkbook(sheet);
             ScriptedRunner runner; // an invalid text is refused saying why
+
             if (state == CSignature::kStateInvalid)
-                runner.ExpectMessageBox(ChangedAfterSigning());
+                runner.ExpectMessageBox(kNotVerifiedChanged);
             EXPECT_EQ(holder.VerifyDocument(nullptr, TRUE, FALSE), state == CSignature::kStateVerified)
                 << c.name << ": " << sheet;
             EXPECT_TRUE(runner.Done()) << c.name;
@@ -244,6 +255,40 @@ TEST_F(SignatureFlowTest, ASheetSignedInTheEarlierFormVerifiesInThatFormOnly) {
     EXPECT_TRUE(holder.m_inkmark.VerifyInkmark(boundText(CellTextForm::kEarlier), TRUE, nullptr));
     EXPECT_FALSE(holder.m_inkmark.VerifyInkmark(boundText(CellTextForm::kShown), TRUE, nullptr));
     EXPECT_TRUE(runner.Done());
+}
+
+// The holder drawn as the view draws it: shape, glyph and captions, and no state text once a verified one
+// has had its two seconds.
+QImage Drawn(CSignature& holder) {
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    CDC dc(&image);
+    holder.Draw(&dc, CRect(0, 0, 200, 100));
+    return image;
+}
+
+// A changed sheet whose object's own "invalid" text is emptied: verifying tells the user why it failed, and
+// the refused object is drawn with the painter's own mark, never pixel for pixel as the verified one.
+TEST_F(SignatureFlowTest, ARefusedSheetIsToldAndNeverDrawnAsTheVerifiedOne) {
+    constexpr QRgb kMarkRed = qRgb(192, 0, 0);
+    ShowWorkbook(kSheet);
+    CSignature holder;
+    Sign(holder);
+    const QImage verified = Drawn(holder);
+    EXPECT_EQ(CountColour(verified, kMarkRed), 0);
+
+    holder.m_inkmark.GetObjectState()->SetStateText(CObjectState::kInvalid, "");
+    ShowWorkbook("cell\tA1\ts:Pay 900 to Dana\ncell\tB1\tn:7\n");
+    ScriptedRunner runner;
+    runner.ExpectMessageBox(kNotVerifiedChanged);
+    EXPECT_FALSE(holder.VerifyDocument(nullptr, TRUE, FALSE));
+    EXPECT_TRUE(runner.Done());
+    EXPECT_EQ(holder.GetState(), CSignature::kStateInvalid);
+    EXPECT_EQ(TakeSounds(), std::vector<std::string>{"invalid"});
+
+    const QImage refused = Drawn(holder);
+    EXPECT_NE(refused, verified);
+    EXPECT_GT(CountColour(refused, kMarkRed), 600);
 }
 
 // A sign option that is none of 1-3, from the product setting, a macro or the stored record, signs the cells'
@@ -285,7 +330,7 @@ TEST_F(SignatureFlowTest, AnOptionOutsideOneToThreeSignsTheCellsValues) {
             ShowWorkbook(sheet);
             ScriptedRunner runner;
             if (state == CSignature::kStateInvalid)
-                runner.ExpectMessageBox(ChangedAfterSigning());
+                runner.ExpectMessageBox(kNotVerifiedChanged);
             holder.VerifyDocument(nullptr, TRUE, FALSE);
             EXPECT_TRUE(runner.Done()) << c.name;
             EXPECT_EQ(holder.GetState(), state) << c.name << ": " << sheet;

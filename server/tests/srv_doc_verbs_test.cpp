@@ -190,7 +190,7 @@ TEST_F(SrvDocVerbsTest, SigningModeOptionsKeepTheChosenOption) {
         dialog.Click(CSignModeDlg::IDC_CELL_BOTH);
         dialog.Click(IDOK);
     });
-    runner_.ExpectMessageBox(LoadEngineString(corvane::engine::ids::kDocumentChanged));
+    runner_.ExpectMessageBox(corvane::testing::kNotVerifiedChanged);
     EXPECT_TRUE(document_->OnSigningModeOptions(nullptr, nullptr, nullptr));
     EXPECT_TRUE(runner_.Done());
     EXPECT_EQ(Holder().GetSignOption(), 3);

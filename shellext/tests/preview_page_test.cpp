@@ -14,7 +14,7 @@
 #include "program.h"
 #include "registration.h"
 
-#include <QFont>
+#include <QFontDatabase>
 #include <QImage>
 #include <QWidget>
 #include <dlfcn.h>
@@ -112,7 +112,7 @@ protected:
 
 // The preview draws its "X" as the signature glyph of the inkmark's font (the font maps it so), at seven
 // eighths of the slider's size, as the font file renders it alone; so it does whatever the script of the
-// file's name.
+// file's name. The glyph comes from the font's own bytes: the font is in no list of the machine's fonts.
 TEST_F(PreviewPage, OneFileGivesOnePageThatPreviewsInTheInkmarksFontAtTheSlidersSize) {
     const QByteArray bytes(reinterpret_cast<const char*>(font.bytes.data()), qsizetype(font.bytes.size()));
     std::vector<std::string> files{sample};
@@ -135,16 +135,15 @@ TEST_F(PreviewPage, OneFileGivesOnePageThatPreviewsInTheInkmarksFontAtTheSliders
             EXPECT_EQ(sheet.Position(kSizeSlider), 100);
             QWidget* preview = previewOf(sheet);
             ASSERT_NE(preview, nullptr);
-            EXPECT_EQ(preview->font().family().toStdString(), font.family);
-            EXPECT_EQ(preview->font().pixelSize(), 88) << "seven eighths of the size";
+            EXPECT_FALSE(QFontDatabase::families().contains(QString::fromStdString(font.family)));
+            // Seven eighths of the size.
             double overlap = corvane::testing::GlyphOverlap(preview->grab().toImage(), bytes, 88, u'X');
             std::printf("Shell preview against the font file's glyph: IoU %.3f\n", overlap);
             EXPECT_GE(overlap, 0.9);
 
             sheet.SetSlider(kSizeSlider, 200);
             EXPECT_EQ(sheet.Text(kSizeLabel), "Font size: 200 pixels");
-            EXPECT_EQ(preview->font().family().toStdString(), font.family);
-            EXPECT_EQ(preview->font().pixelSize(), 175);
+            EXPECT_GE(corvane::testing::GlyphOverlap(preview->grab().toImage(), bytes, 175, u'X'), 0.9);
             sheet.Click(IDOK);
         });
         EXPECT_EQ(host.ShowSheet("Properties"), IDOK);

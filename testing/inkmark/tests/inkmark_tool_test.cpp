@@ -119,7 +119,8 @@ TEST_F(InkmarkTool, IssuerCreateSignVerifyAndShow) {
     std::ofstream(other, std::ios::binary) << changed;
     const auto refused = Tool({"verify", state.string(), other.string()});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_EQ(refused.output, "not verified: The document was changed after it was signed.\n");
+    EXPECT_EQ(refused.output, "not verified: The document, or what its inkmark shows, was changed after it was "
+                              "signed, or its signatures are not this signer's.\n");
 
     const auto shownState = Tool({"show", state.string()});
     ASSERT_EQ(shownState.exitCode, 0) << shownState.output;

@@ -186,10 +186,13 @@ void SigningWorld::MakeInkmark(const SignerSpec& spec, const fs::path& path) {
                                             sign.GetEncipheredKeyLength(), signer_.publicKey.data(),
                                             DWORD(signer_.publicKey.size())),
             "user data");
-    // Bytes of the signer's own: two signers' fonts differ.
-    std::vector<BYTE> font(spec.fontBytes);
-    for (size_t i = 0; i < font.size(); ++i)
-        font[i] = BYTE(i * 7 + i / 251 + spec.name[i % spec.name.size()]);
+    // Bytes of the signer's own unless the spec gives a real font: two signers' fonts differ.
+    std::vector<BYTE> font = spec.font;
+    if (font.empty()) {
+        font.resize(spec.fontBytes);
+        for (size_t i = 0; i < font.size(); ++i)
+            font[i] = BYTE(i * 7 + i / 251 + spec.name[i % spec.name.size()]);
+    }
     Require(sign.GetFontData()->SetFontData(spec.faceName.c_str(), font.data(), DWORD(font.size())), "font");
     ink.GetCaptionLine(0)->text = spec.name.c_str();
     ink.GetCaptionLine(0)->useCaption = 1;

@@ -101,7 +101,8 @@ public:
     using EarlierTexts = std::function<std::vector<std::u16string>()>;
     // Verifies `text` against the piece signatures (or the whole-text signature) and the chains. `quiet`
     // asks nothing about an unknown editor (the text then does not count as verified) and records no event.
-    // A failure leaves its reason as the error: a certificate's, another signer's signatures (a chain of
+    // A failure leaves its reason in the context (GetLastError) for the caller to tell the user: the issuer
+    // unknown or untrusted, a certificate's result, another signer's signatures (a chain of
     // another shape, an X509 list with another key), a text holding a NUL, the document changed, or
     // "signed in an earlier form: sign again" when the signatures hold in the form signatures had before
     // they bound the shown records, or over one of `earlierTexts` in either form. Neither counts as
@@ -243,7 +244,8 @@ private:
     // The signer's chain: accepted when it verifies, when its editor certificate is unsigned, or when the
     // user trusts an editor not registered; any other refusal is shown in the certificate-state dialog.
     BOOL AcceptChain(ISecurity* security, BOOL retryOtherMaster, CWnd* parent);
-    // An X509 signer's own list: at least two certificates (message 61456) and its chain.
+    // An X509 signer's own list: at least two certificates (message 61456) and its chain; `failure`
+    // receives the chain's result.
     BOOL AcceptX509Chain(ISecurity* security, BOOL checkTime, CWnd* parent);
     BOOL CheckChainAtLogin(ISecurity* security, CWnd* parent);
     BOOL TakeSigningKey(BOOL x509, const CString& password, corvane::engine::SigningKey& key);

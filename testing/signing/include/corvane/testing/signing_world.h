@@ -30,6 +30,8 @@ struct SignerSpec {
     std::string name = "Dana Signer";
     std::string faceName = "Inkmark Dana";
     std::string password = "Secret 1";
+    // The inkmark's font under its face name; without bytes, `fontBytes` bytes that are no font.
+    std::vector<BYTE> font;
     size_t fontBytes = 600;
     // Whether the issuer is registered as a trusted editor when the file is made.
     bool registerIssuer = true;
