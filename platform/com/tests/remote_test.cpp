@@ -1,6 +1,8 @@
 // The running object table across processes: other processes' objects are listed, found and called by
 // automation; values and objects travel both ways; a waiting caller serves calls back into it; dead peers,
 // stale sockets and other users' processes are handled; local servers are started on demand.
+#include "corvane/base/files.h"
+#include "corvane/base/process.h"
 #include "corvane/base/registry.h"
 #include "corvane/com/dispatch.h"
 #include "corvane/com/moniker.h"
@@ -328,23 +330,45 @@ bool processEnded(pid_t pid) {
     return text.empty() || (close != std::string::npos && text.substr(close + 2, 1) == "Z");
 }
 
+// The registered command is read as the registry quotes it: a program whose folder holds blanks and quotes
+// starts; an earlier version's unquoted path is taken whole, never cut at a blank, so that the program a
+// first word names (another user's, in a shared folder) is never started in its place.
 TEST_F(RemoteTest, LocalServerIsStartedWithEmbeddingAndEndsWhenReleased) {
+    namespace fs = std::filesystem;
     const std::string key = "CLSID\\" + corvane::guidToString(CLSID_TestPeer) + "\\LocalServer32";
+    const fs::path temp = std::getenv("TMPDIR");
+    const fs::path odd = temp / "a \"suite\" folder";
+    fs::create_directories(odd);
+    fs::create_symlink(PEER_HOST_PATH, odd / "peer host");
+    // A program named after the first word of an unquoted path whose whole names nothing.
+    const fs::path planted = temp / "shared";
+    const fs::path started = temp / "planted-started";
+    std::ofstream(planted) << "#!/bin/sh\ntouch '" << started.string() << "'\n";
+    fs::permissions(planted, fs::perms::owner_all);
     struct Case {
-        const char* program;
+        std::string command;
         HRESULT expected;
     };
-    for (const Case& test : {Case{nullptr, REGDB_E_CLASSNOTREG}, Case{"/bin/true", CO_E_SERVER_EXEC_FAILURE},
-                             Case{PEER_HOST_PATH, S_OK}}) {
+    const Case cases[] = {
+        {"", REGDB_E_CLASSNOTREG},
+        {"/bin/true", CO_E_SERVER_EXEC_FAILURE},
+        {PEER_HOST_PATH, S_OK},
+        {corvane::quoteStoredCommand({corvane::ansiPath((odd / "peer host").string())}), S_OK},
+        {corvane::ansiPath((odd / "peer host").string()), S_OK},
+        {planted.string() + " folder/CorvaSRV.exe", CO_E_SERVER_EXEC_FAILURE},
+    };
+    for (const Case& test : cases) {
         RegDeleteTreeA(HKEY_CLASSES_ROOT, ("CLSID\\" + corvane::guidToString(CLSID_TestPeer)).c_str());
-        if (test.program) {
-            ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, key.c_str(), REG_SZ, test.program, 0), ERROR_SUCCESS);
+        if (!test.command.empty()) {
+            ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, key.c_str(), REG_SZ, test.command.c_str(), 0),
+                      ERROR_SUCCESS);
         }
         ComPtr<IDispatch> object;
         EXPECT_EQ(
             CoCreateInstance(CLSID_TestPeer, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, object.putVoid()),
             test.expected)
-            << (test.program ? test.program : "no program");
+            << test.command;
+        EXPECT_FALSE(fs::exists(started)) << test.command;
         if (!object)
             continue;
         const pid_t server = call(object.get(), kProcess)->lVal;
