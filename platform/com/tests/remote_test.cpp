@@ -82,21 +82,35 @@ protected:
     }
 };
 
-TEST_F(RemoteTest, SocketFolderIsPrivateAndRefusedWhenPlantedOrForeign) {
+// The socket folder is the user's runtime folder, else a folder of the user's own cache folder: never a
+// name in a shared folder that another user could make first. It is made 0700 (and tightened when found
+// looser); planted, foreign, or so deep that a socket's path there would not fit a socket address, it is
+// refused, the last with a message naming it and the limit.
+TEST_F(RemoteTest, SocketFolderIsTheUsersOwnAndRefusedWhenPlantedForeignOrTooDeep) {
     namespace fs = std::filesystem;
     const fs::path base = fs::path(std::getenv("TMPDIR")) / "socket-folders";
     fs::create_directories(base / "runtime");
     fs::create_directories(base / "elsewhere");
-    const std::string owned = base / ("corvane-" + std::to_string(::getuid()));
-    const char* saved = std::getenv("XDG_RUNTIME_DIR");
-    const std::string savedRuntime = saved ? saved : "";
-    const std::string savedTemp = std::getenv("TMPDIR");
+    // The variables the test changes, back as they were however it ends.
+    struct Restored {
+        std::string runtime = std::getenv("XDG_RUNTIME_DIR"), home = std::getenv("HOME");
+        ~Restored() {
+            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            setenv("HOME", home.c_str(), 1);
+            unsetenv("XDG_CACHE_HOME");
+        }
+    } restored;
+    setenv("HOME", (base / "home").c_str(), 1);
+    unsetenv("XDG_CACHE_HOME");
 
     setenv("XDG_RUNTIME_DIR", (base / "runtime").c_str(), 1);
     EXPECT_EQ(corvane::remote::socketFolder(), (base / "runtime/corvane").string());
     unsetenv("XDG_RUNTIME_DIR");
-    setenv("TMPDIR", base.c_str(), 1);
+    const std::string owned = (base / "home/.cache/corvane/sockets").string();
     EXPECT_EQ(corvane::remote::socketFolder(), owned);
+    setenv("XDG_CACHE_HOME", (base / "cache").c_str(), 1);
+    EXPECT_EQ(corvane::remote::socketFolder(), (base / "cache/corvane/sockets").string());
+    unsetenv("XDG_CACHE_HOME");
     for (const std::string& folder : {(base / "runtime/corvane").string(), owned}) {
         struct stat status {};
         ASSERT_EQ(::lstat(folder.c_str(), &status), 0);
@@ -118,10 +132,17 @@ TEST_F(RemoteTest, SocketFolderIsPrivateAndRefusedWhenPlantedOrForeign) {
     fs::remove(owned);
     std::ofstream(owned).put('x');
     EXPECT_EQ(corvane::remote::socketFolder(), std::nullopt);
-
-    setenv("TMPDIR", savedTemp.c_str(), 1);
-    if (saved)
-        setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    // A folder so deep that "<folder>/<pid>.sock.new" would not fit.
+    const size_t used = base.string().size() + 1;
+    const fs::path deep = base / std::string(used < 100 ? 100 - used : 1, 'd');
+    fs::create_directories(deep);
+    setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(corvane::remote::socketFolder(), std::nullopt);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("not using " + (deep / "corvane").string()), std::string::npos) << said;
+    EXPECT_NE(said.find("a socket address holds 107"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(deep / "corvane"));
 }
 
 TEST_F(RemoteTest, OtherProcessesObjectsAreListedFoundAndCalledByAutomation) {
