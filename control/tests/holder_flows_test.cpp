@@ -20,12 +20,15 @@
 #include "corvane/testing/earlier_inkmark.h"
 #include "corvane/testing/event_sounds.h"
 #include "corvane/testing/login_script.h"
+#include "corvane/testing/piped_child.h"
 #include "corvane/testing/running_items.h"
 #include "corvane/testing/signing_world.h"
 #include "inkmark_objects.h"
 #include "item_monikers.h"
 #include "sound_events.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -444,6 +447,37 @@ TEST_F(HolderFlowTest, AnEarlierInkmarkAheadOfTheClockLeavesTheNewOneItsOwnIdent
               (std::vector<std::string>{"!" + std::string(InkmarkMonikerText("App", "Doc", ahead)),
                                         "!" + std::string(InkmarkMonikerText("App", "Doc", own))}));
     EXPECT_TRUE(holder.CheckPreviousInkmarks(nullptr, TRUE)) << "the earlier one is found running";
+}
+
+// A process of the user's that stopped answering (one serving an inkmark object of another document) holds
+// no inkmark of this one, whose inkmarks all run in the container's process: a new inkmark still lists the
+// earlier one, registers and signs the document waiting for it.
+TEST_F(HolderFlowTest, AStoppedProcessElsewhereStopsNeitherRegisteringNorSigning) {
+    corvane::testing::PipedChild stopped({DOC_HOST_PATH});
+    ASSERT_TRUE(stopped.readLine().starts_with("ready "));
+    for (const char* command : {"id 5A5A5A5B", "names Book Sheet1"}) { // registered, and so listening
+        stopped.writeLine(command);
+        ASSERT_EQ(stopped.readLine(), "ok");
+    }
+    ASSERT_EQ(::kill(stopped.pid(), SIGSTOP), 0);
+    constexpr DWORD kEarlier = 0x5A5A5A5A;
+    EmbeddedControl& earlier = Insert();
+    ASSERT_TRUE(HolderOf(earlier).AddObjectID(kEarlier));
+    ASSERT_TRUE(InProcessControls::Of(earlier).UpdateItemMoniker("App", "Doc", earlier.Object()));
+    HolderOf(earlier).EndFirstSigning();
+
+    EmbeddedControl& later = SignedWhenNamed(kPlainRtf);
+    DWORD first = 0, own = 0;
+    ASSERT_EQ(HolderOf(later).Inkmark().GetSignIdList()->GetCount(), 2);
+    ASSERT_TRUE(HolderOf(later).Inkmark().GetSignIDAt(0, &first));
+    ASSERT_TRUE(HolderOf(later).GetLastObjectID(&own));
+    EXPECT_EQ(first, kEarlier);
+    const std::vector<std::string> running = corvane::testing::runningItemNames();
+    EXPECT_NE(
+        std::find(running.begin(), running.end(), "!" + std::string(InkmarkMonikerText("App", "Doc", own))),
+        running.end())
+        << "registered";
+    ::kill(stopped.pid(), SIGCONT);
 }
 
 // An unsigned document: asked before signing unless the inkmark waits from its file; without an offer

@@ -47,7 +47,7 @@ bool CSignature::PassFirstSigningRule(HWND window, int inkmarkObjects, int allOb
     }
     // The list knows fewer inkmarks than the sheet may hold: the user decides whether to sign as is.
     const int identifiers = m_inkmark.GetSignIdList()->GetCount();
-    if (identifiers > 0 && (!countComplete || identifiers < inkmarkObjects)) {
+    if (identifiers > 0 && (!countComplete || !m_peersListed || identifiers < inkmarkObjects)) {
         CString message;
         message.Format(corvane::loadString(IDP_PREVIOUS_UNCONFIRMED).c_str(), inkmarkObjects - 1,
                        identifiers - 1, allObjects - inkmarkObjects);

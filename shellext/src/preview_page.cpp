@@ -155,11 +155,10 @@ HRESULT CVexelPropertyPage::XShellInit::Initialize(LPCITEMIDLIST, IDataObject* d
         return E_FAIL;
     HRESULT hr = E_FAIL;
     const auto drop = static_cast<HDROP>(medium.hGlobal);
-    // Exactly one file, whose whole name fits: a name cut short could name another file.
-    if (DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0) == 1 &&
-        DragQueryFileA(drop, 0, nullptr, 0) < MAX_PATH) {
-        char name[MAX_PATH];
-        DragQueryFileA(drop, 0, name, MAX_PATH);
+    // Exactly one file, its whole name read, however long: a name cut short could name another file.
+    if (DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0) == 1) {
+        std::string name(DragQueryFileA(drop, 0, nullptr, 0) + 1, '\0');
+        name.resize(DragQueryFileA(drop, 0, name.data(), UINT(name.size())));
         page.path = name;
         page.dataObject = data;
         data->AddRef();

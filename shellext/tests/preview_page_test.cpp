@@ -112,12 +112,18 @@ protected:
 
 // The preview draws its "X" as the signature glyph of the inkmark's font (the font maps it so), at seven
 // eighths of the slider's size, as the font file renders it alone; so it does whatever the script of the
-// file's name. The glyph comes from the font's own bytes: the font is in no list of the machine's fonts.
+// file's name, and however long the name (one longer than Windows' 260 bytes too). The glyph comes from the
+// font's own bytes: the font is in no list of the machine's fonts.
 TEST_F(PreviewPage, OneFileGivesOnePageThatPreviewsInTheInkmarksFontAtTheSlidersSize) {
     const QByteArray bytes(reinterpret_cast<const char*>(font.bytes.data()), qsizetype(font.bytes.size()));
+    std::string deep;
+    for (int i = 0; i < 70; ++i)
+        deep += "\u6587";
+    fs::create_directories(folder / deep);
     std::vector<std::string> files{sample};
-    for (const char* name : {"\u041f\u0451\u0442\u0440.dmk", "\u039b\u03ad\u03be\u03b7.dmk",
-                             "\u6587\u6863.dmk", "\U0001F600.dmk"}) {
+    for (const std::string& name :
+         {std::string("\u041f\u0451\u0442\u0440.dmk"), std::string("\u039b\u03ad\u03be\u03b7.dmk"),
+          std::string("\u6587\u6863.dmk"), std::string("\U0001F600.dmk"), deep + "/sig.dmk"}) {
         files.push_back((folder / name).string());
         fs::copy_file(sample, files.back(), fs::copy_options::overwrite_existing);
     }
@@ -156,15 +162,13 @@ TEST_F(PreviewPage, OneFileGivesOnePageThatPreviewsInTheInkmarksFontAtTheSliders
     }
 }
 
-TEST_F(PreviewPage, NoPageUnlessExactlyOneWholeFileName) {
-    const std::string tooLong = (folder / (std::string(MAX_PATH, 'n') + ".dmk")).string();
+TEST_F(PreviewPage, NoPageUnlessExactlyOneFileName) {
     const struct {
         const char* what;
         std::vector<std::string> files;
     } cases[] = {
         {"two files", {sample, sample}},
         {"no file", {}},
-        {"a name longer than a path may be", {tooLong}},
     };
     for (const auto& c : cases) {
         ShellHost host;
