@@ -118,9 +118,20 @@ BOOL CSignature::VerifyDocument(HWND window, BOOL offerToSign, BOOL verifyOnly) 
             SetState(kStateInvalid, TRUE);
             return FALSE;
         }
-        // A text that cannot be bound to the list was never signed with it.
+        // A text that cannot be bound to the list was never signed with it. A sheet signed before its cells
+        // were read as the sheet shows them reads "sign again" rather than "changed".
         const std::optional<std::u16string> bound = workbook.Bound(m_inkmark);
-        if (bound && m_inkmark.VerifyInkmark(*bound, FALSE, CWnd::FromHandle(window))) {
+        const auto earlierCells = [this]() {
+            WorkbookText earlier;
+            std::vector<std::u16string> texts;
+            if (BuildSignedText(earlier.text, earlier.inkmarkObjects, earlier.allObjects, earlier.countComplete,
+                                CellTextForm::kEarlier)) {
+                if (std::optional<std::u16string> text = earlier.Bound(m_inkmark))
+                    texts.push_back(std::move(*text));
+            }
+            return texts;
+        };
+        if (bound && m_inkmark.VerifyInkmark(*bound, FALSE, CWnd::FromHandle(window), earlierCells)) {
             SetState(verifyOnly ? kStateVerifiedInItself : kStateVerified, TRUE);
             PlaySoundEvent(IDS_SOUND_VERIFY);
         } else {

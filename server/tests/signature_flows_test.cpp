@@ -32,6 +32,7 @@ using corvane::ComPtr;
 using corvane::testing::CountColour;
 using corvane::testing::EarlierInkmark;
 using corvane::testing::kNotVerifiedChanged;
+using corvane::testing::kSignedInEarlierForm;
 using corvane::testing::RegisterEarlierInkmark;
 using corvane::testing::RevokeEarlierInkmark;
 using corvane::testing::ScriptedDialog;
@@ -255,6 +256,19 @@ TEST_F(SignatureFlowTest, ASheetSignedInTheEarlierFormVerifiesInThatFormOnly) {
     EXPECT_TRUE(holder.m_inkmark.VerifyInkmark(boundText(CellTextForm::kEarlier), TRUE, nullptr));
     EXPECT_FALSE(holder.m_inkmark.VerifyInkmark(boundText(CellTextForm::kShown), TRUE, nullptr));
     EXPECT_TRUE(runner.Done());
+
+    // Verified as a document, such a sheet is told to be signed again; the same sheet changed, as changed.
+    holder.m_pendingSign = FALSE;
+    holder.SetState(CSignature::kStateVerified, TRUE);
+    for (const auto& [sheet, reason] : {std::pair{kSheet, kSignedInEarlierForm},
+                                        std::pair{"cell\tA1\ts:Pay 900 to Dana\n", kNotVerifiedChanged}}) {
+        ShowWorkbook(sheet);
+        ScriptedRunner reader;
+        reader.ExpectMessageBox(reason);
+        EXPECT_FALSE(holder.VerifyDocument(nullptr, TRUE, FALSE));
+        EXPECT_TRUE(reader.Done()) << sheet;
+        EXPECT_EQ(holder.GetState(), CSignature::kStateInvalid);
+    }
 }
 
 // The holder drawn as the view draws it: shape, glyph and captions, and no state text once a verified one

@@ -19,6 +19,10 @@ class SigningWorld;
 inline constexpr const char* kNotVerifiedChanged =
     "Verification failed: this inkmark is not verified.\n\nThe document, or what its inkmark shows, was "
     "changed after it was signed, or its signatures are not this signer's.";
+// What the holder tells the user when the sheet was signed while cells were read another way.
+inline constexpr const char* kSignedInEarlierForm =
+    "Verification failed: this inkmark is not verified.\n\nThe document was signed in an earlier form: sign "
+    "again.";
 
 class SigningSheetTest : public ActiveSheetTest, private corvane::devices::SoundSink {
 protected:
