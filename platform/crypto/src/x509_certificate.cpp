@@ -70,10 +70,6 @@ bool X509Certificate::selfSigned() const {
     return selfIssued() && signedBy(*this);
 }
 
-bool X509Certificate::namedIssuer(const X509Certificate& issuer) const {
-    return X509_NAME_cmp(X509_get_subject_name(issuer.x509_), X509_get_issuer_name(x509_)) == 0;
-}
-
 bool X509Certificate::signedBy(const X509Certificate& issuer) const {
     EVP_PKEY* key = X509_get0_pubkey(issuer.x509_);
     return key && X509_verify(x509_, key) == 1;

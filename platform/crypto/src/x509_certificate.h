@@ -31,12 +31,9 @@ public:
     const std::array<BYTE, 20>& thumbprint() const { return thumbprint_; }
     int64_t notBefore() const { return notBefore_; }
     int64_t notAfter() const { return notAfter_; }
-    bool within(int64_t now) const { return now >= notBefore_ && now <= notAfter_; }
 
     // The subject's name is the issuer's and the certificate's own key verifies its signature.
     bool selfSigned() const;
-    // Whether `issuer` has the name this certificate's issuer has.
-    bool namedIssuer(const X509Certificate& issuer) const;
     // Whether `issuer`'s key verifies this certificate's signature.
     bool signedBy(const X509Certificate& issuer) const;
     // The subject's name is the issuer's (a renewed authority's link to its older key, for one).

@@ -63,47 +63,6 @@ Walk walk(const TestCertificate& subject, const std::vector<TestCertificate>& au
     return result;
 }
 
-TEST(CertIssuers, ChecksLeaveSetWhatDidNotPass) {
-    const auto rootKey = rsaKey(), leafKey = rsaKey(), otherKey = rsaKey();
-    const TestCertificate root = issue(authority("Root"), rootKey, nullptr);
-    Spec expired = endEntity("Expired");
-    expired.notBefore = now() - 30 * kDay;
-    expired.notAfter = now() - kDay;
-    struct Case {
-        const char* what;
-        TestCertificate subject;
-        DWORD failed;
-    };
-    for (const Case& c :
-         {Case{"good", issue(endEntity("Leaf"), leafKey, &root), 0},
-          Case{"expired subject", issue(expired, leafKey, &root), CERT_STORE_TIME_VALIDITY_FLAG},
-          Case{"signed by another key", issue(endEntity("Leaf"), leafKey, &root, otherKey),
-               CERT_STORE_SIGNATURE_FLAG}}) {
-        SCOPED_TRACE(c.what);
-        HCERTSTORE store = storeOf({root});
-        PCCERT_CONTEXT subject = contextOf(c.subject);
-        DWORD flags = CERT_STORE_SIGNATURE_FLAG | CERT_STORE_TIME_VALIDITY_FLAG | CERT_STORE_REVOCATION_FLAG;
-        PCCERT_CONTEXT issuer = CertGetIssuerCertificateFromStore(store, subject, nullptr, &flags);
-        ASSERT_NE(issuer, nullptr);
-        EXPECT_EQ(flags, c.failed | CERT_STORE_REVOCATION_FLAG | CERT_STORE_NO_CRL_FLAG);
-        DWORD again = CERT_STORE_SIGNATURE_FLAG | CERT_STORE_TIME_VALIDITY_FLAG;
-        EXPECT_TRUE(CertVerifySubjectCertificateContext(subject, issuer, &again));
-        EXPECT_EQ(again, c.failed);
-        DWORD next = 0;
-        EXPECT_EQ(CertGetIssuerCertificateFromStore(store, subject, issuer, &next), nullptr);
-        EXPECT_EQ(HRESULT(GetLastError()), CRYPT_E_NOT_FOUND);
-        CertFreeCertificateContext(subject);
-        CertCloseStore(store, 0);
-    }
-    HCERTSTORE store = storeOf({root});
-    PCCERT_CONTEXT self = contextOf(root);
-    DWORD flags = 0;
-    EXPECT_EQ(CertGetIssuerCertificateFromStore(store, self, nullptr, &flags), nullptr);
-    EXPECT_EQ(HRESULT(GetLastError()), CRYPT_E_SELF_SIGNED);
-    CertFreeCertificateContext(self);
-    CertCloseStore(store, 0);
-}
-
 TEST(CertIssuers, AWalkIsGoodOnlyWhenItEndsAtAnAnchorAndLoopsAndLongChainsEnd) {
     const auto keyA = rsaKey(), keyB = rsaKey(), leafKey = rsaKey();
     // A and B sign each other; A also has a self-signed certificate of its own name and key.

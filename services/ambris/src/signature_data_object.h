@@ -6,7 +6,8 @@
 //
 // Records it does not read (an X509 signer's list after the chain, the drawing, the token or identifier
 // list after it) are kept as they were loaded and written back in their places. Nothing registers trust:
-// a chain whose editor is not a trusted one answers 0x80300202, and the host may call SetTrusted itself.
+// a chain whose editor is not a trusted one answers 0x80300202 (0x8030020B when it is a lookalike of a
+// registered editor, which SetTrusted refuses), and the host may call SetTrusted itself.
 #pragma once
 
 #include "corvane/services/certificates.h"

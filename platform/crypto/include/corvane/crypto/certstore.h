@@ -92,14 +92,6 @@ inline constexpr DWORD CERT_NAME_ISSUER_FLAG = 0x1;
 // ,+="<>#; or a line feed, or beginning or ending with a blank, or empty, is quoted, its quotes doubled.
 inline constexpr DWORD CERT_SIMPLE_NAME_STR = 1;
 
-// Checks of CertGetIssuerCertificateFromStore and CertVerifySubjectCertificateContext; a flag that stays
-// set after the call is a check that did not pass. The time check is the subject's validity dates; there
-// are no revocation lists, so a revocation check adds CERT_STORE_NO_CRL_FLAG.
-inline constexpr DWORD CERT_STORE_SIGNATURE_FLAG = 0x1;
-inline constexpr DWORD CERT_STORE_TIME_VALIDITY_FLAG = 0x2;
-inline constexpr DWORD CERT_STORE_REVOCATION_FLAG = 0x4;
-inline constexpr DWORD CERT_STORE_NO_CRL_FLAG = 0x10000;
-
 // Results of the certificate calls.
 inline constexpr HRESULT CRYPT_E_NOT_FOUND = hresult(0x80092004);
 inline constexpr HRESULT CRYPT_E_EXISTS = hresult(0x80092005);
@@ -137,13 +129,6 @@ BOOL CertGetCertificateContextProperty(PCCERT_CONTEXT context, DWORD propertyId,
 // with `out` null or `size` too small, the number needed. 0 for a bad context or type.
 DWORD CertGetNameStringW(PCCERT_CONTEXT context, DWORD type, DWORD flags, const void* parameter, LPWSTR out,
                          DWORD size);
-
-// The next certificate of `store` after `previous` (which is freed) whose subject is the subject's issuer;
-// `flags` asks for checks and returns those that did not pass. A self-signed subject has no issuer
-// (CRYPT_E_SELF_SIGNED); none: CRYPT_E_NOT_FOUND.
-PCCERT_CONTEXT CertGetIssuerCertificateFromStore(HCERTSTORE store, PCCERT_CONTEXT subject,
-                                                 PCCERT_CONTEXT previous, DWORD* flags);
-BOOL CertVerifySubjectCertificateContext(PCCERT_CONTEXT subject, PCCERT_CONTEXT issuer, DWORD* flags);
 
 // The certificate's subject public key as a key of `prov` (RSA keys only: NTE_BAD_ALGID for others). In this
 // layer the call takes the context itself, whose certificate holds the key.
