@@ -261,10 +261,10 @@ TEST_F(Argus210Reader, ALineThatNeverStopsTalkingFailsTheCommandInTime) {
         setArgus210TimingForTests(c.timing);
         if (c.longCommand)
             reader.SetNextLong();
-        // The line starts talking once the command's bytes (and their echoes) are through.
+        // The line starts talking once the command's bytes and their echoes are through.
         std::optional<corvane::serialline::Chatter> chatter;
         std::thread talker([&, before = line.Received().size()] {
-            if (line.AwaitReceived(before + command.size()))
+            if (line.AwaitAnswered(before + command.size()))
                 chatter.emplace(pty, 0x60, c.interval);
         });
         unsigned char response[20];

@@ -36,6 +36,7 @@ public:
     std::vector<int> DtrHistory() const;
     corvane::vcard::Bytes Received() const { return m_peer->Received(); }
     bool AwaitReceived(size_t count) const { return m_peer->AwaitReceived(count); }
+    bool AwaitAnswered(size_t count) const { return m_peer->AwaitAnswered(count); }
 
 private:
     void OnByte(uint8_t byte);

@@ -186,8 +186,8 @@ TEST_F(Reflex60Line, APacketAnnouncingMoreThanFitsIsRefusedAtOnce) {
     peer.AnswerNextCommandWith({0x64, 0xFF, 0xFF});
     const size_t before = peer.Received().size();
     std::thread line([&] {
-        // The announced data starts once the command is in, and stops after three seconds.
-        if (!peer.AwaitReceived(before + 3 + kSelectMaster.size()))
+        // The announced data starts once the command is in and answered, and stops after three seconds.
+        if (!peer.AwaitAnswered(before + 3 + kSelectMaster.size()))
             return;
         corvane::serialline::Chatter data(pty, 0x90, milliseconds(5));
         std::this_thread::sleep_for(milliseconds(3000));
