@@ -394,9 +394,10 @@ TEST_F(UnrulyPeerTest, RepliesNobodyAskedForAreDropped) {
     const std::vector<BYTE> large(corvane::remote::kMaxBodyLength - corvane::remote::kBodyPrefixLength);
     for (DWORD call = 1; call <= 5; ++call)
         raw.send(MessageKind::Reply, 5000 + call, large);
-    // Once the host answers this, it has taken in every reply before.
+    // Once the host answers this, it has taken in every reply before. Taking in 80 MB may be slow on a busy
+    // machine: only the memory is measured here.
     raw.send(MessageKind::Enumerate, 1, {});
-    ASSERT_TRUE(raw.receive(5000));
+    ASSERT_TRUE(raw.receive(60000));
     EXPECT_LT(residentKilobytes(host.pid()) - before, 64 * 1024) << "kilobytes grown";
 }
 
