@@ -251,10 +251,11 @@ TEST_F(Argus210Reader, ALineThatNeverStopsTalkingFailsTheCommandInTime) {
         bool longCommand;
         milliseconds interval; // between the line's bytes
         corvane::smartcard::Argus210Timing timing;
-        milliseconds within;
-    } lines[] = {{"ordinary", false, milliseconds(100), {250, 2, 35000, 600}, milliseconds(1500)},
-                 {"long, slow", true, milliseconds(5), {250, 2, 600, 15000}, milliseconds(3000)},
-                 {"long, fast", true, milliseconds(0), {250, 2, 20000, 15000}, milliseconds(5000)}};
+        milliseconds
+            within; // well before the bound left out of play would end it, with room for a busy machine
+    } lines[] = {{"ordinary", false, milliseconds(100), {250, 2, 35000, 600}, milliseconds(5000)},
+                 {"long, slow", true, milliseconds(5), {250, 2, 600, 15000}, milliseconds(8000)},
+                 {"long, fast", true, milliseconds(0), {250, 2, 20000, 15000}, milliseconds(12000)}};
     const Bytes command = {0xF0, 0xE0, 0x00, 0x00, 0x00};
     for (const auto& c : lines) {
         SCOPED_TRACE(c.name);

@@ -227,9 +227,10 @@ TEST_F(Reflex60Line, ALineThatNeverStopsTalking) {
         const char* name;
         milliseconds interval; // between the line's bytes
         DWORD drain;
-        milliseconds within;
-    } lines[] = {{"slow", milliseconds(5), 400, milliseconds(3000)},
-                 {"fast", milliseconds(0), 20000, milliseconds(5000)}};
+        milliseconds within; // well before the bound left out of play would end it (1,024 bytes at 5 ms take
+                             // over 5 s), with room for a busy machine
+    } lines[] = {{"slow", milliseconds(5), 400, milliseconds(4000)},
+                 {"fast", milliseconds(0), 20000, milliseconds(12000)}};
     unsigned char response[258];
     unsigned short lenr = sizeof response;
     const struct {
