@@ -7,6 +7,7 @@
 #include "corvane/editor/resource_ids.h"
 #include "corvane/editor/zarn_sym_edit_view.h"
 #include "corvane/outline/zarn_font.h"
+#include "corvane/testing/display_keys.h"
 #include "corvane/testing/scripted_dialog.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/control_bars.h"
@@ -313,6 +314,31 @@ TEST_F(WindowInput, AfterBackTheKeysReachTheBitmapView) {
     ASSERT_GT(InkCount(Image()), before);
     Key(Window(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(InkCount(Image()), before) << "Ctrl+Z undid the stroke";
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(WindowInput, AfterADialogAndAMenuLeftWithEscapeTheKeysStillReachTheView) {
+    CBMPView* view = OpenBitmap(Squares());
+    ASSERT_NE(view, nullptr);
+    const int before = InkCount(Image());
+    Command(ID_FREE_HAND_LINE);
+    Drag(view, CPoint(40, 85), CPoint(180, 85));
+    ASSERT_GT(InkCount(Image()), before);
+    runner.ExpectDialog(IDD_PATH_PARAMETERS, [](ScriptedDialog& d) { d.Click(IDCANCEL); });
+    ASSERT_TRUE(PressKey(Qt::Key_F)) << "F: Path Parameters";
+    auto* bar = frame->GetSafeWidget()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QAction* edit = bar->actions()[1];
+    QTest::mouseClick(Window(), Qt::LeftButton, {},
+                      bar->mapTo(frame->GetSafeWidget(), bar->actionGeometry(edit).center()));
+    ASSERT_EQ(QApplication::activePopupWidget(), edit->menu()) << "the click opened the Edit menu";
+    PressKey(Qt::Key_Escape);
+    ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(PressKey(Qt::Key_Z, Qt::ControlModifier));
+    EXPECT_EQ(InkCount(Image()), before) << "Ctrl+Z undid the stroke";
+    const bool editingBar = frame->m_lineWidthBar.IsWindowVisible();
+    EXPECT_TRUE(PressKey(Qt::Key_A));
+    EXPECT_NE(frame->m_lineWidthBar.IsWindowVisible(), editingBar) << "A showed or hid the editing toolbar";
     EXPECT_TRUE(runner.Done());
 }
 

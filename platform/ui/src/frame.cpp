@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDockWidget>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -154,6 +155,20 @@ void addMenuItems(QWidget* menu, const std::vector<MenuItem>& items, CFrameWnd* 
     }
 }
 
+// Escape in a menu of the menu bar closes it and gives the keys back to the window it was opened over,
+// however it was opened: the menu bar does not keep them (a view's shortcuts would reach nothing until a
+// click).
+class EscapeLeavesMenuBar : public QObject {
+public:
+    explicit EscapeLeavesMenuBar(QMenu* menu) : QObject(menu) {}
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            return false;
+        static_cast<QMenu*>(object)->hide();
+        return true;
+    }
+};
+
 } // namespace
 
 void CFrameWnd::ShowMenu(UINT menuId) {
@@ -163,6 +178,8 @@ void CFrameWnd::ShowMenu(UINT menuId) {
         return;
     auto* bar = new QMenuBar(window);
     addMenuItems(bar, menu->items, this);
+    for (QMenu* popup : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+        popup->installEventFilter(new EscapeLeavesMenuBar(popup));
     for (QMenu* popup : bar->findChildren<QMenu*>())
         QObject::connect(popup, &QMenu::aboutToShow, popup, [this, popup] {
             refreshRecentFiles(popup, this);

@@ -9,6 +9,7 @@
 #include "corvane/ui/window_constants.h"
 #include "font_conversion.h"
 #include "qt_bridge.h"
+#include "window_activation.h"
 
 #include <QApplication>
 #include <QColorDialog>
@@ -79,6 +80,7 @@ public:
     int ShowMessageBox(const MessageBoxRequest& request) override {
         EnsureApplication();
         QMessageBox box(ownerWidget(request.owner));
+        const ModalActivation activation(&box);
         box.setWindowTitle(toQt(request.caption));
         box.setText(toQt(request.text));
         switch (request.type & MB_ICONMASK) {
@@ -122,6 +124,7 @@ public:
     bool ChooseFile(FileRequest& request) override {
         EnsureApplication();
         QFileDialog dialog(ownerWidget(request.owner), toQt(request.title));
+        const ModalActivation activation(&dialog);
         dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
         dialog.setFileMode(request.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
@@ -144,20 +147,22 @@ public:
 
     bool ChooseFont(FontRequest& request) override {
         EnsureApplication();
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, toQFont(request.font), ownerWidget(request.owner));
-        if (!ok)
+        QFontDialog dialog(toQFont(request.font), ownerWidget(request.owner));
+        const ModalActivation activation(&dialog);
+        if (dialog.exec() != QDialog::Accepted)
             return false;
-        mergeChosenFont(request.font, chosen);
+        mergeChosenFont(request.font, dialog.selectedFont());
         return true;
     }
 
     bool ChooseColor(ColorRequest& request) override {
         EnsureApplication();
         const QColor initial(GetRValue(request.color), GetGValue(request.color), GetBValue(request.color));
-        const QColor chosen = QColorDialog::getColor(initial, ownerWidget(request.owner));
-        if (!chosen.isValid())
+        QColorDialog dialog(initial, ownerWidget(request.owner));
+        const ModalActivation activation(&dialog);
+        if (dialog.exec() != QDialog::Accepted)
             return false;
+        const QColor chosen = dialog.selectedColor();
         request.color = RGB(BYTE(chosen.red()), BYTE(chosen.green()), BYTE(chosen.blue()));
         return true;
     }
@@ -169,6 +174,7 @@ public:
             printer.setPrinterName(toQt(request.printer));
         printer.setPageOrientation(request.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
         QPageSetupDialog dialog(&printer, ownerWidget(request.owner));
+        const ModalActivation activation(&dialog);
         if (dialog.exec() != QDialog::Accepted)
             return false;
         request.printer = fromQt(printer.printerName());
@@ -204,6 +210,7 @@ public:
             return true;
         case PrintRequest::Kind::Preview: {
             QPrintPreviewDialog preview(&printer, ownerWidget(request.owner));
+            const ModalActivation activation(&preview);
             QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
                              [&request](QPrinter* pages) { request.render(*pages); });
             preview.exec();
@@ -213,6 +220,7 @@ public:
             break;
         }
         QPrintDialog dialog(&printer, ownerWidget(request.owner));
+        const ModalActivation activation(&dialog);
         if (dialog.exec() != QDialog::Accepted)
             return false;
         request.printer = fromQt(printer.printerName());

@@ -9,6 +9,7 @@
 #include "font_conversion.h"
 #include "qt_bridge.h"
 #include "widget_text.h"
+#include "window_activation.h"
 #include "window_widget.h"
 
 #include <QAbstractButton>
@@ -38,22 +39,14 @@ void KeepModalWindowInFront(QWidget* shown) {
     if (shown->isWindow() && modal && modal != shown->window() && modal->isVisible())
         modal->raise();
 }
-// Hides `widget`; when it was the active top-level window, its owner (else the main window) becomes active
-// in its place, as the system does on its own. Without a window manager nothing else would, and keys would
-// reach no window. A window shown as active without the display's focus (a modeless dialog) leaves the
-// focus where it was: the display then reports no change, so the widgets are told of the activation here.
+// Hides `widget`, handing the activation on when it was the active window. A window shown as active
+// without the display's focus (a modeless dialog) leaves the focus where it was: the display then reports no
+// change, so the widgets are told of the activation here.
 void HideHandingActivationOn(QWidget* widget) {
-    const bool wasActive = widget->isWindow() && widget->isActiveWindow();
+    const bool wasActive = isActiveTopLevel(widget);
     widget->hide();
-    if (!wasActive)
-        return;
-    QWidget* next = widget->parentWidget() ? widget->parentWidget()->window() : nullptr;
-    if (CWnd* main = AfxGetMainWnd(); !next && main)
-        next = main->GetSafeWidget();
-    if (next && next != widget && next->isVisible()) {
-        next->activateWindow();
-        QApplication::setActiveWindow(next);
-    }
+    if (wasActive)
+        handActivationOn(widget);
 }
 } // namespace
 

@@ -8,49 +8,23 @@
 #include "corvane/ui/help.h"
 #include "corvane/ui/menu.h"
 #include "corvane/ui/message_box.h"
+#include "modal_actor.h"
 #include "qt_bridge.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleFactory>
-#include <QTimer>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Runs `act` on the modal window (or popup menu) once one shows; a window that never shows fails the test
-// instead of leaving it waiting.
-void whenModalShows(std::function<void(QWidget*)> act) {
-    corvane::ui::EnsureApplication(); // timers need the application
-    auto* poll = new QTimer;
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(poll, &QTimer::timeout, [poll, clock, act] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
-            modal = QApplication::activePopupWidget();
-        if (modal) {
-            poll->deleteLater();
-            poll->stop();
-            act(modal);
-        } else if (clock->elapsed() > 5000) {
-            poll->deleteLater();
-            poll->stop();
-            ADD_FAILURE() << "no modal window was shown";
-        }
-    });
-    poll->start(20);
-}
 
 TEST(QtRunner, MessageBoxAnswersWithThePressedButton) {
     QWidget* shown = nullptr;
