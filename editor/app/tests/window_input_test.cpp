@@ -270,6 +270,38 @@ TEST_F(WindowInput, JunctionHandlesGoWhenThePointerLeavesThem) {
     EXPECT_TRUE(runner.Done());
 }
 
+// A junction's handles are taken off the screen when a path tool's key takes over from it.
+TEST_F(WindowInput, APathToolsKeyLeavesNoHandleOfTheSelectedJunction) {
+    CBMPView* bitmapView = OpenBitmap(MakeImage(200, 200, [](int row, int column) {
+        return (row - 100) * (row - 100) + (column - 100) * (column - 100) < 60 * 60;
+    }));
+    ASSERT_TRUE(bitmapView && bitmapView->OnNextStage());
+    CZarnSymEditView* view = app->GetSymbolView();
+    ASSERT_NE(view, nullptr);
+    frame->MoveWindow(0, 0, 1600, 900);
+    RunEvents(100);
+    const auto fresh = [view](QSize size) {
+        QImage painted(size, QImage::Format_RGB32);
+        painted.fill(Qt::white);
+        CDC dc(&painted);
+        view->OnPrepareDC(&dc);
+        view->OnDraw(&dc);
+        return painted;
+    };
+    for (Qt::Key key : {Qt::Key_T, Qt::Key_D, Qt::Key_S}) {
+        view->SendMessage(WM_COMMAND, ID_HIDE_CONTROLS);
+        view->SendMessage(WM_COMMAND, ID_EDIT_PATH);
+        const CPoint junction = view->SymbolToView(app->GetCurrentSymbol()->GetContour(0)->GetSegment(1)->P3);
+        Click(view, junction);
+        ASSERT_EQ(view->GetToolState(), kToolJunctionSelected) << key;
+        ASSERT_TRUE(PressKey(key));
+        const QImage now = Shown(view);
+        EXPECT_EQ(now, fresh(now.size())) << "handles left on the screen after key " << key;
+        view->SendMessage(WM_COMMAND, ID_HIDE_CONTROLS);
+    }
+    EXPECT_TRUE(runner.Done());
+}
+
 TEST_F(WindowInput, AfterF1TheMenuOpensByClick) {
     CBMPView* view = OpenBitmap(Blank(300, 200));
     ASSERT_NE(view, nullptr);
