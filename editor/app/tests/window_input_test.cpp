@@ -177,6 +177,42 @@ TEST_F(WindowInput, ThePanesAreRightAtOnceAfterAZoomByClickAndAfterBack) {
     EXPECT_TRUE(runner.Done());
 }
 
+// The panes are right at once after Zoom 1:1 in both stages and after an image of a new size (Margins, Undo).
+TEST_F(WindowInput, ThePanesAreRightAtOnceAfterZoomOneToOneAndANewImageSize) {
+    CBMPView* bitmapView = OpenBitmap(Squares());
+    ASSERT_NE(bitmapView, nullptr);
+    frame->MoveWindow(0, 0, 1600, 900);
+    Move(bitmapView, CPoint(40, 30));
+    Command(ID_ZOOM_IN);
+    Click(bitmapView, CPoint(40, 30));
+    ASSERT_EQ(Pane(ID_INDICATOR_ZOOM), "zoom: 2.00");
+    ASSERT_TRUE(PressKey(Qt::Key_1, Qt::ControlModifier));
+    EXPECT_EQ(Pane(ID_INDICATOR_ZOOM), "zoom: 1.00") << "Ctrl+1 in the bitmap stage";
+
+    runner.ExpectDialog(IDD_MARGINS, [](ScriptedDialog& d) {
+        d.SetText(IDC_MARGIN_TOP, "10");
+        d.SetText(IDC_MARGIN_LEFT, "20");
+        d.Click(IDC_MARGINS_OK);
+    });
+    Command(ID_MARGINS);
+    ASSERT_EQ(Image().GetWidth(), 220);
+    EXPECT_EQ(Pane(ID_INDICATOR_IMAGE), "Image: 220 w, 110 h") << "after Margins";
+    Command(ID_UNDO);
+    EXPECT_EQ(Pane(ID_INDICATOR_IMAGE), "Image: 200 w, 100 h") << "after Undo";
+
+    ASSERT_TRUE(bitmapView->OnNextStage());
+    QCoreApplication::processEvents();
+    CZarnSymEditView* symbolView = app->GetSymbolView();
+    ASSERT_NE(symbolView, nullptr);
+    Move(symbolView, CPoint(50, 40));
+    symbolView->SendMessage(WM_COMMAND, ID_ZOOM_IN);
+    Click(symbolView, CPoint(50, 40));
+    ASSERT_NE(Pane(ID_INDICATOR_ZOOM), "zoom: 1.00");
+    ASSERT_TRUE(PressKey(Qt::Key_1, Qt::ControlModifier));
+    EXPECT_EQ(Pane(ID_INDICATOR_ZOOM), "zoom: 1.00") << "Ctrl+1 in the symbol stage";
+    EXPECT_TRUE(runner.Done());
+}
+
 TEST_F(WindowInput, AnImageOfMorePixelsThanADrawingCallTakesShowsItsInk) {
     // Over 2^28 pixels, 33 MB at one bit each, with a square of ink near its top left corner.
     CMonoDib large = CMonoDib::Blank(Blank(8, 8), 16400, 16400);
