@@ -17,6 +17,7 @@
 #include "editor_fixture.h"
 
 #include <QApplication>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
@@ -210,6 +211,29 @@ TEST_F(WindowInput, ThePanesAreRightAtOnceAfterZoomOneToOneAndANewImageSize) {
     ASSERT_NE(Pane(ID_INDICATOR_ZOOM), "zoom: 1.00");
     ASSERT_TRUE(PressKey(Qt::Key_1, Qt::ControlModifier));
     EXPECT_EQ(Pane(ID_INDICATOR_ZOOM), "zoom: 1.00") << "Ctrl+1 in the symbol stage";
+    EXPECT_TRUE(runner.Done());
+}
+
+// Window > Cascade and the tiles give the only bitmap window the whole area, and a tiled window follows the
+// frame's size.
+TEST_F(WindowInput, ArrangedWindowsFillTheAreaAndFollowTheFrame) {
+    CBMPView* view = OpenBitmap(Squares());
+    ASSERT_NE(view, nullptr);
+    frame->MoveWindow(0, 0, 1000, 700);
+    RunEvents(100);
+    QMdiArea* area = frame->GetMdiArea();
+    QWidget* child = frame->GetActiveFrame()->GetSafeWidget();
+    const auto whole = [area] { return QRect(QPoint(0, 0), area->viewport()->size()); };
+    for (UINT arrangement : {ID_CASCADE, ID_TILE_HORIZONTAL, ID_TILE_VERTICAL}) {
+        view->SendMessage(WM_COMMAND, arrangement);
+        RunEvents(50);
+        EXPECT_EQ(child->geometry(), whole()) << "the only window after command " << arrangement;
+    }
+    const QSize before = area->viewport()->size();
+    frame->MoveWindow(0, 0, 1300, 850);
+    RunEvents(2000, [&] { return area->viewport()->size() != before; });
+    ASSERT_NE(area->viewport()->size(), before);
+    EXPECT_EQ(child->geometry(), whole()) << "the tiled window follows the frame";
     EXPECT_TRUE(runner.Done());
 }
 

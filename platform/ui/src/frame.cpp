@@ -19,6 +19,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QWhatsThis>
@@ -384,12 +385,62 @@ void CFrameWnd::OnHelpFinder() {
     WinHelp(0, HELP_FINDER);
 }
 
+namespace {
+
+// How the children were last arranged (0: not kept).
+enum Arrangement : UINT { kTiledSideBySide = 1, kTiledStacked, kCascaded };
+
+QList<QMdiSubWindow*> shownChildren(QMdiArea* area) {
+    QList<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder))
+        if (sub->isVisible() && !sub->isMinimized())
+            shown.append(sub);
+    return shown;
+}
+
+// The place of child `index` of `count` in an area of `space`.
+QRect arrangedPlace(UINT how, int index, int count, QSize space, int titleBar) {
+    if (how == kCascaded) {
+        const int shift = titleBar * index;
+        const int spread = titleBar * (count - 1);
+        return QRect(shift, shift, std::max(space.width() - spread, titleBar * 4),
+                     std::max(space.height() - spread, titleBar * 2));
+    }
+    // Each tile gets an equal strip of the area, across its whole width or height.
+    const bool stacked = how == kTiledStacked;
+    const int length = stacked ? space.height() : space.width();
+    const int from = length * index / count, to = length * (index + 1) / count;
+    return stacked ? QRect(0, from, space.width(), to - from) : QRect(from, 0, to - from, space.height());
+}
+
+RECT rectOf(const QRect& place) {
+    return RECT{place.left(), place.top(), place.right() + 1, place.bottom() + 1};
+}
+
+// Calls `resized` each time the widget it watches changes size.
+class ResizeWatch : public QObject {
+public:
+    ResizeWatch(QObject* watched, std::function<void()> resized)
+        : QObject(watched), resized_(std::move(resized)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            resized_();
+        return false;
+    }
+
+private:
+    std::function<void()> resized_;
+};
+
+} // namespace
+
 BOOL CMDIFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent) {
     if (!CFrameWnd::LoadFrame(resourceId, style, parent))
         return FALSE;
     auto* window = static_cast<QMainWindow*>(GetSafeWidget());
     auto* area = new QMdiArea(window);
     window->setCentralWidget(area);
+    area->viewport()->installEventFilter(new ResizeWatch(area->viewport(), [this] { FollowAreaSize(); }));
     QObject::connect(area, &QMdiArea::subWindowActivated, area, [this, window](QMdiSubWindow* sub) {
         // A frame that let go of its window (and may be gone) hears nothing of the area's last changes.
         if (attachedWindow(window) != this)
@@ -426,30 +477,51 @@ void CMDIFrameWnd::MDIActivate(CWnd* child) {
         area->setActiveSubWindow(sub);
 }
 
-void CMDIFrameWnd::MDITile(UINT how) {
+void CMDIFrameWnd::Arrange(UINT how) {
     QMdiArea* area = GetMdiArea();
     if (!area)
         return;
-    QList<QMdiSubWindow*> shown;
-    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder))
-        if (sub->isVisible() && !sub->isMinimized())
-            shown.append(sub);
+    const QList<QMdiSubWindow*> shown = shownChildren(area);
     const QSize space = area->viewport()->size();
-    const bool stacked = how & MDITILE_HORIZONTAL;
-    const int count = int(shown.size());
-    for (int index = 0; index < count; ++index) {
-        // Each child gets an equal strip of the area, across its whole width or height.
-        const int from = (stacked ? space.height() : space.width()) * index / count;
-        const int to = (stacked ? space.height() : space.width()) * (index + 1) / count;
-        shown[index]->showNormal();
-        shown[index]->setGeometry(stacked ? QRect(0, from, space.width(), to - from)
-                                          : QRect(from, 0, to - from, space.height()));
+    m_arranged.clear();
+    for (int index = 0; index < int(shown.size()); ++index) {
+        QMdiSubWindow* sub = shown[index];
+        const int titleBar = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+        sub->showNormal();
+        sub->setGeometry(arrangedPlace(how, index, int(shown.size()), space, titleBar));
+        // In a cascade the last one lies on top, its title bar under the others'.
+        if (how == kCascaded)
+            sub->raise();
+        m_arranged.push_back(rectOf(sub->geometry()));
     }
+    m_arrangement = shown.isEmpty() ? 0 : how;
+}
+
+// An arrangement whose children are still where it put them is laid out again for the area's new size.
+void CMDIFrameWnd::FollowAreaSize() {
+    QMdiArea* area = GetMdiArea();
+    if (!m_arrangement || !area)
+        return;
+    const QList<QMdiSubWindow*> shown = shownChildren(area);
+    bool kept = shown.size() == qsizetype(m_arranged.size());
+    for (int index = 0; kept && index < int(shown.size()); ++index) {
+        const RECT now = rectOf(shown[index]->geometry());
+        const RECT& placed = m_arranged[size_t(index)];
+        kept = !shown[index]->isMaximized() && now.left == placed.left && now.top == placed.top &&
+               now.right == placed.right && now.bottom == placed.bottom;
+    }
+    if (kept)
+        Arrange(m_arrangement);
+    else
+        m_arrangement = 0;
+}
+
+void CMDIFrameWnd::MDITile(UINT how) {
+    Arrange((how & MDITILE_HORIZONTAL) ? kTiledStacked : kTiledSideBySide);
 }
 
 void CMDIFrameWnd::MDICascade() {
-    if (QMdiArea* area = GetMdiArea())
-        area->cascadeSubWindows();
+    Arrange(kCascaded);
 }
 
 void CMDIFrameWnd::MDINext() {
