@@ -147,11 +147,15 @@ public:
 
     bool ChooseFont(FontRequest& request) override {
         EnsureApplication();
-        QFontDialog dialog(toQFont(request.font), ownerWidget(request.owner));
+        // The chooser opens on the font's own style, and OK without a change leaves the font as it was
+        // (a size it shows in whole points would otherwise come back a pixel off).
+        QFontDialog dialog(withStyleName(toQFont(request.font)), ownerWidget(request.owner));
+        const QFont shown = dialog.currentFont();
         const ModalActivation activation(&dialog);
         if (dialog.exec() != QDialog::Accepted)
             return false;
-        mergeChosenFont(request.font, dialog.selectedFont());
+        if (dialog.selectedFont() != shown)
+            mergeChosenFont(request.font, dialog.selectedFont());
         return true;
     }
 

@@ -1,5 +1,6 @@
 // The program's runner: real Qt dialogs, answered here by a timer acting as the user.
 #include "corvane/base/files.h"
+#include "corvane/testing/display_keys.h"
 #include "corvane/ui/app.h"
 #include "corvane/ui/common_dialogs.h"
 #include "corvane/ui/controls.h"
@@ -15,11 +16,13 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleFactory>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -165,6 +168,40 @@ TEST(QtRunner, FileChooserHandsOverANameInAnyScriptAndShowsItAsItIs) {
         EXPECT_EQ(offered.toStdString(), path);
         EXPECT_EQ(dialog.GetPathName(), corvane::ansiPath(path));
         EXPECT_EQ(dialog.GetFileName(), corvane::ansiPath(name));
+    }
+}
+
+// The font chooser opens on the font it is given, style included, and OK without a change changes nothing,
+// whatever the size (the test's fonts have no slanted face to open on for the italic one).
+TEST(QtRunner, FontChooserOpensOnItsFontAndOkWithoutAChangeChangesNothing) {
+    struct Case {
+        LONG height, weight;
+        BYTE italic;
+    };
+    for (const Case& given :
+         {Case{-15, FW_NORMAL, 0}, Case{-14, FW_NORMAL, 0}, Case{-15, FW_BOLD, 0}, Case{-18, FW_NORMAL, 1}}) {
+        LOGFONT font{};
+        std::strcpy(font.lfFaceName, "Arial");
+        font.lfHeight = given.height;
+        font.lfWeight = given.weight;
+        font.lfItalic = given.italic;
+        QFont opened;
+        whenModalShows([&opened](QWidget* modal) {
+            auto* chooser = qobject_cast<QFontDialog*>(modal);
+            ASSERT_NE(chooser, nullptr);
+            opened = chooser->currentFont();
+            if (!corvane::testing::AwaitKeys(chooser->windowHandle()) ||
+                !corvane::testing::PressKey(Qt::Key_Return))
+                chooser->reject();
+        });
+        CFontDialog dialog(&font, CF_SCREENFONTS | CF_EFFECTS);
+        ASSERT_EQ(dialog.DoModal(), IDOK) << given.height;
+        EXPECT_EQ(opened.bold(), given.weight == FW_BOLD) << given.height << " opened on its weight";
+        if (!given.italic)
+            EXPECT_FALSE(opened.italic()) << given.height << " opened slanted";
+        LOGFONT chosen{};
+        dialog.GetCurrentFont(&chosen);
+        EXPECT_EQ(std::memcmp(&chosen, &font, sizeof font), 0) << given.height << " came back changed";
     }
 }
 
