@@ -14,16 +14,20 @@
 #include "corvane/ui/dc.h"
 #include "corvane/ui/dialog.h"
 #include "corvane/ui/help.h"
+#include "corvane/ui/stock_icons.h"
 #include "editor_fixture.h"
 
 #include <QApplication>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 namespace corvane::testing {
 namespace {
@@ -327,6 +331,65 @@ TEST_F(WindowInput, JunctionHandlesGoWhenThePointerLeavesThem) {
         Move(view, empty);
     }
     EXPECT_EQ(Shown(view), before) << "no handle stays drawn";
+    EXPECT_TRUE(runner.Done());
+}
+
+// The first bitmap window opens maximised under the menu bar, with no title bar strip above its view, and
+// shows the application's icon, the About box's, where the menu bar holds its controls.
+TEST_F(WindowInput, TheFirstBitmapWindowFillsTheAreaAndShowsTheApplicationsIcon) {
+    CBMPView* view = OpenBitmap(Squares());
+    ASSERT_NE(view, nullptr);
+    RunEvents(100);
+    auto* child = qobject_cast<QMdiSubWindow*>(frame->GetActiveFrame()->GetSafeWidget());
+    ASSERT_NE(child, nullptr);
+    EXPECT_TRUE(child->isMaximized());
+    const QPoint viewTop = view->GetSafeWidget()->mapTo(frame->GetMdiArea()->viewport(), QPoint(0, 0));
+    EXPECT_LE(viewTop.y(), 2) << "a strip above the view";
+    const QImage application = corvane::ui::FindIcon(IDR_MAINFRAME).pixmap(16, 16).toImage();
+    ASSERT_FALSE(application.isNull()) << "the application has an icon";
+    EXPECT_EQ(child->windowIcon().pixmap(16, 16).toImage(), application) << "the child's icon";
+    runner.ExpectDialog(IDD_ABOUTBOX, [](ScriptedDialog& d) {
+        EXPECT_EQ(d.IconId(IDC_ABOUT_ICON), IDR_MAINFRAME);
+        d.Click(IDOK);
+    });
+    Command(ID_APP_ABOUT);
+    EXPECT_TRUE(runner.Done());
+}
+
+// The File menu's "Recent File" is greyed while there is none; a long path is shortened in its menu entry.
+TEST_F(WindowInput, TheRecentFilesStandGreyedWhenNoneAndShowLongPathsShortened) {
+    auto* bar = frame->GetSafeWidget()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    const auto fileMenuEntries = [this] {
+        auto* menuBar = frame->GetSafeWidget()->findChild<QMenuBar*>();
+        QAction* file = menuBar->actions().front();
+        QTest::mouseClick(Window(), Qt::LeftButton, {},
+                          menuBar->mapTo(frame->GetSafeWidget(), menuBar->actionGeometry(file).center()));
+        std::vector<std::pair<std::string, bool>> entries;
+        for (QAction* action : file->menu()->actions())
+            if (action->isVisible() && !action->isSeparator())
+                entries.emplace_back(action->text().toStdString(), action->isEnabled());
+        file->menu()->close();
+        return entries;
+    };
+    const auto entries = fileMenuEntries();
+    const auto recent = std::find_if(entries.begin(), entries.end(),
+                                     [](const auto& entry) { return entry.first == "Recent File"; });
+    ASSERT_NE(recent, entries.end());
+    EXPECT_FALSE(recent->second) << "greyed while there is none";
+
+    const std::filesystem::path deep = folder / "signatures scanned in the spring" / "second office";
+    std::filesystem::create_directories(deep);
+    const std::string path = (deep / "anna & bob.bmp").string();
+    WriteImage(Squares(), path);
+    runner.ExpectFile(path);
+    frame->RouteCommand(ID_FILE_OPEN);
+    QCoreApplication::processEvents();
+    const auto opened = fileMenuEntries();
+    const auto first = std::find_if(opened.begin(), opened.end(),
+                                    [](const auto& entry) { return entry.first.rfind("&1 ", 0) == 0; });
+    ASSERT_NE(first, opened.end());
+    EXPECT_EQ(first->first, "&1 ~/.../second office/anna && bob.bmp");
     EXPECT_TRUE(runner.Done());
 }
 

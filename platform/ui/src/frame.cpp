@@ -6,6 +6,7 @@
 #include "corvane/ui/document.h"
 #include "corvane/ui/help.h"
 #include "corvane/ui/message_box.h"
+#include "corvane/ui/stock_icons.h"
 #include "corvane/ui/ui_strings.h"
 #include "corvane/ui/view.h"
 #include "qt_bridge.h"
@@ -13,7 +14,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
@@ -75,6 +78,36 @@ UINT acceleratorFor(const std::vector<ACCEL>* table, UINT vk) {
 void addMenuItems(QWidget* menu, const std::vector<MenuItem>& items, CFrameWnd* frame);
 
 constexpr const char* kRecentProperty = "corvane.recent";
+// The longest text a recent file's menu entry gives its path, in characters, as desktop programs keep them.
+constexpr qsizetype kRecentTextLength = 40;
+constexpr char kLeftOut[] = "...";
+
+// A recent file's path as its menu entry shows it: the home folder as "~"; a path too long keeps its start
+// and as many of its last folders as fit beside its file's name, the folders between left out ("..."); a
+// name too long itself loses its middle. '&' shows as itself.
+QString recentFileText(const std::string& path) {
+    QString text = toQt(path);
+    const QString home = QDir::homePath();
+    if (home.size() > 1 && (text == home || text.startsWith(home + QLatin1Char('/'))))
+        text = QLatin1Char('~') + text.mid(home.size());
+    if (text.size() > kRecentTextLength) {
+        const QStringList parts = text.split(QLatin1Char('/'));
+        const QString start = parts.front() + QLatin1Char('/') + QLatin1String(kLeftOut);
+        QString end = QLatin1Char('/') + parts.back();
+        for (qsizetype index = parts.size() - 2; index > 0; --index) {
+            const QString longer = QLatin1Char('/') + parts[index] + end;
+            if (start.size() + longer.size() > kRecentTextLength)
+                break;
+            end = longer;
+        }
+        text = start + end;
+        if (text.size() > kRecentTextLength) {
+            const qsizetype keep = (kRecentTextLength - qsizetype(sizeof kLeftOut - 1)) / 2;
+            text = parts.back().left(keep) + QLatin1String(kLeftOut) + parts.back().right(keep);
+        }
+    }
+    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
 
 // The recent-file entries take the place of the menu's first recent-file item, numbered from 1.
 void refreshRecentFiles(QMenu* popup, CFrameWnd* frame) {
@@ -93,7 +126,8 @@ void refreshRecentFiles(QMenu* popup, CFrameWnd* frame) {
     placeholder->setVisible(count == 0);
     for (int index = 0; index < count; ++index) {
         const UINT id = ID_FILE_MRU_FILE1 + UINT(index);
-        auto* entry = new QAction(QStringLiteral("&%1 ").arg(index + 1) + toQt((*list)[index]), popup);
+        auto* entry =
+            new QAction(QStringLiteral("&%1 ").arg(index + 1) + recentFileText((*list)[index]), popup);
         entry->setProperty(kCommandProperty, id);
         entry->setProperty(kRecentProperty, true);
         QObject::connect(entry, &QAction::triggered, popup, [frame, id] { frame->RouteCommand(id); });
@@ -121,6 +155,11 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD, CWnd* parent) {
     if (!widget->parentWidget()) {
         widget->resize(800, 600);
         ShowMenu(resourceId);
+        // A program frame's icon is the program's: every window of it shows that one unless it has its own.
+        if (const QIcon icon = FindIcon(resourceId); !icon.isNull()) {
+            widget->setWindowIcon(icon);
+            QApplication::setWindowIcon(icon);
+        }
     }
     if (OnCreate() == -1) {
         DestroyWindow();
@@ -188,6 +227,10 @@ void CFrameWnd::ShowMenu(UINT menuId) {
                 UpdateAction(action);
         });
     window->setMenuBar(bar);
+    // Shown at once: a child maximised before the bar would show (on its own, later) keeps a title bar of
+    // its own above its view, since it finds no menu bar to hand its controls to.
+    if (window->isVisible())
+        bar->show();
 }
 
 void CFrameWnd::UpdateAction(QAction* action) {
