@@ -233,6 +233,7 @@ TEST_F(WindowInput, ArrangedWindowsFillTheAreaAndFollowTheFrame) {
         RunEvents(50);
         EXPECT_EQ(child->geometry(), whole()) << "the only window after command " << arrangement;
     }
+    EXPECT_EQ(frame->GetSafeWidget()->windowTitle().toStdString(), "DMK Editor - picture- Bitmap View");
     const QSize before = area->viewport()->size();
     frame->MoveWindow(0, 0, 1300, 850);
     RunEvents(2000, [&] { return area->viewport()->size() != before; });
@@ -343,6 +344,7 @@ TEST_F(WindowInput, TheFirstBitmapWindowFillsTheAreaAndShowsTheApplicationsIcon)
     auto* child = qobject_cast<QMdiSubWindow*>(frame->GetActiveFrame()->GetSafeWidget());
     ASSERT_NE(child, nullptr);
     EXPECT_TRUE(child->isMaximized());
+    EXPECT_EQ(frame->GetSafeWidget()->windowTitle().toStdString(), "DMK Editor - [picture- Bitmap View]");
     const QPoint viewTop = view->GetSafeWidget()->mapTo(frame->GetMdiArea()->viewport(), QPoint(0, 0));
     EXPECT_LE(viewTop.y(), 2) << "a strip above the view";
     const QImage application = corvane::ui::FindIcon(IDR_MAINFRAME).pixmap(16, 16).toImage();

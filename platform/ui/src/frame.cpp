@@ -51,7 +51,12 @@ protected:
         if (event->type() == QEvent::Close)
             if (CWnd* window = attachedWindow(this); window && deliverEvent(window, event))
                 return true;
-        return Base::event(event);
+        const bool handled = Base::event(event);
+        // A child maximised or restored changes how the frame's title names it.
+        if (event->type() == QEvent::WindowStateChange)
+            if (auto* child = dynamic_cast<CMDIChildWnd*>(attachedWindow(this)))
+                child->OnUpdateFrameTitle(TRUE);
+        return handled;
     }
 };
 
@@ -413,9 +418,16 @@ void CFrameWnd::OnUpdateFrameTitle(BOOL addToTitle) {
     std::string title = frameTitle(m_resourceId);
     if (title.empty())
         title = AfxGetAppName();
-    if (CDocument* document = GetActiveDocument(); document && addToTitle)
-        title += " - " + document->GetTitle();
-    GetSafeWidget()->setWindowTitle(toQt(title));
+    QString shown = toQt(title);
+    // A maximised child's own title stands in brackets after the frame's (the area would add it to any
+    // other title once more).
+    auto* mdi = dynamic_cast<CMDIFrameWnd*>(this);
+    const CMDIChildWnd* child = mdi ? mdi->MDIGetActive() : nullptr;
+    if (child && child->GetSafeWidget() && child->GetSafeWidget()->isMaximized())
+        shown += QStringLiteral(" - [") + child->GetSafeWidget()->windowTitle() + QLatin1Char(']');
+    else if (CDocument* document = GetActiveDocument(); document && addToTitle)
+        shown += toQt(" - " + document->GetTitle());
+    GetSafeWidget()->setWindowTitle(shown);
 }
 
 void CFrameWnd::OnHelp() {
