@@ -5,6 +5,7 @@
 #include "corvane/editor/bmp_doc.h"
 #include "corvane/editor/bmp_view.h"
 #include "corvane/editor/resource_ids.h"
+#include "corvane/editor/splash_window.h"
 #include "corvane/editor/zarn_sym_edit_view.h"
 #include "corvane/outline/zarn_font.h"
 #include "corvane/testing/display_keys.h"
@@ -18,10 +19,12 @@
 #include "editor_fixture.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
@@ -581,6 +584,51 @@ TEST_F(WindowInput, ClosingTheProgressWindowGivesTheMainWindowBackItsKeys) {
     frame->CloseVectorizeProgress();
     QTest::qWaitFor([&] { return QApplication::activeWindow() == frame->GetSafeWidget(); }, 2000);
     EXPECT_EQ(QApplication::activeWindow(), frame->GetSafeWidget());
+}
+
+// The start-up splash stays in front only until a dialog waits for the user: the dialog shows in front of
+// it, on the screen itself (the splash goes on growing beneath it).
+class StartUpSplash : public EditorTest {
+protected:
+    void SetUp() override {
+        keepSplash = true;
+        EditorTest::SetUp();
+    }
+};
+
+TEST_F(StartUpSplash, ADialogThatWaitsForTheUserShowsInFrontOfIt) {
+    QWidget* splash = nullptr;
+    CPoint grownFrom;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = dynamic_cast<CSplashDlg*>(CWnd::FromWidget(widget)); found && widget->isVisible()) {
+            splash = widget;
+            grownFrom = found->GetPosition();
+        }
+    ASSERT_NE(splash, nullptr);
+    ScriptedRunner runner;
+    runner.ExpectDialog(IDD_NEW_BITMAP, [&](ScriptedDialog& d) {
+        // Where the start-up check's dialog stands: in the middle of the screen, as the splash.
+        QWidget* dialog = d.Dialog().GetSafeWidget();
+        dialog->move(grownFrom.x + 20, grownFrom.y + 20);
+        d.Wait(600); // the splash grows on, a tick every 30 ms
+        EXPECT_FALSE(splash->windowFlags() & Qt::WindowStaysOnTopHint) << "the splash is still topmost";
+        EXPECT_TRUE(AwaitKeys(dialog->windowHandle())) << "the dialog has the keys";
+        const QRect overlap = dialog->frameGeometry() & splash->frameGeometry();
+        EXPECT_FALSE(overlap.isEmpty());
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            const QImage screen =
+                dialog->screen()
+                    ->grabWindow(0, overlap.x(), overlap.y(), overlap.width(), overlap.height())
+                    .toImage()
+                    .convertToFormat(QImage::Format_RGB32);
+            const QRect inDialog(dialog->mapFromGlobal(overlap.topLeft()), overlap.size());
+            EXPECT_EQ(screen, dialog->grab(inDialog).toImage().convertToFormat(QImage::Format_RGB32))
+                << "the screen shows the splash over the dialog";
+        }
+        d.Click(IDCANCEL);
+    });
+    frame->RouteCommand(ID_FILE_NEW);
+    EXPECT_TRUE(runner.Done());
 }
 
 } // namespace
