@@ -3,6 +3,7 @@
 #include "corvane/com/memory.h"
 #include "corvane/devices/event_pump.h"
 #include "corvane/devices/twain_source_manager.h"
+#include "corvane/ui/cursor.h"
 #include "remembered_source.h"
 #include "sane_library.h"
 #include "sane_source.h"
@@ -52,9 +53,11 @@ void CopyText(TW_STR32& field, const std::string& text) {
 }
 
 // Runs `work` on a thread of its own while this thread keeps the program's windows painting and its timers
-// running (the process's event pump; keys and clicks wait); returns the work's result. SANE's start and its
-// search for devices wait out the network backends' own timeouts: seconds on a machine without a scanner.
+// running (the process's event pump; keys and clicks wait), under the wait cursor; returns the work's
+// result. SANE's search for devices waits out the network backends' own timeouts: seconds on a machine
+// without a scanner.
 template <class Work> auto WhilePainting(Work work) {
+    const CWaitCursor waiting;
     decltype(work()) result{};
     std::atomic<bool> done{false};
     std::thread worker([&] {
