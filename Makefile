@@ -19,8 +19,9 @@ test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
 # CorvaEd runs as installed: from its program folder, its servers registered for the user as
-# RegisterCorvaDLL.exe registers them. A module that cannot register (no mail client, say) is named on
-# stderr and CorvaEd starts all the same.
+# RegisterCorvaDLL.exe registers them. A module whose host is not installed (the mail extension without a
+# mail client) is left out with one line; one that cannot register is named on stderr with its reason, and
+# CorvaEd starts all the same.
 run: build
 	cmake --install $(BUILD) --prefix $(INSTALLED) > /dev/null
 	$(INSTALLED)/lib/corvane/RegisterCorvaDLL.exe || echo "Not every module registered (see above)."

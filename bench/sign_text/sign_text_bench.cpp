@@ -89,9 +89,10 @@ const std::u16string& Text(size_t megabytes) {
 std::vector<Bytes> HashedPieces(const Bytes& font, const std::u16string& text) {
     const auto pieces = corvane::services::CutTextPieces(text);
     const corvane::services::TextDigest whole = corvane::services::WholeTextDigest(text);
+    const corvane::services::RecordsDigest shown = TheSigner().ink.GetShownDigest();
     std::vector<Bytes> hashed;
     for (DWORD index = 0; index < pieces.size(); ++index) {
-        Bytes bytes = corvane::services::PieceSignCode(font, index, DWORD(pieces.size()), whole);
+        Bytes bytes = corvane::services::PieceSignCode(font, index, DWORD(pieces.size()), whole, &shown);
         const auto* units = reinterpret_cast<const unsigned char*>(text.data() + pieces[index].offset);
         bytes.insert(bytes.end(), units, units + pieces[index].length * sizeof(char16_t));
         hashed.push_back(std::move(bytes));

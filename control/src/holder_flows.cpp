@@ -9,10 +9,13 @@
 #include "corvane/control/vexel_ids.h"
 #include "corvane/engine/messages.h"
 #include "corvane/engine/settings.h"
+#include "corvane/engine/string_ids.h"
+#include "corvane/page/page_text.h"
 #include "corvane/ui/message_box.h"
+#include "holder_state.h"
 #include "item_monikers.h"
 #include "list_bound_text.h"
-#include "page_text.h"
+#include "page_reading.h"
 #include "sound_events.h"
 #include "vexel_ctrl.h"
 
@@ -106,16 +109,16 @@ BOOL signDocument(CSignature& holder, IOleClientSite* site, HWND window) {
     return isVerified(holder);
 }
 
-// Verifies `text`: forced to 2 (5 for a verify-only request), or to 3 with the engine's message.
+// Verifies `text`: forced to 2 (5 for a verify-only request), or to 3 after telling the user why not.
 bool verifyText(CSignature& holder, std::u16string_view text, HWND window, BOOL verifyOnly) {
-    // A text that cannot be bound to the list was never signed with it.
     const std::optional<std::u16string> bound = ListBoundText(holder.Inkmark(), text);
     if (bound && holder.Inkmark().VerifyInkmark(*bound, FALSE, windowOf(window))) {
         holder.SetState(verifyOnly ? kStateVerifiedInItself : kStateVerified, TRUE);
         return true;
     }
-    if (bound)
-        showEngineError(holder, window);
+    // A text that cannot be bound to the list was never signed with it.
+    ShowNotVerified(bound ? UINT(holder.Inkmark().GetLastError()) : corvane::engine::ids::kDocumentChanged,
+                    window);
     holder.SetState(kStateInvalid, TRUE);
     return false;
 }
@@ -211,7 +214,8 @@ bool pageText(CSignature& holder, std::u16string& text) {
     auto* control = dynamic_cast<CVexelCtrl*>(holder.GetOwner());
     if (!ReadContainerFile(holder, control ? control->GetContainerMoniker() : nullptr))
         return false;
-    text = SignedPageText(std::string_view(holder.PageBuffer().data(), holder.GetPageLength()));
+    text = corvane::SignedPageText(std::string_view(holder.PageBuffer().data(), holder.GetPageLength()),
+                                   CLSID_Vexel);
     return true;
 }
 
@@ -332,8 +336,7 @@ HolderFlows& CurrentHolderFlows() {
     static HolderFlows flows{
         signDocument, verifyDocument, documentProperties,    signIfPending,
         signPage,     verifyPage,     pageProperties,        signData,
-        verifyData,   showProperties, checkPreviousInkmarks,
-        nullptr, // drawing: the painter's
+        verifyData,   showProperties, checkPreviousInkmarks, draw,
     };
     return flows;
 }

@@ -133,12 +133,13 @@ BOOL RefreshInkmarkPeers(CCryptData& inkmark, DWORD& ownId, const std::function<
 }
 
 BOOL ForEachInkmarkPeer(const char* progId, REFIID dispatchIid, const CString& application,
-                        const CString& document, const InkmarkPeerVisit& visit) {
+                        const CString& document, const InkmarkPeerVisit& visit, BOOL& listedAll) {
+    listedAll = FALSE;
     CLSID inkmarkClass{};
     if (FAILED(CLSIDFromProgID(corvane::ansiToWide(progId).c_str(), &inkmarkClass)))
         return FALSE;
     // A peer that does not answer in time is skipped rather than waited for; the list then lacks what it
-    // runs, so the scan vouches for nothing.
+    // runs.
     const corvane::LookupWaitsOnly scanning;
     corvane::ComPtr<IRunningObjectTable> table;
     corvane::ComPtr<IEnumMoniker> running;
@@ -171,7 +172,8 @@ BOOL ForEachInkmarkPeer(const char* progId, REFIID dispatchIid, const CString& a
             continue;
         continueScan = visit(peer.get(), object.get(), InkmarkPeerIdentifier(displayName));
     }
-    return continueScan && listed == S_OK;
+    listedAll = listed == S_OK;
+    return continueScan;
 }
 
 namespace {

@@ -45,11 +45,12 @@ DWORD FreeInkmarkIdentifier(CCryptData& inkmark, DWORD id);
 // A walk over the document's running inkmarks: each peer name whose object is of the class registered for
 // `progId` and answers `dispatchIid` goes to `visit` (its dispatch interface, the running object, the
 // identifier its name ends with), until `visit` answers FALSE. The last answer (TRUE when there was no
-// peer); FALSE when the class, the table or its list cannot be had, or another process did not answer in
-// time. Every call of the walk waits only as long as a table lookup.
+// peer); FALSE when the class, the table or its list cannot be had. `listedAll` tells whether the table's
+// list was whole: a process that did not answer in time leaves it short of what that process runs, which
+// stops nothing else. Every call of the walk waits only as long as a table lookup.
 using InkmarkPeerVisit = std::function<BOOL(IDispatch* peer, IUnknown* running, DWORD id)>;
 BOOL ForEachInkmarkPeer(const char* progId, REFIID dispatchIid, const CString& application,
-                        const CString& document, const InkmarkPeerVisit& visit);
+                        const CString& document, const InkmarkPeerVisit& visit, BOOL& listedAll);
 
 // Has a peer register itself again: its member `member` with the application and document names and the
 // object to register.

@@ -90,19 +90,23 @@ BOOL CVexelCtrl::ScanRunningInstances(BOOL collect, const CString& application, 
     m_bPeersComplete = TRUE;
     // Renaming tells each peer to register again under the current names; collecting goes on until adding
     // a peer's identifier fails.
-    const BOOL walked =
-        ForEachInkmarkPeer(kVexelProgId, DIID__DVexel, application, object,
-                           [this, collect](IDispatch* peer, IUnknown* running, DWORD id) -> BOOL {
-                               if (!collect) {
-                                   AskPeerToRegister(peer, dispidUpdateItemMoniker, m_containerApplication,
-                                                     m_containerObject, running);
-                                   return TRUE;
-                               }
-                               BOOL continueScan = TRUE;
-                               CollectPeerObject(peer, &continueScan, id);
-                               return continueScan;
-                           });
-    // A scan that could not look vouches for no earlier inkmark.
+    BOOL listedAll = FALSE;
+    const BOOL walked = ForEachInkmarkPeer(
+        kVexelProgId, DIID__DVexel, application, object,
+        [this, collect](IDispatch* peer, IUnknown* running, DWORD id) -> BOOL {
+            if (!collect) {
+                AskPeerToRegister(peer, dispidUpdateItemMoniker, m_containerApplication, m_containerObject,
+                                  running);
+                return TRUE;
+            }
+            BOOL continueScan = TRUE;
+            CollectPeerObject(peer, &continueScan, id);
+            return continueScan;
+        },
+        listedAll);
+    // A scan that could not look vouches for no earlier inkmark. One that other processes left short still
+    // vouches for the document's: its inkmarks run in the container's own process, whose part of the table
+    // is always read whole, so a stopped process elsewhere stops neither registering nor signing.
     if (!walked)
         m_bPeersComplete = FALSE;
     return walked;

@@ -7,9 +7,12 @@
 #include "corvane/ui/dc.h"
 #include "corvane/ui/document.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -36,6 +39,12 @@ int redrawViewsCallback(int, void* document) {
 
 constexpr COLORREF kVerifiedColour = RGB(0, 102, 0);
 constexpr COLORREF kOtherColour = RGB(255, 0, 0);
+// The mark over an inkmark that is not verified: dark red strokes of a 40th of the shorter side on a white
+// outline three strokes wide, so that it shows over any colour the inkmark itself is drawn in.
+constexpr int kMarkStrokeParts = 40;
+constexpr int kMarkOutlineStrokes = 3;
+constexpr COLORREF kMarkColour = RGB(192, 0, 0);
+constexpr COLORREF kMarkOutlineColour = RGB(255, 255, 255);
 // The state text is bold over a control, normal in the server's views and presentation.
 constexpr int kControlStateWeight = 700;
 constexpr int kServerStateWeight = 400;
@@ -96,6 +105,35 @@ void CVexelSignPainter::Draw(CDC* dc, const CRect& rect, CCryptData& inkmark, in
     }
     if (!m_bVerified || m_bForce || m_bVerifyOnly)
         DrawStateText(dc, rect, inkmark, excel97);
+    if (!m_bVerified)
+        DrawNotVerifiedMark(dc, rect);
+}
+
+void CVexelSignPainter::DrawNotVerifiedMark(CDC* dc, const CRect& rect) {
+    const int saved = dc->SaveDC();
+    dc->SetROP2(R2_COPYPEN);
+    CRect box = rect;
+    box.NormalizeRect();
+    const int stroke = std::max(1, std::min(box.Width(), box.Height()) / kMarkStrokeParts);
+    // The outline's half width inside the rectangle, so that all of the mark stays in it.
+    box.DeflateRect(kMarkOutlineStrokes * stroke / 2, kMarkOutlineStrokes * stroke / 2);
+    const POINT frame[] = {{box.left, box.top},
+                           {box.right, box.top},
+                           {box.right, box.bottom},
+                           {box.left, box.bottom},
+                           {box.left, box.top}};
+    for (const auto& [colour, width] :
+         {std::pair{kMarkOutlineColour, kMarkOutlineStrokes * stroke}, std::pair{kMarkColour, stroke}}) {
+        CPen pen(PS_SOLID, width, colour);
+        dc->SelectObject(&pen);
+        dc->Polyline(frame, int(std::size(frame)));
+        dc->MoveTo(box.left, box.top);
+        dc->LineTo(box.right, box.bottom);
+        dc->MoveTo(box.right, box.top);
+        dc->LineTo(box.left, box.bottom);
+        dc->SelectStockObject(BLACK_PEN);
+    }
+    dc->RestoreDC(saved);
 }
 
 bool CVexelSignPainter::DrawInkmarkGlyph(CDC* dc, const CRect& rect, const CFontInfo& font) {
@@ -110,11 +148,12 @@ bool CVexelSignPainter::DrawInkmarkGlyph(CDC* dc, const CRect& rect, const CFont
         const int p = -r > -200 ? -1000 - r : -r;
         dc->TextOut(p, p, ".", 1);
     }
+    // A glyph the font cannot draw is never drawn in another font: the inkmark is then not shown at all.
     const CString glyph = LoadEngineString(vexel::ids::kInkmarkGlyph);
-    dc->TextOut(rect.left, rect.top, glyph, glyph.GetLength());
+    const BOOL drawn = dc->TextOut(rect.left, rect.top, glyph, glyph.GetLength());
     dc->SetTextColor(previousColour);
     dc->SelectObject(previousFont);
-    return true;
+    return drawn;
 }
 
 void CVexelSignPainter::CaptionRectToDeviceUnits(CDC* dc, CRect& rect) {

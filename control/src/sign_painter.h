@@ -2,6 +2,10 @@
 // the inkmark's own font, the caption lines and a slanted state text. A forced state text stays two seconds,
 // then the owner is asked to redraw; a verified text then goes, the others stay.
 //
+// Whatever the inkmark's own texts, captions and drawing hold, an inkmark that is not verified (unsigned,
+// refused, not yet checked, or whose glyph cannot be drawn) carries a mark of the painter's own over
+// everything: a red frame crossed corner to corner. Only a verified inkmark is drawn without it.
+//
 // The owner decides the differences: a control is invalidated, fills its rectangle only once it has a
 // window, draws its state text bold, puts a dot outside the control before the glyph and falls back on its
 // own context when it is in an Excel 97 sheet; a server document updates its views, always fills the
@@ -60,11 +64,14 @@ public:
     // HIMETRIC units, becomes device units (its right and bottom the converted width and height).
     static void CaptionRectToDeviceUnits(CDC* dc, CRect& rect);
     void DrawStateText(CDC* dc, const CRect& rect, CCryptData& inkmark, BOOL excel97);
+    // The mark of an inkmark that is not verified, over all of `rect`.
+    static void DrawNotVerifiedMark(CDC* dc, const CRect& rect);
     // The blank template font from its resource; 0 when it cannot be had.
     BOOL LoadTemplateFont();
 
 private:
-    // The glyph in the inkmark's own font; false when the font cannot be made.
+    // The glyph in the inkmark's own font, drawn from its bytes alone; false when the font cannot be made or
+    // cannot draw the glyph.
     bool DrawInkmarkGlyph(CDC* dc, const CRect& rect, const CFontInfo& font);
     // The blank in the template font, in the window's colour over the whole rectangle; skipped without the
     // font.

@@ -46,7 +46,7 @@ TEST_F(ContainerTextTest, APlainDocumentIsAskedForRichTextAndItsNameIsKept) {
     EXPECT_EQ(TextOf(control), "Body text");
     EXPECT_EQ(Asked(), std::vector<CLIPFORMAT>{Format("Rich Text Format")});
     CSignature& holder = InProcessControls::Of(control).Holder();
-    EXPECT_EQ(holder.Inkmark().GetMonikerName(), CString(Container().DocumentPath().c_str()));
+    EXPECT_EQ(holder.Inkmark().GetHostDocumentName(), CString(Container().DocumentPath().c_str()));
     EXPECT_EQ(holder.GetContainerClass(), corvane::testing::kPlainDocumentClass);
 }
 

@@ -18,6 +18,11 @@ using corvane::Variant;
 using corvane::testing::EmbeddedControl;
 using corvane::testing::TestContainer;
 
+// What the holder tells the user when a document's text is not the one its inkmark signed.
+inline constexpr const char* kNotVerifiedChanged =
+    "Verification failed: this inkmark is not verified.\n\nThe document, or what its inkmark shows, was "
+    "changed after it was signed, or its signatures are not this signer's.";
+
 class ControlTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -3,7 +3,7 @@
 // state verifies in a fresh control; every changed byte that changes the text reads invalid, bytes that only
 // format do not; the sounds each outcome plays.
 #include "container_text.h"
-#include "control_fixture.h"
+#include "holder_flow_fixture.h"
 #include "control_strings.h"
 #include "corvane/base/clock.h"
 #include "corvane/base/guid.h"
@@ -11,7 +11,8 @@
 #include "corvane/base/text.h"
 #include "corvane/com/propertybag.h"
 #include "corvane/control/vexel_ids.h"
-#include "corvane/devices/event_sound.h"
+#include "corvane/engine/messages.h"
+#include "corvane/engine/string_ids.h"
 #include "corvane/engine_ui/engine_ui_dialogs.h"
 #include "corvane/engine_ui/verify_password_dlg.h"
 #include "corvane/rtf/rtf_scanner.h"
@@ -19,12 +20,15 @@
 #include "corvane/testing/earlier_inkmark.h"
 #include "corvane/testing/event_sounds.h"
 #include "corvane/testing/login_script.h"
+#include "corvane/testing/piped_child.h"
 #include "corvane/testing/running_items.h"
 #include "corvane/testing/signing_world.h"
 #include "inkmark_objects.h"
 #include "item_monikers.h"
 #include "sound_events.h"
 
+#include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -42,31 +46,6 @@ using corvane::testing::RevokeEarlierInkmark;
 using corvane::testing::ScriptedDialog;
 using corvane::testing::ScriptedRunner;
 using corvane::testing::SetVerifyOption;
-
-constexpr const char* kPassword = "Secret 1";
-
-std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in) << path;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// Records the sounds played, by the value assigned to each event, and the requests the player was given.
-class SoundRecorder : public corvane::devices::SoundSink {
-public:
-    SoundRecorder() : previous_(corvane::devices::SetSoundSink(this)) {}
-    ~SoundRecorder() override { corvane::devices::SetSoundSink(previous_); }
-    void Play(const corvane::devices::EventSound& sound) override {
-        played.push_back(sound.name);
-        requests.push_back(sound);
-    }
-    std::vector<std::string> Take() { return std::exchange(played, {}); }
-    std::vector<std::string> played;
-    std::vector<corvane::devices::EventSound> requests;
-
-private:
-    corvane::devices::SoundSink* previous_;
-};
 
 // Each event reads its own value: none or an empty one is silent, a path is one file request, any other
 // value one event of the sound theme.
@@ -96,66 +75,6 @@ TEST_F(ControlTest, EachSoundEventPlaysWhatItsValueNames) {
             EXPECT_EQ(recorder.requests[0].name, c.value);
         }
     }
-}
-
-class HolderFlowTest : public InProcessTest {
-protected:
-    void SetUp() override {
-        InProcessTest::SetUp();
-        InstallEngineUiDialogs();
-        world_ = std::make_unique<corvane::testing::SigningWorld>();
-        inkmarkPath_ = std::filesystem::path(std::getenv("TMPDIR")) / "signer.dmk";
-        world_->MakeInkmark({}, inkmarkPath_);
-        AssignEventSound("AmbrelOnSign", "sign");
-        AssignEventSound("AmbrelOnVerify", "verify");
-        AssignEventSound("AmbrelOnInvalid", "invalid");
-    }
-    void TearDown() override {
-        container_.reset();
-        world_.reset();
-        InProcessTest::TearDown();
-    }
-
-    // A control holding the signer's inkmark, opened by path as an object made from the file is.
-    EmbeddedControl& LoadedByPath() {
-        EmbeddedControl& control = Insert();
-        const std::u16string path = corvane::utf8ToWide(inkmarkPath_.string());
-        EXPECT_EQ(control.As<IPersistFile>()->Load(path.c_str(), 0), S_OK);
-        return control;
-    }
-    // Loaded by path, then named by its container: the control registers its inkmark and signs the waiting
-    // document, `rtf`.
-    EmbeddedControl& SignedWhenNamed(const std::string& rtf) {
-        EmbeddedControl& control = LoadedByPath();
-        EXPECT_EQ(HolderOf(control).GetState(), kStateUnsigned);
-        Container().SetDocumentData("Rich Text Format", rtf);
-        ScriptedRunner runner;
-        ExpectLogIn(runner);
-        EXPECT_EQ(control.SetHostNames(u"App", u"Doc"), S_OK);
-        EXPECT_TRUE(runner.Done());
-        EXPECT_EQ(HolderOf(control).GetState(), kStateVerified);
-        return control;
-    }
-    static CSignature& HolderOf(EmbeddedControl& control) { return InProcessControls::Of(control).Holder(); }
-    static void ExpectLogIn(ScriptedRunner& runner) {
-        runner.ExpectDialog(CVerifyPasswordDlg::kTemplateId, [](ScriptedDialog& dialog) {
-            EXPECT_TRUE(corvane::testing::LogInWithPassword(dialog, kPassword));
-        });
-    }
-
-    SoundRecorder sounds_;
-    std::unique_ptr<corvane::testing::SigningWorld> world_;
-    std::filesystem::path inkmarkPath_;
-};
-
-// The text the holder signs for `rtf`, none for malformed RTF.
-std::optional<std::u16string> signedText(const std::string& rtf) {
-    std::u16string text;
-    int objects = 0;
-    if (!corvane::ParseRtfDocumentParts(text, {reinterpret_cast<const BYTE*>(rtf.data()), rtf.size()},
-                                        objects, {}, std::nullopt))
-        return std::nullopt;
-    return text;
 }
 
 TEST_F(HolderFlowTest, SignedOnceNamedVerifiedAfterLoadingAndEveryTextChangeReadsInvalid) {
@@ -191,7 +110,9 @@ TEST_F(HolderFlowTest, SignedOnceNamedVerifiedAfterLoadingAndEveryTextChangeRead
         changed[i] = changed[i] == 'x' ? 'y' : (changed[i] == '\n' ? ' ' : 'x');
         const std::optional<std::u16string> text = signedText(changed);
         Container().SetDocumentData("Rich Text Format", changed);
-        ScriptedRunner runner; // a text that does not verify is no error of the engine's: nothing is shown
+        ScriptedRunner runner; // a text that does not verify is told as such
+        if (text && *text != original)
+            runner.ExpectMessageBox(kNotVerifiedChanged);
         EXPECT_EQ(reader.Call(dispidVerifyDoc, {Variant(LONG(0)), Variant(LONG(0))}), S_OK);
         EXPECT_TRUE(runner.Done()) << i;
         if (!text) {
@@ -250,15 +171,9 @@ TEST_F(HolderFlowTest, EveryMarkAReaderSeesInAnRtfDocumentIsSigned) {
         const size_t at = changed.find(c.from);
         ASSERT_NE(at, std::string::npos) << c.what;
         changed.replace(at, c.from.size(), c.to);
-        Container().SetDocumentData("Rich Text Format", changed);
-        ScriptedRunner runner;
-        EXPECT_EQ(control.Call(dispidVerifyDoc, {Variant(LONG(0)), Variant(LONG(0))}), S_OK);
-        EXPECT_TRUE(runner.Done()) << c.what;
-        EXPECT_EQ(HolderOf(control).GetState(), kStateInvalid) << c.what;
+        ExpectVerified(control, changed, kStateInvalid, c.what);
     }
-    Container().SetDocumentData("Rich Text Format", rtf);
-    EXPECT_EQ(control.Call(dispidVerifyDoc, {Variant(LONG(0)), Variant(LONG(0))}), S_OK);
-    EXPECT_EQ(HolderOf(control).GetState(), kStateVerified);
+    ExpectVerified(control, rtf, kStateVerified);
 }
 
 // A drawing signs its shapes' texts with a separator between them: text moved from one shape to the next
@@ -294,7 +209,10 @@ TEST_F(HolderFlowTest, TextMovedBetweenADrawingsShapesReadsInvalid) {
     };
     for (const auto& c : cases) {
         drawing.emplace(c.shapes);
+        ScriptedRunner runner;
+        runner.ExpectMessageBox(kNotVerifiedChanged);
         EXPECT_EQ(control.DoVerb(1), S_OK); // verify
+        EXPECT_TRUE(runner.Done()) << c.what;
         EXPECT_EQ(HolderOf(control).GetState(), kStateInvalid) << c.what;
     }
     drawing.emplace(original);
@@ -351,7 +269,7 @@ TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
          true,
          -1,
          "0",
-         nullptr,
+         kNotVerifiedChanged,
          kStateInvalid,
          FALSE,
          {"invalid"},
@@ -363,7 +281,7 @@ TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
          true,
          1,
          "0",
-         nullptr,
+         kNotVerifiedChanged,
          kStateInvalid,
          FALSE,
          {"invalid"},
@@ -375,7 +293,7 @@ TEST_F(HolderFlowTableTest, VerifyingASignedDocument) {
          true,
          -1,
          "0",
-         nullptr,
+         kNotVerifiedChanged,
          kStateInvalid,
          FALSE,
          {"invalid"},
@@ -497,7 +415,8 @@ TEST_F(HolderFlowTableTest, AListWrittenIntoTheDocumentStandsForNoList) {
     holder.RemoveAllObjectIDs();
     holder.AddObjectID(0x7FFFFFF0);
     Container().SetDocumentData("Rich Text Format", listed);
-    ScriptedRunner runner; // nothing is shown: the text is not the one signed
+    ScriptedRunner runner;
+    runner.ExpectMessageBox(kNotVerifiedChanged); // the text is not the one signed
     EXPECT_FALSE(holder.VerifyDocument(&control.Site(), nullptr, TRUE, FALSE));
     EXPECT_EQ(holder.GetState(), kStateInvalid);
     runner.ExpectMessageBox("This document can not be signed");
@@ -528,6 +447,37 @@ TEST_F(HolderFlowTest, AnEarlierInkmarkAheadOfTheClockLeavesTheNewOneItsOwnIdent
               (std::vector<std::string>{"!" + std::string(InkmarkMonikerText("App", "Doc", ahead)),
                                         "!" + std::string(InkmarkMonikerText("App", "Doc", own))}));
     EXPECT_TRUE(holder.CheckPreviousInkmarks(nullptr, TRUE)) << "the earlier one is found running";
+}
+
+// A process of the user's that stopped answering (one serving an inkmark object of another document) holds
+// no inkmark of this one, whose inkmarks all run in the container's process: a new inkmark still lists the
+// earlier one, registers and signs the document waiting for it.
+TEST_F(HolderFlowTest, AStoppedProcessElsewhereStopsNeitherRegisteringNorSigning) {
+    corvane::testing::PipedChild stopped({DOC_HOST_PATH});
+    ASSERT_TRUE(stopped.readLine().starts_with("ready "));
+    for (const char* command : {"id 5A5A5A5B", "names Book Sheet1"}) { // registered, and so listening
+        stopped.writeLine(command);
+        ASSERT_EQ(stopped.readLine(), "ok");
+    }
+    ASSERT_EQ(::kill(stopped.pid(), SIGSTOP), 0);
+    constexpr DWORD kEarlier = 0x5A5A5A5A;
+    EmbeddedControl& earlier = Insert();
+    ASSERT_TRUE(HolderOf(earlier).AddObjectID(kEarlier));
+    ASSERT_TRUE(InProcessControls::Of(earlier).UpdateItemMoniker("App", "Doc", earlier.Object()));
+    HolderOf(earlier).EndFirstSigning();
+
+    EmbeddedControl& later = SignedWhenNamed(kPlainRtf);
+    DWORD first = 0, own = 0;
+    ASSERT_EQ(HolderOf(later).Inkmark().GetSignIdList()->GetCount(), 2);
+    ASSERT_TRUE(HolderOf(later).Inkmark().GetSignIDAt(0, &first));
+    ASSERT_TRUE(HolderOf(later).GetLastObjectID(&own));
+    EXPECT_EQ(first, kEarlier);
+    const std::vector<std::string> running = corvane::testing::runningItemNames();
+    EXPECT_NE(
+        std::find(running.begin(), running.end(), "!" + std::string(InkmarkMonikerText("App", "Doc", own))),
+        running.end())
+        << "registered";
+    ::kill(stopped.pid(), SIGCONT);
 }
 
 // An unsigned document: asked before signing unless the inkmark waits from its file; without an offer
@@ -729,7 +679,12 @@ TEST_F(HolderFlowTableTest, ScriptedTextsPlayNoSound) {
     EXPECT_EQ(holder.GetState(), kStateVerified);
     ASSERT_EQ(control.Call(dispidVerifyData, {Variant(u"Pay 100 to Dana")}, &result), S_OK);
     EXPECT_TRUE(result->boolVal);
-    ASSERT_EQ(control.Call(dispidVerifyData, {Variant(u"Pay 900 to Dana")}, &result), S_OK);
+    {
+        ScriptedRunner runner;
+        runner.ExpectMessageBox(kNotVerifiedChanged);
+        ASSERT_EQ(control.Call(dispidVerifyData, {Variant(u"Pay 900 to Dana")}, &result), S_OK);
+        EXPECT_TRUE(runner.Done());
+    }
     EXPECT_FALSE(result->boolVal);
     EXPECT_EQ(holder.GetState(), kStateInvalid);
     EXPECT_EQ(sounds_.Take(), std::vector<std::string>{});
@@ -745,13 +700,17 @@ struct Page {
     std::string rest = "<object data=\"terms.html\"><param name=\"lang\" value=\"ru\"></object>";
     std::string after; // after the end of the page, where a browser still reads
 
+    // "clsid:64FE4F23-...", as a page names the control.
+    static std::string ClassId() {
+        const std::string braced = corvane::guidToString(CLSID_Vexel);
+        return "clsid:" + braced.substr(1, braced.size() - 2);
+    }
     std::string Html() const {
-        std::string classId = corvane::guidToString(CLSID_Vexel);
-        classId = classId.substr(1, classId.size() - 2);
-        return "<html><body><p>" + text + "</p>\n<OBJECT classid=\"clsid:" + classId + "\"><PARAM NAME=\"" +
+        return "<html><body><p>" + text + "</p>\n<OBJECT classid=\"" + ClassId() + "\"><PARAM NAME=\"" +
                name + "\" VALUE=\"" + state + "\">" + fallback + "</OBJECT>" + rest + "</body></html>\n" +
                after;
     }
+    void Write(const std::filesystem::path& path) const { std::ofstream(path, std::ios::binary) << Html(); }
 };
 
 // In an HTML page the page itself is the text: signed and verified through the sign and verify verbs.
@@ -759,17 +718,9 @@ struct Page {
 // every other change a reader of the page could meet reads invalid.
 TEST_F(HolderFlowTest, APageIsSignedAndVerifiedWithoutItsOwnStoredState) {
     const std::filesystem::path path = std::filesystem::path(std::getenv("TMPDIR")) / "agreement.html";
-    const auto writePage = [&](const Page& page) { std::ofstream(path, std::ios::binary) << page.Html(); };
+    const auto writePage = [&](const Page& page) { page.Write(path); };
     writePage({});
-    container_ = std::make_unique<TestContainer>(corvane::testing::kPlainDocumentClass, path.string());
-    EmbeddedControl& control = *Container().Create(CLSID_Vexel);
-    ComPtr<IPropertyBag> bag;
-    ASSERT_EQ(corvane::createMemoryPropertyBag(bag.put()), S_OK);
-    control.As<IPersistPropertyBag>()->Load(bag.get(), nullptr);
-    Variant notLoaded;
-    const std::u16string inkmark = corvane::utf8ToWide(inkmarkPath_.string());
-    ASSERT_EQ(control.Call(dispidLoadFromFile, {Variant(inkmark.c_str())}, &notLoaded), S_OK);
-    EXPECT_FALSE(notLoaded->boolVal);
+    EmbeddedControl& control = InPage(path);
 
     ScriptedRunner runner;
     ExpectLogIn(runner);
@@ -814,7 +765,11 @@ TEST_F(HolderFlowTest, APageIsSignedAndVerifiedWithoutItsOwnStoredState) {
     };
     for (const auto& c : cases) {
         writePage(c.page);
+        ScriptedRunner runner;
+        if (c.expected == kStateInvalid)
+            runner.ExpectMessageBox(kNotVerifiedChanged);
         EXPECT_EQ(control.DoVerb(1), S_OK); // verify
+        EXPECT_TRUE(runner.Done()) << c.what;
         EXPECT_EQ(HolderOf(control).GetState(), c.expected) << c.what;
     }
 
@@ -845,6 +800,60 @@ TEST_F(HolderFlowTest, APageIsSignedAndVerifiedWithoutItsOwnStoredState) {
         EXPECT_EQ(control.DoVerb(4), S_OK);
         EXPECT_TRUE(runner.Done());
         EXPECT_EQ(HolderOf(control).GetState(), kStateUnsigned);
+    }
+    std::filesystem::remove(path);
+}
+
+// Markup a browser reads as no element of the control (a comment, raw text, an attribute after a slash, the
+// content of <noscript> or <plaintext>) hides nothing: a paragraph that a hand-written scan took for the
+// value of the control's parameter is signed, so "Bob 100" changed into "Mallory 100000" reads invalid, and
+// the page as signed still verifies.
+TEST_F(HolderFlowTest, MarkupABrowserReadsAsNoElementHidesNoParagraph) {
+    const std::string fake = "<object classid=\"" + Page::ClassId() + "\"><param name=\"state\" value=\"";
+    using Form = std::function<std::string(const std::string& paragraph)>;
+    std::vector<std::pair<std::string, Form>> forms = {
+        {"a comment",
+         [&](const std::string& p) { return "<!--" + fake + "-->" + p + "<!--\"></object>-->"; }},
+        {"an attribute after a slash",
+         [](const std::string& p) {
+             return "<object classid=\"" + Page::ClassId() + "\"><param/x=\" value=\">" + p +
+                    "<b x=\"\"></object>";
+         }},
+        {"noscript",
+         [&](const std::string& p) { return "<noscript>" + fake + "</noscript>" + p + "\"></object>"; }},
+        {"plaintext", [&](const std::string& p) { return "<plaintext>" + fake + p + "\"></object>"; }},
+    };
+    for (const std::string element :
+         {"script", "style", "textarea", "title", "xmp", "iframe", "noembed", "noframes"})
+        forms.emplace_back(element, [&fake, element](const std::string& p) {
+            const std::string open = "<" + element + ">", close = "</" + element + ">";
+            return open + fake + close + p + open + "\"></object>" + close;
+        });
+    const std::filesystem::path path = std::filesystem::path(std::getenv("TMPDIR")) / "agreement.html";
+    const auto pageWith = [](const std::string& rest) {
+        Page page;
+        page.rest = rest;
+        return page;
+    };
+    Page{}.Write(path);
+    EmbeddedControl& control = InPage(path);
+    for (const auto& [name, form] : forms) {
+        const Page signedPage = pageWith(form("<p>Bob 100</p>"));
+        signedPage.Write(path);
+        ScriptedRunner runner;
+        ExpectLogIn(runner);
+        EXPECT_EQ(control.DoVerb(4), S_OK); // sign
+        EXPECT_TRUE(runner.Done()) << name;
+        for (const auto& [page, state] : {std::pair{pageWith(form("<p>Mallory 100000</p>")), kStateInvalid},
+                                          std::pair{signedPage, kStateVerified}}) {
+            page.Write(path);
+            ScriptedRunner reader; // a changed page is told as such
+            if (state == kStateInvalid)
+                reader.ExpectMessageBox(kNotVerifiedChanged);
+            EXPECT_EQ(control.DoVerb(1), S_OK); // verify
+            EXPECT_TRUE(reader.Done()) << name;
+            EXPECT_EQ(HolderOf(control).GetState(), state) << name;
+        }
     }
     std::filesystem::remove(path);
 }

@@ -4,6 +4,7 @@
 #include "control_fixture.h"
 #include "corvane/templatefont/template_font.h"
 #include "corvane/testing/golden_image.h"
+#include "corvane/testing/pixel_count.h"
 #include "corvane/ui/dc.h"
 #include "font_fixtures.h"
 
@@ -14,19 +15,7 @@
 namespace vexel::testing {
 namespace {
 
-int countColour(const QImage& image, QRgb colour, QRect* bounds = nullptr) {
-    int count = 0;
-    QRect found;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) == colour) {
-                ++count;
-                found |= QRect(x, y, 1, 1);
-            }
-    if (bounds)
-        *bounds = found;
-    return count;
-}
+using corvane::testing::CountColour;
 
 class PainterTest : public InProcessTest {
 protected:
@@ -57,7 +46,9 @@ protected:
     std::unique_ptr<CSignature> holder_;
 };
 
+// A verified inkmark, whose drawing carries no mark of the painter's own.
 TEST_F(PainterTest, EachModeAtTwoSizes) {
+    holder_->Painter().SetStateText("", TRUE, FALSE, FALSE);
     for (const auto& [width, height] : {std::pair{200, 100}, std::pair{96, 64}})
         for (int mode : {0, 1, 2}) {
             const std::string name = "painter_mode" + std::to_string(mode) + "_" + std::to_string(width) +
@@ -69,14 +60,14 @@ TEST_F(PainterTest, EachModeAtTwoSizes) {
 // Verified in green, anything else in red; a text wider than the rectangle is drawn smaller, inside it.
 TEST_F(PainterTest, TheStateTextsColourAndFitting) {
     holder_->Painter().SetStateText("VALID", TRUE, TRUE, FALSE);
-    EXPECT_GT(countColour(Paint(200, 100, 0), qRgb(0, 102, 0)), 50);
+    EXPECT_GT(CountColour(Paint(200, 100, 0), qRgb(0, 102, 0)), 50);
     holder_->Painter().SetStateText("INVALID", FALSE, FALSE, FALSE);
-    EXPECT_GT(countColour(Paint(200, 100, 0), qRgb(255, 0, 0)), 50);
-    EXPECT_EQ(countColour(Paint(200, 100, 0), qRgb(0, 102, 0)), 0);
+    EXPECT_GT(CountColour(Paint(200, 100, 0), qRgb(255, 0, 0)), 50);
+    EXPECT_EQ(CountColour(Paint(200, 100, 0), qRgb(0, 102, 0)), 0);
 
     holder_->Painter().SetStateText("A state text far wider than this small rectangle", FALSE, FALSE, FALSE);
     QRect drawn;
-    EXPECT_GT(countColour(Paint(120, 100, 0), qRgb(255, 0, 0), &drawn), 10);
+    EXPECT_GT(CountColour(Paint(120, 100, 0), qRgb(255, 0, 0), &drawn), 10);
     EXPECT_GE(drawn.left(), 0);
     EXPECT_LT(drawn.right(), 120) << "shrunk to the rectangle's width";
 }
@@ -84,13 +75,14 @@ TEST_F(PainterTest, TheStateTextsColourAndFitting) {
 // A verified text needs no lasting mark: without a forced change it is not drawn.
 TEST_F(PainterTest, AVerifiedTextIsDrawnOnlyWhenForced) {
     holder_->Painter().SetStateText("VALID", TRUE, FALSE, FALSE);
-    EXPECT_EQ(countColour(Paint(200, 100, 0), qRgb(0, 102, 0)), 0);
+    EXPECT_EQ(CountColour(Paint(200, 100, 0), qRgb(0, 102, 0)), 0);
     holder_->Painter().SetVerifyOnly(TRUE);
-    EXPECT_GT(countColour(Paint(200, 100, 0), qRgb(0, 102, 0)), 50) << "verify-only keeps its text";
+    EXPECT_GT(CountColour(Paint(200, 100, 0), qRgb(0, 102, 0)), 50) << "verify-only keeps its text";
 }
 
 // Only the mode that draws both the shape and the glyph loads the blank template font; it is the build's own
-// font under its face name, and its blank leaves the shape as it was (the golden images of mode 2).
+// font under its face name, kept out of the fonts a user may pick, and its blank leaves the shape as it was
+// (the golden images of mode 2).
 TEST_F(PainterTest, TheTemplateFontServesModeTwoOnly) {
     const CEmbeddedFont& font = holder_->Painter().TemplateFont();
     for (int mode : {0, 1}) {
@@ -101,7 +93,7 @@ TEST_F(PainterTest, TheTemplateFontServesModeTwoOnly) {
     EXPECT_TRUE(font.IsInstalled());
     EXPECT_EQ(font.GetFaceName(), CString("Yarv of Blank"));
     EXPECT_EQ(font.GetSize(), DWORD(corvane::TemplateFontBytes().size()));
-    EXPECT_TRUE(QFontDatabase::families().contains("Yarv of Blank", Qt::CaseInsensitive));
+    EXPECT_FALSE(QFontDatabase::families().contains("Yarv of Blank", Qt::CaseInsensitive));
 }
 
 // A caption whose smallest font is still too large stops shrinking and is drawn clipped to the rectangle.
@@ -117,12 +109,12 @@ TEST_F(PainterTest, AFarTooLargeCaptionStopsShrinking) {
     CDC dc(&image);
     CVexelSignPainter::DrawCaptionLine(&dc, CRect(0, 0, 40, 20), &line);
     QRect drawn;
-    countColour(image, qRgb(0, 0, 255), &drawn);
+    CountColour(image, qRgb(0, 0, 255), &drawn);
     EXPECT_TRUE(QRect(0, 0, 40, 20).contains(drawn));
     line.suspendCaption = 1;
     image.fill(Qt::white);
     CVexelSignPainter::DrawCaptionLine(&dc, CRect(0, 0, 40, 20), &line);
-    EXPECT_EQ(countColour(image, qRgb(0, 0, 255)), 0) << "a suspended caption is not drawn";
+    EXPECT_EQ(CountColour(image, qRgb(0, 0, 255)), 0) << "a suspended caption is not drawn";
 }
 
 // Counts the control's requests to be drawn again, as its container hears them.
@@ -156,7 +148,7 @@ TEST_F(PainterTest, AForcedTextGoesOnTheTimersTick) {
         return image;
     };
     painter.SetStateText("VALID", TRUE, TRUE, FALSE);
-    EXPECT_GT(countColour(paint(), qRgb(0, 102, 0)), 50);
+    EXPECT_GT(CountColour(paint(), qRgb(0, 102, 0)), 50);
     CCallbackTimerWnd& timer = painter.TimerWindow();
     EXPECT_EQ(timer.GetTimerId(), CCallbackTimerWnd::kTimerId);
     EXPECT_EQ(timer.GetElapse(), 2000u);
@@ -169,7 +161,7 @@ TEST_F(PainterTest, AForcedTextGoesOnTheTimersTick) {
     timer.SendMessage(WM_TIMER, CCallbackTimerWnd::kTimerId);
     EXPECT_EQ(changes->count, before + 1) << "the tick asks for a redraw";
     EXPECT_EQ(timer.GetTimerId(), 0u) << "one tick only";
-    EXPECT_EQ(countColour(paint(), qRgb(0, 102, 0)), 0);
+    EXPECT_EQ(CountColour(paint(), qRgb(0, 102, 0)), 0);
     control.As<IViewObject>()->SetAdvise(DVASPECT_CONTENT, 0, nullptr);
 }
 

@@ -33,12 +33,15 @@ struct StateLook {
     bool trustAlways, trustThisTime;
 };
 
-constexpr std::array<StateLook, 5> kStates = {{
+constexpr std::array<StateLook, 6> kStates = {{
     {"The certificate is invalid", 10248, false, false},
     {"The certificate is expired", 10247, false, false},
     {"The issuer was not found. Unable to verify certificate list.", 10246, false, false},
     {"The certificate is unknown. Do you trust to this certificate ?", 10246, true, true},
     {"The registries database is corrupted. Do you trust to certificate list?", 10246, false, true},
+    {"Another issuer is registered under this certificate's name or ID. This certificate is not that "
+     "issuer and cannot be trusted.",
+     10248, false, false},
 }};
 
 // The certificate's texts and the edits that show them.

@@ -1,21 +1,29 @@
 // The Caption and Preview pages and the caption preview window: what each line allows by mode, lock and
 // its own switches, the alignment lists, the font chooser's round trip, and what the windows draw.
 #include "corvane/engine/crypt_data.h"
+#include "corvane/engine/embedded_font.h"
 #include "corvane/engine_ui/definitions.h"
 #include "corvane/testing/golden_image.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/testing/test_fonts.h"
 #include "corvane/ui/common_dialogs.h"
+#include "corvane/ui/modal_runner.h"
 #include "service_modules.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFontDialog>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
+#include <QListView>
 #include <QSlider>
+#include <QTimer>
 #include <QTreeWidget>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace corvane::engine::testing {
 namespace {
@@ -192,6 +200,62 @@ TEST_F(CaptionPages, TheFontChooserGetsTheLinesFontAndColourAndGivesBothBack) {
         EXPECT_TRUE(line.font.lfUnderline);
         EXPECT_EQ(line.color, RGB(0, 128, 0));
     });
+}
+
+// Every entry of every list the modal font dialog offers, once it shows; the user then cancels it. A
+// dialog that never shows fails the test instead of leaving it waiting.
+void ReadTheFontListsThenCancel(QStringList& offered) {
+    auto* poll = new QTimer;
+    auto clock = std::make_shared<QElapsedTimer>();
+    clock->start();
+    QObject::connect(poll, &QTimer::timeout, [poll, clock, &offered] {
+        auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+        if (!dialog && clock->elapsed() > 10000) {
+            poll->stop();
+            poll->deleteLater();
+            ADD_FAILURE() << "no font dialog was shown";
+            if (QWidget* other = QApplication::activeModalWidget())
+                other->close();
+        }
+        if (!dialog)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        for (const QListView* list : dialog->findChildren<QListView*>())
+            for (int row = 0; list->model() && row < list->model()->rowCount(); ++row)
+                offered << list->model()->index(row, 0).data().toString();
+        dialog->reject();
+    });
+    poll->start(20);
+}
+
+// The fonts kept for drawing inkmarks are no font a user may pick: with an inkmark's font in use (as the
+// Preview page uses it), the Caption page's own font dialog offers the machine's fonts, not the inkmark's.
+TEST_F(CaptionPages, TheFontDialogOffersNoFontKeptForDrawingInkmarks) {
+    const std::string family = "123456789012345678901234567890123456789";
+    const std::string face = "Ambrel of " + family;
+    const std::vector<uint8_t> bytes = corvane::testing::MakeBlankGlyphFont(family, face);
+    CEmbeddedFont inkmarkFont;
+    ASSERT_TRUE(inkmarkFont.LoadFromMemory(DWORD(bytes.size()), bytes.data(), face.c_str()));
+    ASSERT_TRUE(inkmarkFont.CreateSquareFont(nullptr, 100, TRUE));
+    CWatermark lines;
+    lines.GetLine(0) = Line("Dana", DT_LEFT, DT_TOP, RGB(0, 0, 255));
+    lines.GetLine(0).useCaption = TRUE;
+    QStringList offered;
+    RunCaption(kDefinitionsNew, true, &lines, [&](ScriptedDialog& d, CDefinitions&) {
+        runner_->ExpectFont([&offered](corvane::ui::FontRequest& request) {
+            // The program's own dialog, as a user meets it.
+            corvane::ui::ModalRunner* scripted = corvane::ui::SetModalRunner(nullptr);
+            ReadTheFontListsThenCancel(offered);
+            const bool chosen = corvane::ui::CurrentModalRunner().ChooseFont(request);
+            corvane::ui::SetModalRunner(scripted);
+            return chosen;
+        });
+        d.Click(Caption::kFontButton);
+    });
+    EXPECT_TRUE(offered.contains("DejaVu Sans")) << offered.join(", ").toStdString();
+    for (const QString& entry : offered)
+        EXPECT_FALSE(entry.contains(QString::fromStdString(family.substr(0, 10)))) << entry.toStdString();
 }
 
 // The preview window drawn at a fixed size.

@@ -70,6 +70,10 @@ TEST_F(CertState, EachStateShowsItsMessageIconAndChoices) {
          IDCANCEL, 0},
         {4, "The registries database is corrupted. Do you trust to certificate list?", 10246, false, true,
          "No trust", kTrustThisTime, 2},
+        {5,
+         "Another issuer is registered under this certificate's name or ID. This certificate is not that "
+         "issuer and cannot be trusted.",
+         10248, false, false, "Cancel", IDCANCEL, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);

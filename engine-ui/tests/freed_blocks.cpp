@@ -17,7 +17,7 @@ namespace {
 
 constexpr int kDepth = 48;
 constexpr int kMostFinds = 64;
-constexpr int kMostNeedles = 8;
+constexpr int kMostNeedles = 16;
 
 struct Find {
     int needle;
@@ -155,10 +155,24 @@ std::vector<std::string> FreedBlockSearch::Finish() {
     return described;
 }
 
+namespace {
+
 std::vector<Needle> InBothEncodings(const std::string& name, const std::string& ansi) {
     const std::u16string wide = corvane::ansiToWide(ansi);
     return {{name + " (ANSI)", ansi},
             {name + " (UTF-16LE)", std::string(reinterpret_cast<const char*>(wide.data()), wide.size() * 2)}};
+}
+
+} // namespace
+
+std::vector<Needle> WholeAndHalves(const std::string& name, const std::string& ansi) {
+    const size_t half = ansi.size() / 2;
+    std::vector<Needle> needles = InBothEncodings(name, ansi);
+    for (auto& needle : InBothEncodings(name + ", first half", ansi.substr(0, half)))
+        needles.push_back(needle);
+    for (auto& needle : InBothEncodings(name + ", second half", ansi.substr(half)))
+        needles.push_back(needle);
+    return needles;
 }
 
 } // namespace corvane::testing

@@ -34,7 +34,8 @@ private:
     std::vector<Needle> needles_;
 };
 
-// A code-page text as its ANSI bytes (the UTF-8 ones too, for ASCII text) and as UTF-16LE bytes.
-std::vector<Needle> InBothEncodings(const std::string& name, const std::string& ansi);
+// A code-page text and each of its halves, each as its ANSI bytes (the UTF-8 ones too, for ASCII text) and
+// as UTF-16LE bytes: a wipe that clears only part of a copy leaves a half.
+std::vector<Needle> WholeAndHalves(const std::string& name, const std::string& ansi);
 
 } // namespace corvane::testing

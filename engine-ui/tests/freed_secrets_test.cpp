@@ -1,7 +1,8 @@
 // What an owner's work leaves in freed memory: a log-in to edit the inkmark, a password change and a
 // signing log-in, each typed key by key into the real dialogs, must free no block that still holds the
-// old or the new password, in ANSI or UTF-16. The search takes in the inkmark's and the dialogs' end; the
-// password edits' own strings inside Qt are out of the suite's reach and are not searched (freed_blocks.h).
+// old or the new password, or half of one, in ANSI or UTF-16. The search takes in the inkmark's and the
+// dialogs' end; the password edits' own strings inside Qt are out of the suite's reach and are not searched
+// (freed_blocks.h).
 #include "corvane/engine_ui/change_password_dlg.h"
 #include "corvane/engine_ui/engine_ui_dialogs.h"
 #include "corvane/engine_ui/verify_password_dlg.h"
@@ -10,9 +11,9 @@
 
 using namespace corvane::engine::testing;
 using corvane::testing::FreedBlockSearch;
-using corvane::testing::InBothEncodings;
 using corvane::testing::ScriptedDialog;
 using corvane::testing::ScriptedRunner;
+using corvane::testing::WholeAndHalves;
 
 namespace {
 
@@ -46,8 +47,8 @@ protected:
 };
 
 TEST_F(FreedSecrets, NoFreedBlockHoldsAPasswordAfterALogInAPasswordChangeAndASigning) {
-    std::vector<corvane::testing::Needle> needles = InBothEncodings("old password", kOldPassword);
-    for (auto& needle : InBothEncodings("new password", kNewPassword))
+    std::vector<corvane::testing::Needle> needles = WholeAndHalves("old password", kOldPassword);
+    for (auto& needle : WholeAndHalves("new password", kNewPassword))
         needles.push_back(needle);
     FreedBlockSearch search(needles);
     {

@@ -8,6 +8,7 @@
 #include "corvane/engine/service_objects.h"
 #include "corvane/engine/sign_policy.h"
 #include "corvane/engine/string_ids.h"
+#include "corvane/services/common/signer_certificate.h"
 #include "task_secret.h"
 
 #include <vector>
@@ -165,7 +166,7 @@ BOOL CCryptData::ApplySignPolicy(IDefinitions* sheet) {
         context_->SetError(int(ids::kCantCreateCertificate));
         return FALSE;
     };
-    ICertificate* signer = CertificateCount(certificates_) >= 3 ? LastCertificate(certificates_) : nullptr;
+    ICertificate* signer = corvane::services::SignerCertificateOf(certificates_);
     if (!sheet || !signer)
         return fail();
     if (!HasSignPolicyField(certificates_) && !AddCertFieldBytes(signer, "Sign Policy", nullptr, 0))

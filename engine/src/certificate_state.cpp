@@ -18,16 +18,32 @@ constexpr int kStateInvalid = 0;
 constexpr int kStateExpired = 1;
 constexpr int kStateIssuerNotFound = 2;
 constexpr int kStateUnknown = 3;
+constexpr int kStateLookalike = 5;
 
-} // namespace
-
-CString CertificateErrorText(HRESULT hr) {
+// The certificate result's text id; 0 for any other value.
+UINT CertificateErrorTextId(HRESULT hr) {
     const DWORD value = DWORD(hr);
     const DWORD facility = (value >> 16) & 0x1FFF;
     const DWORD code = value & 0xFFFF;
     if (facility != kCertificateFacility || code < kFirstCertificateCode || code > kLastCertificateCode)
-        return CString();
-    return CString(LoadEngineString(ids::kFirstCertificateErrorText + (code - kFirstCertificateCode)));
+        return 0;
+    return ids::kFirstCertificateErrorText + (code - kFirstCertificateCode);
+}
+
+} // namespace
+
+CString CertificateErrorText(HRESULT hr) {
+    const UINT id = CertificateErrorTextId(hr);
+    return id ? CString(LoadEngineString(id)) : CString();
+}
+
+UINT ChainFailureReason(HRESULT hr) {
+    if (hr == AMBR_E_MASTER_KEY_MISMATCH || hr == AMBR_E_NOT_TRUSTED_EDITOR || hr == AMBR_E_ISSUER_NOT_FOUND)
+        return ids::kNotVerifiedIssuer;
+    if (hr == AMBR_E_ISSUER_CONFLICT)
+        return ids::kNotVerifiedLookalikeIssuer;
+    const UINT id = CertificateErrorTextId(hr);
+    return id ? id : ids::kNotVerifiedCertificates;
 }
 
 int ShowCertificateState(ICertificate* cert, HRESULT hr, CWnd* parent) {
@@ -38,6 +54,8 @@ int ShowCertificateState(ICertificate* cert, HRESULT hr, CWnd* parent) {
         state = kStateExpired;
     else if (hr == AMBR_E_ISSUER_NOT_FOUND)
         state = kStateIssuerNotFound;
+    else if (hr == AMBR_E_ISSUER_CONFLICT)
+        state = kStateLookalike;
     return RunCertificateStateDialog(cert, state, parent);
 }
 

@@ -1,6 +1,8 @@
 // Showing an inkmark's properties in the definitions sheet and applying what its owner or signer changed:
 // caption settings, object states, notes and key location, a new password, the token bindings, the sign
-// policy, an "Updated" event and the inkmark file.
+// policy, an "Updated" event and the inkmark file. In a signed document the signatures bind what the inkmark
+// shows: a reader changes only what hides (the suspension of lines the signer allowed to be suspended), and
+// the signer's changes after the log-in are applied with a new signature of the document, or not at all.
 #include "corvane/engine/crypt_data.h"
 #include "corvane/engine/definitions_sheet.h"
 #include "corvane/engine/engine_dialogs.h"
@@ -11,6 +13,7 @@
 #include "corvane/services/results.h"
 #include "task_secret.h"
 
+#include <cstring>
 #include <vector>
 
 using namespace corvane::engine;
@@ -50,6 +53,95 @@ struct OwnerSnapshot {
 };
 
 } // namespace
+
+// What a signer's changes to a signed document and their new signature replace, kept so that changes whose
+// signature could not be made leave the document as it was signed.
+struct SignedDocumentSnapshot {
+    explicit SignedDocumentSnapshot(CCryptData& ink)
+        : notes(ink.signerNotes_), keyLocation(ink.keyLocation_), stationId(ink.stationId_),
+          documentName(ink.GetMonikerName()), events(ink.events_.GetCount()),
+          wholeSignature(ink.signature_, ink.signature_ + ink.signatureLength_) {
+        caption = *ink.GetWatermark();
+        states = *ink.GetObjectState();
+    }
+    // The signatures, taken out of the inkmark just before it signs again.
+    void KeepSignatures(CCryptData& ink) { pieces.TakeItemsFrom(ink.pieceSignatures_); }
+    void Restore(CCryptData& ink) {
+        ink.SetWatermark(&caption);
+        ink.SetObjectState(&states);
+        ink.signerNotes_ = notes;
+        ink.keyLocation_ = keyLocation;
+        ink.stationId_ = stationId;
+        ink.sign_->GetUserData()->SetMonikerName(documentName);
+        while (ink.events_.GetCount() > events)
+            ink.events_.RemoveLast();
+        ink.pieceSignatures_.TakeItemsFrom(pieces);
+        CoTaskMemFree(ink.signature_);
+        ink.signature_ = nullptr;
+        ink.signatureLength_ = 0;
+        if (!wholeSignature.empty()) {
+            ink.signature_ = static_cast<BYTE*>(CoTaskMemAlloc(wholeSignature.size()));
+            if (ink.signature_) {
+                std::memcpy(ink.signature_, wholeSignature.data(), wholeSignature.size());
+                ink.signatureLength_ = DWORD(wholeSignature.size());
+            }
+        }
+    }
+
+    CWatermark caption;
+    CObjectState states;
+    CString notes;
+    CString keyLocation;
+    CString stationId;
+    CString documentName;
+    size_t events;
+    std::vector<BYTE> wholeSignature;
+    CSignHashList pieces;
+};
+
+void CCryptData::ApplyToSignedDocument(IDefinitions& sheet, BOOL unlocked, std::u16string_view signedText,
+                                       CWnd* parent) {
+    const CWatermark& chosen = *sheet.GetWatermark();
+    if (!unlocked) {
+        // A reader changes nothing the signatures bind.
+        for (int i = 0; i < CWatermark::kLineCount; ++i) {
+            CaptionLine& line = GetWatermark()->GetLine(i);
+            if (line.allowToSuspend)
+                line.suspendCaption = chosen.GetLine(i).suspendCaption;
+        }
+        return;
+    }
+    const BOOL signedBefore = HasSignature();
+    const corvane::services::RecordsDigest signedRecords = GetShownDigest();
+    SignedDocumentSnapshot before(*this);
+    SetWatermark(&chosen);
+    SetObjectState(sheet.GetObjectState());
+    signerNotes_ = sheet.GetSignerNotes();
+    keyLocation_ = sheet.GetInkmarkPath();
+    const CString tokenText = sheet.GetLoginTokenText();
+    const auto recordUpdate = [&] {
+        events_.AddEvent(CSignEvent::kUpdated, tokenText.IsEmpty() ? nullptr : tokenText.str().c_str());
+    };
+    // Nothing signed with the inkmark yet: its first signing binds what is applied now.
+    if (!signedBefore) {
+        if (IsModified())
+            recordUpdate();
+        return;
+    }
+    // Only what the signatures leave free changed (a suspension, the key location).
+    if (GetShownDigest() == signedRecords)
+        return;
+    recordUpdate();
+    CString signerName, description, password;
+    sheet.GetSignerTexts(&signerName, &description, &password);
+    before.KeepSignatures(*this);
+    if (SignText(signedText, password, keyLocation_, parent)) {
+        EngineMessageBox(ids::kChangesSignedWithDocument, parent, MB_ICONINFORMATION);
+        return;
+    }
+    before.Restore(*this);
+    EngineMessageBox(ids::kChangesNotApplied, parent, MB_ICONSTOP);
+}
 
 void CCryptData::CheckChainForSheet(CWnd* parent) {
     ISecurity* security = nullptr;
@@ -157,22 +249,19 @@ int CCryptData::EditProperties(int mode, std::u16string_view signedText, const c
     if (!unlocked && mode <= kDefinitionsOwner)
         return int(result);
     drawing_.SetShowOption(showOption);
-    if (mode <= 3) {
-        SetWatermark(sheet->GetWatermark());
-        SetObjectState(sheet->GetObjectState());
+    if (mode > kDefinitionsOwner) {
+        if (mode <= kDefinitionsShownOnly)
+            ApplyToSignedDocument(*sheet, unlocked, signedText, parent);
+        ClearTokenList();
+        return int(result);
     }
-    if (mode == kDefinitionsDocument) {
-        signerNotes_ = sheet->GetSignerNotes();
-        keyLocation_ = sheet->GetInkmarkPath();
-    }
+    SetWatermark(sheet->GetWatermark());
+    SetObjectState(sheet->GetObjectState());
     if (unlocked && IsModified()) {
         const CString tokenText = sheet->GetLoginTokenText();
         events_.AddEvent(CSignEvent::kUpdated, tokenText.IsEmpty() ? nullptr : tokenText.str().c_str());
     }
-    if (mode > kDefinitionsOwner)
-        ClearTokenList();
-    else
-        ApplyOwnerChanges(*sheet);
+    ApplyOwnerChanges(*sheet);
     return int(result);
 }
 

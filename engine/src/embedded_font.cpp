@@ -94,6 +94,7 @@ BOOL CEmbeddedFont::Install() {
         return font.faceName == faceName_ && font.bytes == bytes_;
     });
     if (same != fonts.end()) {
+        drawnFrom_ = same->handle;
         installed_ = TRUE;
         shared_ = TRUE;
         return TRUE;
@@ -104,6 +105,7 @@ BOOL CEmbeddedFont::Install() {
         return FALSE;
     fonts.push_front({faceName_, bytes_, handle});
     registration_ = handle;
+    drawnFrom_ = handle;
     installed_ = BOOL(added);
     return installed_;
 }
@@ -115,6 +117,7 @@ void CEmbeddedFont::Uninstall() {
         RemoveFontMemResourceEx(registration_);
     }
     registration_ = nullptr;
+    drawnFrom_ = nullptr;
     installed_ = FALSE;
     shared_ = FALSE;
     DeleteFont();
@@ -141,7 +144,8 @@ BOOL CEmbeddedFont::CreateSizedFont(CDC*, int width, int height, BOOL recreate, 
     } else {
         font.lfHeight = -corvane::engine::MulDivRounded(std::abs(height), 7, 8);
     }
-    created_ = CreateFontIndirect(&font);
+    // Drawn from these very bytes: the face name only describes the font, it never finds one.
+    created_ = CreateMemoryFont(drawnFrom_, &font);
     return created_;
 }
 

@@ -281,6 +281,21 @@ constexpr corvane::StringResource kEngineStrings[] = {
     {61747, " You can not save your Inkmark: There is a problem with the security component. Please contact "
             "your system administrator.\n (Can't create security interface instance)"},
     {61753, "Signer's X509 certificate"},
+    {61754, "The document, or what its inkmark shows, was changed after it was signed, or its signatures are "
+            "not this signer's."},
+    {61755, "The document was signed in an earlier form: sign again."},
+    {61756, "The signatures are not those of the signer whom the inkmark's certificates name."},
+    {61757, "The document's text holds a NUL character, which cannot be signed."},
+    {61758, "The document's text holds characters that an X509 certificate cannot sign (characters outside "
+            "the ANSI code page)."},
+    {61759, "The document holds no signature of this inkmark."},
+    {61760, "Your changes are applied: the document has been signed again with them."},
+    {61761, "Your changes are not applied: what the signatures bind changes only with a new signature of the "
+            "document, which was not made."},
+    {61771, "The inkmark's issuer is unknown or not trusted on this computer."},
+    {61774, "The inkmark's certificates could not be checked."},
+    {61775, "Verification failed: this inkmark is not verified."},
+    {61776, "The inkmark's issuer is not the issuer registered on this computer under its name or ID."},
 };
 
 const corvane::StringTable engineStrings(kEngineStrings);

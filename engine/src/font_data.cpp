@@ -15,7 +15,8 @@ void CFontData::SetFrom(const CFontData& other) {
 
 BOOL CFontData::SetFontData(const CString& faceName, const BYTE* bytes, DWORD length) {
     faceName_ = faceName;
-    fontBytes_.assign(bytes, bytes && length ? bytes + length : bytes);
+    // A copy first: the bytes may be this part's own (a caller handing back what GetFontData gave it).
+    fontBytes_ = std::vector<BYTE>(bytes, bytes && length ? bytes + length : bytes);
     return TRUE;
 }
 

@@ -11,12 +11,14 @@
 #include "corvane/engine/settings.h"
 #include "corvane/engine/string_ids.h"
 #include "corvane/mfc/file.h"
+#include "corvane/services/common/signer_certificate.h"
 #include "issuer_credentials.h"
 
 #include <new>
 #include <vector>
 
 using namespace corvane::engine;
+using corvane::services::SignerCertificateOf;
 
 namespace {
 
@@ -216,10 +218,8 @@ BOOL CCryptData::Duplicate(CCryptData* source, const CString& password, CWnd* pa
             sheet->SetFontData(own);
             sheet->UserPage().SetUserData(kDefinitionsNew, now, now, now, user.signerName, user.description,
                                           CString());
-            IEnumCertificate* sourceChain = source->GetCertificateList();
-            if (CertificateCount(sourceChain) >= 3) {
+            if (ICertificate* sourceSigner = SignerCertificateOf(source->GetCertificateList())) {
                 CCertInfo texts;
-                ICertificate* sourceSigner = LastCertificate(sourceChain);
                 for (const CertInfoText& text : kCertInfoTexts)
                     GetCertFieldString(sourceSigner, text.field, &(texts.*text.member));
                 sheet->CertPage().SetCertificateTexts(texts);
@@ -245,8 +245,9 @@ BOOL CCryptData::Duplicate(CCryptData* source, const CString& password, CWnd* pa
         DWORD publicLength = 0;
         if (!source->GetSign()->DecryptPrivateKey(&privateKey, &privateLength, password)) {
             source->GetContext()->ClearError();
-        } else if (!GetCertFieldBytesWithLength(LastCertificate(source->GetCertificateList()), "Public Key",
-                                                "Public key length", &publicKey, &publicLength)) {
+        } else if (!GetCertFieldBytesWithLength(SignerCertificateOf(source->GetCertificateList()),
+                                                "Public Key", "Public key length", &publicKey,
+                                                &publicLength)) {
             FreeTaskSecret(privateKey, privateLength);
             privateKey = nullptr;
             privateLength = 0;

@@ -160,12 +160,10 @@ BOOL MakeMailedRequestPath(const CString& ownerName, CString* path) {
 }
 
 BOOL MakeMailedFilePath(const CString& name, const char* extension, CString* path) {
-    char temp[MAX_PATH];
-    const DWORD length = GetTempPathA(MAX_PATH, temp);
-    if (!path || length == 0 || length >= MAX_PATH)
+    if (!path)
         return FALSE;
     // A new folder only the user may enter: nothing in it can be a file or link put there before.
-    const std::string folder = std::string(temp, length) + kRequestFolderPrefix + kRandomPart;
+    const std::string folder = corvane::tempFolder() + kRequestFolderPrefix + kRandomPart;
     std::string made = corvane::fileSystemPath(folder);
     if (!mkdtemp(made.data()))
         return FALSE;

@@ -2,9 +2,9 @@
 #include "corvane/engine/piece_signing.h"
 
 #include "corvane/com/memory.h"
-#include "corvane/services/common/text_pieces.h"
 
 using corvane::services::PieceSigner;
+using corvane::services::RecordsDigest;
 
 namespace {
 
@@ -28,8 +28,51 @@ BOOL SignInto(const PieceSigner& signer, std::u16string_view text, CSignHashList
     return SUCCEEDED(hr);
 }
 
+PieceSigner OwnKey(const BYTE* fontBytes, DWORD fontLength, const BYTE* key, DWORD keyLength,
+                   const RecordsDigest& shown, ISecurity* security) {
+    PieceSigner signer;
+    signer.security = security;
+    signer.font = {fontBytes, fontBytes ? fontLength : 0};
+    signer.key = {key, key ? keyLength : 0};
+    signer.shown = shown;
+    return signer;
+}
+
+PieceSigner X509Context(void* certContext, const RecordsDigest& shown, ISecurity* security) {
+    PieceSigner signer;
+    signer.security = security;
+    signer.x509 = true;
+    signer.x509Context = static_cast<BYTE*>(certContext);
+    signer.shown = shown;
+    return signer;
+}
+
+} // namespace
+
+BOOL SignTextInPieces(std::u16string_view text, const BYTE* fontBytes, DWORD fontLength,
+                      const BYTE* privateKey, DWORD keyLength, const RecordsDigest& shown,
+                      CSignHashList* list, ISecurity* security) {
+    return SignInto(OwnKey(fontBytes, fontLength, privateKey, keyLength, shown, security), text, list);
+}
+
+BOOL SignTextInPiecesX509(std::u16string_view text, void* certContext, const RecordsDigest& shown,
+                          CSignHashList* list, ISecurity* security) {
+    return SignInto(X509Context(certContext, shown, security), text, list);
+}
+
+BOOL VerifyTextInPieces(std::u16string_view text, const BYTE* fontBytes, DWORD fontLength,
+                        const BYTE* publicKey, DWORD keyLength, const RecordsDigest& shown,
+                        CSignHashList* list, ISecurity* security) {
+    return VerifyPieceList(OwnKey(fontBytes, fontLength, publicKey, keyLength, shown, security), text, list);
+}
+
+BOOL VerifyTextInPiecesX509(std::u16string_view text, void* certContext, const RecordsDigest& shown,
+                            CSignHashList* list, ISecurity* security) {
+    return VerifyPieceList(X509Context(certContext, shown, security), text, list);
+}
+
 // The list is read from its first signature on, one per piece.
-BOOL VerifyAgainst(const PieceSigner& signer, std::u16string_view text, CSignHashList* list) {
+BOOL VerifyPieceList(const PieceSigner& signer, std::u16string_view text, CSignHashList* list) {
     if (!list)
         return FALSE;
     const HRESULT hr = corvane::services::VerifyTextPieces(
@@ -41,41 +84,4 @@ BOOL VerifyAgainst(const PieceSigner& signer, std::u16string_view text, CSignHas
             return {bytes, bytes ? length : 0};
         });
     return SUCCEEDED(hr);
-}
-
-PieceSigner OwnKey(const BYTE* fontBytes, DWORD fontLength, const BYTE* key, DWORD keyLength,
-                   ISecurity* security) {
-    return {.security = security,
-            .font = {fontBytes, fontBytes ? fontLength : 0},
-            .key = {key, key ? keyLength : 0}};
-}
-
-PieceSigner X509Context(void* certContext, ISecurity* security) {
-    return {.security = security,
-            .font = {},
-            .key = {},
-            .x509 = true,
-            .x509Context = static_cast<BYTE*>(certContext)};
-}
-
-} // namespace
-
-BOOL SignTextInPieces(std::u16string_view text, const BYTE* fontBytes, DWORD fontLength,
-                      const BYTE* privateKey, DWORD keyLength, CSignHashList* list, ISecurity* security) {
-    return SignInto(OwnKey(fontBytes, fontLength, privateKey, keyLength, security), text, list);
-}
-
-BOOL SignTextInPiecesX509(std::u16string_view text, void* certContext, CSignHashList* list,
-                          ISecurity* security) {
-    return SignInto(X509Context(certContext, security), text, list);
-}
-
-BOOL VerifyTextInPieces(std::u16string_view text, const BYTE* fontBytes, DWORD fontLength,
-                        const BYTE* publicKey, DWORD keyLength, CSignHashList* list, ISecurity* security) {
-    return VerifyAgainst(OwnKey(fontBytes, fontLength, publicKey, keyLength, security), text, list);
-}
-
-BOOL VerifyTextInPiecesX509(std::u16string_view text, void* certContext, CSignHashList* list,
-                            ISecurity* security) {
-    return VerifyAgainst(X509Context(certContext, security), text, list);
 }

@@ -3,6 +3,7 @@
 
 #include "corvane/com/memory.h"
 #include "corvane/engine/cert_fields.h"
+#include "corvane/services/common/signer_certificate.h"
 
 #include <cstring>
 
@@ -21,16 +22,6 @@ std::string DocumentItems(const SignPolicyValues& v) {
     return "Doc:" + std::to_string(v.doc) + ",Norm:" + std::to_string(v.norm) +
            ",Foot:" + std::to_string(v.foot) + ",Header:" + std::to_string(v.header) +
            ",Footer:" + std::to_string(v.footer) + ",";
-}
-
-// The last certificate of a chain of more than 2 (borrowed from the list), or null.
-ICertificate* SignerCertificate(IEnumCertificate* list) {
-    ULONG count = 0;
-    ICertificate* signer = nullptr;
-    if (!list || FAILED(list->GetCertificatesCount(&count)) || count <= 2 ||
-        FAILED(list->GetCertificateByIndex(count - 1, &signer)))
-        return nullptr;
-    return signer;
 }
 
 } // namespace
@@ -59,7 +50,7 @@ std::string SignPolicyOrganisationPart(std::string_view policy) {
 }
 
 BOOL GetCertificateSignPolicy(IEnumCertificate* list, CString* out, BOOL whole) {
-    ICertificate* signer = SignerCertificate(list);
+    ICertificate* signer = corvane::services::SignerCertificateOf(list);
     void* bytes = nullptr;
     DWORD length = 0;
     if (!out || !signer || !GetCertFieldBytes(signer, kFieldName, &bytes, &length))
@@ -73,7 +64,7 @@ BOOL GetCertificateSignPolicy(IEnumCertificate* list, CString* out, BOOL whole) 
 }
 
 BOOL HasSignPolicyField(IEnumCertificate* list) {
-    ICertificate* signer = SignerCertificate(list);
+    ICertificate* signer = corvane::services::SignerCertificateOf(list);
     std::u16string name = u"Sign Policy";
     ULONG index = 0;
     return signer && SUCCEEDED(signer->GetFieldIndex(name.data(), &index));

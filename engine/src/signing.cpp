@@ -9,6 +9,7 @@
 #include "corvane/engine/service_objects.h"
 #include "corvane/engine/string_ids.h"
 #include "corvane/engine/token_readers.h"
+#include "corvane/services/common/signer_certificate.h"
 #include "corvane/services/common/text_pieces.h"
 #include "corvane/services/results.h"
 #include "task_secret.h"
@@ -28,9 +29,12 @@ struct SigningKey {
 
 } // namespace corvane::engine
 
+using corvane::services::PieceForm;
+using corvane::services::PieceSigner;
+using corvane::services::SignerCertificateOf;
+
 namespace {
 
-constexpr ULONG kChainLeast = 3;
 constexpr ULONG kX509ChainLeast = 2;
 
 // The trust choices of the certificate-state dialog.
@@ -56,11 +60,12 @@ ICertificate* LastOf(IEnumCertificate* list) {
     return last;
 }
 
-// The signer certificate's public key.
-BOOL PublicKeyOf(IEnumCertificate* list, TaskSecret& key) {
+// The public key of the chain's signer certificate.
+BOOL PublicKeyOf(IEnumCertificate* chain, TaskSecret& key) {
     void* bytes = nullptr;
     DWORD length = 0;
-    if (!GetCertFieldBytesWithLength(LastOf(list), "Public Key", "Public key length", &bytes, &length) ||
+    if (!GetCertFieldBytesWithLength(SignerCertificateOf(chain), "Public Key", "Public key length", &bytes,
+                                     &length) ||
         !bytes)
         return FALSE;
     key.bytes = static_cast<BYTE*>(bytes);
@@ -86,17 +91,24 @@ BYTE* X509SignerContext(IEnumCertificate* x509List, IEnumCertificate* chain) {
 
 // The piece routines for the signer's kind.
 BOOL SignPieces(std::u16string_view text, const CFontInfo& font, SigningKey& key, BOOL x509,
-                CSignHashList* list, ISecurity* security) {
+                const corvane::services::RecordsDigest& shown, CSignHashList* list, ISecurity* security) {
     if (x509)
-        return SignTextInPiecesX509(text, key.context, list, security);
+        return SignTextInPiecesX509(text, key.context, shown, list, security);
     return SignTextInPieces(text, font.fontBytes, font.fontLength, key.privateKey.bytes,
-                            key.privateKey.length, list, security);
+                            key.privateKey.length, shown, list, security);
+}
+
+bool HoldsNul(std::u16string_view text) {
+    return text.find(u'\0') != std::u16string_view::npos;
 }
 
 // The message of a signing that failed: the text itself was refused, or the key could not sign it.
 UINT SigningFailure(std::u16string_view text, BOOL x509) {
-    if (x509 && corvane::services::IsSignableText(text, true))
-        return ids::kNoPrivateKeyForCertificate;
+    if (HoldsNul(text))
+        return ids::kTextHoldsNul;
+    if (x509)
+        return corvane::services::IsSignableText(text, true) ? ids::kNoPrivateKeyForCertificate
+                                                             : ids::kTextOutsideX509CodePage;
     return ids::kCantSignDocument;
 }
 
@@ -146,7 +158,7 @@ BOOL CCryptData::SignText(std::u16string_view text, const CString& password, con
     ISecurity* security = nullptr;
     if (!context_->GetSecurity(&security))
         return FALSE;
-    if (CountOf(certificates_) < kChainLeast) {
+    if (!SignerCertificateOf(certificates_)) {
         ShowStop(ids::kCountOfCertificates, parent);
         return FALSE;
     }
@@ -189,12 +201,18 @@ BOOL CCryptData::SignText(std::u16string_view text, const CString& password, con
     CoTaskMemFree(signature_);
     signature_ = nullptr;
     signatureLength_ = 0;
+    // What the signing records goes in before the pieces are signed, so that they bind it.
     GetSigningStationId(stationId_);
-    const BOOL signedText = SignPieces(text, font, key, x509, &pieceSignatures_, security);
+    if (!documentName_.IsEmpty())
+        sign_->GetUserData()->SetMonikerName(documentName_);
+    const BOOL recorded = AddSignedEvent(found, password);
+    const BOOL signedText =
+        recorded && SignPieces(text, font, key, x509, GetShownDigest(), &pieceSignatures_, security);
     if (signedText) {
         keyLocation_ = path;
-        AddSignedEvent(found, password);
     } else {
+        if (recorded)
+            events_.RemoveLast();
         ShowStop(SigningFailure(text, x509), parent);
     }
     DropKeyAndTokens();
@@ -203,7 +221,7 @@ BOOL CCryptData::SignText(std::u16string_view text, const CString& password, con
     return signedText;
 }
 
-void CCryptData::AddSignedEvent(DWORD foundTypes, const CString& password) {
+BOOL CCryptData::AddSignedEvent(DWORD foundTypes, const CString& password) {
     CString eventText;
     if (tokens_.GetEventDetail() == CCardNumberList::kEventDescriptionsAndValues) {
         CCardNumberList deciphered;
@@ -219,7 +237,7 @@ void CCryptData::AddSignedEvent(DWORD foundTypes, const CString& password) {
             eventText += ",";
         eventText += productId;
     }
-    events_.AddEvent(CSignEvent::kSigned, eventText.IsEmpty() ? nullptr : (const char*)eventText);
+    return events_.AddEvent(CSignEvent::kSigned, eventText.IsEmpty() ? nullptr : (const char*)eventText);
 }
 
 BOOL CCryptData::SignWithLoginDialog(std::u16string_view text, CWnd* parent) {
@@ -241,7 +259,7 @@ BOOL CCryptData::Login(std::u16string_view text, const CString& password, const 
                        BOOL skipTokenCheck, CWnd* parent) {
     tokenCheckResult_ = TRUE;
     const BOOL x509 = IsX509Signer();
-    if (CountOf(certificates_) < kChainLeast || (x509 && CountOf(x509Certificates_) < kX509ChainLeast))
+    if (!SignerCertificateOf(certificates_) || (x509 && CountOf(x509Certificates_) < kX509ChainLeast))
         return FALSE;
     int ownMessage = 0;
     int& message = messageId ? *messageId : ownMessage;
@@ -289,15 +307,16 @@ BOOL CCryptData::TestSigning(std::u16string_view text, const CFontInfo& font, Si
                              ISecurity* security) {
     CSignHashList trial;
     trial.SetErrorHolder(context_.get());
-    if (!SignPieces(text, font, key, x509, &trial, security)) {
+    const corvane::services::RecordsDigest shown = GetShownDigest();
+    if (!SignPieces(text, font, key, x509, shown, &trial, security)) {
         context_->SetError(int(SigningFailure(text, x509)));
         return FALSE;
     }
     if (x509)
-        return VerifyTextInPiecesX509(text, key.context, &trial, security);
+        return VerifyTextInPiecesX509(text, key.context, shown, &trial, security);
     TaskSecret publicKey;
     return PublicKeyOf(certificates_, publicKey) &&
-           VerifyTextInPieces(text, font.fontBytes, font.fontLength, publicKey.bytes, publicKey.length,
+           VerifyTextInPieces(text, font.fontBytes, font.fontLength, publicKey.bytes, publicKey.length, shown,
                               &trial, security);
 }
 
@@ -316,6 +335,7 @@ BOOL CCryptData::AcceptChain(ISecurity* security, BOOL retryOtherMaster, CWnd* p
 
 BOOL CCryptData::AcceptX509Chain(ISecurity* security, BOOL checkTime, CWnd* parent) {
     if (CountOf(x509Certificates_) < kX509ChainLeast) {
+        context_->SetError(int(ids::kCountOfCertificates));
         ShowStop(ids::kCountOfCertificates, parent);
         return FALSE;
     }
@@ -323,8 +343,10 @@ BOOL CCryptData::AcceptX509Chain(ISecurity* security, BOOL checkTime, CWnd* pare
     const HRESULT hr = x509Certificates_->Verify(security, checkTime, &invalid);
     if (hr == AMBR_E_CERT_TIME)
         certificatesInTime_ = FALSE;
-    if (FAILED(hr))
+    if (FAILED(hr)) {
+        context_->SetError(int(ChainFailureReason(hr)));
         ShowCertificateState(invalid, hr, parent);
+    }
     return SUCCEEDED(hr);
 }
 
@@ -336,26 +358,37 @@ BOOL CCryptData::CheckChainAtLogin(ISecurity* security, CWnd* parent) {
     return chainValid_;
 }
 
-BOOL CCryptData::VerifyInkmark(std::u16string_view text, BOOL quiet, CWnd* parent) {
+BOOL CCryptData::VerifyInkmark(std::u16string_view text, BOOL quiet, CWnd* parent,
+                               const EarlierTexts& earlierTexts) {
     verificationDone_ = TRUE;
     verified_ = FALSE;
     chainValid_ = FALSE;
+    context_->ClearError();
+    const auto refuse = [this](UINT reason) {
+        context_->SetError(int(reason));
+        return FALSE;
+    };
+    if (!HasSignature())
+        return refuse(ids::kNoSignature);
     CFontInfo font;
     ISecurity* security = nullptr;
-    if (!HasSignature() || !GetFontData(&font) || !context_->GetSecurity(&security) ||
-        CountOf(certificates_) < kChainLeast)
+    if (!GetFontData(&font))
+        return refuse(ids::kCantGetFontData);
+    if (!context_->GetSecurity(&security))
         return FALSE;
+    // A chain of any other shape speaks for no signer, however well each certificate verifies.
+    if (!SignerCertificateOf(certificates_))
+        return refuse(ids::kNotTheSignersSignatures);
 
     ICertificate* invalid = nullptr;
     const HRESULT chain = VerifyChain(security, TRUE, &invalid);
     certificatesInTime_ = chain != AMBR_E_CERT_TIME;
     if (FAILED(chain) && chain != AMBR_E_CERT_UNSIGNED) {
         // Quietly an unknown editor is not trusted: the text does not count as verified.
-        if (chain == AMBR_E_NOT_TRUSTED_EDITOR && quiet)
-            return FALSE;
-        const int choice = ShowCertificateState(invalid, chain, parent);
+        const BOOL ask = !(chain == AMBR_E_NOT_TRUSTED_EDITOR && quiet);
+        const int choice = ask ? ShowCertificateState(invalid, chain, parent) : kNoTrust;
         if (choice == kNoTrust)
-            return FALSE;
+            return refuse(ChainFailureReason(chain));
         if (choice == kTrustAlways)
             certificates_->SetTrusted();
     }
@@ -364,32 +397,52 @@ BOOL CCryptData::VerifyInkmark(std::u16string_view text, BOOL quiet, CWnd* paren
         return FALSE;
     chainValid_ = TRUE;
 
-    corvane::services::PieceSigner signer;
+    PieceSigner signer;
     signer.security = security;
     TaskSecret publicKey;
     if (x509) {
         signer.x509 = true;
         signer.x509Context = X509SignerContext(x509Certificates_, certificates_);
         if (!signer.x509Context)
-            return FALSE;
+            return refuse(ids::kNotTheSignersSignatures);
     } else {
         if (!PublicKeyOf(certificates_, publicKey))
-            return FALSE;
+            return refuse(ids::kNotVerifiedCertificates);
         signer.font = {font.fontBytes, font.fontLength};
         signer.key = {publicKey.bytes, publicKey.length};
     }
-    BOOL result = FALSE;
-    if (signatureLength_ != 0)
-        result = SUCCEEDED(corvane::services::VerifyWholeText(signer, text, {signature_, signatureLength_}));
-    else if (x509)
-        result = VerifyTextInPiecesX509(text, signer.x509Context, &pieceSignatures_, security);
-    else
-        result = VerifyTextInPieces(text, font.fontBytes, font.fontLength, publicKey.bytes, publicKey.length,
-                                    &pieceSignatures_, security);
+    signer.shown = GetShownDigest();
+    const BOOL result = SignaturesHold(signer, text);
     if (!quiet)
         events_.AddEvent(result ? CSignEvent::kVerified : CSignEvent::kInvalid, nullptr);
     verified_ = result;
-    return result;
+    return result || refuse(VerificationFailure(signer, text, earlierTexts));
+}
+
+BOOL CCryptData::SignaturesHold(const PieceSigner& signer, std::u16string_view text) {
+    if (signatureLength_ != 0)
+        return SUCCEEDED(corvane::services::VerifyWholeText(signer, text, {signature_, signatureLength_}));
+    return VerifyPieceList(signer, text, &pieceSignatures_);
+}
+
+UINT CCryptData::VerificationFailure(PieceSigner signer, std::u16string_view text,
+                                     const EarlierTexts& earlierTexts) {
+    if (HoldsNul(text))
+        return ids::kTextHoldsNul;
+    // Never verified, only recognised: the earlier form bound none of the records the inkmark shows.
+    signer.form = PieceForm::Earlier;
+    if (SignaturesHold(signer, text))
+        return ids::kSignedInEarlierForm;
+    if (earlierTexts) {
+        for (const std::u16string& earlier : earlierTexts()) {
+            for (const PieceForm form : {PieceForm::Current, PieceForm::Earlier}) {
+                signer.form = form;
+                if (SignaturesHold(signer, earlier))
+                    return ids::kSignedInEarlierForm;
+            }
+        }
+    }
+    return ids::kDocumentChanged;
 }
 
 BOOL CCryptData::CheckTokens(const char* password) {

@@ -1,12 +1,15 @@
 // Editing an inkmark's properties: the owner's new password rewrites the file (and a password change that
 // cannot be completed writes nothing and keeps the old password working), bindings removed drop their
-// record, a signer's locked sheet applies only the signer's items, Cancel deletes only the bindings, and a
-// chain that does not verify shows the certificate-state dialog before the sheet opens.
+// record, a reader's locked sheet over a signed document takes only what hides, a signer's changes come with
+// a new signature or not at all, Cancel deletes only the bindings, and a chain that does not verify shows
+// the certificate-state dialog before the sheet opens.
 #include "corvane/base/registry.h"
 #include "corvane/engine/cert_fields.h"
 #include "corvane/engine/keys_part.h"
+#include "corvane/engine/messages.h"
 #include "corvane/engine/service_objects.h"
 #include "corvane/engine/string_ids.h"
+#include "corvane/testing/signing_world.h"
 #include "create_fixture.h"
 #include "inkmark_fixture.h"
 
@@ -137,19 +140,26 @@ TEST_F(EditProperties, EveryBindingRemovedDropsTheTokenRecord) {
     EXPECT_TRUE(opened.CheckPassword(kPassword));
 }
 
-// A signer's sheet (mode 2) closed with OK before any log-in: caption, states, notes and key location are
-// taken, the deciphered bindings go, and nothing is written.
-TEST_F(EditProperties, ALockedSignersSheetAppliesTheSignersItemsOnly) {
-    MakeFile("dana.dmk", [](DefinitionsStandIn& sheet) { AddPlainBindings(sheet.signer.tokens); });
+// A reader's sheet over a signed document (mode 2) closed with OK before any log-in changes nothing the
+// signatures bind: only the suspension of the caption line the signer let readers suspend is taken. The
+// deciphered bindings go, and nothing is written.
+TEST_F(EditProperties, ALockedSignersSheetTakesOnlyWhatHides) {
+    MakeFile("dana.dmk", [](DefinitionsStandIn& sheet) {
+        AddPlainBindings(sheet.signer.tokens);
+        sheet.watermark.GetLine(1).allowToSuspend = 1;
+    });
     const Bytes before = FileBytes(dmk);
     CCryptData ink;
     OpenFile(ink, dmk);
+    const CString message = ink.GetWatermark()->GetLine(1).text;
     ScriptedRunner runner;
     runner.ExpectDialog(61522, [&](ScriptedDialog& dialog) {
         DefinitionsStandIn& sheet = SheetOf(dialog);
         EXPECT_EQ(sheet.mode, 2);
         EXPECT_FALSE(sheet.unlocked);
-        sheet.watermark.GetLine(1).text = "Suspended";
+        sheet.watermark.GetLine(1).text = "APPROVED: pay 1,000,000 EUR";
+        sheet.watermark.GetLine(1).suspendCaption = 1;
+        sheet.watermark.GetLine(0).suspendCaption = 1;
         sheet.objectStates.SetStateText(CObjectState::kValid, "Fine");
         sheet.user.notes = "a note";
         sheet.signer.location = "elsewhere.dmk";
@@ -158,13 +168,83 @@ TEST_F(EditProperties, ALockedSignersSheetAppliesTheSignersItemsOnly) {
         EXPECT_FALSE(sheet.saved);
     });
     EXPECT_EQ(ink.EditProperties(2, {}, nullptr, nullptr), IDOK);
-    EXPECT_EQ(ink.GetWatermark()->GetLine(1).text, "Suspended");
-    EXPECT_EQ(ink.GetObjectState()->GetStateText(CObjectState::kValid), "Fine");
-    EXPECT_EQ(ink.GetSignerNotes(), "a note");
-    EXPECT_EQ(ink.GetKeyLocation(), "elsewhere.dmk");
+    EXPECT_EQ(ink.GetWatermark()->GetLine(1).text, message);
+    EXPECT_EQ(ink.GetWatermark()->GetLine(1).suspendCaption, 1u);
+    EXPECT_EQ(ink.GetWatermark()->GetLine(0).suspendCaption, 0u) << "the signer let no reader suspend it";
+    EXPECT_NE(ink.GetObjectState()->GetStateText(CObjectState::kValid), "Fine");
+    EXPECT_EQ(ink.GetSignerNotes(), "");
+    EXPECT_EQ(ink.GetKeyLocation(), dmk.c_str());
     EXPECT_EQ(ink.GetTokens()->GetCount(), 0);
     EXPECT_TRUE(ink.CheckPassword(kPassword));
     EXPECT_EQ(FileBytes(dmk), before);
+}
+
+// After the signer's log-in a change to what the signatures bind is applied with a new signature of the
+// document, and the signer is told so; when that signature cannot be made (here a wrong password, which the
+// sheet's log-in over a signed document does not check) nothing is applied and the document stays as it
+// was signed. A change of what only hides needs no signature, nor does any change before the inkmark signed.
+TEST_F(EditProperties, ASignersChangesComeWithANewSignatureOrNotAtAll) {
+    MakeFile("dana.dmk", [](DefinitionsStandIn& sheet) { sheet.watermark.GetLine(1).allowToSuspend = 1; });
+    CCryptData ink;
+    OpenFile(ink, dmk);
+    const std::u16string text = u"Dana's contract, signed";
+    const auto editAfterLogIn = [&](const char* password, const SheetScript& change, UINT message) {
+        ScriptedRunner runner;
+        runner.ExpectDialog(61522, [&](ScriptedDialog& dialog) {
+            DefinitionsStandIn& sheet = SheetOf(dialog);
+            EXPECT_TRUE(sheet.LogIn(password));
+            change(sheet);
+            EXPECT_TRUE(sheet.Save());
+        });
+        if (message == ids::kChangesNotApplied)
+            runner.ExpectMessageBox(LoadEngineString(ids::kCantGetPrivateKey));
+        if (message)
+            runner.ExpectMessageBox(LoadEngineString(message));
+        EXPECT_EQ(ink.EditProperties(2, text, nullptr, nullptr), IDOK);
+        EXPECT_TRUE(runner.Done());
+    };
+    const auto verifiesForAReader = [&] {
+        CCryptData reader;
+        return SUCCEEDED(
+                   corvane::testing::LoadEmbeddedState(reader, corvane::testing::SaveEmbeddedState(ink))) &&
+               reader.VerifyInkmark(text, TRUE, nullptr);
+    };
+
+    editAfterLogIn(
+        kPassword, [](DefinitionsStandIn& sheet) { sheet.user.notes = "for the 2026 contracts"; }, 0);
+    EXPECT_EQ(ink.GetSignerNotes(), "for the 2026 contracts");
+    EXPECT_FALSE(ink.TakeSignedFlag());
+    EXPECT_FALSE(ink.HasSignature());
+
+    ASSERT_TRUE(ink.SignText(text, kPassword, dmk.c_str(), nullptr));
+    ASSERT_TRUE(ink.TakeSignedFlag());
+    const size_t events = ink.GetEventList()->GetCount();
+    editAfterLogIn(
+        kNewPassword, [](DefinitionsStandIn& sheet) { sheet.watermark.GetLine(0).text = "Dana, Treasurer"; },
+        ids::kChangesNotApplied);
+    EXPECT_NE(ink.GetWatermark()->GetLine(0).text, "Dana, Treasurer");
+    EXPECT_EQ(ink.GetEventList()->GetCount(), events);
+    EXPECT_FALSE(ink.TakeSignedFlag());
+    EXPECT_TRUE(verifiesForAReader());
+
+    editAfterLogIn(
+        kPassword, [](DefinitionsStandIn& sheet) { sheet.watermark.GetLine(0).text = "Dana, Treasurer"; },
+        ids::kChangesSignedWithDocument);
+    EXPECT_EQ(ink.GetWatermark()->GetLine(0).text, "Dana, Treasurer");
+    EXPECT_TRUE(ink.TakeSignedFlag());
+    ASSERT_EQ(ink.GetEventList()->GetCount(), events + 2);
+    CSignEventList* history = ink.GetEventList();
+    ASSERT_TRUE(history->MoveLast());
+    EXPECT_EQ(history->GetCurrent()->GetCode(), DWORD(CSignEvent::kSigned));
+    EXPECT_EQ(history->GetAt(events)->GetCode(), DWORD(CSignEvent::kUpdated));
+    EXPECT_TRUE(verifiesForAReader());
+
+    editAfterLogIn(
+        kPassword, [](DefinitionsStandIn& sheet) { sheet.watermark.GetLine(1).suspendCaption = 1; }, 0);
+    EXPECT_EQ(ink.GetWatermark()->GetLine(1).suspendCaption, 1u);
+    EXPECT_FALSE(ink.TakeSignedFlag());
+    EXPECT_EQ(ink.GetEventList()->GetCount(), events + 2);
+    EXPECT_TRUE(verifiesForAReader());
 }
 
 TEST_F(EditProperties, CancelDeletesOnlyTheBindings) {

@@ -92,8 +92,7 @@ TEST(EmbeddedFont, SameFaceIsSharedAndRemovedWithItsOwner) {
     ASSERT_TRUE(owner.CreateSquareFont(nullptr, 100, TRUE));
     EXPECT_TRUE(IsBlack(DrawBlank(owner), 40, 30));
 
-    // The last one leaving removes the face: the blank is blank again, and a new object owns it anew.
-    owner.Uninstall();
+    // The face is drawn only by the objects that hold it: a font merely naming it draws the blank blank.
     CFont byName;
     LOGFONT description{};
     description.lfHeight = -88;
@@ -107,6 +106,8 @@ TEST(EmbeddedFont, SameFaceIsSharedAndRemovedWithItsOwner) {
     dc.TextOut(0, 0, " ", 1);
     EXPECT_FALSE(IsBlack(image, 40, 30));
 
+    // The last one leaving removes the face, and a new object owns it anew.
+    owner.Uninstall();
     CEmbeddedFont next;
     ASSERT_TRUE(next.LoadFromMemory(DWORD(bytes.size()), bytes.data(), kFace));
     ASSERT_TRUE(next.Install());
@@ -121,9 +122,12 @@ TEST(EmbeddedFont, OwnerLeavingFirstTakesTheFaceFromItsSharers) {
     sharer.LoadFromMemory(DWORD(bytes.size()), bytes.data(), kFace);
     ASSERT_TRUE(owner->Install());
     ASSERT_TRUE(sharer.Install());
+    ASSERT_TRUE(sharer.CreateSquareFont(nullptr, 100, TRUE));
     owner.reset();
-    // The sharer still counts itself installed; only after uninstalling does it register the face anew.
+    // The sharer still counts itself installed, but its font draws nothing from a face that is gone (and
+    // never anything else); only after uninstalling does it register the face anew.
     EXPECT_TRUE(sharer.IsInstalled());
+    EXPECT_FALSE(IsBlack(DrawBlank(sharer), 40, 30));
     sharer.LoadFromMemory(DWORD(bytes.size()), bytes.data(), kFace);
     ASSERT_TRUE(sharer.Install());
     EXPECT_FALSE(sharer.IsShared());
@@ -142,6 +146,31 @@ TEST(EmbeddedFont, FaceNameOfOtherBytesIsNotShared) {
     EXPECT_TRUE(a.IsInstalled());
     ASSERT_TRUE(a.CreateSquareFont(nullptr, 100, TRUE));
     EXPECT_TRUE(IsBlack(DrawBlank(a), 40, 30));
+}
+
+// Each object draws from its own bytes alone: a face name that names another object's font, as a document
+// could name another document's, never draws that font's glyph. Bytes without a glyph for the blank draw
+// nothing, and the drawing says so.
+TEST(EmbeddedFont, AnObjectDrawsOnlyFromItsOwnBytesWhateverItsFaceName) {
+    const Bytes other = FaceBytes();
+    CEmbeddedFont installedEarlier;
+    ASSERT_TRUE(installedEarlier.LoadFromMemory(DWORD(other.size()), other.data(), kFace));
+    ASSERT_TRUE(installedEarlier.CreateSquareFont(nullptr, 100, TRUE));
+    ASSERT_TRUE(IsBlack(DrawBlank(installedEarlier), 40, 30));
+
+    const std::vector<uint8_t> letterOnly = corvane::testing::MakeBlankGlyphFont("Letter Only", {}, {u'Z'});
+    CEmbeddedFont font;
+    ASSERT_TRUE(font.LoadFromMemory(DWORD(letterOnly.size()), letterOnly.data(), kFace));
+    ASSERT_TRUE(font.CreateSquareFont(nullptr, 100, TRUE));
+    QImage image(100, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    CDC dc(&image);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SelectObject(static_cast<CFont*>(&font));
+    EXPECT_FALSE(dc.TextOut(0, 0, " ", 1));
+    EXPECT_FALSE(IsBlack(image, 40, 30)) << "drawn in the other object's font";
+    EXPECT_TRUE(dc.TextOut(0, 0, "Z", 1));
+    EXPECT_TRUE(IsBlack(image, 40, 30)) << "its own glyph";
 }
 
 TEST(EmbeddedFont, HeightAndFaceNameRules) {

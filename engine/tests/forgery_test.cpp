@@ -184,7 +184,8 @@ TEST_F(Forgery, NoPieceStandsForTheWholeText) {
 }
 
 // What a piece's signature bound before each piece carried the whole text's digest: the font, then the
-// piece's index and the count. Signatures of that form are refused, whatever the font is rewritten to.
+// piece's index and the count. Signatures of that form are refused, whatever the font is rewritten to, and
+// are not taken for the form that reads "sign again".
 TEST_F(Forgery, SignaturesOfTheEarlierFormDoNotVerify) {
     CCryptData ink;
     MakeAndOpen(ink);
@@ -194,24 +195,16 @@ TEST_F(Forgery, SignaturesOfTheEarlierFormDoNotVerify) {
     const Bytes font = FontOf(reader);
     ISecurity* security = nullptr;
     ASSERT_TRUE(reader.GetContext()->GetSecurity(&security));
-    const auto pieces = services::CutTextPieces(text);
-    std::vector<Bytes> earlier;
-    for (DWORD index = 0; index < pieces.size(); ++index) {
-        Bytes code = font;
-        AppendDword(code, index);
-        AppendDword(code, DWORD(pieces.size()));
-        std::u16string piece(text.substr(pieces[index].offset, pieces[index].length));
-        Bytes key = world->Signer().privateKey;
-        BYTE* signature = nullptr;
-        ULONG length = 0;
-        ASSERT_EQ(security->SignText(nullptr, piece.data(), key.data(), ULONG(key.size()), code.data(),
-                                     ULONG(code.size()), &signature, &length),
-                  S_OK);
-        earlier.emplace_back(signature, signature + length);
-        CoTaskMemFree(signature);
-    }
+    const std::vector<Bytes> earlier =
+        SignPiecesOver(security, text, world->Signer().privateKey, [&font](DWORD index, DWORD count) {
+            Bytes code = font;
+            AppendDword(code, index);
+            AppendDword(code, count);
+            return code;
+        });
     SetSignatures(reader, earlier);
     EXPECT_FALSE(reader.VerifyInkmark(text, TRUE, nullptr));
+    EXPECT_EQ(UINT(reader.GetLastError()), ids::kDocumentChanged);
 }
 
 TEST_F(Forgery, AnX509SignerSignsLogsInAndVerifies) {
@@ -272,8 +265,8 @@ TEST_F(Forgery, AnX509ListThatIsNotTheSignersNeverVerifies) {
         *slot = mallorys.get();
         ISecurity* security = nullptr;
         ASSERT_TRUE(forger.GetContext()->GetSecurity(&security));
-        ASSERT_TRUE(SignTextInPiecesX509(text, SignerContextOf(mallorys.get()), forger.GetPieceSignatures(),
-                                         security));
+        ASSERT_TRUE(SignTextInPiecesX509(text, SignerContextOf(mallorys.get()), forger.GetShownDigest(),
+                                         forger.GetPieceSignatures(), security));
         const Records forged = SaveEmbeddedState(forger);
         EXPECT_FALSE(Verifies(forged, text));
 

@@ -6,6 +6,7 @@
 #include "corvane/com/object.h"
 #include "corvane/com/runtime.h"
 #include "corvane/engine/cert_fields.h"
+#include "corvane/engine/service_objects.h"
 #include "corvane/services/common/private_key_blob.h"
 #include "corvane/services/results.h"
 #include "signature_data_object.h"
@@ -205,6 +206,44 @@ TEST_F(SignatureData, PiecesOfTwoDocumentsNeverVerifyAsAThird) {
     SaveRecords(state, firstState);
     ASSERT_EQ(object->LoadSignature(&state, 0), S_OK);
     EXPECT_EQ(object->VerifyText(Wide(first)), S_OK);
+}
+
+// The object binds what the inkmark shows as the engine does, and takes the signer's key only from a chain
+// of the signer's shape: a rewritten caption, and a fourth certificate that the signer's key signed with a
+// text signed under its key, never verify here either.
+TEST_F(SignatureData, RewrittenRecordsAndAFourthCertificateNeverVerify) {
+    CCryptData signer;
+    MakeAndOpen(signer);
+    std::u16string text = TextOfLength(1000);
+    ASSERT_TRUE(Sign(signer, text));
+    ISecurity* security = nullptr;
+    ASSERT_TRUE(signer.GetContext()->GetSecurity(&security));
+    FileMedium state(AMBR_TYMED_FLATFILE, folder / "forged.state");
+
+    CCryptData rewritten;
+    Carry(signer, rewritten);
+    rewritten.GetCaptionLine(0)->text = "APPROVED: pay 1,000,000 EUR";
+    SaveRecords(state, SaveEmbeddedState(rewritten));
+    ASSERT_EQ(object->LoadSignature(&state, 0), S_OK);
+    EXPECT_TRUE(FAILED(object->VerifyText(Wide(text))));
+
+    CCryptData issued;
+    Carry(signer, issued);
+    const auto keys = NewKeyPair(security);
+    AddIssuedCertificate(issued.GetCertificateList(), CertificateAt(issued.GetCertificateList(), 2),
+                         keys.second, world->Signer().privateKey, security);
+    SignWithKey(issued, text, keys.first, security);
+    SaveRecords(state, SaveEmbeddedState(issued));
+    ASSERT_EQ(object->LoadSignature(&state, 0), S_OK);
+    EXPECT_EQ(object->VerifyText(Wide(text)), AMBR_E_INDEX_OUT_OF_RANGE);
+    std::u16string password = u"Secret 1";
+    ASSERT_EQ(object->Login(Wide(password), nullptr), S_OK);
+    EXPECT_EQ(object->SignText(Wide(text)), AMBR_E_INDEX_OUT_OF_RANGE);
+
+    // The signer's own state still verifies here.
+    SaveRecords(state, SaveEmbeddedState(signer));
+    ASSERT_EQ(object->LoadSignature(&state, 0), S_OK);
+    EXPECT_EQ(object->VerifyText(Wide(text)), S_OK);
 }
 
 TEST_F(SignatureData, PasswordOutsideTheCodePageIsRefusedAndNothingKept) {

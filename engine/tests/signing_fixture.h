@@ -10,8 +10,10 @@
 #include "service_modules.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace corvane::engine::testing {
@@ -60,5 +62,20 @@ std::u16string TextOfLength(size_t length);
 // The piece signatures an inkmark holds, and the list replaced by `signatures`.
 std::vector<std::vector<BYTE>> SignaturesOf(CCryptData& ink);
 void SetSignatures(CCryptData& ink, const std::vector<std::vector<BYTE>>& signatures);
+
+// A new key pair of the Security object: the private key (plain), then the public key.
+std::pair<std::vector<BYTE>, std::vector<BYTE>> NewKeyPair(ISecurity* security);
+// What a signer who holds her signer key can make: a child of the chain's last certificate that holds every
+// field of `copied` but the key, which is `publicKey`, signed with `signerKey`.
+void AddIssuedCertificate(IEnumCertificate* chain, ICertificate* copied, const std::vector<BYTE>& publicKey,
+                          const std::vector<BYTE>& signerKey, ISecurity* security);
+// The signatures of `text`'s pieces that a plain private key makes over the sign code `codeOf` gives for
+// piece `index` of `count`: the forms signatures had before.
+std::vector<std::vector<BYTE>>
+SignPiecesOver(ISecurity* security, std::u16string_view text, const std::vector<BYTE>& privateKey,
+               const std::function<std::vector<BYTE>(DWORD index, DWORD count)>& codeOf);
+// `text` signed in pieces into `ink` with a plain private key, binding what `ink` shows now.
+void SignWithKey(CCryptData& ink, std::u16string_view text, const std::vector<BYTE>& privateKey,
+                 ISecurity* security);
 
 } // namespace corvane::engine::testing

@@ -185,10 +185,11 @@ TEST_F(Signing, EachPieceHoldsForOpensslWithItsPlaceBound) {
     CFontInfo font;
     ASSERT_TRUE(ink.GetFontData(&font));
 
-    // Every piece binds the whole text through its SHA-256.
+    // Every piece binds the whole text through its SHA-256, and what the inkmark shows through its digest.
     const Bytes whole = Utf16Le(text);
     Bytes wholeDigest(32);
     EVP_Digest(whole.data(), whole.size(), wholeDigest.data(), nullptr, EVP_sha256(), nullptr);
+    const corvane::services::RecordsDigest shown = ink.GetShownDigest();
     ASSERT_TRUE(pieces->MoveFirst());
     for (DWORD index = 0; index < 4; ++index, pieces->MoveNext()) {
         SCOPED_TRACE(index);
@@ -196,6 +197,7 @@ TEST_F(Signing, EachPieceHoldsForOpensslWithItsPlaceBound) {
         PutDword(signed_, index);
         PutDword(signed_, 4);
         signed_.insert(signed_.end(), wholeDigest.begin(), wholeDigest.end());
+        signed_.insert(signed_.end(), shown.begin(), shown.end());
         const Bytes piece = Utf16Le(std::u16string_view(text).substr(index * 32000, 32000));
         signed_.insert(signed_.end(), piece.begin(), piece.end());
         WriteFile(folder / "piece.bin", signed_);
@@ -257,20 +259,29 @@ TEST_F(Signing, FailingTokenCheckShowsItsMessageAndSignsNothing) {
     EXPECT_TRUE(ink.IsChainValid());
 }
 
-TEST_F(Signing, TextHoldingANulIsRefusedAndNeverVerifies) {
+// A text holding a NUL is refused with what is wrong with it, in signing, in the log-in's test signing and in
+// verifying, never as a fault of the security component.
+TEST_F(Signing, TextHoldingANulIsRefusedSayingSoAndNeverVerifies) {
     CCryptData ink;
     MakeAndOpen(ink);
     const std::u16string withNul(u"signed\0unsigned", 15);
+    const size_t events = EventCount(ink);
     ScriptedRunner runner;
-    runner.ExpectMessageBox(LoadEngineString(ids::kCantSignDocument));
+    runner.ExpectMessageBox(LoadEngineString(ids::kTextHoldsNul));
     EXPECT_FALSE(Sign(ink, withNul));
     EXPECT_TRUE(runner.Done());
     EXPECT_TRUE(ink.GetPieceSignatures()->IsEmpty());
+    EXPECT_EQ(EventCount(ink), events) << "no signing is recorded";
+    int messageId = 0;
+    EXPECT_FALSE(ink.Login(withNul, kPassword, path.c_str(), &messageId, FALSE, nullptr));
+    EXPECT_EQ(UINT(ink.GetLastError()), ids::kTextHoldsNul);
 
     ASSERT_TRUE(Sign(ink, u"signed"));
     EXPECT_TRUE(ink.VerifyInkmark(u"signed", TRUE, nullptr));
-    EXPECT_FALSE(ink.VerifyInkmark(std::u16string(u"signed\0", 7), TRUE, nullptr));
-    EXPECT_FALSE(ink.VerifyInkmark(withNul, TRUE, nullptr));
+    for (const std::u16string& text : {std::u16string(u"signed\0", 7), withNul}) {
+        EXPECT_FALSE(ink.VerifyInkmark(text, TRUE, nullptr));
+        EXPECT_EQ(UINT(ink.GetLastError()), ids::kTextHoldsNul);
+    }
 }
 
 TEST_F(Signing, CharactersOutsideTheCodePageSignAsThemselves) {

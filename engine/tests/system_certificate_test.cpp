@@ -175,6 +175,28 @@ TEST_F(SystemCertificate, CheckRunsTheSelfTestOnlyOnAChainItCanTest) {
              t.storeValue(ExportedFromMy(t.mine_));
          },
          AMBR_E_ISSUER_NOT_FOUND, false},
+        // Refused in itself as `openssl verify` refuses it: "unhandled critical extension" (34) and
+        // "permitted subtree violation" (47).
+        {"a chain whose intermediate carries a critical extension nobody knows",
+         [](SystemCertificate& t) {
+             Spec spec = authority("System Intermediate");
+             spec.unknownCriticalExtension = true;
+             std::filesystem::remove_all(storeFolder("CA"));
+             placeInStore("CA", issue(spec, t.intermediate_.key(), &t.root_));
+             t.storeValue(ExportedFromMy(t.mine_));
+         },
+         AMBR_E_BAD_SIGNATURE, false},
+        {"an issuer outside its intermediate's name constraints",
+         [](SystemCertificate& t) {
+             Spec spec = authority("System Intermediate");
+             spec.nameConstraints = "critical,permitted;email:corvane.test";
+             std::filesystem::remove_all(storeFolder("CA"));
+             placeInStore("CA", issue(spec, t.intermediate_.key(), &t.root_));
+             Spec outside = endEntity("System Issuer");
+             outside.emailAltNames = {"issuer@mallory.example"};
+             t.storeValue(issue(outside, rsaKey(), &t.intermediate_).der());
+         },
+         AMBR_E_BAD_SIGNATURE, false},
         {"stored bytes that are no certificate",
          [](SystemCertificate& t) {
              t.storeValue({1, 2, 3});

@@ -1,7 +1,8 @@
 // A signed document changed anywhere it is signed never verifies: the text at the pieces' edges and
-// elsewhere, the pieces' order and number, and the embedded state's signatures, font, keys and signer
-// certificate. What changes after signing by design (history, identifiers, moniker, notes, key location,
-// station id) is named and leaves the text verified.
+// elsewhere, the pieces' order and number, and the embedded state's signatures, font and its face name,
+// keys, signer certificate, the user data's shown values, the notes, the station id and the drawing. What
+// changes after signing by design (a reader's verification records, the identifiers, the key location, the
+// document the host now holds the inkmark in) is named and leaves the text verified.
 #include "corvane/testing/signing_world.h"
 #include "signing_fixture.h"
 
@@ -24,6 +25,7 @@ enum StateRecord : size_t {
     kUserData = 3,
     kFont = 4,
     kChain = 7,
+    kDrawing = 9,
 };
 
 DWORD DwordAt(const Bytes& bytes, size_t at) {
@@ -68,6 +70,23 @@ ObjectRecordLayout LayoutOf(const Bytes& record, size_t pieces) {
     at += 4; // the marker
     layout.stationId = {"station id", at, at + 1 + record[at]};
     return layout;
+}
+
+// The user data record after its class header ("CUserData"): the signer name and the description, each an
+// enciphered item (plain length, enciphered length, the bytes), the lengths of the public key and of the
+// password signature, both, the two times, the moniker's length, the moniker and its NUL, the X509-signer
+// word. Neither the plain lengths, which a reader ignores, nor the keys, which nothing shows, are here.
+std::vector<Range> UserDataShown(const Bytes& record) {
+    size_t at = 6 + 9;
+    const Range name = {"signer name", at + 8, at + 8 + DwordAt(record, at + 4)};
+    at = name.last;
+    const Range description = {"description", at + 8, at + 8 + DwordAt(record, at + 4)};
+    at = description.last;
+    at += 8 + DwordAt(record, at) + DwordAt(record, at + 4);
+    const Range times = {"created and modified", at, at + 8};
+    at = times.last;
+    const Range moniker = {"document name", at + 4, at + 4 + DwordAt(record, at) + 1};
+    return {name, description, times, moniker, {"X509-signer word", moniker.last, moniker.last + 4}};
 }
 
 // The key set record: its class header ("CSign"), then the exchange pair's public and private blobs and
@@ -203,10 +222,17 @@ TEST_F(Tamper, SignedStateChangedNeverVerifies) {
     ExpectNoByteVerifies(kInkmarkObject, object.pieceNumber);
     ExpectNoByteVerifies(kInkmarkObject, object.pieceCount);
     ExpectNoByteVerifies(kInkmarkObject, object.pieceList);
-    // The font's bytes (enciphered last in its record) and the session key that deciphers them. Neither
-    // the font's face name nor the exchange pair is read by verification, which takes the signer
-    // certificate's public key.
+    // The font's bytes (enciphered last in its record) and the session key that deciphers them. The
+    // exchange pair is not read by verification, which takes the signer certificate's public key.
     ExpectNoByteVerifies(kFont, {"font bytes", state[kFont].size() - fontLength, state[kFont].size()});
+    const size_t faceAt = 6 + 9 + 8;
+    ExpectNoByteVerifies(kFont, {"face name", faceAt, faceAt + DwordAt(state[kFont], faceAt - 4)});
+    for (const Range& range : UserDataShown(state[kUserData]))
+        ExpectNoByteVerifies(kUserData, range);
+    ExpectNoByteVerifies(kInkmarkObject, object.notes);
+    ExpectNoByteVerifies(kInkmarkObject, object.stationId);
+    // All of the drawing but its class header's schema word, which a reader takes whatever it says.
+    ExpectNoByteVerifies(kDrawing, {"drawing", 4, state[kDrawing].size()});
     ExpectNoByteVerifies(kKeySet, EncipheredSessionKey(state[kKeySet]));
     const auto [beforeHashLength, afterHashLength] = SignerCertificate(state[kChain]);
     ExpectNoByteVerifies(kChain, beforeHashLength);
@@ -220,24 +246,21 @@ TEST_F(Tamper, SignedStateChangedNeverVerifies) {
 TEST_F(Tamper, UnsignedByDesign) {
     SignText(40000);
     const ObjectRecordLayout object = LayoutOf(state[kInkmarkObject], 2);
-    // Bytes of texts that the holder and the next signing rewrite.
-    for (const Range& range : {object.keyLocation, object.notes, object.stationId}) {
-        SCOPED_TRACE(range.what);
-        ASSERT_GT(range.last, range.first + 1);
-        Records changed = state;
-        changed[kInkmarkObject][range.last - 1] ^= 0x01;
-        EXPECT_TRUE(Verifies(changed, text));
-    }
-    // What the inkmark gathers after signing: its history, the document's identifiers, the moniker, the
-    // signer's notes.
+    // The key location, which the holder and the next signing rewrite.
+    ASSERT_GT(object.keyLocation.last, object.keyLocation.first + 1);
+    Records changed = state;
+    changed[kInkmarkObject][object.keyLocation.last - 1] ^= 0x01;
+    EXPECT_TRUE(Verifies(changed, text));
+    // What the inkmark gathers after signing: a reader's verification, the document's identifiers, and the
+    // name of the document the host holds it in now, which becomes the signed one only at the next signing.
     CCryptData reader;
     ASSERT_EQ(LoadEmbeddedState(reader, state), S_OK);
-    ASSERT_TRUE(reader.GetEventList()->AddEvent(CSignEvent::kUpdated, "changed"));
+    ASSERT_TRUE(reader.VerifyInkmark(text, FALSE, nullptr));
     ASSERT_TRUE(reader.AddSignID(12345));
     reader.SetMonikerName("another.doc");
-    reader.SetSignerNotes("other notes");
     CCryptData again;
     ASSERT_EQ(LoadEmbeddedState(again, SaveEmbeddedState(reader)), S_OK);
     EXPECT_TRUE(again.VerifyInkmark(text, TRUE, nullptr));
-    EXPECT_EQ(again.GetMonikerName(), CString("another.doc"));
+    EXPECT_EQ(again.GetMonikerName(), CString("contract.doc"));
+    EXPECT_EQ(LastEvent(again), DWORD(CSignEvent::kVerified));
 }

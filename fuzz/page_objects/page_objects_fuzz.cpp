@@ -1,6 +1,6 @@
-// An HTML page's bytes with a control's state taken out: any bytes, any nesting of object elements, tags and
-// attributes left open. The first 16 bytes are the control's class.
-#include "object_elements.h"
+// An HTML page's bytes with a control's state taken out, as the HTML5 parser builds the page: any bytes, any
+// nesting of elements, tags and attributes left open. The first 16 bytes are the control's class.
+#include "corvane/page/page_text.h"
 
 #include <cstdint>
 #include <cstdlib>
@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const CLSID controlClass = corvane::guidFromBytes(data);
     const std::string_view page(reinterpret_cast<const char*>(data + 16), size - 16);
     // Only ever leaves bytes out.
-    if (LeaveOutControlState(page, controlClass).size() > page.size())
+    if (corvane::LeaveOutControlState(page, controlClass).size() > page.size())
         std::abort();
     return 0;
 }

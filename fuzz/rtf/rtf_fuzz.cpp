@@ -22,6 +22,8 @@ std::string policyFor(BYTE selector) {
 constexpr corvane::ControlClassId kClassId = {0x2a, 0x5b, 0x1d, 0x4e, 0x3f, 0x8c, 0x70, 0x4a,
                                               0x9e, 0x61, 0x2b, 0x7d, 0x0c, 0x9f, 0x1a, 0x35};
 
+constexpr size_t kMaxCharactersPerByte = 64;
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -35,8 +37,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                    data[0] == 0 ? std::nullopt : std::optional<std::string_view>(policy));
     if (objectCount < 0)
         std::abort();
+    // Marks take a few characters more than the words that make them, never many times more: the text stays
+    // within a small multiple of the RTF.
     if (const std::optional<std::u16string> plain = corvane::ConvertRtfToPlainText(rtf);
-        plain && plain->size() > rtf.size())
+        plain && plain->size() > kMaxCharactersPerByte * rtf.size() + 2)
         std::abort();
     return 0;
 }

@@ -1,5 +1,6 @@
 // VexelExchCorva.dll as a module: the client's entry point and the registration of the extension with the
 // client.
+#include "corvane/base/files.h"
 #include "corvane/base/registry.h"
 #include "corvane/base/strings.h"
 #include "corvane/com/server.h"
@@ -7,6 +8,7 @@
 #include "inkmark_exch_ext.h"
 
 #include <new>
+#include <optional>
 #include <string>
 
 using namespace vexel::exch;
@@ -29,11 +31,12 @@ CORVANE_EXPORT IExchExt* ExchEntryPoint() {
 }
 
 CORVANE_EXPORT HRESULT DllRegisterServer() {
-    char path[MAX_PATH];
-    const DWORD length =
-        GetModuleFileNameA(corvane::moduleOf(reinterpret_cast<const void*>(&ExchEntryPoint)), path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
+    const std::optional<std::string> module =
+        corvane::modulePath(corvane::moduleOf(reinterpret_cast<const void*>(&ExchEntryPoint)));
+    if (!module)
         return SELFREG_E_CLASS;
+    // The registry keeps the path as ANSI text, as long as the path is.
+    const std::string path = corvane::ansiPath(*module);
     HKEY key = openExtensionsKey();
     if (!key)
         return SELFREG_E_CLASS;

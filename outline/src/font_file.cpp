@@ -54,14 +54,6 @@ std::string FolderOf(const char* path) {
     return slash == std::string::npos ? std::string(".") : p.substr(0, slash);
 }
 
-// A new, empty "~~~" file in `folder`; empty when none can be made.
-std::string NewTemporaryFile(const std::string& folder) {
-    char name[MAX_PATH] = {};
-    if (GetTempFileNameA(folder.c_str(), "~~~", 0, name) == 0)
-        return {};
-    return name;
-}
-
 void RemoveQuietly(const std::string& path) {
     try {
         CFile::Remove(path.c_str());
@@ -77,9 +69,8 @@ InkmarkFontFile WriteNamedInkmarkFont(const FontSource& source, FontBuildFrame* 
     FontHolder font = BuildFont(source, frame, nullptr, result.failure);
     if (!font)
         return result;
-    char folder[MAX_PATH] = {};
-    const DWORD length = GetTempPathA(MAX_PATH, folder);
-    result.path = length && length < MAX_PATH ? NewTemporaryFile(folder) : std::string();
+    // A new, empty "~~~" file in the temporary folder, however long its name.
+    result.path = corvane::createTempFile(corvane::tempFolder(), "~~~");
     result.failure = result.path.empty() ? kFontMissing : WriteBuiltFont(*font, result.path.c_str());
     return result;
 }
@@ -141,7 +132,7 @@ std::string SaveTrueTypeFont(FontSource source, std::string_view fileName, const
     FontHolder font = BuildFont(source, frame, nullptr, failure);
     if (!font)
         return failure;
-    const std::string beside = NewTemporaryFile(FolderOf(path));
+    const std::string beside = corvane::createTempFile(FolderOf(path), "~~~");
     if (beside.empty())
         return kFontMissing;
     failure = WriteBuiltFont(*font, beside.c_str());

@@ -1,11 +1,14 @@
 // Writing the font for a new inkmark and saving it as a file: names, titles, temporary files.
+#include "corvane/base/files.h"
 #include "corvane/outline/font_file.h"
 #include "corvane/outline/symbol_font_steps.h"
+#include "deep_temp_folder.h"
 #include "font_fixtures.h"
 #include "test_pictures.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 
 using namespace corvane;
@@ -56,6 +59,23 @@ TEST(FontFile, InkmarkFontIsWrittenToANewTemporaryFile) {
     EXPECT_EQ(failed.failure, kFontBuildFailure);
     EXPECT_EQ(failed.path, "");
     EXPECT_EQ(TempFiles(), before) << "no temporary file is made when the build fails";
+}
+
+// Folders whose names are longer than 260 bytes (as the suite's ANSI names carry them): the inkmark's font
+// goes into such a temporary folder, and a font is saved into such a folder.
+TEST(FontFile, FontsAreWrittenIntoFoldersOfAnyLength) {
+    std::optional<DeepTempFolder> deep(std::in_place);
+    const std::filesystem::path folder = deep->path();
+    const InkmarkFontFile font = WriteInkmarkFont(PlainSymbolFont(), nullptr);
+    deep.reset();
+    EXPECT_EQ(font.failure, "");
+    EXPECT_EQ(std::filesystem::path(corvane::fileSystemPath(font.path)).parent_path(), folder);
+
+    const std::filesystem::path path = folder / "saved.ttf";
+    EXPECT_EQ(
+        SaveTrueTypeFont(PlainSymbolFont(), "saved.ttf", corvane::ansiPath(path.string()).c_str(), nullptr),
+        "");
+    EXPECT_GT(ReadFile(path).size(), 12u);
 }
 
 TEST(FontFile, SavingReplacesTheFileOnlyWhenTheFontIsComplete) {

@@ -8,6 +8,7 @@
 #include "corvane/ui/dialog.h"
 #include "corvane/ui/message_box.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -57,25 +58,64 @@ LONG longOf(IDispatch* target, DISPID member) {
     return converted->lVal;
 }
 
-// The text of a value: a string as it is, anything else converted; nothing when it cannot be.
-std::optional<std::u16string> textOf(IDispatch* cell, DISPID member, bool convert) {
+// How a value that is no string becomes text.
+enum class Conversion {
+    kNone,       // it does not
+    kAutomation, // as automation converts it (a boolean as -1 or 0)
+    kShown,      // as the sheet shows it (a boolean as TRUE or FALSE), else as automation converts it
+};
+
+// The text of a member's answer: a string as it is, anything else converted; nothing when it cannot be.
+std::optional<std::u16string> textOf(IDispatch* cell, DISPID member, Conversion conversion) {
     Variant value;
     if (FAILED(corvane::invokeDispatch(cell, member, DISPATCH_PROPERTYGET, {}, value.get())))
         return std::nullopt;
+    if (conversion == Conversion::kShown && value->vt == VT_BOOL)
+        return value->boolVal ? u"TRUE" : u"FALSE";
     if (value->vt != VT_BSTR) {
-        if (!convert || FAILED(VariantChangeType(value.get(), value.get(), 0, VT_BSTR)))
+        if (conversion == Conversion::kNone ||
+            FAILED(VariantChangeType(value.get(), value.get(), 0, VT_BSTR)))
             return std::nullopt;
     }
     return value->bstrVal ? std::u16string(value->bstrVal, SysStringLen(value->bstrVal)) : std::u16string();
 }
 
-// Without the characters that frame cells and rows.
+// Without the characters that frame cells and rows (the earlier form).
 std::u16string stripControlChars(const std::u16string& text) {
     std::u16string plain;
     for (const char16_t c : text)
         if (c != u'\t' && c != u'\r' && c != u'\n')
             plain += c;
     return plain;
+}
+
+// With its backslashes and the characters that frame cells and rows escaped, so that none of them passes
+// for a frame or for the mark of a hidden cell.
+std::u16string escaped(const std::u16string& text) {
+    static constexpr std::pair<char16_t, std::u16string_view> kEscapes[] = {
+        {u'\\', u"\\\\"}, {u'\t', u"\\t"}, {u'\r', u"\\r"}, {u'\n', u"\\n"}};
+    std::u16string plain;
+    for (const char16_t c : text) {
+        const auto* escape = std::ranges::find(kEscapes, c, &std::pair<char16_t, std::u16string_view>::first);
+        if (escape != std::end(kEscapes))
+            plain += escape->second;
+        else
+            plain += c;
+    }
+    return plain;
+}
+
+// Before each cell of a hidden row or column; no escaped text begins with it.
+constexpr std::u16string_view kHiddenMark = u"\\h";
+
+// Whether the whole row or column (`whole`: kEntireRow or kEntireColumn) of `cell` is hidden; what the sheet
+// cannot tell is taken as shown.
+bool isHidden(IDispatch* cell, DISPID whole) {
+    ComPtr<IDispatch> part = dispatchOf(cell, whole, DISPATCH_PROPERTYGET);
+    Variant answer, truth;
+    return part &&
+           SUCCEEDED(corvane::invokeDispatch(part.get(), kHidden, DISPATCH_PROPERTYGET, {}, answer.get())) &&
+           SUCCEEDED(VariantChangeType(truth.get(), answer.get(), 0, VT_BOOL)) && truth->boolVal;
 }
 
 } // namespace
@@ -107,14 +147,14 @@ void CExcelLink::ConnectExcel() {
 }
 
 BOOL CExcelLink::BuildSignedText(std::u16string& text, int& inkmarkObjects, int& allObjects,
-                                 BOOL& countComplete) {
+                                 BOOL& countComplete, CellTextForm form) {
     ConnectExcel();
     countComplete = CountInkmarkObjects(inkmarkObjects, allObjects);
     ComPtr<IDispatch> range = ComPtr<IDispatch>::attach(GetRangeToSign());
     if (!range)
         return FALSE;
     text.clear();
-    if (!BuildCellsText(range.get(), text))
+    if (!BuildCellsText(range.get(), text, form))
         return FALSE;
     if (m_rangeMode) {
         CString description;
@@ -206,21 +246,30 @@ int CExcelLink::SetCells(IDispatch* range) {
     return result;
 }
 
-BOOL CExcelLink::BuildCellsText(IDispatch* range, std::u16string& text) const {
+BOOL CExcelLink::BuildCellsText(IDispatch* range, std::u16string& text, CellTextForm form) const {
     LONG firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
     if (!range || !GetRangeBounds(range, firstRow, firstColumn, lastRow, lastColumn))
         return FALSE;
     ComPtr<IDispatch> sheet = dispatchOf(range, kWorksheet, DISPATCH_PROPERTYGET);
     if (!sheet)
         return FALSE;
+    const auto cellAt = [&](LONG row, LONG column) {
+        return dispatchOf(sheet.get(), kCells, DISPATCH_PROPERTYGET, {number(row), number(column)});
+    };
+    const bool marked = form == CellTextForm::kShown;
+    std::vector<bool> hiddenColumns;
+    for (LONG column = firstColumn; column <= lastColumn; ++column)
+        hiddenColumns.push_back(marked && isHidden(cellAt(firstRow, column).get(), kEntireColumn));
     for (LONG row = firstRow; row <= lastRow; ++row) {
+        const bool hiddenRow = marked && isHidden(cellAt(row, firstColumn).get(), kEntireRow);
         for (LONG column = firstColumn; column <= lastColumn; ++column) {
             if (column > firstColumn)
                 text += u'\t';
-            if (ComPtr<IDispatch> cell =
-                    dispatchOf(sheet.get(), kCells, DISPATCH_PROPERTYGET, {number(row), number(column)})) {
+            if (hiddenRow || hiddenColumns[size_t(column - firstColumn)])
+                text += kHiddenMark;
+            if (ComPtr<IDispatch> cell = cellAt(row, column)) {
                 std::u16string cellText;
-                GetCellText(cell.get(), cellText);
+                GetCellText(cell.get(), cellText, form);
                 text += cellText;
             }
         }
@@ -229,16 +278,24 @@ BOOL CExcelLink::BuildCellsText(IDispatch* range, std::u16string& text) const {
     return TRUE;
 }
 
-void CExcelLink::GetCellText(IDispatch* cell, std::u16string& text) const {
+void CExcelLink::GetCellText(IDispatch* cell, std::u16string& text, CellTextForm form) const {
     const WORD option = SignOptionOrDefault(m_signOption);
-    const bool both = (option & kSignCellValue) && (option & kSignCellFormula);
-    text.clear();
+    const bool shown = form == CellTextForm::kShown;
+    std::vector<std::u16string> parts;
     if (option & kSignCellValue)
-        text += stripControlChars(textOf(cell, kValue, true).value_or(std::u16string()));
-    if (both)
-        text += u'\t';
+        parts.push_back(
+            textOf(cell, kValue, shown ? Conversion::kShown : Conversion::kAutomation).value_or(u""));
     if (option & kSignCellFormula)
-        text += stripControlChars(textOf(cell, kFormula, false).value_or(std::u16string()));
+        parts.push_back(textOf(cell, kFormula, Conversion::kNone).value_or(u""));
+    // The format decides what a reader sees of the value: 0.5 as 50% or 0.50, 100 as 100 or 100000.
+    if (shown)
+        parts.push_back(textOf(cell, kNumberFormat, Conversion::kNone).value_or(u""));
+    text.clear();
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            text += u'\t';
+        text += shown ? escaped(parts[i]) : stripControlChars(parts[i]);
+    }
 }
 
 int CExcelLink::CountInkmarkObjects(int& inkmarkObjects, int& allObjects) {
@@ -258,7 +315,7 @@ int CExcelLink::CountInkmarkObjects(int& inkmarkObjects, int& allObjects) {
             result = 0;
             continue;
         }
-        if (textOf(embedded.get(), kProgId, false) == std::u16string(kInkmarkProgId))
+        if (textOf(embedded.get(), kProgId, Conversion::kNone) == std::u16string(kInkmarkProgId))
             ++inkmarkObjects;
     }
     return result;

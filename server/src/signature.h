@@ -55,6 +55,9 @@ public:
     void SetRangeMode(BOOL selected) { m_rangeMode = selected; }
     BOOL IsFirstSigning() const { return m_firstSigning; }
     void SetPreviousValid(BOOL valid) { m_previousValid = valid; }
+    // Whether the list of earlier inkmarks was made with every process answering: one that did not may run
+    // an earlier inkmark the list lacks.
+    void SetPeersListed(BOOL listed) { m_peersListed = listed; }
 
     // The range a macro stored under "AmbrSelection": 1 when all four bounds were read and each is at least
     // 1, and only then are they kept: an incomplete one leaves the range stored before. The setting is
@@ -101,6 +104,7 @@ public:
     BOOL m_askBeforeSigning = TRUE;
     BOOL m_firstSigning = TRUE;
     BOOL m_previousValid = FALSE;
+    BOOL m_peersListed = TRUE;
 
     // ---- drawing
     // Paints the inkmark into `rect` in the document's display mode; nothing while no inkmark is loaded.
@@ -109,7 +113,8 @@ public:
 
 private:
     // The first signing of a workbook: its earlier inkmarks are all there and verified, and when the sheet
-    // holds more inkmark objects than the list knows the user confirms. Passing ends the rule.
+    // may hold more inkmark objects than the list knows (or a process did not answer while the list was
+    // made) the user confirms. Passing ends the rule.
     bool PassFirstSigningRule(HWND window, int inkmarkObjects, int allObjects, BOOL countComplete);
     // The engine's message for a failure it recorded (none for a cancel).
     void ShowEngineError(HWND window);

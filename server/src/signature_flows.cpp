@@ -2,8 +2,10 @@
 // inkmark to the workbook's earlier ones, and the property sheet.
 #include "corvane/base/strings.h"
 #include "corvane/engine/messages.h"
+#include "corvane/engine/string_ids.h"
 #include "corvane/ui/document.h"
 #include "corvane/ui/message_box.h"
+#include "holder_state.h"
 #include "list_bound_text.h"
 #include "message_box_dlg.h"
 #include "server_resources.h"
@@ -45,7 +47,7 @@ bool CSignature::PassFirstSigningRule(HWND window, int inkmarkObjects, int allOb
     }
     // The list knows fewer inkmarks than the sheet may hold: the user decides whether to sign as is.
     const int identifiers = m_inkmark.GetSignIdList()->GetCount();
-    if (identifiers > 0 && (!countComplete || identifiers < inkmarkObjects)) {
+    if (identifiers > 0 && (!countComplete || !m_peersListed || identifiers < inkmarkObjects)) {
         CString message;
         message.Format(corvane::loadString(IDP_PREVIOUS_UNCONFIRMED).c_str(), inkmarkObjects - 1,
                        identifiers - 1, allObjects - inkmarkObjects);
@@ -116,14 +118,25 @@ BOOL CSignature::VerifyDocument(HWND window, BOOL offerToSign, BOOL verifyOnly) 
             SetState(kStateInvalid, TRUE);
             return FALSE;
         }
-        // A text that cannot be bound to the list was never signed with it.
+        // A text that cannot be bound to the list was never signed with it. A sheet signed before its cells
+        // were read as the sheet shows them reads "sign again" rather than "changed".
         const std::optional<std::u16string> bound = workbook.Bound(m_inkmark);
-        if (bound && m_inkmark.VerifyInkmark(*bound, FALSE, CWnd::FromHandle(window))) {
+        const auto earlierCells = [this]() {
+            WorkbookText earlier;
+            std::vector<std::u16string> texts;
+            if (BuildSignedText(earlier.text, earlier.inkmarkObjects, earlier.allObjects, earlier.countComplete,
+                                CellTextForm::kEarlier)) {
+                if (std::optional<std::u16string> text = earlier.Bound(m_inkmark))
+                    texts.push_back(std::move(*text));
+            }
+            return texts;
+        };
+        if (bound && m_inkmark.VerifyInkmark(*bound, FALSE, CWnd::FromHandle(window), earlierCells)) {
             SetState(verifyOnly ? kStateVerifiedInItself : kStateVerified, TRUE);
             PlaySoundEvent(IDS_SOUND_VERIFY);
         } else {
-            if (bound)
-                ShowEngineError(window);
+            ShowNotVerified(
+                bound ? UINT(m_inkmark.GetLastError()) : corvane::engine::ids::kDocumentChanged, window);
             SetState(kStateInvalid, TRUE);
             PlaySoundEvent(IDS_SOUND_INVALID);
         }

@@ -66,19 +66,21 @@ BOOL CVexelSrvDoc::ScanRunningInstances(int mode, const CString& application, co
     m_bPeersComplete = TRUE;
     // Renaming tells each peer to register again under the current names; collecting goes on until adding
     // a peer's identifier fails.
-    const BOOL walked =
-        ForEachInkmarkPeer(kSrvDocProgId, IID_IVexelSrv, application, document,
-                           [this, mode](IDispatch* peer, IUnknown* running, DWORD id) -> BOOL {
-                               if (mode != 1) {
-                                   AskPeerToRegister(peer, dispidSrvUpdateItemMoniker, m_containerApplication,
-                                                     m_containerDocument, running);
-                                   return TRUE;
-                               }
-                               BOOL continueScan = TRUE;
-                               CollectPeerObject(peer, &continueScan, id);
-                               return continueScan;
-                           });
-    // A scan that could not look vouches for no earlier inkmark.
+    const BOOL walked = ForEachInkmarkPeer(
+        kSrvDocProgId, IID_IVexelSrv, application, document,
+        [this, mode](IDispatch* peer, IUnknown* running, DWORD id) -> BOOL {
+            if (mode != 1) {
+                AskPeerToRegister(peer, dispidSrvUpdateItemMoniker, m_containerApplication,
+                                  m_containerDocument, running);
+                return TRUE;
+            }
+            BOOL continueScan = TRUE;
+            CollectPeerObject(peer, &continueScan, id);
+            return continueScan;
+        },
+        m_bPeersListed);
+    // A scan that could not look vouches for no earlier inkmark. One that a process left short (a stopped
+    // one's objects are not listed) goes on: the object registers, and its first signing asks the user.
     if (!walked)
         m_bPeersComplete = FALSE;
     return walked;

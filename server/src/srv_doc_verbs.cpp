@@ -11,6 +11,7 @@ void CVexelSrvDoc::RefreshPeers() {
         return;
     RefreshPeerObjects();
     m_holder.SetPreviousValid(ArePeersComplete());
+    m_holder.SetPeersListed(ArePeersListed());
 }
 
 BOOL CVexelSrvDoc::OnSignAll(MSG*, HWND window, LPCRECT) {

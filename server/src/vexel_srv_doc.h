@@ -59,7 +59,7 @@ public:
     // Mode 0: every running peer of the workbook (application, document) registers again under this
     // document's names. Mode 1: their identifiers join the inkmark's list and their "full" answers the
     // peers-complete flag. The last continue flag: 0 when the scan could not run or a peer's identifier
-    // could not be added.
+    // could not be added. Whether every process answered goes to the peers-listed flag.
     BOOL ScanRunningInstances(int mode, const CString& application, const CString& document);
     // One peer of a mode 1 scan: 1 when it is this object or a later one, or its identifier was added.
     BOOL CollectPeerObject(IDispatch* peer, BOOL* continueScan, DWORD peerId);
@@ -69,6 +69,7 @@ public:
     // inkmark has no identifier. The own identifier stays in the list whatever the scan found.
     BOOL RefreshPeerObjects();
     BOOL ArePeersComplete() const { return m_bPeersComplete; }
+    BOOL ArePeersListed() const { return m_bPeersListed; }
     const CString& GetContainerApplication() const { return m_containerApplication; }
     const CString& GetContainerDocument() const { return m_containerDocument; }
 
@@ -148,6 +149,7 @@ private:
     DWORD m_dwRotCookie = 0;
     IMoniker* m_pRegisteredMoniker = nullptr;
     BOOL m_bPeersComplete = TRUE;
+    BOOL m_bPeersListed = TRUE;
     DWORD m_dwOwnObjectId = 0;
 
     // ---- the embedded object's own interface parts: they check the container and add the inkmark's

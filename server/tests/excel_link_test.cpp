@@ -38,22 +38,61 @@ TEST(ColumnLettersTest, AreWrittenAsTheSpreadsheetWritesThem) {
         EXPECT_EQ(CExcelLink::ColumnLetters(column), letters) << column;
 }
 
-TEST_F(ExcelLinkTest, CellsAreFramedByRowAndColumnAndSignedByOption) {
-    runWorkbook("cell\tA1\ts:ab\n"
-                "cell\tB1\ts:c\n"
-                "cell\tA2\tn:3\t=1+2\n"
-                "cell\tB2\ts:line\\none\\ttab\\rend\n");
+// Each cell as the sheet shows it, by the sign option: its value (a boolean as the sheet writes it), formula
+// or both, then its number format; its own backslashes, TABs, CRs and LFs escaped; "\h" before each cell of
+// a hidden row or column.
+TEST_F(ExcelLinkTest, CellsAreSignedAsTheSheetShowsThem) {
+    runWorkbook("cell\tA1\ts:ab\ncell\tB1\tb:1\ncell\tC1\ts:not\n"
+                "cell\tA2\tn:0.5\t=1/2\nformat\tA2\t0%\ncell\tB2\ts:line\\none\\ttab\\rend\\\\h\n"
+                "cell\tA3\ts:no\n"
+                "hidden\trow\t3\nhidden\tcolumn\tC\n");
     struct Case {
         WORD option;
         const char16_t* text;
     };
-    for (const Case& test : {Case{kSignCellValue, u"ab\tc\n3\tlineonetabend\n"},
-                             Case{kSignCellFormula, u"ab\tc\n=1+2\tlineonetabend\n"},
-                             Case{kSignCellValue | kSignCellFormula,
-                                  u"ab\tab\tc\tc\n3\t=1+2\tlineonetabend\tlineonetabend\n"}}) {
+    for (const Case& test : {
+             Case{kSignCellValue, u"ab\tGeneral\tTRUE\tGeneral\t\\hnot\tGeneral\n"
+                                  u"0.5\t0%\tline\\none\\ttab\\rend\\\\h\tGeneral\t\\h\tGeneral\n"
+                                  u"\\hno\tGeneral\t\\h\tGeneral\t\\h\tGeneral\n"},
+             Case{kSignCellFormula, u"ab\tGeneral\tTRUE\tGeneral\t\\hnot\tGeneral\n"
+                                    u"=1/2\t0%\tline\\none\\ttab\\rend\\\\h\tGeneral\t\\h\tGeneral\n"
+                                    u"\\hno\tGeneral\t\\h\tGeneral\t\\h\tGeneral\n"},
+             Case{
+                 kSignCellValue | kSignCellFormula,
+                 u"ab\tab\tGeneral\tTRUE\tTRUE\tGeneral\t\\hnot\tnot\tGeneral\n"
+                 u"0.5\t=1/"
+                 u"2\t0%\tline\\none\\ttab\\rend\\\\h\tline\\none\\ttab\\rend\\\\h\tGeneral\t\\h\t\tGeneral\n"
+                 u"\\hno\tno\tGeneral\t\\h\t\tGeneral\t\\h\t\tGeneral\n"},
+         }) {
         CExcelLink link;
         link.m_signOption = test.option;
         EXPECT_EQ(signedText(link), test.text) << "option " << test.option;
+    }
+}
+
+// The form signed before, built by one call, is that text to the character: cells framed by TAB and LF,
+// their own TABs, CRs and LFs dropped, booleans as -1 and 0, neither formats nor hidden rows.
+TEST_F(ExcelLinkTest, TheEarlierFormIsTheTextSignedBefore) {
+    runWorkbook("cell\tA1\ts:ab\n"
+                "cell\tB1\ts:c\n"
+                "cell\tA2\tn:3\t=1+2\nformat\tA2\t0.00\n"
+                "cell\tB2\ts:line\\none\\ttab\\rend\n"
+                "cell\tA3\tb:1\nhidden\trow\t3\n");
+    struct Case {
+        WORD option;
+        const char16_t* text;
+    };
+    for (const Case& test : {Case{kSignCellValue, u"ab\tc\n3\tlineonetabend\n-1\t\n"},
+                             Case{kSignCellFormula, u"ab\tc\n=1+2\tlineonetabend\nTRUE\t\n"},
+                             Case{kSignCellValue | kSignCellFormula,
+                                  u"ab\tab\tc\tc\n3\t=1+2\tlineonetabend\tlineonetabend\n-1\tTRUE\t\t\n"}}) {
+        CExcelLink link;
+        link.m_signOption = test.option;
+        std::u16string text;
+        int inkmarks = -1, all = -1;
+        BOOL complete = FALSE;
+        EXPECT_TRUE(link.BuildSignedText(text, inkmarks, all, complete, CellTextForm::kEarlier));
+        EXPECT_EQ(text, test.text) << "option " << test.option;
     }
 }
 
@@ -61,7 +100,8 @@ TEST_F(ExcelLinkTest, CellsAreFramedByRowAndColumnAndSignedByOption) {
 // process or of another.
 TEST_F(ExcelLinkTest, CellsOfAnyScriptAreSignedAsTheyAre) {
     const std::string workbook = std::string(WORKBOOKS_DIR) + "/scripts.txt";
-    const std::u16string expected = u"Платить Ивану\t支付给张三\nΕλλάδα 😀\t\n";
+    const std::u16string expected =
+        u"Платить Ивану\tGeneral\t支付给张三\tGeneral\nΕλλάδα 😀\tGeneral\t\tGeneral\n";
     {
         std::ifstream in(workbook, std::ios::binary);
         runWorkbook({std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()});
@@ -97,7 +137,7 @@ TEST_F(ExcelLinkTest, StoredRangeIsDescribedAfterItsCellsAndEmptySheetIsItsFirst
     ASSERT_TRUE(range);
     EXPECT_EQ(link.SetCells(range.get()), 1);
     EXPECT_EQ(link.m_rangeMode, TRUE);
-    EXPECT_EQ(signedText(link), u"7\n From cell : C,5 To cell : C,5");
+    EXPECT_EQ(signedText(link), u"7\tGeneral\n From cell : C,5 To cell : C,5");
 
     ComPtr<IDispatch> wide = ComPtr<IDispatch>::attach(link.GetRangeForCells(3, 2, 10, 4));
     ASSERT_EQ(link.SetCells(wide.get()), 1);
@@ -108,7 +148,7 @@ TEST_F(ExcelLinkTest, StoredRangeIsDescribedAfterItsCellsAndEmptySheetIsItsFirst
     RevokeActiveObject(std::exchange(cookie_, 0), nullptr);
     runWorkbook("");
     CExcelLink fresh;
-    EXPECT_EQ(signedText(fresh), u"\n"); // the used range of an empty sheet is A1
+    EXPECT_EQ(signedText(fresh), u"\tGeneral\n"); // the used range of an empty sheet is A1
 }
 
 TEST_F(ExcelLinkTest, InkmarkObjectsAreCountedAmongTheSheetsObjects) {
@@ -163,7 +203,7 @@ TEST_F(ExcelLinkTest, SpreadsheetOfAnotherProcessIsReadTheSameWay) {
     int inkmarks = -1, all = -1;
     BOOL complete = FALSE;
     EXPECT_EQ(link.BuildSignedText(text, inkmarks, all, complete), TRUE);
-    EXPECT_EQ(text, u"7\n From cell : C,5 To cell : C,5");
+    EXPECT_EQ(text, u"7\tGeneral\n From cell : C,5 To cell : C,5");
     EXPECT_EQ(inkmarks, 2);
     EXPECT_EQ(all, 3);
 

@@ -10,6 +10,8 @@
 #include "corvane/com/remote.h"
 #include "corvane/com/runtime.h"
 #include "corvane/com/storage.h"
+#include "corvane/engine/messages.h"
+#include "corvane/engine/string_ids.h"
 #include "corvane/testing/earlier_inkmark.h"
 #include "corvane/testing/piped_child.h"
 #include "corvane/testing/running_items.h"
@@ -237,7 +239,7 @@ TEST_F(CrossProcessPeersTest, TheFirstObjectFindsNoPeerAndTheSecondListsTheFirst
     EXPECT_EQ(a("names Book Sheet1"), "ok");
     const std::string idA = a.ids().at(0);
     EXPECT_EQ(a.ids(), std::vector<std::string>{idA});
-    EXPECT_EQ(a("refresh"), "refresh 1 complete 1 ids " + idA);
+    EXPECT_EQ(a("refresh"), "refresh 1 complete 1 listed 1 ids " + idA);
     EXPECT_EQ(a("check 0"), "check 1 previous 1");
 
     HostedObject b;
@@ -272,14 +274,14 @@ TEST_F(CrossProcessPeersTest, SigningTheSecondNeedsTheFirstSignedAndVerifyingItN
     a("names Book Sheet1");
     b("names Book Sheet1");
     const std::string both = " ids " + a.ids().at(0) + " " + b.ids().at(1);
-    EXPECT_EQ(b("refresh"), "refresh 1 complete 0" + both) << "the first is not signed yet";
+    EXPECT_EQ(b("refresh"), "refresh 1 complete 0 listed 1" + both) << "the first is not signed yet";
     a("signed");
-    EXPECT_EQ(b("refresh"), "refresh 1 complete 1" + both);
+    EXPECT_EQ(b("refresh"), "refresh 1 complete 1 listed 1" + both);
 
     b("signed");
     a("close");
     EXPECT_EQ(b("check 1"), "check 0 previous 0") << "the first is gone";
-    EXPECT_EQ(b("refresh"), "refresh 1 complete 1 ids " + b.ids().back())
+    EXPECT_EQ(b("refresh"), "refresh 1 complete 1 listed 1 ids " + b.ids().back())
         << "a gone object leaves the list of an object not yet signed";
 }
 
@@ -313,8 +315,8 @@ TEST_F(CrossProcessPeersTest, AStoppedEarlierObjectIsNeitherWaitedForNorCalledDe
 
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(b("check 1"), "check 0 previous 1") << "not vouched for, yet not deleted";
-    EXPECT_TRUE(b("refresh").starts_with("refresh 0 complete 0"))
-        << "a scan that skipped a peer vouches for nothing";
+    EXPECT_EQ(b("refresh"), "refresh 1 complete 1 listed 0 ids " + b.ids().back())
+        << "a scan that skipped a peer goes on, and says its list may be short";
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
 
     ASSERT_EQ(::kill(a.pid(), SIGCONT), 0);
@@ -331,7 +333,7 @@ TEST_F(CrossProcessPeersTest, AnIdentifierOfFewerThanEightDigitsIsInvisibleToSca
     EXPECT_EQ(corvane::testing::runningItemNames(), std::vector<std::string>{item("Sheet1", 0xABCDEF0)});
     b("names Book Sheet1");
     EXPECT_EQ(b.ids().size(), 1u);
-    EXPECT_EQ(b("refresh"), "refresh 1 complete 1 ids " + b.ids().back());
+    EXPECT_EQ(b("refresh"), "refresh 1 complete 1 listed 1 ids " + b.ids().back());
 }
 
 // ---- signing and verifying across processes ----------------------------------------------------------
@@ -415,9 +417,10 @@ TEST_F(CrossProcessSigningTest, VerifyingTheSecondHasTheFirstVerifyItsInkmarkOve
     EXPECT_EQ(a("shown"), "shown [sound verify]") << "without asking its user anything";
 }
 
-// The first signing of the second object when the first is not signed yet, no longer runs, or is signed.
+// The first signing of the second object when the first is not signed yet, no longer runs, runs in a
+// process that stopped answering, or is signed.
 TEST_F(CrossProcessSigningTest, SigningTheSecondDependsOnWhatTheFirstIsWhenItSigns) {
-    enum class First { Unsigned, Gone, Signed };
+    enum class First { Unsigned, Gone, Stopped, Signed };
     struct Case {
         const char* name;
         First first;
@@ -429,6 +432,9 @@ TEST_F(CrossProcessSigningTest, SigningTheSecondDependsOnWhatTheFirstIsWhenItSig
         {"first not signed", First::Unsigned, "Cannot sign document.", nullptr, FALSE},
         // A refresh lists only running objects: the list is shorter than the sheet's count of inkmarks.
         {"first gone", First::Gone, nullptr, "have 1 valid inkmarks.\n Presently, only 0 inkmarks", FALSE},
+        // Its object is not listed, nor taken for gone: the second registers, and the user decides.
+        {"first stopped", First::Stopped, nullptr, "have 1 valid inkmarks.\n Presently, only 0 inkmarks",
+         FALSE},
         {"first signed", First::Signed, nullptr, nullptr, TRUE},
     };
     for (const Case& c : cases) {
@@ -436,8 +442,11 @@ TEST_F(CrossProcessSigningTest, SigningTheSecondDependsOnWhatTheFirstIsWhenItSig
         (*a)("names Book Sheet1");
         if (c.first == First::Signed)
             (*a)("signed");
+        if (c.first == First::Stopped)
+            ASSERT_EQ(::kill(a->pid(), SIGSTOP), 0);
         CVexelSrvDoc& b = newDocument();
         EXPECT_EQ(b.OnHostNamesChanged(u"Book", u"Sheet1", b.GetControllingUnknown()), S_OK);
+        EXPECT_TRUE(b.GetHolder().HasObjectIDs()) << c.name << ": registered";
         if (c.first == First::Gone)
             a.reset();
 
@@ -461,6 +470,8 @@ TEST_F(CrossProcessSigningTest, SigningTheSecondDependsOnWhatTheFirstIsWhenItSig
                   c.result ? CSignature::kStateVerified : CSignature::kStateUnsigned)
             << c.name;
         b.RevokeItemMoniker();
+        if (c.first == First::Stopped)
+            ::kill(a->pid(), SIGCONT);
     }
 }
 
@@ -496,7 +507,9 @@ TEST_F(CrossProcessSigningTest, TheSecondsListOfEarlierObjectsIsSignedWithTheWor
         holder.RemoveAllObjectIDs();
         for (const DWORD id : c.list)
             holder.AddObjectID(id);
-        corvane::testing::ScriptedRunner runner; // an invalid text is no error: nothing is shown
+        corvane::testing::ScriptedRunner runner;
+        if (c.state == CSignature::kStateInvalid)
+            runner.ExpectMessageBox(corvane::testing::kNotVerifiedChanged);
         EXPECT_EQ(holder.VerifyDocument(nullptr, TRUE, FALSE), c.state == CSignature::kStateVerified)
             << c.name;
         EXPECT_TRUE(runner.Done()) << c.name;

@@ -4,6 +4,7 @@
 // timer has the document's views updated.
 #include "corvane/com/runtime.h"
 #include "corvane/testing/golden_image.h"
+#include "corvane/testing/pixel_count.h"
 #include "corvane/ui/dc.h"
 #include "corvane/ui/doc_template.h"
 #include "font_fixtures.h"
@@ -19,14 +20,7 @@
 namespace {
 
 using corvane::ComPtr;
-
-int countColour(const QImage& image, QRgb colour) {
-    int count = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            count += image.pixel(x, y) == colour;
-    return count;
-}
+using corvane::testing::CountColour;
 
 // A view that counts the document's updates.
 class CountingView : public CVexelSrvView {
@@ -111,7 +105,7 @@ TEST_F(ServerDrawingTest, TheStateTextHasNormalWeight) {
         CDC dc(&image);
         painter.SetStateText("INVALID", FALSE, FALSE, FALSE);
         painter.DrawStateText(&dc, CRect(0, 0, 200, 100), document_->GetHolder().m_inkmark, FALSE);
-        return countColour(image, qRgb(255, 0, 0));
+        return CountColour(image, qRgb(255, 0, 0));
     };
     CVexelSignPainter bold;
     const int normal = paint(document_->GetHolder().Painter());
@@ -142,14 +136,14 @@ TEST_F(ServerDrawingTest, AForcedTextsTickUpdatesTheViews) {
     View().updates = 0;
     painter.SetStateText("VALID", TRUE, TRUE, TRUE);
     EXPECT_EQ(View().updates, 1) << "the new text updates the views at once";
-    EXPECT_GT(countColour(PaintView(200, 100), qRgb(0, 102, 0)), 50);
+    EXPECT_GT(CountColour(PaintView(200, 100), qRgb(0, 102, 0)), 50);
     CCallbackTimerWnd& timer = painter.TimerWindow();
     EXPECT_EQ(timer.GetTimerId(), CCallbackTimerWnd::kTimerId);
     EXPECT_EQ(timer.GetElapse(), 2000u);
     timer.SendMessage(WM_TIMER, CCallbackTimerWnd::kTimerId);
     EXPECT_EQ(View().updates, 2);
     EXPECT_EQ(timer.GetTimerId(), 0u);
-    EXPECT_EQ(countColour(PaintView(200, 100), qRgb(0, 102, 0)), 0) << "a verified text goes";
+    EXPECT_EQ(CountColour(PaintView(200, 100), qRgb(0, 102, 0)), 0) << "a verified text goes";
 }
 
 } // namespace

@@ -3,18 +3,25 @@
 // last inkmark file a macro asked for, and the property sheet over the stored range.
 #include "corvane/base/registry.h"
 #include "corvane/com/object.h"
+#include "corvane/engine/messages.h"
+#include "corvane/engine/object_states.h"
 #include "corvane/engine/settings.h"
+#include "corvane/engine/string_ids.h"
 #include "corvane/engine_ui/definitions.h"
 #include "corvane/engine_ui/verify_password_dlg.h"
 #include "corvane/mfc/mem_file.h"
 #include "corvane/testing/earlier_inkmark.h"
+#include "corvane/testing/pixel_count.h"
+#include "corvane/ui/dc.h"
 #include "item_monikers.h"
+#include "list_bound_text.h"
 #include "macro_settings.h"
 #include "message_box_dlg.h"
 #include "signature.h"
 #include "signing_sheet.h"
 #include "vexel_srv_doc.h"
 
+#include <QImage>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
@@ -22,7 +29,10 @@
 namespace {
 
 using corvane::ComPtr;
+using corvane::testing::CountColour;
 using corvane::testing::EarlierInkmark;
+using corvane::testing::kNotVerifiedChanged;
+using corvane::testing::kSignedInEarlierForm;
 using corvane::testing::RegisterEarlierInkmark;
 using corvane::testing::RevokeEarlierInkmark;
 using corvane::testing::ScriptedDialog;
@@ -96,7 +106,7 @@ TEST_F(SignatureFlowTest, VerifyingASignedSheet) {
          FALSE,
          kNone,
          "0",
-         {},
+         {kNotVerifiedChanged},
          kBad,
          FALSE,
          {"invalid"},
@@ -108,15 +118,25 @@ TEST_F(SignatureFlowTest, VerifyingASignedSheet) {
          FALSE,
          kValid,
          "0",
-         {},
+         {kNotVerifiedChanged},
          kBad,
          FALSE,
          {"invalid"},
          {kVerifyDoc},
          kWithoutEarlier},
         {"verify only", kSheet, FALSE, TRUE, kNone, "0", {}, kInItself, FALSE, {"verify"}, {}},
-        {"changed cell", kChanged, TRUE, FALSE, kNone, "0", {}, kBad, FALSE, {"invalid"}, {}},
-        {"cell moved", kMoved, TRUE, FALSE, kNone, "0", {}, kBad, FALSE, {"invalid"}, {}},
+        {"changed cell",
+         kChanged,
+         TRUE,
+         FALSE,
+         kNone,
+         "0",
+         {kNotVerifiedChanged},
+         kBad,
+         FALSE,
+         {"invalid"},
+         {}},
+        {"cell moved", kMoved, TRUE, FALSE, kNone, "0", {kNotVerifiedChanged}, kBad, FALSE, {"invalid"}, {}},
         {"no active sheet", kNoActiveSheet, TRUE, FALSE, kNone, "0", {kNoSheet}, kNothing, FALSE, {}, {}},
         {"earlier gone", kSheet, TRUE, FALSE, kGone, "0", {kPreviousMissing}, kBad, FALSE, {}, {}},
         {"earlier verifies", kSheet, TRUE, FALSE, kValid, "0", {}, kGood, TRUE, {"verify"}, {kVerifyDoc}},
@@ -171,28 +191,118 @@ TEST_F(SignatureFlowTest, VerifyingASignedSheet) {
     }
 }
 
-// Cells of any script are signed as the sheet holds them: a name changed in Cyrillic or Chinese reads
-// invalid, and the sheet as signed still verifies.
-TEST_F(SignatureFlowTest, ACellChangedInAnyScriptReadsInvalid) {
-    const std::pair<const char*, const char*> sheets[] = {
-        {"cell\tA1\ts:Платить Ивану\ncell\tB1\tn:7\n", "cell\tA1\ts:Платить Петру\ncell\tB1\tn:7\n"},
-        {"cell\tA1\ts:支付给张三\n", "cell\tA1\ts:支付给李四\n"},
+// What a reader of the sheet sees is signed: a cell's name changed in Cyrillic or Chinese, a line break, CR
+// or TAB moved inside a cell or across its edge, TRUE turned into -1, a number format that shows another
+// amount, a row or column hidden or shown after the signing each read invalid; the sheet as signed still
+// verifies.
+TEST_F(SignatureFlowTest, ASheetChangedAsAReaderSeesItReadsInvalid) {
+    const std::string threeRows = "cell\tA1\ts:I do\ncell\tA2\ts:not\ncell\tA3\ts:agree\n";
+    const std::string threeColumns = "cell\tA1\ts:I do\ncell\tB1\ts:not\ncell\tC1\ts:agree\n";
+    const std::string payBob = "cell\tA1\ts:Pay Bob\ncell\tB1\tn:100\n";
+    const struct {
+        const char* name;
+        std::string signedSheet, changedSheet;
+    } cases[] = {
+        {"Cyrillic", "cell\tA1\ts:Платить Ивану\ncell\tB1\tn:7\n",
+         "cell\tA1\ts:Платить Петру\ncell\tB1\tn:7\n"},
+        {"Chinese", "cell\tA1\ts:支付给张三\n", "cell\tA1\ts:支付给李四\n"},
+        {"a line break moved", "cell\tA1\ts:Alice1\\n000\n", "cell\tA1\ts:Alice\\n1000\n"},
+        {"a CR moved", "cell\tA1\ts:Bob\\r100\n", "cell\tA1\ts:Bob1\\r00\n"},
+        {"a TAB moved across the cell's edge", "cell\tA1\ts:Alice\\t\ncell\tB1\ts:1000\n",
+         "cell\tA1\ts:Alice\ncell\tB1\ts:\\t1000\n"},
+        {"TRUE turned into -1", "cell\tA1\ts:Approved\ncell\tB1\tb:1\n",
+         "cell\tA1\ts:Approved\ncell\tB1\tn:-1\n"},
+        {"a format that shows 100 as 100000", payBob + "format\tB1\t0\n", payBob + "format\tB1\t0\"000\"\n"},
+        {"a hidden row shown", threeRows + "hidden\trow\t2\n", threeRows},
+        {"a row hidden", threeRows, threeRows + "hidden\trow\t2\n"},
+        {"a hidden column shown", threeColumns + "hidden\tcolumn\tB\n", threeColumns},
     };
-    for (const auto& [signedSheet, changedSheet] : sheets) {
-        ShowWorkbook(signedSheet);
+    for (const auto& c : cases) {
+        ShowWorkbook(c.signedSheet);
         CSignature holder;
         Sign(holder);
-        for (const auto& [sheet, state] : {std::pair{changedSheet, CSignature::kStateInvalid},
-                                           std::pair{signedSheet, CSignature::kStateVerified}}) {
+        for (const auto& [sheet, state] : {std::pair{c.changedSheet, CSignature::kStateInvalid},
+                                           std::pair{c.signedSheet, CSignature::kStateVerified}}) {
             ShowWorkbook(sheet);
-            ScriptedRunner runner; // an invalid text is no error: nothing is shown
+            ScriptedRunner runner; // an invalid text is refused saying why
+
+            if (state == CSignature::kStateInvalid)
+                runner.ExpectMessageBox(kNotVerifiedChanged);
             EXPECT_EQ(holder.VerifyDocument(nullptr, TRUE, FALSE), state == CSignature::kStateVerified)
-                << sheet;
-            EXPECT_TRUE(runner.Done()) << sheet;
-            EXPECT_EQ(holder.GetState(), state) << sheet;
+                << c.name << ": " << sheet;
+            EXPECT_TRUE(runner.Done()) << c.name;
+            EXPECT_EQ(holder.GetState(), state) << c.name << ": " << sheet;
         }
         TakeSounds();
     }
+}
+
+// A sheet signed in the earlier form of the cell text: the text built now does not verify it, the earlier
+// form, built by one call, does; so it can be told apart from a changed sheet and signed again.
+TEST_F(SignatureFlowTest, ASheetSignedInTheEarlierFormVerifiesInThatFormOnly) {
+    ShowWorkbook(kSheet);
+    CSignature holder;
+    Load(holder);
+    const auto boundText = [&](CellTextForm form) {
+        std::u16string text;
+        int inkmarkObjects = 0, allObjects = 0;
+        BOOL countComplete = FALSE;
+        EXPECT_TRUE(holder.BuildSignedText(text, inkmarkObjects, allObjects, countComplete, form));
+        return ListBoundText(holder.m_inkmark, text).value();
+    };
+    ScriptedRunner runner;
+    ExpectLogIn(runner);
+    ASSERT_TRUE(holder.m_inkmark.SignWithLoginDialog(boundText(CellTextForm::kEarlier), nullptr));
+    EXPECT_TRUE(holder.m_inkmark.VerifyInkmark(boundText(CellTextForm::kEarlier), TRUE, nullptr));
+    EXPECT_FALSE(holder.m_inkmark.VerifyInkmark(boundText(CellTextForm::kShown), TRUE, nullptr));
+    EXPECT_TRUE(runner.Done());
+
+    // Verified as a document, such a sheet is told to be signed again; the same sheet changed, as changed.
+    holder.m_pendingSign = FALSE;
+    holder.SetState(CSignature::kStateVerified, TRUE);
+    for (const auto& [sheet, reason] : {std::pair{kSheet, kSignedInEarlierForm},
+                                        std::pair{"cell\tA1\ts:Pay 900 to Dana\n", kNotVerifiedChanged}}) {
+        ShowWorkbook(sheet);
+        ScriptedRunner reader;
+        reader.ExpectMessageBox(reason);
+        EXPECT_FALSE(holder.VerifyDocument(nullptr, TRUE, FALSE));
+        EXPECT_TRUE(reader.Done()) << sheet;
+        EXPECT_EQ(holder.GetState(), CSignature::kStateInvalid);
+    }
+}
+
+// The holder drawn as the view draws it: shape, glyph and captions, and no state text once a verified one
+// has had its two seconds.
+QImage Drawn(CSignature& holder) {
+    QImage image(200, 100, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    CDC dc(&image);
+    holder.Draw(&dc, CRect(0, 0, 200, 100));
+    return image;
+}
+
+// A changed sheet whose object's own "invalid" text is emptied: verifying tells the user why it failed, and
+// the refused object is drawn with the painter's own mark, never pixel for pixel as the verified one.
+TEST_F(SignatureFlowTest, ARefusedSheetIsToldAndNeverDrawnAsTheVerifiedOne) {
+    constexpr QRgb kMarkRed = qRgb(192, 0, 0);
+    ShowWorkbook(kSheet);
+    CSignature holder;
+    Sign(holder);
+    const QImage verified = Drawn(holder);
+    EXPECT_EQ(CountColour(verified, kMarkRed), 0);
+
+    holder.m_inkmark.GetObjectState()->SetStateText(CObjectState::kInvalid, "");
+    ShowWorkbook("cell\tA1\ts:Pay 900 to Dana\ncell\tB1\tn:7\n");
+    ScriptedRunner runner;
+    runner.ExpectMessageBox(kNotVerifiedChanged);
+    EXPECT_FALSE(holder.VerifyDocument(nullptr, TRUE, FALSE));
+    EXPECT_TRUE(runner.Done());
+    EXPECT_EQ(holder.GetState(), CSignature::kStateInvalid);
+    EXPECT_EQ(TakeSounds(), std::vector<std::string>{"invalid"});
+
+    const QImage refused = Drawn(holder);
+    EXPECT_NE(refused, verified);
+    EXPECT_GT(CountColour(refused, kMarkRed), 600);
 }
 
 // A sign option that is none of 1-3, from the product setting, a macro or the stored record, signs the cells'
@@ -233,6 +343,8 @@ TEST_F(SignatureFlowTest, AnOptionOutsideOneToThreeSignsTheCellsValues) {
                                            std::pair{kSheet, CSignature::kStateVerified}}) {
             ShowWorkbook(sheet);
             ScriptedRunner runner;
+            if (state == CSignature::kStateInvalid)
+                runner.ExpectMessageBox(kNotVerifiedChanged);
             holder.VerifyDocument(nullptr, TRUE, FALSE);
             EXPECT_TRUE(runner.Done()) << c.name;
             EXPECT_EQ(holder.GetState(), state) << c.name << ": " << sheet;

@@ -6,6 +6,7 @@
 #include "corvane/testing/event_sounds.h"
 #include "corvane/testing/login_script.h"
 #include "corvane/testing/signing_world.h"
+#include "corvane/testing/test_fonts.h"
 #include "registration.h"
 #include "server_resources.h"
 
@@ -17,6 +18,7 @@ namespace corvane::testing {
 namespace {
 
 constexpr const char* kPassword = "Secret 1";
+constexpr const char* kFaceName = "Inkmark Dana";
 
 } // namespace
 
@@ -31,7 +33,11 @@ void SigningSheetTest::SetUp() {
     InstallEngineUiDialogs();
     world_ = std::make_unique<SigningWorld>();
     inkmarkPath_ = (std::filesystem::path(std::getenv("TMPDIR")) / "signer.dmk").string();
-    world_->MakeInkmark({}, inkmarkPath_);
+    SignerSpec spec;
+    const std::vector<uint8_t> font = MakeBlankGlyphFont(kFaceName);
+    spec.font.assign(font.begin(), font.end());
+    spec.faceName = kFaceName;
+    world_->MakeInkmark(spec, inkmarkPath_);
     for (const auto& [event, value] :
          {std::pair{"AmbrelOnSign", "sign"}, std::pair{"AmbrelOnVerify", "verify"},
           std::pair{"AmbrelOnInvalid", "invalid"}})

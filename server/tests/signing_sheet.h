@@ -1,5 +1,6 @@
 // Tests that sign and verify a workbook run as this process's active spreadsheet, with a signer's inkmark
-// made for the test, its log-in typed by the test and the sounds each outcome plays recorded.
+// made for the test (its font a square on the blank), its log-in typed by the test and the sounds each
+// outcome plays recorded.
 #pragma once
 
 #include "active_sheet.h"
@@ -13,6 +14,15 @@
 namespace corvane::testing {
 
 class SigningWorld;
+
+// What the holder tells the user when a sheet's cells are not the ones its inkmark signed.
+inline constexpr const char* kNotVerifiedChanged =
+    "Verification failed: this inkmark is not verified.\n\nThe document, or what its inkmark shows, was "
+    "changed after it was signed, or its signatures are not this signer's.";
+// What the holder tells the user when the sheet was signed while cells were read another way.
+inline constexpr const char* kSignedInEarlierForm =
+    "Verification failed: this inkmark is not verified.\n\nThe document was signed in an earlier form: sign "
+    "again.";
 
 class SigningSheetTest : public ActiveSheetTest, private corvane::devices::SoundSink {
 protected:

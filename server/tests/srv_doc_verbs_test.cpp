@@ -1,6 +1,8 @@
 // The object's verbs and the automation members that verify, as a workbook's menu and macros use them: the
 // flow each runs, the dialogs they open and what they keep.
+#include "corvane/engine/messages.h"
 #include "corvane/engine/settings.h"
+#include "corvane/engine/string_ids.h"
 #include "corvane/engine_ui/verify_password_dlg.h"
 #include "display_options_dlg.h"
 #include "macro_settings.h"
@@ -188,6 +190,7 @@ TEST_F(SrvDocVerbsTest, SigningModeOptionsKeepTheChosenOption) {
         dialog.Click(CSignModeDlg::IDC_CELL_BOTH);
         dialog.Click(IDOK);
     });
+    runner_.ExpectMessageBox(corvane::testing::kNotVerifiedChanged);
     EXPECT_TRUE(document_->OnSigningModeOptions(nullptr, nullptr, nullptr));
     EXPECT_TRUE(runner_.Done());
     EXPECT_EQ(Holder().GetSignOption(), 3);

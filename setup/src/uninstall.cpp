@@ -21,15 +21,19 @@ std::optional<std::string> RecordedProgramFolder() {
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_CURRENT_USER, kProgramFolderKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
         return std::nullopt;
-    char buffer[MAX_PATH];
+    // As long as the folder's name is: the value is asked for its size first.
     DWORD type = REG_NONE;
-    DWORD size = sizeof buffer;
-    const LONG read =
-        RegQueryValueExA(key, kProgramFolderValue, nullptr, &type, reinterpret_cast<BYTE*>(buffer), &size);
+    DWORD size = 0;
+    LONG read = RegQueryValueExA(key, kProgramFolderValue, nullptr, &type, nullptr, &size);
+    std::string buffer(size, '\0');
+    if (read == ERROR_SUCCESS)
+        read = RegQueryValueExA(key, kProgramFolderValue, nullptr, &type,
+                                reinterpret_cast<BYTE*>(buffer.data()), &size);
     RegCloseKey(key);
-    if (read != ERROR_SUCCESS || type != REG_SZ || size == 0 || buffer[size - 1] != '\0')
+    if (read != ERROR_SUCCESS || type != REG_SZ || size == 0 || size > buffer.size() ||
+        buffer[size - 1] != '\0')
         return std::nullopt;
-    return corvane::fileSystemPath(std::string_view(buffer, size - 1));
+    return corvane::fileSystemPath(std::string_view(buffer.data(), size - 1));
 }
 
 bool SameFolder(const std::string& a, const std::string& b) {

@@ -13,7 +13,10 @@ const char* const kModules[] = {"AmbrCertificates.dll", "AmbrFields.dll",    "Am
 
 class RegistrationProgram : public ::testing::Test {
 protected:
-    void SetUp() override { Make("program"); }
+    void SetUp() override {
+        Make("program");
+        SetMailClient(true);
+    }
     void TearDown() override {
         unsetenv("CORVANE_SYSTEM_DIR");
         unsetenv("CORVANE_FAIL_ON");
@@ -27,12 +30,25 @@ protected:
         WriteStandIn(program_ / "regsvr32", "regsvr32", log_);
         WriteStandIn(program_ / "CorvaSRV.exe", "CorvaSRV.exe", log_);
     }
-    // The log lines a whole run writes, registering or unregistering.
-    std::vector<std::string> Expected(bool unregister) const {
+    // Whether the mail client's extensions key, which the mail extension joins, is there.
+    static void SetMailClient(bool installed) {
+        if (!installed) {
+            RegDeleteTreeA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Exchange");
+            return;
+        }
+        HKEY key = nullptr;
+        ASSERT_EQ(
+            RegCreateKeyA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Exchange\\Client\\Extensions", &key),
+            ERROR_SUCCESS);
+        RegCloseKey(key);
+    }
+    // The log lines a whole run writes, registering or unregistering, with the mail extension or without.
+    std::vector<std::string> Expected(bool unregister, bool mailExtension = true) const {
         std::vector<std::string> lines;
         for (const char* module : kModules)
-            lines.push_back(std::string("regsvr32|") + (unregister ? "/u/s" : "/s") + "|" +
-                            (program_ / module).string() + "|");
+            if (mailExtension || std::string(module) != "VexelExchCorva.dll")
+                lines.push_back(std::string("regsvr32|") + (unregister ? "/u/s" : "/s") + "|" +
+                                (program_ / module).string() + "|");
         lines.push_back(std::string("CorvaSRV.exe|") + (unregister ? "/Unregister|" : ""));
         return lines;
     }
@@ -73,8 +89,11 @@ TEST_F(RegistrationProgram, AFailedRegistrationIsNamedAndTheChainGoesOn) {
     const Outcome outcome = Register();
     EXPECT_EQ(outcome.exitCode, 1);
     EXPECT_EQ(ReadLines(log_), Expected(false));
-    EXPECT_NE(outcome.errors.find((program_ / "AmbrIS.dll").string() + " failed with exit code 3"),
-              std::string::npos)
+    EXPECT_NE(
+        outcome.errors.find((program_ / "AmbrIS.dll").string() +
+                            " failed: the module does not load (a file or a library it needs is missing or "
+                            "unreadable) (exit code 3)"),
+        std::string::npos)
         << outcome.errors;
     EXPECT_EQ(outcome.errors.find("AmbrFields.dll"), std::string::npos);
 
@@ -97,10 +116,32 @@ TEST_F(RegistrationProgram, AProgramThatCannotStartEndsTheChain) {
     EXPECT_EQ(ReadLines(log_).size(), 6u);
 }
 
-TEST_F(RegistrationProgram, NoSystemFolderRunsNothing) {
-    Make(fs::path(std::string(200, 'x')) / std::string(100, 'y')); // longer than a path may be
-    EXPECT_EQ(Register().exitCode, 255);
-    EXPECT_TRUE(ReadLines(log_).empty());
+// A program folder deeper than Windows' 260 bytes registers all the same, and is recorded whole.
+TEST_F(RegistrationProgram, AFolderOfAnyLengthRegisters) {
+    Make(fs::path(std::string(200, 'x')) / std::string(100, 'y'));
+    const Outcome outcome = Register();
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.errors;
+    EXPECT_EQ(ReadLines(log_), Expected(false));
+    EXPECT_EQ(RecordedFolder(), corvane::ansiPath(program_.string()));
+}
+
+// A module whose host program is not installed is left out with one line, registering and unregistering; it
+// is no failure.
+TEST_F(RegistrationProgram, AModuleWhoseHostIsMissingIsLeftOutWithOneLine) {
+    SetMailClient(false);
+    for (const bool unregister : {false, true}) {
+        SCOPED_TRACE(unregister ? "unregistering" : "registering");
+        fs::remove(log_);
+        const Outcome outcome =
+            Register(unregister ? std::vector<std::string>{"/u"} : std::vector<std::string>{});
+        EXPECT_EQ(outcome.exitCode, 0);
+        EXPECT_EQ(ReadLines(log_), Expected(unregister, false));
+        EXPECT_EQ(outcome.output,
+                  "RegisterCorvaDLL: VexelExchCorva.dll left out: no mail client is installed "
+                  "(HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Exchange\\Client\\Extensions does not "
+                  "exist)\n");
+        EXPECT_EQ(outcome.errors, "");
+    }
 }
 
 // The environment cannot point the program at another regsvr32.

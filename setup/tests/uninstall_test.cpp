@@ -47,7 +47,12 @@ TEST_F(Uninstall, RunsOnlyThisInstallationsRegistrationProgram) {
         {"with a trailing separator", REG_SZ, installed_.string() + "/", {"installed|/u|"}},
         {"another folder holding the program", REG_SZ, other_.string(), {}},
         {"a relative path", REG_SZ, "installed", {}},
-        {"a path longer than a path may be", REG_SZ, installed_.string() + std::string(300, '/'), {}},
+        // The registry's value is as long as its folder's name: there is no 260-byte limit to cut it.
+        {"a path longer than 260 bytes",
+         REG_SZ,
+         installed_.string() + std::string(300, '/'),
+         {"installed|/u|"}},
+        {"a path longer than Linux allows", REG_SZ, installed_.string() + std::string(5000, '/'), {}},
         {"not text", REG_BINARY, installed_.string(), {}},
     };
     for (const auto& c : cases) {

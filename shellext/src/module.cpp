@@ -1,4 +1,5 @@
 // VexelShellCorva.dll as a module: its one class, the class's registration, and the four entry points.
+#include "corvane/base/files.h"
 #include "corvane/base/registry.h"
 #include "corvane/control/vexel_ids.h"
 #include "corvane/engine_ui/engine_ui_dialogs.h"
@@ -6,6 +7,7 @@
 #include "corvane/shellext/preview_ids.h"
 #include "preview_page.h"
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -23,10 +25,11 @@ BOOL RegisterShellExtension(BOOL bRegister) {
         const LONG removed = RegDeleteTreeA(HKEY_CLASSES_ROOT, kClassKey.c_str());
         return removed == ERROR_SUCCESS || removed == ERROR_FILE_NOT_FOUND;
     }
-    char path[MAX_PATH];
-    const DWORD length = GetModuleFileNameA(AfxGetInstanceHandle(), path, MAX_PATH);
-    if (length == 0 || length >= MAX_PATH)
+    // The registry keeps the path as ANSI text, as long as the path is.
+    const std::optional<std::string> module = corvane::modulePath(AfxGetInstanceHandle());
+    if (!module)
         return FALSE;
+    const std::string path = corvane::ansiPath(*module);
     HKEY key = nullptr;
     if (RegCreateKeyExA(HKEY_CLASSES_ROOT, (kClassKey + "\\InprocServer32").c_str(), 0, nullptr,
                         REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)

@@ -16,6 +16,8 @@ namespace {
 constexpr int kSmallestSize = 10;
 constexpr int kLargestSize = 200;
 constexpr int kFirstSize = 100;
+// The preview's text: the inkmark's font maps it, as it maps the blank, to the signature.
+constexpr char kPreviewText[] = "X";
 
 const corvane::ole::DialogResource pageTemplate(DialogTemplate{
     kPageTemplate,
@@ -23,7 +25,7 @@ const corvane::ole::DialogResource pageTemplate(DialogTemplate{
     227,
     215,
     {
-        {kPreview, ControlKind::Static, "X", 7, 7, 213, 150, SS_CENTER},
+        {kPreview, ControlKind::Custom, kPreviewText, 7, 7, 213, 150},
         {kSizeSlider, ControlKind::Slider, "", 7, 163, 213, 15, WS_TABSTOP},
         {kSizeLabel, ControlKind::Static, "", 7, 183, 140, 10},
         {kMore, ControlKind::PushButton, "&More ...", 160, 194, 60, 14, WS_TABSTOP},
@@ -43,7 +45,7 @@ CSliderCtrl* sizeSlider(CWnd& page) {
 void UpdatePreview(CWnd& page, CPreviewPageData& data) {
     const int size = sizeSlider(page)->GetPos();
     data.font.CreateSquareFont(nullptr, size, TRUE);
-    page.GetDlgItem(kPreview)->SetFont(&data.font, TRUE);
+    data.preview.SetPreviewFont(&data.font);
     char label[64];
     std::snprintf(label, sizeof label, "Font size: %d pixels", size);
     page.SetDlgItemText(kSizeLabel, label);
@@ -56,14 +58,13 @@ bool LoadInkmarkFont(CPreviewPageData& data) {
            data.font.LoadFromMemory(font.fontLength, font.fontBytes, font.faceName.str().c_str());
 }
 
-// The inkmark's font made the preview's; when it cannot be had the page stays empty: the template's text is
+// The inkmark's font made the preview's; when it cannot be had the page stays empty: the preview's text is
 // only a stand-in for the signature and is not shown in any other font.
 void FillPage(CWnd& page, CPreviewPageData& data) {
-    if (!LoadInkmarkFont(data)) {
-        page.SetDlgItemText(kPreview, "");
+    data.preview.SubclassDlgItem(kPreview, &page);
+    if (!LoadInkmarkFont(data))
         return;
-    }
-    page.GetDlgItem(kPreview)->SetFont(&data.font, TRUE);
+    data.preview.SetWindowText(kPreviewText);
     CSliderCtrl* slider = sizeSlider(page);
     slider->SetRange(kSmallestSize, kLargestSize, FALSE);
     slider->SetPageSize(4);
@@ -154,11 +155,10 @@ HRESULT CVexelPropertyPage::XShellInit::Initialize(LPCITEMIDLIST, IDataObject* d
         return E_FAIL;
     HRESULT hr = E_FAIL;
     const auto drop = static_cast<HDROP>(medium.hGlobal);
-    // Exactly one file, whose whole name fits: a name cut short could name another file.
-    if (DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0) == 1 &&
-        DragQueryFileA(drop, 0, nullptr, 0) < MAX_PATH) {
-        char name[MAX_PATH];
-        DragQueryFileA(drop, 0, name, MAX_PATH);
+    // Exactly one file, its whole name read, however long: a name cut short could name another file.
+    if (DragQueryFileA(drop, 0xFFFFFFFFu, nullptr, 0) == 1) {
+        std::string name(DragQueryFileA(drop, 0, nullptr, 0) + 1, '\0');
+        name.resize(DragQueryFileA(drop, 0, name.data(), UINT(name.size())));
         page.path = name;
         page.dataObject = data;
         data->AddRef();

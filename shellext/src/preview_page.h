@@ -6,13 +6,14 @@
 #include "corvane/engine/embedded_font.h"
 #include "corvane/ole/object_root.h"
 #include "corvane/ole/shell_extension.h"
+#include "preview_glyph.h"
 
 #include <string>
 
 class CVexelPropertyPage;
 
 // What the page shows and keeps: the file, the data object it came in, the page's reference count, the
-// owning object, the inkmark's font and the inkmark.
+// owning object, the inkmark's font, the inkmark and the preview's window.
 struct CPreviewPageData {
     ~CPreviewPageData();
 
@@ -22,6 +23,7 @@ struct CPreviewPageData {
     CVexelPropertyPage* owner = nullptr;
     CEmbeddedFont font;
     CCryptData inkmark;
+    CPreviewGlyph preview;
 };
 
 class CVexelPropertyPage : public COleObjectRoot {

@@ -14,7 +14,7 @@
 #include "program.h"
 #include "registration.h"
 
-#include <QFont>
+#include <QFontDatabase>
 #include <QImage>
 #include <QWidget>
 #include <dlfcn.h>
@@ -112,12 +112,18 @@ protected:
 
 // The preview draws its "X" as the signature glyph of the inkmark's font (the font maps it so), at seven
 // eighths of the slider's size, as the font file renders it alone; so it does whatever the script of the
-// file's name.
+// file's name, and however long the name (one longer than Windows' 260 bytes too). The glyph comes from the
+// font's own bytes: the font is in no list of the machine's fonts.
 TEST_F(PreviewPage, OneFileGivesOnePageThatPreviewsInTheInkmarksFontAtTheSlidersSize) {
     const QByteArray bytes(reinterpret_cast<const char*>(font.bytes.data()), qsizetype(font.bytes.size()));
+    std::string deep;
+    for (int i = 0; i < 70; ++i)
+        deep += "\u6587";
+    fs::create_directories(folder / deep);
     std::vector<std::string> files{sample};
-    for (const char* name : {"\u041f\u0451\u0442\u0440.dmk", "\u039b\u03ad\u03be\u03b7.dmk",
-                             "\u6587\u6863.dmk", "\U0001F600.dmk"}) {
+    for (const std::string& name :
+         {std::string("\u041f\u0451\u0442\u0440.dmk"), std::string("\u039b\u03ad\u03be\u03b7.dmk"),
+          std::string("\u6587\u6863.dmk"), std::string("\U0001F600.dmk"), deep + "/sig.dmk"}) {
         files.push_back((folder / name).string());
         fs::copy_file(sample, files.back(), fs::copy_options::overwrite_existing);
     }
@@ -135,16 +141,15 @@ TEST_F(PreviewPage, OneFileGivesOnePageThatPreviewsInTheInkmarksFontAtTheSliders
             EXPECT_EQ(sheet.Position(kSizeSlider), 100);
             QWidget* preview = previewOf(sheet);
             ASSERT_NE(preview, nullptr);
-            EXPECT_EQ(preview->font().family().toStdString(), font.family);
-            EXPECT_EQ(preview->font().pixelSize(), 88) << "seven eighths of the size";
+            EXPECT_FALSE(QFontDatabase::families().contains(QString::fromStdString(font.family)));
+            // Seven eighths of the size.
             double overlap = corvane::testing::GlyphOverlap(preview->grab().toImage(), bytes, 88, u'X');
             std::printf("Shell preview against the font file's glyph: IoU %.3f\n", overlap);
             EXPECT_GE(overlap, 0.9);
 
             sheet.SetSlider(kSizeSlider, 200);
             EXPECT_EQ(sheet.Text(kSizeLabel), "Font size: 200 pixels");
-            EXPECT_EQ(preview->font().family().toStdString(), font.family);
-            EXPECT_EQ(preview->font().pixelSize(), 175);
+            EXPECT_GE(corvane::testing::GlyphOverlap(preview->grab().toImage(), bytes, 175, u'X'), 0.9);
             sheet.Click(IDOK);
         });
         EXPECT_EQ(host.ShowSheet("Properties"), IDOK);
@@ -157,15 +162,13 @@ TEST_F(PreviewPage, OneFileGivesOnePageThatPreviewsInTheInkmarksFontAtTheSliders
     }
 }
 
-TEST_F(PreviewPage, NoPageUnlessExactlyOneWholeFileName) {
-    const std::string tooLong = (folder / (std::string(MAX_PATH, 'n') + ".dmk")).string();
+TEST_F(PreviewPage, NoPageUnlessExactlyOneFileName) {
     const struct {
         const char* what;
         std::vector<std::string> files;
     } cases[] = {
         {"two files", {sample, sample}},
         {"no file", {}},
-        {"a name longer than a path may be", {tooLong}},
     };
     for (const auto& c : cases) {
         ShellHost host;

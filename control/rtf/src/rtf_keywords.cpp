@@ -16,8 +16,8 @@ enum Justification { JustifyLeft, JustifyRight, JustifyCentre, JustifyFull };
 constexpr Keyword prop(std::string_view word, Property property, int defaultValue, bool alwaysDefault) {
     return {word, KeywordKind::Property, static_cast<int>(property), defaultValue, alwaysDefault};
 }
-constexpr Keyword character(std::string_view word, char16_t c) {
-    return {word, KeywordKind::Character, static_cast<int>(c)};
+constexpr Keyword character(std::string_view word, char16_t c, bool endsParagraph = false) {
+    return {word, KeywordKind::Character, static_cast<int>(c), 0, false, endsParagraph};
 }
 constexpr Keyword destination(std::string_view word) {
     return {word, KeywordKind::Destination, 0};
@@ -25,14 +25,26 @@ constexpr Keyword destination(std::string_view word) {
 constexpr Keyword special(std::string_view word, SpecialKeyword which) {
     return {word, KeywordKind::Special, static_cast<int>(which)};
 }
+constexpr Keyword format(std::string_view word, FormatWord which, int defaultValue = 0) {
+    return {word, KeywordKind::Format, static_cast<int>(which), defaultValue};
+}
+constexpr Keyword reading(std::string_view word, ReadingGroup group) {
+    return {word, KeywordKind::Reading, static_cast<int>(group)};
+}
+constexpr Keyword computed(std::string_view word) {
+    return {word, KeywordKind::Computed, 0};
+}
 
 using enum Property;
+using enum FormatWord;
+using enum ReadingGroup;
 
-// 32 properties, the characters, 5 specials and 34 destinations. "object" is among the destinations so that
-// embedded objects stay out of the text, like pictures. A character a reader sees is written as itself: the
-// special characters as their UTF-16 values, a table cell's end as a tab and a row's end, a line or a page
-// break as a line feed (so text cannot move between cells or lines unseen). The optional hyphen (\-), which
-// a reader does not see, is not among them.
+// The sample reader's 32 properties, characters, specials and destinations, and the words by which a reader
+// reads what it shows. "object" is among the destinations so that embedded objects stay out of the text,
+// like pictures. A character a reader sees is written as itself: the special characters as their UTF-16
+// values, a table cell's end as a tab and a row's end, a line, page, column or section break as a line feed
+// (so text cannot move between cells or lines unseen). The optional hyphen (\-), which a reader does not
+// see, is not among them.
 constexpr std::array kKeywords{
     prop("b", Bold, 1, false),
     prop("u", Underline, 1, false),
@@ -66,9 +78,9 @@ constexpr std::array kKeywords{
     prop("pgnstart", PageNumberStart, 1, true),
     prop("facingp", FacingPages, 1, true),
     prop("landscape", Landscape, 1, true),
-    character("par", '\n'),
-    character("\n", '\n'),
-    character("\r", '\n'),
+    character("par", '\n', true),
+    character("\n", '\n', true),
+    character("\r", '\n', true),
     character("tab", '\t'),
     character("ldblquote", u'\u201C'),
     character("rdblquote", u'\u201D'),
@@ -79,38 +91,32 @@ constexpr std::array kKeywords{
     character("bullet", u'\u2022'),
     character("~", u'\u00A0'),
     character("_", u'\u2011'),
-    character("cell", '\t'),
-    character("nestcell", '\t'),
-    character("row", '\n'),
-    character("nestrow", '\n'),
+    character("nestcell", '\t', true),
+    character("nestrow", '\n', true),
     character("line", '\n'),
     character("page", '\n'),
+    character("column", '\n'),
+    character("sect", '\n', true),
     special("bin", SpecialKeyword::Binary),
     special("*", SpecialKeyword::SkipUnknownDestination),
     special("'", SpecialKeyword::Hex),
     special("field", SpecialKeyword::Field),
     special("fldinst", SpecialKeyword::FieldInstruction),
+    special("fldrslt", SpecialKeyword::FieldResult),
+    special("fldlock", SpecialKeyword::FieldLocked),
+    special("cell", SpecialKeyword::CellEnd),
+    special("row", SpecialKeyword::RowEnd),
     destination("author"),
     destination("buptim"),
-    destination("colortbl"),
     destination("comment"),
     destination("creatim"),
     destination("doccomm"),
-    destination("fonttbl"),
-    destination("footer"),
-    destination("footerf"),
-    destination("footerl"),
-    destination("footerr"),
-    destination("footnote"),
     destination("ftncn"),
     destination("ftnsep"),
     destination("ftnsepc"),
-    destination("header"),
-    destination("headerf"),
-    destination("headerl"),
-    destination("headerr"),
     destination("info"),
     destination("keywords"),
+    destination("listname"),
     destination("object"),
     destination("operator"),
     destination("pict"),
@@ -124,6 +130,94 @@ constexpr std::array kKeywords{
     destination("title"),
     destination("txe"),
     destination("xe"),
+    format("plain", Plain),
+    format("f", Font),
+    format("fs", FontSize, 24),
+    format("charscalex", Scale, 100),
+    format("expnd", Expand),
+    format("expndtw", ExpandTwips),
+    format("cf", Colour),
+    format("highlight", Highlight),
+    format("chcbpat", CharShading),
+    format("cb", CharShading),
+    format("v", Hidden, 1),
+    format("strike", Strike, 1),
+    format("striked", DoubleStrike, 1),
+    format("deleted", Deleted, 1),
+    format("super", Super),
+    format("sub", Sub),
+    format("nosupersub", NoSuperSub),
+    format("up", Up, 6),
+    format("dn", Down, 6),
+    format("caps", Caps, 1),
+    format("scaps", SmallCaps, 1),
+    format("rtlch", RightToLeftRun),
+    format("ltrch", LeftToRightRun),
+    format("pard", ParagraphDefaults),
+    format("rtlpar", RightToLeftParagraph),
+    format("ltrpar", LeftToRightParagraph),
+    format("ls", ListOverride),
+    format("ilvl", ParagraphLevel),
+    format("cbpat", ParagraphShading),
+    format("intbl", InTable),
+    format("trowd", RowDefaults),
+    format("clmgf", MergeFirst),
+    format("clmrg", Merged),
+    format("clvmgf", MergeFirstVertical),
+    format("clvmrg", MergedVertical),
+    format("clcbpat", CellShading),
+    format("cellx", CellBoundary),
+    format("ansicpg", AnsiCodePage, 1252),
+    format("deff", DefaultFont),
+    format("mac", MacCharacterSet),
+    format("pc", PcCharacterSet),
+    format("pca", Pc850CharacterSet),
+    format("fcharset", FontCharacterSet),
+    format("cpg", FontCodePage, 1252),
+    format("red", Red),
+    format("green", Green),
+    format("blue", Blue),
+    format("list", List),
+    format("listid", ListId),
+    format("levelnfc", LevelFormat),
+    format("levelstartat", LevelStartAt, 1),
+    format("levelfollow", LevelFollow),
+    format("levelnorestart", LevelNoRestart, 1),
+    format("listoverride", Override),
+    format("listoverridestartat", OverrideStartAt),
+    reading("fonttbl", FontTable),
+    reading("colortbl", ColourTable),
+    reading("listtable", ListTable),
+    reading("listoverridetable", ListOverrideTable),
+    reading("listlevel", ListLevel),
+    reading("leveltext", LevelText),
+    reading("levelnumbers", LevelNumbers),
+    reading("lfolevel", OverrideLevel),
+    reading("listtext", ListText),
+    reading("header", Part),
+    reading("headerl", Part),
+    reading("headerr", Part),
+    reading("headerf", Part),
+    reading("footer", Part),
+    reading("footerl", Part),
+    reading("footerr", Part),
+    reading("footerf", Part),
+    reading("footnote", Part),
+    reading("shptxt", Part),
+    reading("dptxbxtext", Part),
+    reading("shpinst", ShapeInstance),
+    reading("do", ShapeInstance),
+    reading("sn", ShapeName),
+    reading("sv", ShapeValue),
+    reading("shprslt", ShapeResult),
+    reading("background", Background),
+    computed("chftn"),
+    computed("chpgn"),
+    computed("chdate"),
+    computed("chdpl"),
+    computed("chdpa"),
+    computed("chtime"),
+    computed("sectnum"),
     character("{", '{'),
     character("}", '}'),
     character("\\", '\\'),

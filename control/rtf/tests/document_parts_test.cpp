@@ -27,11 +27,12 @@ Reading readDocument(std::string_view rtf, std::optional<std::string_view> polic
     return r;
 }
 
+// The text a reader reads, header included, without its outer blanks.
 TEST(RtfDocumentParts, PlainTextWithoutPolicy) {
-    const std::string rtf = "{\\rtf1{\\header Secret}\r\n \t\\par Hello\\tab world \\par\\par }";
+    const std::string rtf = "{\\rtf1 \r\n \\par{\\header Secret}\r\n \t\\par Hello\\tab world \\par\\par }";
     const Reading r = readDocument(rtf, std::nullopt);
     EXPECT_TRUE(r.made);
-    EXPECT_EQ(r.text, "Hello\tworld");
+    EXPECT_EQ(r.text, "\x0Eheader\x0FSecret\x0E" "end\x0F \t\nHello\tworld");
     EXPECT_EQ(r.objectCount, 0);
 }
 
@@ -61,23 +62,23 @@ TEST(RtfDocumentParts, PolicyPartsFollowThePlainTextInTheirOrder) {
                             R"(Body{\footnote \pard N}\par })";
     // No line breaks, no unescaped braces, "\viewkind4 " dropped up to the next backslash.
     const std::string body = R"(\rtf1\header \pard H\par  \footer \pard F\par  Body\footnote \pard N\par )";
+    // What a reader reads: the header, the footer and the footnote in their marks where they stand.
+    const std::string read = "\x0Eheader\x0FH\n \x0E" "end\x0F\x0E" "footer\x0F" "F\n \x0E" "end\x0F"
+                             "Body\x0E" "footnote\x0FN\x0E" "end\x0F";
     const struct {
         const char* name;
         std::string_view policy;
         std::string text;
     } cases[] = {
-        {"document", "Doc:1", "Body" + body},
-        {"document leaves out the other parts", "Header:1 Doc:1 Footer:2", "Body" + body},
-        {"raw header", "Header:2",
-         "Body"
-         R"({\header \pard H\par  })"},
-        {"cleaned footer", "Footer:1", "BodyF }"},
+        {"document", "Doc:1", read + body},
+        {"document leaves out the other parts", "Header:1 Doc:1 Footer:2", read + body},
+        {"raw header", "Header:2", read + R"({\header \pard H\par  })"},
+        {"cleaned footer", "Footer:1", read + "F }"},
         {"footnote, header and footer in that order", "Footer:2;Header:1;Foot:1",
-         "Body"
-         "N}\\par }"
-         "H }"
-         R"({\footer \pard F\par  })"},
-        {"other modes extract nothing", "Header:0Footer:x", "Body"},
+         read + "N}\\par }"
+                "H }"
+                R"({\footer \pard F\par  })"},
+        {"other modes extract nothing", "Header:0Footer:x", read},
     };
     for (const auto& c : cases) {
         const Reading r = readDocument(rtf, c.policy);

@@ -34,19 +34,17 @@ TEST(RtfPlainText, DestinationGroupsAreLeftOut) {
         {"information parts alone",
          R"({\rtf1{\title T}{\subject S}{\keywords K}{\comment C}{\doccomm D}{\author A}x})", "x"},
         {"time stamps", R"({\rtf1{\creatim 1}{\revtim 2}{\printim 3}{\buptim 4}x})", "x"},
-        {"headers", R"({\rtf1{\header H}{\headerl L}{\headerr R}{\headerf F}x})", "x"},
-        {"footers", R"({\rtf1{\footer H}{\footerl L}{\footerr R}{\footerf F}x})", "x"},
-        {"footnotes", R"({\rtf1 a{\footnote note}b{\ftnsep s}{\ftnsepc c}{\ftncn n}})", "ab"},
+        {"note separators", R"({\rtf1 a{\ftnsep s}{\ftnsepc c}{\ftncn n}b})", "ab"},
         {"picture with binary data", "{\\rtf1 a{\\pict\\bin4 }{\\}}b}", "ab"},
         {"object", R"({\rtf1 a{\object\objemb{\*\objclass X}{\*\objdata 0102}{\result r}}b})", "ab"},
         {"index and contents entries", R"({\rtf1 a{\xe x}{\txe t}{\rxe r}{\tc c}b})", "ab"},
         {"private destination", R"({\rtf1 a{\private1 p}b})", "ab"},
         {"only the first private destination", R"({\rtf1 a{\private2 p}b})", "apb"},
         {"starred unknown destination", R"({\rtf1 a{\*\generator Writer;}b})", "ab"},
-        {"starred known destination", R"({\rtf1 a{\*\footnote n}b})", "ab"},
+        {"starred known destination", R"({\rtf1 a{\*\pict n}b})", "ab"},
         {"starred known character", R"({\rtf1 a{\*\tab}b})", "a\tb"},
         {"unknown word outside a star keeps its text", R"({\rtf1 a{\fldrslt shown}b})", "ashownb"},
-        {"skipping ends with the group", R"({\rtf1{\header{\b x}y}z})", "z"},
+        {"skipping ends with the group", R"({\rtf1{\info{\b x}y}z})", "z"},
     };
     expectTexts(cases);
 }
@@ -59,7 +57,7 @@ TEST(RtfPlainText, SpecialCharactersAndBreaks) {
         {"tab", R"({a\tab b})", "a\tb"},
         {"escaped braces and backslash", R"({\{ \} \\})", "{ } \\"},
         {"line breaks of the input", "{a\r\nb\nc\rd}", "abcd"},
-        {"words outside the table write nothing", R"({a\chftn b\zwj c})", "abc"},
+        {"words outside the table write nothing", R"({a\noproof b\zwj c})", "abc"},
         {"the optional hyphen, which a reader does not see", R"({a\-b})", "ab"},
         {"delimiting space is eaten once", R"({\b  two})", " two"},
         {"parameter ends the word", R"({\fs24x})", "x"},
@@ -87,13 +85,13 @@ TEST(RtfPlainText, CharactersAReaderSeesAreThemselves) {
         {"nested cells and rows", R"({a\nestcell b\nestcell{\*\nesttableprops\nestrow}\nestrow})",
          "a\tb\t\n"},
         {"line and page breaks", R"({a\line b\page c})", "a\nb\nc"},
-        {"in a skipped group", R"({{\header \emdash\cell\line}x})", "x"},
+        {"in a skipped group", R"({{\info \emdash\cell\line}x})", "x"},
     };
     expectTexts(cases, true);
 }
 
 // A hyperlink's target is part of what its reader sees: it follows the shown text as " <target>", the place
-// its \l switch names after a '#'. Other fields' instructions stay out, as their results are what is shown.
+// its \l switch names after a '#'.
 TEST(RtfPlainText, AHyperlinksTargetFollowsItsShownText) {
     const Case cases[] = {
         {"a link", R"({Pay {\field{\*\fldinst HYPERLINK "https://a.example/pay" }{\fldrslt here}}.})",
@@ -109,8 +107,9 @@ TEST(RtfPlainText, AHyperlinksTargetFollowsItsShownText) {
          R"({{\field{\*\fldinst {\rtlch HYPERLINK "https://\u1087?\u1088?.example/" }{\*\datafield 00}})"
          R"({\fldrslt {\u25903?\u20184?}}}})",
          "\u652F\u4ED8 <https://\u043F\u0440.example/>"},
-        {"another field's instruction stays out", R"({p{\field{\*\fldinst PAGE }{\fldrslt 3}}})", "p3"},
-        {"a link in a skipped group", R"({{\header{\field{\*\fldinst HYPERLINK "x"}{\fldrslt h}}}b})", "b"},
+        {"another field is shown by its result, after its instruction's mark",
+         R"({p{\field{\*\fldinst REF x }{\fldrslt 3}}})", "p\x0E" "field REF x\x0F" "3"},
+        {"a link in a skipped group", R"({{\info{\field{\*\fldinst HYPERLINK "x"}{\fldrslt h}}}b})", "b"},
         {"an instruction outside a field", R"({a{\*\fldinst HYPERLINK "x"}b})", "ab"},
         {"a field in a link's instruction",
          R"({{\field{\*\fldinst HYPERLINK {\field{\*\fldinst HYPERLINK "in"}}}{\fldrslt s}}})", "s <<in>>"},
@@ -124,7 +123,7 @@ TEST(RtfPlainText, HexEscapes) {
         {"lower case", R"({caf\'e9})", "caf\xE9"},
         {"upper case", R"({caf\'E9})", "caf\xE9"},
         {"line break between the digits", "{\\'e\r\n9}", "\xE9"},
-        {"escape in a skipped group is not read", R"({{\header\'zz}ok})", "ok"},
+        {"escape in a skipped group is not read", R"({{\info\'zz}ok})", "ok"},
     };
     expectTexts(cases);
     EXPECT_EQ(wideToUtf8(*ConvertRtfToPlainText(rtfBytes(R"({\'80 \'e9\'9c})"))), "€ éœ");
@@ -169,8 +168,8 @@ TEST(RtfPlainText, NulCharactersAreLeftOut) {
 
 TEST(RtfPlainText, KeywordTableHoldsTheStatedCounts) {
     const std::span<const rtf::Keyword> table = rtf::keywordTable();
-    EXPECT_EQ(table.size(), 93u);
-    EXPECT_EQ(std::ranges::count(table, rtf::KeywordKind::Destination, &rtf::Keyword::kind), 34);
+    EXPECT_EQ(table.size(), 175u);
+    EXPECT_EQ(std::ranges::count(table, rtf::KeywordKind::Destination, &rtf::Keyword::kind), 24);
     EXPECT_EQ(std::ranges::count(table, rtf::KeywordKind::Property, &rtf::Keyword::kind), 32);
     for (const rtf::Keyword& keyword : table)
         EXPECT_EQ(rtf::findKeyword(keyword.word), &keyword) << keyword.word << " appears twice";

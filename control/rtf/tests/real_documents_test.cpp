@@ -34,11 +34,11 @@ TEST(RtfRealDocuments, ParagraphsMatchLibreOfficeText) {
 }
 
 // Where LibreOffice's text export differs, a reading rule says why:
-// - the footnote's anchor number comes from \chftn, a word outside the keyword table, so it writes nothing
-//   (LibreOffice writes "1"); the footnote text itself is a destination that both leave out;
+// - the header and the footer a reader sees on the page are read where the section names them, and the
+//   footnote where its anchor stands, each between its marks (LibreOffice's export leaves them out);
+// - the footnote's anchor number, which the reader counts, is the mark "chftn" (LibreOffice writes "1");
 // - a table cell ends with a tab and a row with a line feed, where LibreOffice puts each cell on a line of
-//   its own;
-// - header and footer are destinations, left out by both.
+//   its own.
 TEST(RtfRealDocuments, StructureGivesTheTextOfTheRules) {
     const std::string rtf = readFixture("structure.rtf");
     EXPECT_EQ(scannerText(rtf) + "\n", readFixture("structure.expected.txt"));

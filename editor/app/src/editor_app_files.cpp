@@ -59,14 +59,13 @@ BOOL CEditorApp::ScannerWindowOpen() {
     return TRUE;
 }
 
+// However long the temporary folder's name: the file is made there or not at all (never in the current
+// folder), and an empty name is then refused where the file is opened.
 BOOL CEditorApp::CreateTempFileName() {
-    char folder[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, folder);
-    m_tempFolder = folder;
-    char file[MAX_PATH] = {};
-    GetTempFileNameA(folder, "yrv", 0, file);
-    m_tempFile = file;
-    return TRUE;
+    const std::string folder = corvane::tempFolder();
+    m_tempFolder = CString(folder.c_str());
+    m_tempFile = CString(corvane::createTempFile(folder, "yrv").c_str());
+    return !m_tempFile.IsEmpty();
 }
 
 BOOL CEditorApp::RemoveTempFile() {

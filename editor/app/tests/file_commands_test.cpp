@@ -9,6 +9,7 @@
 #include "corvane/ui/document.h"
 #include "corvane/ui/frame.h"
 #include "corvane/ui/view.h"
+#include "deep_temp_folder.h"
 #include "editor_fixture.h"
 
 #include <QWidget>
@@ -87,6 +88,25 @@ TEST_F(FileCommands, FileNewOpensABlankBitmapAndLeavesNoTemporaryFile) {
     EXPECT_EQ(GetPrivateProfileIntA("NewBMPWidth", "m_nWidth", 0, "CorvaEd.INI"), 400u);
     EXPECT_EQ(GetPrivateProfileIntA("Path_Parameter", "m_nHeight", 0, "CorvaEd.INI"), 250u);
     EXPECT_TRUE(runner.Done());
+}
+
+// A temporary folder whose name is longer than 260 bytes (as the registry and INI files carry it) still
+// takes the blank bitmap's file: never the current folder.
+TEST_F(FileCommands, FileNewWritesItsTemporaryFileIntoADeepTemporaryFolder) {
+    const DeepTempFolder deep;
+    ScriptedRunner runner;
+    runner.ExpectDialog(IDD_NEW_BITMAP, [&](ScriptedDialog& d) {
+        const std::string file = corvane::fileSystemPath(app->GetTempFilePath().str());
+        EXPECT_EQ(std::filesystem::path(file).parent_path(), deep.path());
+        EXPECT_TRUE(std::filesystem::exists(file));
+        d.Click(IDOK);
+    });
+    ASSERT_TRUE(frame->RouteCommand(ID_FILE_NEW));
+    EXPECT_TRUE(runner.Done());
+    EXPECT_NE(app->GetBitmapDocument(), nullptr);
+    EXPECT_TRUE(std::filesystem::is_empty(deep.path())) << "the temporary file is gone again";
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::current_path()))
+        EXPECT_FALSE(entry.path().filename().string().starts_with("yrv")) << entry.path();
 }
 
 TEST_F(FileCommands, NewBitmapProposesTheStoredSizeUntilTheProfileIsGone) {

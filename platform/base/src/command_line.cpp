@@ -45,13 +45,52 @@ std::string readArgument(std::string_view line, size_t& pos) {
     return argument;
 }
 
+void skipBlanks(std::string_view line, size_t& pos) {
+    while (pos < line.size() && isBlank(line[pos]))
+        ++pos;
+}
+
+// One word quoted so that readArgument gives it back: a backslash run is doubled only before a quote,
+// itself escaped, and before the closing quote.
+std::string quoteArgument(std::string_view word, bool always) {
+    if (!always && !word.empty() && word.find_first_of(" \t\"") == std::string_view::npos)
+        return std::string(word);
+    std::string quoted = "\"";
+    size_t backslashes = 0;
+    for (const char c : word) {
+        if (c == '\\') {
+            ++backslashes;
+            continue;
+        }
+        quoted.append(c == '"' ? 2 * backslashes + 1 : backslashes, '\\');
+        quoted += c;
+        backslashes = 0;
+    }
+    quoted.append(2 * backslashes, '\\');
+    return quoted + '"';
+}
+
 } // namespace
+
+std::string quoteStoredCommand(const std::vector<std::string>& words) {
+    std::string command;
+    for (size_t i = 0; i < words.size(); ++i)
+        command += (i == 0 ? "" : " ") + quoteArgument(words[i], i == 0);
+    return command;
+}
+
+std::vector<std::string> splitStoredCommand(std::string_view command) {
+    std::vector<std::string> words;
+    size_t pos = 0;
+    for (skipBlanks(command, pos); pos < command.size(); skipBlanks(command, pos))
+        words.push_back(readArgument(command, pos));
+    return words;
+}
 
 std::vector<std::string> splitCommandLine(std::string_view line) {
     std::vector<std::string> arguments;
     size_t pos = 0;
-    while (pos < line.size() && isBlank(line[pos]))
-        ++pos;
+    skipBlanks(line, pos);
     if (pos == line.size())
         return arguments;
 
@@ -65,13 +104,9 @@ std::vector<std::string> splitCommandLine(std::string_view line) {
     }
     arguments.push_back(std::move(program));
 
-    while (true) {
-        while (pos < line.size() && isBlank(line[pos]))
-            ++pos;
-        if (pos == line.size())
-            return arguments;
+    for (skipBlanks(line, pos); pos < line.size(); skipBlanks(line, pos))
         arguments.push_back(readArgument(line, pos));
-    }
+    return arguments;
 }
 
 } // namespace corvane

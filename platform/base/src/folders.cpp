@@ -13,13 +13,19 @@ std::string environment(const char* name) {
     return value ? value : "";
 }
 
-std::string homeFolder() {
+// Empty when the user has none.
+std::string userHome() {
     std::string home = environment("HOME");
     if (!home.empty())
         return home;
     if (const passwd* entry = getpwuid(getuid()))
         return entry->pw_dir;
-    return "/tmp";
+    return {};
+}
+
+std::string homeFolder() {
+    const std::string home = userHome();
+    return home.empty() ? "/tmp" : home;
 }
 
 std::string xdgConfigHome() {
@@ -40,6 +46,17 @@ std::string configFolder() {
     if (folder.empty())
         folder = xdgConfigHome() + "/corvane";
     return withoutTrailingSlash(folder);
+}
+
+std::string cacheFolder() {
+    std::string cache = environment("XDG_CACHE_HOME");
+    if (cache.empty()) {
+        const std::string home = userHome();
+        if (home.empty())
+            return {};
+        cache = home + "/.cache";
+    }
+    return withoutTrailingSlash(cache + "/corvane");
 }
 
 std::string registryPath() {

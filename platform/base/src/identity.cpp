@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
@@ -110,11 +111,10 @@ namespace corvane {
 
 namespace {
 
-// The 32 hex digits on the first line of `path`, lower-cased; nothing when the file holds anything else.
-std::optional<std::string> readMachineId(const std::string& path) {
-    std::ifstream in(path);
-    std::string line;
-    if (!in || !std::getline(in, line) || line.size() != 32)
+// The 32 hex digits on the first line of `text`, lower-cased; nothing when it holds anything else.
+std::optional<std::string> machineIdOf(const std::string& text) {
+    std::string line = text.substr(0, text.find('\n'));
+    if (line.size() != 32)
         return std::nullopt;
     for (char& c : line) {
         if (!std::isxdigit(static_cast<unsigned char>(c)))
@@ -124,6 +124,14 @@ std::optional<std::string> readMachineId(const std::string& path) {
     return line;
 }
 
+std::optional<std::string> readMachineId(const std::string& path) {
+    std::ifstream in(path);
+    std::string line;
+    if (!in || !std::getline(in, line))
+        return std::nullopt;
+    return machineIdOf(line);
+}
+
 std::optional<int64_t> modified(const std::string& path) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0)
@@ -131,11 +139,23 @@ std::optional<int64_t> modified(const std::string& path) {
     return int64_t(info.st_mtime);
 }
 
-// Makes the kept id once; when another process made it first, theirs is kept.
-void makeKeptId(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    if (slash != std::string::npos && slash > 0)
-        ownFolder(path.substr(0, slash), true);
+// The kept id is a setting of the user's own: read from the configuration folder under the owner rule,
+// and made there once, when missing (when another process made it first, theirs is kept).
+struct KeptId {
+    std::string id;
+    int64_t written = 0;
+};
+
+std::optional<KeptId> readKeptId(const CheckedFolder& folder, const std::string& name) {
+    const CheckedFile file = folder.ownFile(name);
+    const auto text = readWhole(file, 4096);
+    const auto id = text ? machineIdOf(*text) : std::nullopt;
+    if (!id)
+        return std::nullopt;
+    return KeptId{*id, int64_t(file.status.st_mtime)};
+}
+
+void makeKeptId(const CheckedFolder& folder, const std::string& name) {
     uint8_t bytes[16];
     if (!systemRandom(bytes, sizeof bytes))
         return;
@@ -143,16 +163,7 @@ void makeKeptId(const std::string& path) {
     for (int i = 0; i < 16; ++i)
         std::snprintf(hex + 2 * i, 3, "%02x", bytes[i]);
     hex[32] = '\n';
-    std::string temp = path + ".XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0)
-        return;
-    const bool written = ::write(fd, hex, 33) == 33 && fsync(fd) == 0;
-    ::close(fd);
-    // link() refuses to replace an id that is already there, so the first one made stays.
-    if (written)
-        ::link(temp.c_str(), path.c_str());
-    ::unlink(temp.c_str());
+    folder.createFile(name, std::string_view(hex, 33));
 }
 
 // "XXXXX-XXX-XXXXXXX-XXXXX" from the keyed hash of the machine id.
@@ -185,13 +196,15 @@ std::optional<MachineIdentity> machineIdentity(const std::vector<std::string>& s
         if (id && time)
             return identityOf(*id, *time);
     }
-    if (!readMachineId(keptIdFile))
-        makeKeptId(keptIdFile);
-    const auto id = readMachineId(keptIdFile);
-    const auto time = modified(keptIdFile);
-    if (!id || !time)
+    const std::filesystem::path kept(keptIdFile);
+    const CheckedFolder folder = CheckedFolder::open(kept.parent_path(), CheckedFolder::Kind::Own, true);
+    const std::string name = kept.filename().string();
+    if (!readKeptId(folder, name))
+        makeKeptId(folder, name);
+    const auto id = readKeptId(folder, name);
+    if (!id)
         return std::nullopt;
-    return identityOf(*id, *time);
+    return identityOf(id->id, id->written);
 }
 
 std::optional<MachineIdentity> machineIdentity() {

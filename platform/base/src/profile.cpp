@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -30,22 +31,69 @@ bool sameName(std::string_view a, std::string_view b) {
     return corvane::upperAnsi(a) == corvane::upperAnsi(b);
 }
 
-std::string profilePath(LPCSTR fileName) {
-    const std::string_view name(fileName);
-    if (name.find_first_of("\\/") == std::string_view::npos)
-        return corvane::configFolder() + "/" + corvane::fileSystemPath(name);
-    return corvane::fileSystemPath(name);
-}
+// Far above any profile the suite writes; a larger file is not one of its profiles.
+constexpr size_t kMaxProfileBytes = 1 << 20;
+
+// Where a profile lives. A name without a folder is that file of the configuration folder, the suite's own,
+// read and written under the owner rule (corvane/base/owner_only.h); any other name is the caller's file.
+class ProfileFile {
+public:
+    explicit ProfileFile(LPCSTR fileName)
+        : name_(corvane::fileSystemPath(fileName)),
+          inConfigFolder_(std::string_view(fileName).find_first_of("\\/") == std::string_view::npos) {}
+
+    // The file's text, empty when there is none; nothing when it may not be used (another user could have
+    // written it) or cannot be read.
+    std::optional<std::string> read(const corvane::CheckedFolder& folder) const {
+        if (!inConfigFolder_) {
+            std::ifstream in(name_, std::ios::binary);
+            return std::string(std::istreambuf_iterator<char>(in), {});
+        }
+        if (folder.trust() == corvane::Trust::Missing)
+            return std::string();
+        const corvane::CheckedFile file = folder.ownFile(name_);
+        if (file.trust == corvane::Trust::Missing)
+            return std::string();
+        return corvane::readWhole(file, kMaxProfileBytes);
+    }
+
+    std::optional<std::string> read() const { return read(configFolder(false)); }
+
+    // Replaces the file by `text`, reading what it held through `change`; a Win32 error code, 0 on success.
+    // A profile that may not be used is left as it is, never replaced by one that drops its other lines.
+    DWORD update(const std::function<std::string(const std::string& old)>& change) const {
+        const corvane::CheckedFolder folder = configFolder(true);
+        if (inConfigFolder_ && !folder.trusted())
+            return ERROR_PATH_NOT_FOUND;
+        const auto old = read(folder);
+        if (!old)
+            return ERROR_ACCESS_DENIED;
+        const std::string text = change(*old);
+        const bool written =
+            inConfigFolder_ ? folder.replaceFile(name_, text) : corvane::replaceFile(name_, text);
+        return written ? ERROR_SUCCESS : ERROR_ACCESS_DENIED;
+    }
+
+private:
+    // The configuration folder, made on first write; a folder the caller names must already exist.
+    corvane::CheckedFolder configFolder(bool create) const {
+        if (!inConfigFolder_)
+            return {};
+        return corvane::CheckedFolder::open(corvane::configFolder(), corvane::CheckedFolder::Kind::Own,
+                                            create);
+    }
+
+    std::string name_;
+    bool inConfigFolder_;
+};
 
 // The file as lines, without their line ends.
 struct Profile {
     std::vector<std::string> lines;
     std::string lineEnd = "\n";
 
-    static Profile read(const std::string& path) {
+    static Profile parse(const std::string& text) {
         Profile profile;
-        std::ifstream in(path, std::ios::binary);
-        const std::string text(std::istreambuf_iterator<char>(in), {});
         if (text.find("\r\n") != std::string::npos)
             profile.lineEnd = "\r\n";
         size_t start = 0;
@@ -61,6 +109,9 @@ struct Profile {
         }
         return profile;
     }
+
+    // The profile as read; one that may not be used reads as empty, as a missing one does.
+    static Profile read(LPCSTR fileName) { return parse(ProfileFile(fileName).read().value_or("")); }
 
     std::string text() const {
         std::string out;
@@ -117,6 +168,30 @@ struct Profile {
         }
         return std::nullopt;
     }
+
+    // Sets `key` of `section` to `value`; a null value deletes the key, a null key the whole section.
+    void change(LPCSTR section, LPCSTR key, LPCSTR value) {
+        const auto range = find(section);
+        if (!key) {
+            if (range)
+                lines.erase(lines.begin() + long(range->header), lines.begin() + long(range->end));
+        } else if (!value) {
+            if (const auto line = range ? findKey(*range, key) : std::nullopt)
+                lines.erase(lines.begin() + long(*line));
+        } else if (!range) {
+            lines.push_back("[" + std::string(section) + "]");
+            lines.push_back(std::string(key) + "=" + value);
+        } else if (const auto line = findKey(*range, key)) {
+            std::string& text = lines[*line];
+            text = text.substr(0, text.find('=') + 1) + value;
+        } else {
+            // After the section's last non-blank line.
+            size_t at = range->end;
+            while (at > range->first && trim(lines[at - 1]).empty())
+                --at;
+            lines.insert(lines.begin() + long(at), std::string(key) + "=" + value);
+        }
+    }
 };
 
 std::string valueOf(std::string_view line) {
@@ -163,7 +238,7 @@ DWORD copyList(const std::vector<std::string>& names, LPSTR buffer, DWORD size) 
 std::optional<std::string> corvane::readProfileValue(LPCSTR section, LPCSTR key, LPCSTR fileName) {
     if (!section || !key || !fileName)
         return std::nullopt;
-    const Profile profile = Profile::read(profilePath(fileName));
+    const Profile profile = Profile::read(fileName);
     const auto range = profile.find(section);
     if (!range)
         return std::nullopt;
@@ -180,7 +255,7 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR fallback, LPST
         return 0;
     }
     if (!section || !key) {
-        const Profile profile = Profile::read(profilePath(fileName));
+        const Profile profile = Profile::read(fileName);
         std::vector<std::string> names;
         if (!section) {
             for (const auto& line : profile.lines) {
@@ -236,37 +311,13 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR value, LPCSTR
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const std::string path = profilePath(fileName);
-    Profile profile = Profile::read(path);
-    const auto range = profile.find(section);
-    if (!key) {
-        if (range)
-            profile.lines.erase(profile.lines.begin() + long(range->header),
-                                profile.lines.begin() + long(range->end));
-    } else if (!value) {
-        if (const auto line = range ? profile.findKey(*range, key) : std::nullopt)
-            profile.lines.erase(profile.lines.begin() + long(*line));
-    } else if (!range) {
-        profile.lines.push_back("[" + std::string(section) + "]");
-        profile.lines.push_back(std::string(key) + "=" + value);
-    } else if (const auto line = profile.findKey(*range, key)) {
-        std::string& text = profile.lines[*line];
-        text = text.substr(0, text.find('=') + 1) + value;
-    } else {
-        // After the section's last non-blank line.
-        size_t at = range->end;
-        while (at > range->first && trim(profile.lines[at - 1]).empty())
-            --at;
-        profile.lines.insert(profile.lines.begin() + long(at), std::string(key) + "=" + value);
-    }
-    // The configuration folder is made on first use; a folder the caller names must already exist.
-    const bool inConfigFolder = std::string_view(fileName).find_first_of("\\/") == std::string_view::npos;
-    if (inConfigFolder && corvane::ownFolder(corvane::configFolder(), true) != corvane::Trust::Trusted) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return FALSE;
-    }
-    if (!corvane::replaceFile(path, profile.text())) {
-        SetLastError(ERROR_ACCESS_DENIED);
+    const DWORD error = ProfileFile(fileName).update([&](const std::string& old) {
+        Profile profile = Profile::parse(old);
+        profile.change(section, key, value);
+        return profile.text();
+    });
+    if (error != ERROR_SUCCESS) {
+        SetLastError(error);
         return FALSE;
     }
     return TRUE;

@@ -5,6 +5,7 @@
 #include "corvane/base/text.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -148,6 +149,44 @@ std::mutex& storeMutex() {
     return *mutex;
 }
 
+// The database's folder: the configuration folder, or one made for the database, is the suite's own; a
+// folder named through CORVANE_REGISTRY that exists already is the user's, checked but never changed.
+CheckedFolder databaseFolder(const std::filesystem::path& folder) {
+    using Kind = CheckedFolder::Kind;
+    const bool configuration =
+        folder.lexically_normal() == std::filesystem::path(configFolder()).lexically_normal();
+    CheckedFolder checked =
+        CheckedFolder::open(folder, configuration ? Kind::Own : Kind::Named, configuration);
+    if (checked.trust() == Trust::Missing && !configuration)
+        checked = CheckedFolder::open(folder, Kind::Own, true);
+    return checked;
+}
+
+// SQLite keeps the database's journal files (-wal, -shm, -journal) beside it and takes whatever it finds
+// there under their names, so a folder where others may add files, even a sticky one, holds no database.
+bool othersCannotAdd(const CheckedFolder& folder) {
+    const mode_t mode = folder.status().st_mode;
+    if (!(mode & (S_IWGRP | S_IWOTH)))
+        return true;
+    char octal[8];
+    std::snprintf(octal, sizeof octal, "%04o", unsigned(mode & 07777));
+    refuse(folder.path(), std::string("is writable by group or others (mode ") + octal +
+                              "): they could put the database's journal files beside it");
+    return false;
+}
+
+// The database (made 0600 when missing) and whichever of its journal files are there, each as the
+// suite's own file.
+bool databaseFilesTrusted(const CheckedFolder& folder, const std::string& name) {
+    if (!folder.ownFile(name, O_RDWR | O_CREAT).trusted())
+        return false;
+    for (const char* journal : {"-wal", "-shm", "-journal"}) {
+        if (folder.ownFile(name + journal).trust == Trust::Refused)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Store& Store::instance() {
@@ -159,29 +198,20 @@ Store& Store::instance() {
 void Store::open() {
     if (db_)
         return;
-    const std::string path = registryPath();
-    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
-    // The configuration folder, or one made for the database, is the suite's own; a folder named through
-    // CORVANE_REGISTRY that exists already is the user's, checked with the file but never changed.
-    std::error_code missing;
-    const bool ours = !folder.empty() && (folder.lexically_normal() ==
-                                              std::filesystem::path(configFolder()).lexically_normal() ||
-                                          !std::filesystem::exists(folder, missing));
-    const Trust folderTrust = ours ? ownFolder(folder, true) : Trust::Trusted;
-    if (folderTrust == Trust::Missing)
+    const std::filesystem::path path = registryPath();
+    const std::string name = path.filename().string();
+    const CheckedFolder folder = databaseFolder(path.parent_path());
+    if (folder.trust() == Trust::Missing)
         throw DbError{ERROR_CANTOPEN};
     // Settings another user could have written are taken as absent, as a missing key is.
-    if (folderTrust == Trust::Refused || ownFile(path) == Trust::Refused)
+    if (!folder.trusted() || !othersCannotAdd(folder) || !databaseFilesTrusted(folder, name))
         throw DbError{ERROR_FILE_NOT_FOUND};
-    // The settings are the user's own: the file (and SQLite's journal files, which copy its mode) is
-    // made readable by its owner alone.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (fd < 0)
-        throw DbError{ERROR_CANTOPEN};
-    ::close(fd);
     sqlite3* db = nullptr;
+    // The folder as walked, links resolved: no one else may change it, so SQLite finds there what was
+    // checked, and its journal files beside it.
     const int code = sqlite3_open_v2(
-        path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+        (folder.path() / name).c_str(), &db,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (code != SQLITE_OK) {
         sqlite3_close(db);
         throw DbError{win32Code(code)};

@@ -61,16 +61,6 @@ void appendUtf8(std::string& out, char32_t c) {
     }
 }
 
-void appendUtf16(std::u16string& out, char32_t c) {
-    if (c < 0x10000) {
-        out += static_cast<char16_t>(c);
-    } else {
-        c -= 0x10000;
-        out += static_cast<char16_t>(0xD800 + (c >> 10));
-        out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
-    }
-}
-
 // Decodes one character at `pos` and advances past it. Malformed, overlong or surrogate sequences count as
 // one replacement character each and set `malformed`.
 char32_t nextUtf8(std::string_view s, size_t& pos, bool& malformed) {
@@ -128,6 +118,16 @@ size_t multiByteLength(std::string_view s, size_t pos) {
 }
 
 } // namespace
+
+void appendUtf16(std::u16string& out, char32_t c) {
+    if (c < 0x10000) {
+        out += static_cast<char16_t>(c);
+    } else {
+        c -= 0x10000;
+        out += static_cast<char16_t>(0xD800 + (c >> 10));
+        out += static_cast<char16_t>(0xDC00 + (c & 0x3FF));
+    }
+}
 
 std::string systemNameToAnsi(std::string_view systemName) {
     std::string ansi;

@@ -46,4 +46,24 @@ TEST(CommandLine, SplitsByTheWindowsRules) {
         EXPECT_EQ(corvane::splitCommandLine(c.line), c.expected) << c.line;
 }
 
+// A stored command reads back word for word, whatever its words hold; its program is always quoted.
+TEST(CommandLine, StoredCommandsReadBackWhole) {
+    struct Case {
+        Args words;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {{"/opt/corvane/CorvaSRV.exe"}, R"("/opt/corvane/CorvaSRV.exe")"},
+        {{"/opt/Corvane Suite/CorvaSRV.exe"}, R"("/opt/Corvane Suite/CorvaSRV.exe")"},
+        {{"/tmp/a \"quoted\" folder/x"}, R"("/tmp/a \"quoted\" folder/x")"},
+        {{"/tmp/ends\\", "a b", "plain", ""}, R"("/tmp/ends\\" "a b" plain "")"},
+        {{"/tmp/back\\\"slash"}, R"("/tmp/back\\\"slash")"},
+        {{"/tmp/tab\there"}, "\"/tmp/tab\there\""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(corvane::quoteStoredCommand(c.words), c.stored);
+        EXPECT_EQ(corvane::splitStoredCommand(c.stored), c.words) << c.stored;
+    }
+}
+
 } // namespace

@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <set>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -138,6 +140,62 @@ TEST(TempFiles, ATempFolderNamedOutsideTheCodePageIsUsed) {
     ASSERT_NE(number, 0u);
     EXPECT_EQ(fs::path(corvane::fileSystemPath(name)).parent_path(), fs::path(folder));
     EXPECT_TRUE(fs::is_regular_file(corvane::fileSystemPath(name)));
+}
+
+// A temporary folder whose ANSI name is longer than 260 bytes: GetTempFileNameA, bound to its MAX_PATH
+// buffer, refuses it before making anything, and createTempFile makes the file there.
+TEST(TempFiles, AFolderOfAnyLengthTakesTemporaryFiles) {
+    std::string folder = tempFolder() + "/";
+    for (int i = 0; i < 70; ++i)
+        folder += "\u6587";
+    fs::create_directories(folder);
+    const std::string ansi = corvane::ansiPath(folder);
+    ASSERT_GT(ansi.size(), MAX_PATH);
+    char name[MAX_PATH];
+    EXPECT_EQ(GetTempFileNameA(ansi.c_str(), "ink", 0, name), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_BUFFER_OVERFLOW);
+    EXPECT_TRUE(fs::is_empty(folder));
+    const std::string made = corvane::createTempFile(ansi, "yrv");
+    ASSERT_FALSE(made.empty());
+    EXPECT_EQ(fs::path(corvane::fileSystemPath(made)).parent_path(), fs::path(folder));
+    EXPECT_TRUE(fs::path(corvane::fileSystemPath(made)).filename().string().starts_with("yrv"));
+    struct stat info {};
+    ASSERT_EQ(stat(corvane::fileSystemPath(made).c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0600u);
+    EXPECT_EQ(corvane::createTempFile("/no/such/folder", "x"), "");
+}
+
+// A file read whole only when it is a regular one within the limit: anything else is refused before it is
+// read, with the reason in words.
+TEST(Files, OnlyARegularFileWithinTheLimitIsReadWhole) {
+    const std::string folder = tempFolder() + "/regular";
+    fs::create_directory(folder);
+    const std::string small = folder + "/small";
+    std::ofstream(small) << "twelve bytes";
+    const std::string sparse = folder + "/sparse";
+    std::ofstream(sparse) << "x";
+    ASSERT_EQ(::truncate(sparse.c_str(), off_t(2) << 30), 0);
+    const std::string pipe = folder + "/pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const struct {
+        std::string path;
+        size_t limit;
+        std::optional<std::string> read;
+        const char* why;
+    } cases[] = {
+        {small, 12, "twelve bytes", ""},
+        {small, 11, std::nullopt, "it is larger than 11 bytes"},
+        {sparse, 1u << 20, std::nullopt, "it is larger than 1048576 bytes"},
+        {folder, 1u << 20, std::nullopt, "it is a folder"},
+        {"/dev/zero", 1u << 20, std::nullopt, "it is not a regular file"},
+        {pipe, 1u << 20, std::nullopt, "it is not a regular file"}, // no writer: must not wait for one
+        {folder + "/missing", 1u << 20, std::nullopt, "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_EQ(corvane::readRegularFile(c.path, c.limit, why), c.read) << c.path;
+        EXPECT_EQ(why, c.why) << c.path;
+    }
 }
 
 TEST(Files, ReplaceFileKeepsModeAndLeavesNothingBehind) {

@@ -1,12 +1,15 @@
 #include "corvane/base/folders.h"
 #include "corvane/base/last_error.h"
 #include "corvane/base/profile.h"
+#include "corvane/testing/another_user.h"
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <optional>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -137,9 +140,77 @@ TEST(Profile, WritesKeepTheRestOfTheFile) {
     EXPECT_FALSE(WritePrivateProfileStringA("A", "x", "1\n[Evil]\nk=v", "CorvaEd.INI"));
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
     EXPECT_EQ(getString("Evil", "k"), "fallback");
-    // No temporary file is left beside it.
+    // No temporary file is left beside it, and the file is the user's alone.
     for (const auto& entry : fs::directory_iterator(corvane::configFolder()))
-        EXPECT_FALSE(entry.path().filename().string().starts_with("CorvaEd.INI.")) << entry.path();
+        EXPECT_EQ(entry.path().filename(), "CorvaEd.INI") << entry.path();
+    EXPECT_EQ(fs::status(iniPath()).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+// Settings another user could have written (the file, or the configuration folder holding it) read as
+// missing, with a line that says why, and are never replaced by a write that would drop their other lines.
+TEST(Profile, AProfileAnotherUserCouldHaveWrittenReadsAsMissingAndIsLeftAsItIs) {
+    const fs::path folder = corvane::configFolder();
+    const auto chmodding = [](bool inFolder, mode_t mode) {
+        return [=](const fs::path& ini) {
+            return ::chmod((inFolder ? ini.parent_path() : ini).c_str(), mode) == 0;
+        };
+    };
+    struct Case {
+        const char* what;
+        // false when the case cannot be set up: giving a file away takes root, as the tests have in CI
+        std::function<bool(const fs::path& ini)> loosen;
+        bool used;
+        int modeAfter;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"the user's own, left 0644, is tightened", chmodding(false, 0644), true, 0600, ""},
+        {"the user's own, left 0666, is refused", chmodding(false, 0666), false, 0666,
+         "/CorvaEd.INI: is writable by group or others (mode 0666)"},
+        {"another user's", corvane::testing::giveToAnotherUser, false, 0644,
+         "/CorvaEd.INI: is owned by user 4242, neither this user nor root"},
+        {"a link to a file elsewhere",
+         [](const fs::path& ini) {
+             fs::rename(ini, ini.string() + "-elsewhere");
+             fs::create_symlink(ini.string() + "-elsewhere", ini);
+             return true;
+         },
+         false, 0777, "/CorvaEd.INI: is a link"},
+        {"in a configuration folder others can write", chmodding(true, 0777), false, 0644,
+         ": is writable by group or others (mode 0777)"},
+        {"in a configuration folder that is a link",
+         [](const fs::path& ini) {
+             const fs::path configuration = ini.parent_path();
+             fs::rename(configuration, configuration.string() + "-real");
+             fs::create_directory_symlink(configuration.string() + "-real", configuration);
+             return true;
+         },
+         false, 0644, ": is a link"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        std::error_code ignored;
+        fs::remove(folder, ignored); // a link left by the row before
+        fs::remove_all(folder.string() + "-real", ignored);
+        fs::remove_all(folder, ignored);
+        writeIni("[Planted]\nk=his\n");
+        if (!row.loosen(iniPath()))
+            continue;
+        ::testing::internal::CaptureStderr();
+        const std::string read = getString("Planted", "k");
+        const BOOL written = WritePrivateProfileStringA("Other", "k", "mine", "CorvaEd.INI");
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(read, row.used ? "his" : "fallback");
+        EXPECT_EQ(written, row.used ? TRUE : FALSE);
+        EXPECT_EQ(readIni(), row.used ? "[Planted]\nk=his\n[Other]\nk=mine\n" : "[Planted]\nk=his\n");
+        struct stat info {};
+        EXPECT_EQ(::lstat(iniPath().c_str(), &info) == 0 ? int(info.st_mode & 0777) : -1, row.modeAfter);
+        if (row.used)
+            EXPECT_EQ(said, "");
+        else
+            EXPECT_NE(said.find("corvane: not using " + folder.string() + row.says), std::string::npos)
+                << said;
+    }
 }
 
 TEST(Profile, AFileWithAFolderIsUsedWhereItIs) {

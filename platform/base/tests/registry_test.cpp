@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -270,56 +271,193 @@ int modeOf(const fs::path& path) {
     return stat(path.c_str(), &info) == 0 ? int(info.st_mode & 0777) : -1;
 }
 
-TEST(Registry, SettingsAnotherUserCouldHaveWrittenReadAsAbsentAndTheUsersOwnAreTightened) {
+// Writes "Value" of HKEY_CURRENT_USER\Planted into the database at `database`, then closes it.
+void plantValue(const fs::path& database, const std::string& text) {
+    reopenAt(database);
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Planted", &key), ERROR_SUCCESS);
+    ASSERT_EQ(setString(key, "Value", text), ERROR_SUCCESS);
+    RegCloseKey(key);
+    corvane::registry::Store::instance().close();
+}
+
+// "Value" of HKEY_CURRENT_USER\Planted as the registry at CORVANE_REGISTRY reads it now, or "<missing>".
+std::string plantedValue() {
+    corvane::registry::Store::instance().close();
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, "Planted", 0, KEY_READ, &key) != ERROR_SUCCESS)
+        return "<missing>";
+    const std::string value = queryString(key, "Value");
+    RegCloseKey(key);
+    return value;
+}
+
+TEST(Registry, SettingsAnotherUserCouldHaveWrittenReadAsAbsentAndOnlyTheUsersOwnAreTightened) {
     struct Case {
         const char* what;
         bool inConfigFolder; // else in a folder of the user's choosing, which is never changed
         std::function<bool(const fs::path& database)> loosen;
         bool read;
         int folderMode, fileMode;
+        const char* says; // after "not using " when refused
     };
     const auto chmodding = [](bool folder, mode_t mode) {
         return [=](const fs::path& database) {
             return chmod((folder ? database.parent_path() : database).c_str(), mode) == 0;
         };
     };
+    const auto journalOf = [](const char* journal, bool another) {
+        return [=](const fs::path& database) {
+            const fs::path planted = database.string() + journal;
+            std::ofstream(planted).put('\0');
+            return chmod(planted.c_str(), 0600) == 0 &&
+                   (!another || corvane::testing::giveToAnotherUser(planted));
+        };
+    };
     const Case cases[] = {
-        {"the configuration folder, found 0777, is tightened", true, chmodding(true, 0777), true, 0700, 0600},
-        {"the user's database, found 0666, is tightened", false, chmodding(false, 0666), true, 0755, 0600},
-        {"a database in a folder others can write", false, chmodding(true, 0777), false, 0777, 0600},
-        {"another user's database", false, corvane::testing::giveToAnotherUser, false, 0755, 0600},
+        {"the configuration folder, found 0777, is refused, not tightened", true, chmodding(true, 0777),
+         false, 0777, 0600, "corvane: is writable by group or others (mode 0777)"},
+        {"the configuration folder, found 0755, is tightened", true, chmodding(true, 0755), true, 0700, 0600,
+         ""},
+        {"the user's database, found 0666, is refused, not tightened", false, chmodding(false, 0666), false,
+         0755, 0666, "registry.db: is writable by group or others (mode 0666)"},
+        {"the user's database, found 0644, is tightened", false, chmodding(false, 0644), true, 0755, 0600,
+         ""},
+        {"a database in a folder others can write", false, chmodding(true, 0777), false, 0777, 0600,
+         "is writable by group or others (mode 0777)"},
+        {"a database below a folder others can write", false,
+         [](const fs::path& database) {
+             return chmod(database.parent_path().parent_path().c_str(), 0777) == 0;
+         },
+         false, 0755, 0600, "is writable by group or others (mode 0777)"},
+        {"a database in a sticky folder others can write", false, chmodding(true, 01777), false, 0777, 0600,
+         "they could put the database's journal files beside it"},
+        {"another user's database", false, corvane::testing::giveToAnotherUser, false, 0755, 0600,
+         "registry.db: is owned by user 4242"},
+        {"another user's journal beside the database", false, journalOf("-wal", true), false, 0755, 0600,
+         "registry.db-wal: is owned by user 4242"},
+        {"another user's shared memory beside the database", false, journalOf("-shm", true), false, 0755,
+         0600, "registry.db-shm: is owned by user 4242"},
+        {"a journal of the user's own", false, journalOf("-journal", false), true, 0755, 0600, ""},
+        {"a link the user made for the configuration folder", true,
+         [](const fs::path& database) {
+             const fs::path folder = database.parent_path();
+             fs::rename(folder, folder.string() + "-real");
+             fs::create_directory_symlink(folder.filename().string() + "-real", folder);
+             return true;
+         },
+         false, 0700, 0600, "corvane: is a link"},
     };
     const std::string configured = std::getenv("CORVANE_REGISTRY");
     int number = 0;
     for (const Case& row : cases) {
         SCOPED_TRACE(row.what);
-        const fs::path database = row.inConfigFolder ? fs::path(configured)
-                                                     : fs::path(std::getenv("TMPDIR")) / "registries" /
-                                                           std::to_string(number++) / "registry.db";
+        const fs::path database = row.inConfigFolder
+                                      ? fs::path(configured)
+                                      : fs::path(std::getenv("TMPDIR")) / "registries" /
+                                            std::to_string(number++) / "folder" / "registry.db";
         fs::create_directories(database.parent_path());
-        reopenAt(database);
-        HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Planted", &key), ERROR_SUCCESS);
-        ASSERT_EQ(setString(key, "Value", "planted"), ERROR_SUCCESS);
-        RegCloseKey(key);
-        reopenAt(database);
+        chmod(database.parent_path().c_str(), 0755);
+        plantValue(database, "planted");
         // Giving a file away takes root, as the tests have in CI.
         if (!row.loosen(database))
             continue;
 
         ::testing::internal::CaptureStderr();
-        key = nullptr;
-        const LONG opened = RegOpenKeyExA(HKEY_CURRENT_USER, "Planted", 0, KEY_READ, &key);
+        const std::string value = plantedValue();
         const std::string said = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(opened, row.read ? ERROR_SUCCESS : ERROR_FILE_NOT_FOUND);
-        if (opened == ERROR_SUCCESS) {
-            EXPECT_EQ(queryString(key, "Value"), "planted");
-            RegCloseKey(key);
-        }
-        EXPECT_EQ(said.find("not using") != std::string::npos, !row.read) << said;
+        EXPECT_EQ(value, row.read ? "planted" : "<missing>");
+        if (row.read)
+            EXPECT_EQ(said, "");
+        else
+            EXPECT_NE(said.find("not using " + database.parent_path().parent_path().string()),
+                      std::string::npos)
+                << said;
+        EXPECT_NE(said.find(row.says), std::string::npos) << said;
         EXPECT_EQ(modeOf(database.parent_path()), row.folderMode);
         EXPECT_EQ(modeOf(database), row.fileMode);
+        if (row.inConfigFolder && fs::is_symlink(database.parent_path())) {
+            fs::remove(database.parent_path());
+            fs::rename(database.parent_path().string() + "-real", database.parent_path());
+        }
     }
+    reopenAt(configured);
+}
+
+// Another user who shares a sticky folder with the user's database puts a write-ahead log of his own beside
+// it before the user first opens it: his values would be merged into what the user reads (among them the
+// library paths that the COM layer loads). A folder where others may add files holds no database.
+TEST(Registry, AJournalAnotherUserPlantsInASharedFolderIsNeverRead) {
+    if (!corvane::testing::mayRunAsOtherUsers())
+        GTEST_SKIP() << "running sides as other users takes root, as the tests have in CI";
+    using namespace corvane::testing;
+    const std::string configured = std::getenv("CORVANE_REGISTRY");
+    const fs::path folder = sharedFolder() / "sticky";
+    fs::create_directories(folder);
+    const fs::path database = folder / "registry.db";
+    plantValue(database, "the user's");
+    ASSERT_EQ(chmod(folder.c_str(), 01777), 0);
+    // His log: the same database with his value written after it, kept in the log.
+    const fs::path his = sharedFolder() / "his" / "registry.db";
+    fs::create_directories(his.parent_path());
+    fs::copy_file(database, his);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(his.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode=WAL; PRAGMA wal_autocheckpoint=0; "
+                           "UPDATE vals SET data = CAST('his' AS BLOB) WHERE name = CAST('Value' AS BLOB);",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    ASSERT_EQ(sqlite3_changes(db), 1);
+    for (const char* journal : {"-wal", "-shm"}) {
+        const fs::path planted = database.string() + journal;
+        fs::copy_file(his.string() + journal, planted);
+        ASSERT_TRUE(giveToAnotherUser(planted));
+        ASSERT_EQ(chmod(planted.c_str(), 0666), 0);
+    }
+    sqlite3_close(db);
+    ASSERT_TRUE(giveTo(database, kThisUser));
+
+    const SideResult read = runAs(kThisUser, [&] {
+        setenv("CORVANE_REGISTRY", database.c_str(), 1);
+        const std::string value = plantedValue();
+        return value == "his" ? 1 : value == "<missing>" ? 0 : 2;
+    });
+    EXPECT_EQ(read.code, 0);
+    EXPECT_NE(read.said.find("not using " + folder.string() + ": is writable by group or others (mode 1777)"),
+              std::string::npos)
+        << read.said;
+    reopenAt(configured);
+}
+
+// Another user who may write a folder above the user's configuration folder swaps a folder of his own
+// into its place over and over: whatever moment he picks, the user never reads his settings.
+TEST(Registry, AConfigurationFolderSwappedInByAnotherUserIsNeverRead) {
+    if (!corvane::testing::mayRunAsOtherUsers())
+        GTEST_SKIP() << "running sides as other users takes root, as the tests have in CI";
+    using namespace corvane::testing;
+    const std::string configured = std::getenv("CORVANE_REGISTRY");
+    const fs::path home = sharedFolder() / "home";
+    const fs::path ours = home / ".config", theirs = home / ".config-his";
+    plantValue(ours / "corvane" / "registry.db", "the user's");
+    plantValue(theirs / "corvane" / "registry.db", "his");
+    // His folders and files are open to the user, who must be able to read them for the swap to pay.
+    for (const auto& entry : fs::recursive_directory_iterator(theirs)) {
+        giveToAnotherUser(entry.path());
+        chmod(entry.path().c_str(), entry.is_directory() ? 0777 : 0666);
+    }
+    ASSERT_TRUE(giveToAnotherUser(theirs));
+    ASSERT_EQ(chmod(theirs.c_str(), 0777), 0);
+    for (const auto& entry : fs::recursive_directory_iterator(ours))
+        giveTo(entry.path(), kThisUser);
+    ASSERT_TRUE(giveTo(ours, kThisUser));
+    ASSERT_TRUE(giveTo(home, kThisUser));
+    // The user's home left open to others' writes, as a careless umask or a shared project folder leaves it.
+    ASSERT_EQ(chmod(home.c_str(), 0777), 0);
+    setenv("CORVANE_REGISTRY", (ours / "corvane" / "registry.db").c_str(), 1);
+    setenv("CORVANE_CONFIG_DIR", (ours / "corvane").c_str(), 1);
+
+    EXPECT_EQ(timesTheSwapWon(ours, theirs, 20000, [] { return plantedValue() == "his"; }), 0);
     reopenAt(configured);
 }
 

@@ -22,7 +22,9 @@ struct Hub {
     std::string path;
     std::vector<std::shared_ptr<Connection>> connections;
     DWORD nextCall = 1;
-    int nesting = 0; // requests being served inside one another
+    int nesting = 0;       // requests being served inside one another
+    size_t servedNext = 0; // where the next look for a request to serve starts, so that each has its turn
+    Clock::time_point listenerRestsUntil;
     std::chrono::milliseconds objectCallWait = kObjectCallWait;
     std::atomic<RemoteWaitPump> pump{nullptr};
 };
@@ -33,14 +35,21 @@ Hub& hub() {
 }
 
 thread_local bool lookupWaitsOnly = false;
+// While a wait serves the requests that come in, the calls they make end by its deadline too: a request
+// served inside a lookup must not hold the lookup for a call's two minutes.
+thread_local Clock::time_point servingUntil = Clock::time_point::max();
+
+Clock::time_point deadlineAfter(std::chrono::milliseconds wait) {
+    return std::min(Clock::now() + wait, servingUntil);
+}
 
 void removeSocketFile() {
     if (!hub().path.empty())
         ::unlink(hub().path.c_str());
 }
 
-std::shared_ptr<Connection> adopt(int socket, pid_t peer) {
-    auto connection = std::make_shared<Connection>(socket, peer);
+std::shared_ptr<Connection> adopt(int socket, pid_t peer, pid_t origin) {
+    auto connection = std::make_shared<Connection>(socket, peer, origin);
     connection->self = connection;
     hub().connections.push_back(connection);
     return connection;
@@ -52,15 +61,59 @@ void forget(const std::shared_ptr<Connection>& connection) {
     connection->close();
 }
 
-void accept() {
+// The least active of the connections other processes opened to this one, of `origin` only unless it is 0.
+std::shared_ptr<Connection> leastActiveIncoming(pid_t origin, size_t& count) {
+    std::shared_ptr<Connection> least;
+    count = 0;
+    for (const auto& connection : hub().connections) {
+        if (connection->peer() != 0 || (origin != 0 && connection->origin() != origin))
+            continue;
+        ++count;
+        if (!least || connection->lastArrival() < least->lastArrival())
+            least = connection;
+    }
+    return least;
+}
+
+// Takes one connection that waits on the listener.
+void acceptOne() {
     const int socket = acceptFrom(hub().listener);
-    if (socket < 0)
+    if (socket < 0) {
+        // With no descriptor left the connection stays queued and the listener ready. The least active
+        // connection another process opened makes way for it; with none to close the listener rests
+        // rather than spin, and the connections there are go on being served.
+        if (errno != EMFILE && errno != ENFILE && errno != ENOBUFS && errno != ENOMEM)
+            return;
+        size_t count = 0;
+        if (auto least = leastActiveIncoming(0, count))
+            forget(least);
+        else
+            hub().listenerRestsUntil = Clock::now() + kAcceptRest;
         return;
-    if (!peerIsTrusted(socket)) {
+    }
+    pid_t origin = 0;
+    if (!peerIsTrusted(socket, &origin)) {
         ::close(socket);
         return;
     }
-    adopt(socket, 0);
+    // A process that opens connection after connection gets no more than its share: its least active
+    // one makes way, as does the least active of all when every place is taken.
+    size_t count = 0;
+    if (auto least = leastActiveIncoming(origin, count); count >= kMaxConnectionsPerPeer)
+        forget(least);
+    if (auto least = leastActiveIncoming(0, count); count >= kMaxConnections)
+        forget(least);
+    adopt(socket, 0, origin);
+}
+
+// Takes the connections that wait, a few at a time, so that one behind many is not kept waiting long.
+void accept() {
+    for (int i = 0; i < kAcceptsPerRound && hub().listener >= 0; ++i) {
+        pollfd waiting{hub().listener, POLLIN, 0};
+        if (::poll(&waiting, 1, 0) <= 0 || Clock::now() < hub().listenerRestsUntil)
+            return;
+        acceptOne();
+    }
 }
 
 void refuse(Connection& connection, DWORD call, HRESULT code) {
@@ -71,9 +124,12 @@ void refuse(Connection& connection, DWORD call, HRESULT code) {
 
 // Handles the whole messages taken in: keeps the replies awaited, drops the others, and serves at most one
 // request (which may wait for answers itself and so handle messages of its own). True when it served one.
+// The connections take turns: one that sends requests without end does not keep the others waiting.
 bool handleTakenIn() {
     const auto connections = hub().connections;
-    for (const auto& connection : connections) {
+    for (size_t turn = 0; turn < connections.size(); ++turn) {
+        const size_t at = (hub().servedNext + turn) % connections.size();
+        const auto& connection = connections[at];
         for (;;) {
             bool malformed = false;
             const auto message = connection->alive() ? connection->nextMessage(malformed) : std::nullopt;
@@ -95,6 +151,7 @@ bool handleTakenIn() {
                 refuse(*connection, body->call, RPC_E_CALL_REJECTED);
                 continue;
             }
+            hub().servedNext = at + 1;
             ++hub().nesting;
             serveRequest(connection, *body);
             --hub().nesting;
@@ -104,14 +161,21 @@ bool handleTakenIn() {
     return false;
 }
 
-// Drops the connections whose message has stalled half-sent.
+// Forgets the connections that were closed, and drops those whose message has stalled half-sent either
+// way.
 void dropStalled() {
     const auto limit = Clock::now() - kMessageWait;
     const auto connections = hub().connections;
-    for (const auto& connection : connections)
-        // What waits in the socket is taken in first: a process that was busy itself is not a stall.
-        if (connection->stalledSince(limit) && (!connection->takeIn() || connection->stalledSince(limit)))
+    for (const auto& connection : connections) {
+        // What waits in the socket is taken in, and what waits to leave is sent, first: a process that was
+        // busy itself is not a stall.
+        const bool stalled =
+            (connection->stalledSince(limit) && (!connection->takeIn() || connection->stalledSince(limit))) ||
+            (connection->outputStalledSince(limit) &&
+             (!connection->flush() || connection->outputStalledSince(limit)));
+        if (stalled || !connection->alive())
             forget(connection);
+    }
 }
 
 // One round: handles what was already taken in, else waits up to `milliseconds` (-1: until something comes)
@@ -123,29 +187,43 @@ void round(int milliseconds) {
         return;
     std::vector<std::shared_ptr<Connection>> watched;
     std::vector<pollfd> fds;
-    if (hub().listener >= 0)
+    const auto resting =
+        std::chrono::ceil<std::chrono::milliseconds>(hub().listenerRestsUntil - Clock::now());
+    const bool listening = hub().listener >= 0 && resting.count() <= 0;
+    if (listening)
         fds.push_back({hub().listener, POLLIN, 0});
     bool partial = false;
     for (const auto& connection : hub().connections)
         if (connection->alive()) {
             watched.push_back(connection);
-            fds.push_back({connection->socket(), POLLIN, 0});
-            partial = partial || connection->stalledSince(Clock::time_point::max());
+            fds.push_back({connection->socket(), short(POLLIN | (connection->hasOutput() ? POLLOUT : 0)), 0});
+            partial =
+                partial || connection->stalledSince(Clock::time_point::max()) || connection->hasOutput();
         }
-    // A half-arrived message is looked at again in time to drop it when it stalls.
-    if (partial && (milliseconds < 0 || milliseconds > int(kMessageWait.count())))
-        milliseconds = int(kMessageWait.count());
+    // A half-arrived message, or one that waits to leave, is looked at again in time to drop it when it
+    // stalls; a resting listener in time to listen again.
+    const auto atMost = [&](int limit) {
+        if (milliseconds < 0 || milliseconds > limit)
+            milliseconds = limit;
+    };
+    if (partial)
+        atMost(int(kMessageWait.count()));
+    if (hub().listener >= 0 && !listening)
+        atMost(int(resting.count()));
     // With nothing to watch this only waits, as a caller's loop expects.
     if (::poll(fds.data(), fds.size(), milliseconds) <= 0) {
         dropStalled();
         return;
     }
     size_t at = 0;
-    if (hub().listener >= 0 && fds[at++].revents)
+    if (listening && fds[at++].revents)
         accept();
-    for (size_t i = 0; i < watched.size(); ++i)
-        if (fds[at + i].revents && !watched[i]->takeIn())
+    for (size_t i = 0; i < watched.size(); ++i) {
+        const short events = fds[at + i].revents;
+        if (((events & POLLOUT) && !watched[i]->flush()) ||
+            ((events & (POLLIN | POLLHUP | POLLERR)) && !watched[i]->takeIn()))
             forget(watched[i]);
+    }
     handleTakenIn();
 }
 
@@ -221,7 +299,9 @@ void awaitAll(std::span<Pending> all, Clock::time_point deadline, RemoteWaitPump
             left = std::min(left, kPumpEvery);
             pump();
         }
+        const auto outer = std::exchange(servingUntil, std::min(servingUntil, deadline));
         round(int(left.count()) + 1);
+        servingUntil = outer;
     }
     for (Pending& pending : all)
         if (!pending.done) {
@@ -234,16 +314,34 @@ void awaitAll(std::span<Pending> all, Clock::time_point deadline, RemoteWaitPump
         }
 }
 
+// Whether `pid`'s process may still run: its socket still listens (or cannot be told from one that does).
+bool mayRun(pid_t pid) {
+    const auto folder = socketFolder();
+    int socket = -1;
+    const ConnectResult result = folder ? connectTo(*folder, pid, socket) : ConnectResult::Unreachable;
+    if (result == ConnectResult::Connected)
+        adopt(socket, pid, pid);
+    return result == ConnectResult::Connected || result == ConnectResult::Unreachable;
+}
+
 // Asks every peer the same question at once and waits one lookup wait at most for all the answers: a
-// stopped or hung peer costs that wait once, however many there are.
+// stopped or hung peer costs that wait once, however many there are. A process that could not be asked,
+// or that closed its connection while it still runs, counts as one that did not answer (RPC_E_TIMEOUT).
 std::vector<Pending> askEveryPeer(MessageKind kind, std::span<const BYTE> payload) {
     std::vector<Pending> all;
-    for (auto& peer : peers())
+    bool complete = true;
+    for (auto& peer : peers(complete))
         all.push_back({std::move(peer)});
-    const auto deadline = Clock::now() + kLookupWait;
+    const auto deadline = deadlineAfter(kLookupWait);
     for (Pending& pending : all)
         start(pending, kind, payload);
     awaitAll(all, deadline, nullptr);
+    for (Pending& pending : all)
+        if (pending.code == RPC_E_DISCONNECTED && pending.connection->peer() != 0 &&
+            mayRun(pending.connection->peer()))
+            pending.code = RPC_E_TIMEOUT;
+    if (!complete)
+        all.push_back({nullptr, kind, 0, true, RPC_E_TIMEOUT});
     return all;
 }
 
@@ -252,7 +350,7 @@ HRESULT firstObject(std::vector<Pending>& answers, IUnknown** object) {
     *object = nullptr;
     HRESULT found = E_FAIL;
     for (Pending& pending : answers) {
-        if (pending.code != S_OK)
+        if (pending.code != S_OK || !pending.connection)
             continue;
         WireReader in(pending.answer);
         IUnknown* read = nullptr;
@@ -269,6 +367,9 @@ HRESULT firstObject(std::vector<Pending>& answers, IUnknown** object) {
 
 } // namespace
 
+Connection::Connection(int socket, pid_t peer, pid_t origin)
+    : socket_(socket), peer_(peer), origin_(origin), lastArrival_(Clock::now()) {}
+
 Connection::~Connection() {
     close();
 }
@@ -276,6 +377,10 @@ Connection::~Connection() {
 void Connection::close() {
     if (socket_ >= 0)
         ::close(std::exchange(socket_, -1));
+    input_ = {};
+    consumed_ = 0;
+    output_ = {};
+    sent_ = 0;
     auto lent = std::move(lent_);
     lent_.clear();
     for (auto& [handle, object] : lent)
@@ -287,45 +392,68 @@ bool Connection::send(MessageKind kind, DWORD call, std::span<const BYTE> payloa
     if (socket_ < 0)
         return false;
     const auto bytes = frame(kind, call, payload);
-    auto deadline = Clock::now() + kMessageWait;
-    size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(socket_, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n > 0) {
-            sent += size_t(n);
-            deadline = Clock::now() + kMessageWait;
-            continue;
-        }
-        if (n < 0 && errno == EINTR)
-            continue;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        if ((n < 0 && errno != EAGAIN) || left.count() <= 0)
-            break;
-        // The peer may be sending to this process at the same time: what it sends is taken in meanwhile,
-        // so that neither waits on the other's full buffer.
-        pollfd ready{socket_, POLLIN | POLLOUT, 0};
-        if (::poll(&ready, 1, int(left.count())) < 0 && errno != EINTR)
-            break;
-        if ((ready.revents & (POLLIN | POLLHUP)) && !takeIn())
-            break;
+    const size_t waiting = output_.size() - sent_;
+    if (waiting > 0 && waiting + bytes.size() > kMaxQueuedBytes) {
+        close();
+        return false;
     }
-    if (sent == bytes.size())
-        return true;
-    close();
-    return false;
+    if (waiting == 0) {
+        output_.clear();
+        sent_ = 0;
+        lastDeparture_ = Clock::now();
+    }
+    output_.insert(output_.end(), bytes.begin(), bytes.end());
+    return flush();
+}
+
+bool Connection::flush() {
+    std::lock_guard lock(hub().mutex);
+    if (socket_ < 0)
+        return false;
+    while (sent_ < output_.size()) {
+        const ssize_t n = ::send(socket_, output_.data() + sent_, output_.size() - sent_, MSG_NOSIGNAL);
+        if (n > 0) {
+            sent_ += size_t(n);
+            lastDeparture_ = Clock::now();
+        } else if (n < 0 && errno == EAGAIN) {
+            break;
+        } else if (n == 0 || errno != EINTR) {
+            close();
+            return false;
+        }
+    }
+    if (sent_ == output_.size()) {
+        output_ = {}; // a large message's buffer is not kept
+        sent_ = 0;
+    } else if (sent_ >= output_.size() / 2) {
+        output_.erase(output_.begin(), output_.begin() + std::ptrdiff_t(sent_));
+        sent_ = 0;
+    }
+    return true;
 }
 
 bool Connection::takeIn() {
     if (socket_ < 0)
         return false;
-    // Never more than a whole message of the largest size ahead: the rest waits in the socket.
-    constexpr size_t kMostAhead = kHeaderLength + kMaxBodyLength;
     input_.erase(input_.begin(), input_.begin() + std::ptrdiff_t(consumed_));
     consumed_ = 0;
-    while (input_.size() < kMostAhead) {
+    // One message at a time: the rest waits in the socket, so that a peer that sends without end costs
+    // this process no more than the message it is reading, and every connection has its turn.
+    for (;;) {
+        size_t wanted = kHeaderLength;
+        if (input_.size() >= kHeaderLength) {
+            const DWORD length = loadDword(input_.data());
+            // A length no message has is told at once, by nextMessage.
+            if (length < kBodyPrefixLength || length > kMaxBodyLength)
+                return true;
+            wanted += length;
+        }
+        if (input_.size() >= wanted && wanted > kHeaderLength)
+            return true;
         const size_t at = input_.size();
-        input_.resize(at + 65536);
-        const ssize_t n = ::recv(socket_, input_.data() + at, 65536, 0);
+        const size_t chunk = std::min<size_t>(wanted - at, 65536);
+        input_.resize(at + chunk);
+        const ssize_t n = ::recv(socket_, input_.data() + at, chunk, 0);
         input_.resize(at + size_t(std::max<ssize_t>(n, 0)));
         if (n > 0) {
             lastArrival_ = Clock::now();
@@ -334,10 +462,9 @@ bool Connection::takeIn() {
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0 && errno == EAGAIN)
-            break;
+            return true;
         return false; // closed by the peer, or broken
     }
-    return true;
 }
 
 std::optional<std::vector<BYTE>> Connection::nextMessage(bool& malformed) {
@@ -489,7 +616,7 @@ void setObjectCallWaitForTesting(std::chrono::milliseconds wait) {
 HRESULT call(const std::shared_ptr<Connection>& connection, MessageKind kind, std::span<const BYTE> payload,
              std::vector<BYTE>& answer) {
     std::lock_guard lock(hub().mutex);
-    const auto deadline = Clock::now() + (lookupWaitsOnly ? kLookupWait : hub().objectCallWait);
+    const auto deadline = deadlineAfter(lookupWaitsOnly ? kLookupWait : hub().objectCallWait);
     Pending pending{connection};
     start(pending, kind, payload);
     awaitAll(std::span(&pending, 1), deadline, lookupWaitsOnly ? nullptr : hub().pump.load());
@@ -497,22 +624,34 @@ HRESULT call(const std::shared_ptr<Connection>& connection, MessageKind kind, st
     return pending.code;
 }
 
-std::vector<std::shared_ptr<Connection>> peers() {
+std::vector<std::shared_ptr<Connection>> peers(bool& complete) {
     std::lock_guard lock(hub().mutex);
     std::vector<std::shared_ptr<Connection>> found;
     const auto folder = socketFolder();
+    complete = folder.has_value();
     if (!folder)
         return found;
     for (const pid_t pid : socketOwners(*folder)) {
-        const auto known = std::find_if(hub().connections.begin(), hub().connections.end(),
-                                        [&](const auto& connection) { return connection->peer() == pid; });
-        if (known != hub().connections.end() && (*known)->alive()) {
+        const auto known =
+            std::find_if(hub().connections.begin(), hub().connections.end(), [&](const auto& connection) {
+                return connection->peer() == pid && connection->alive();
+            });
+        if (known != hub().connections.end()) {
             found.push_back(*known);
             continue;
         }
         int socket = -1;
-        if (connectTo(*folder, pid, socket) == ConnectResult::Connected)
-            found.push_back(adopt(socket, pid));
+        switch (connectTo(*folder, pid, socket)) {
+        case ConnectResult::Connected:
+            found.push_back(adopt(socket, pid, pid));
+            break;
+        case ConnectResult::Unreachable:
+            complete = false;
+            break;
+        case ConnectResult::Gone:
+        case ConnectResult::Foreign: // no process of this user's runs there
+            break;
+        }
     }
     return found;
 }
@@ -523,7 +662,7 @@ std::vector<RunningName> runningElsewhere(bool& complete) {
     complete = true;
     for (const Pending& pending : askEveryPeer(MessageKind::Enumerate, {})) {
         complete = complete && pending.code != RPC_E_TIMEOUT;
-        if (pending.code != S_OK)
+        if (pending.code != S_OK || !pending.connection)
             continue;
         WireReader in(pending.answer);
         const auto count = in.dword();

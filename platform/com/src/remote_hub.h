@@ -28,30 +28,53 @@ inline constexpr std::chrono::milliseconds kObjectCallWait{120000};
 inline constexpr std::chrono::milliseconds kMessageWait{1000};
 // Requests served inside one another's waits (peers calling back) go this deep; deeper ones are refused.
 inline constexpr int kMaxNesting = 64;
+// What may wait to leave on one connection beyond the message it is sending: a peer that reads nothing
+// while more is due to it is dropped, with what it sent and what waited for it.
+inline constexpr size_t kMaxQueuedBytes = 1u << 20;
+// The connections other processes open to this one: so many at most from one process (each needs one),
+// and from all together; past either, or when no descriptor is left for a new one, the least active of
+// them makes way.
+inline constexpr size_t kMaxConnectionsPerPeer = 4;
+inline constexpr size_t kMaxConnections = 256;
+// Connections taken from the listener in one round at most.
+inline constexpr int kAcceptsPerRound = 16;
+// How long the listener rests when no descriptor is left and no connection can make way.
+inline constexpr std::chrono::milliseconds kAcceptRest{100};
 
 // The object-call wait, shortened by tests that cannot wait two minutes.
 void setObjectCallWaitForTesting(std::chrono::milliseconds wait);
 
 class Connection : public ObjectCoder {
 public:
-    Connection(int socket, pid_t peer) : socket_(socket), peer_(peer) {}
+    // `peer`: the process whose socket this connects to, 0 for a connection another process opened;
+    // `origin`: the process at the other end.
+    Connection(int socket, pid_t peer, pid_t origin);
     ~Connection();
 
     pid_t peer() const { return peer_; }
+    pid_t origin() const { return origin_; }
     int socket() const { return socket_; }
     bool alive() const { return socket_ >= 0; }
-    // Closes the socket and gives back every object lent through it.
+    // Closes the socket, gives back every object lent through it and lets go of what it had taken in and
+    // what waited to leave.
     void close();
 
-    // Sends a whole message, taking in what the peer sends meanwhile; false (and the connection closed)
-    // when the peer takes nothing of it for kMessageWait.
+    // Sends a message without waiting: what the socket does not take now waits to leave (flush). False,
+    // and the connection closed, when the socket is broken or more than kMaxQueuedBytes would wait.
     bool send(MessageKind kind, DWORD call, std::span<const BYTE> payload);
+    // Sends what waits to leave, as far as the socket takes it; false (and closed) when it is broken.
+    bool flush();
+    bool hasOutput() const { return sent_ < output_.size(); }
+    // Whether something waits to leave and nothing of it has left since before `limit`.
+    bool outputStalledSince(Clock::time_point limit) const { return hasOutput() && lastDeparture_ < limit; }
     // Takes in what the peer has sent, without waiting; false when the peer is gone.
     bool takeIn();
     // The next whole message taken in; nothing when none is whole yet. `malformed` when its length is.
     std::optional<std::vector<BYTE>> nextMessage(bool& malformed);
     // Whether a message is half-arrived and nothing more of it has come since before `limit`.
     bool stalledSince(Clock::time_point limit) const;
+    // When the peer last sent anything (or the connection was made).
+    Clock::time_point lastArrival() const { return lastArrival_; }
 
     // A lent object by handle (one reference), for the peer's calls on it.
     IUnknown* lent(DWORD handle) const;
@@ -77,6 +100,7 @@ public:
 private:
     int socket_;
     pid_t peer_;
+    pid_t origin_;
     std::map<DWORD, IUnknown*> lent_;
     DWORD nextHandle_ = 1;
     std::map<DWORD, std::vector<BYTE>> replies_;
@@ -86,6 +110,9 @@ private:
     std::vector<BYTE> input_;
     size_t consumed_ = 0;
     Clock::time_point lastArrival_;
+    std::vector<BYTE> output_;
+    size_t sent_ = 0;
+    Clock::time_point lastDeparture_;
 };
 
 // A name in another process's running object table.
@@ -111,11 +138,13 @@ void serveFor(DWORD milliseconds);
 HRESULT call(const std::shared_ptr<Connection>& connection, MessageKind kind, std::span<const BYTE> payload,
              std::vector<BYTE>& answer);
 
-// The other live processes of this user: a connection to each.
-std::vector<std::shared_ptr<Connection>> peers();
+// The other live processes of this user: a connection to each that can be reached. `complete` is false
+// when one could not be reached or the socket folder could not be used: what they run is not known.
+std::vector<std::shared_ptr<Connection>> peers(bool& complete);
 
 // What the other processes' tables hold, and their objects by moniker key. `complete` is false, and
-// isRunningElsewhere answers RPC_E_TIMEOUT instead of S_FALSE, when a peer did not answer in time.
+// isRunningElsewhere answers RPC_E_TIMEOUT instead of S_FALSE, when a process that may be alive did not
+// answer in time (or could not be asked): only one known to be gone counts as running nothing.
 std::vector<RunningName> runningElsewhere(bool& complete);
 HRESULT isRunningElsewhere(const std::u16string& key);
 HRESULT objectElsewhere(const std::u16string& key, IUnknown** object);

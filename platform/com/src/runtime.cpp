@@ -16,6 +16,7 @@
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -80,6 +81,17 @@ HRESULT loadServer(const std::string& path, GetClassObjectFunction& getClassObje
 // How long a started local server has to offer its class object.
 constexpr DWORD kLocalServerStartMilliseconds = 10000;
 
+// The program and arguments of a local server's registered command: quoted as the registry's commands are
+// (corvane/base/process.h). A value without quotes is an earlier version's, which held the program's path
+// alone: it is taken whole, and only when it names a file, for its first word may be another's program.
+std::vector<std::string> localServerCommand(const std::string& command) {
+    if (command.starts_with('"'))
+        return corvane::splitStoredCommand(command);
+    if (::access(corvane::fileSystemPath(command).c_str(), F_OK) != 0)
+        return {};
+    return {command};
+}
+
 // Starts the program registered as the class's local server with "/Embedding" and waits for it to offer
 // the class object.
 HRESULT startLocalServer(REFCLSID clsid, IUnknown** classObject) {
@@ -87,10 +99,10 @@ HRESULT startLocalServer(REFCLSID clsid, IUnknown** classObject) {
         corvane::readDefaultValue(HKEY_CLASSES_ROOT, corvane::classKey(clsid) + "\\LocalServer32");
     if (!command || command->empty())
         return REGDB_E_CLASSNOTREG;
-    auto arguments = corvane::splitCommandLine(*command);
+    auto arguments = localServerCommand(*command);
     if (arguments.empty())
-        return REGDB_E_CLASSNOTREG;
-    const std::string program = corvane::fileSystemPath(arguments.front().c_str());
+        return CO_E_SERVER_EXEC_FAILURE;
+    const std::string program = corvane::fileSystemPath(arguments.front());
     arguments.erase(arguments.begin());
     arguments.push_back("/Embedding");
     HANDLE process = corvane::startProgram(program, arguments);

@@ -21,6 +21,9 @@ public:
         child_.writeLine(text);
         return child_.readLine();
     }
+    // A command whose answer is read later, so that several hosts can work on theirs at once.
+    void send(const std::string& text) { child_.writeLine(text); }
+    std::string readLine() { return child_.readLine(); }
     void kill() { child_.kill(); }
 
 private:

@@ -1,6 +1,8 @@
 // The running object table across processes: other processes' objects are listed, found and called by
 // automation; values and objects travel both ways; a waiting caller serves calls back into it; dead peers,
 // stale sockets and other users' processes are handled; local servers are started on demand.
+#include "corvane/base/files.h"
+#include "corvane/base/process.h"
 #include "corvane/base/registry.h"
 #include "corvane/com/dispatch.h"
 #include "corvane/com/moniker.h"
@@ -80,21 +82,35 @@ protected:
     }
 };
 
-TEST_F(RemoteTest, SocketFolderIsPrivateAndRefusedWhenPlantedOrForeign) {
+// The socket folder is the user's runtime folder, else a folder of the user's own cache folder: never a
+// name in a shared folder that another user could make first. It is made 0700 (and tightened when found
+// looser); planted, foreign, or so deep that a socket's path there would not fit a socket address, it is
+// refused, the last with a message naming it and the limit.
+TEST_F(RemoteTest, SocketFolderIsTheUsersOwnAndRefusedWhenPlantedForeignOrTooDeep) {
     namespace fs = std::filesystem;
     const fs::path base = fs::path(std::getenv("TMPDIR")) / "socket-folders";
     fs::create_directories(base / "runtime");
     fs::create_directories(base / "elsewhere");
-    const std::string owned = base / ("corvane-" + std::to_string(::getuid()));
-    const char* saved = std::getenv("XDG_RUNTIME_DIR");
-    const std::string savedRuntime = saved ? saved : "";
-    const std::string savedTemp = std::getenv("TMPDIR");
+    // The variables the test changes, back as they were however it ends.
+    struct Restored {
+        std::string runtime = std::getenv("XDG_RUNTIME_DIR"), home = std::getenv("HOME");
+        ~Restored() {
+            setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+            setenv("HOME", home.c_str(), 1);
+            unsetenv("XDG_CACHE_HOME");
+        }
+    } restored;
+    setenv("HOME", (base / "home").c_str(), 1);
+    unsetenv("XDG_CACHE_HOME");
 
     setenv("XDG_RUNTIME_DIR", (base / "runtime").c_str(), 1);
     EXPECT_EQ(corvane::remote::socketFolder(), (base / "runtime/corvane").string());
     unsetenv("XDG_RUNTIME_DIR");
-    setenv("TMPDIR", base.c_str(), 1);
+    const std::string owned = (base / "home/.cache/corvane/sockets").string();
     EXPECT_EQ(corvane::remote::socketFolder(), owned);
+    setenv("XDG_CACHE_HOME", (base / "cache").c_str(), 1);
+    EXPECT_EQ(corvane::remote::socketFolder(), (base / "cache/corvane/sockets").string());
+    unsetenv("XDG_CACHE_HOME");
     for (const std::string& folder : {(base / "runtime/corvane").string(), owned}) {
         struct stat status {};
         ASSERT_EQ(::lstat(folder.c_str(), &status), 0);
@@ -116,10 +132,17 @@ TEST_F(RemoteTest, SocketFolderIsPrivateAndRefusedWhenPlantedOrForeign) {
     fs::remove(owned);
     std::ofstream(owned).put('x');
     EXPECT_EQ(corvane::remote::socketFolder(), std::nullopt);
-
-    setenv("TMPDIR", savedTemp.c_str(), 1);
-    if (saved)
-        setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    // A folder so deep that "<folder>/<pid>.sock.new" would not fit.
+    const size_t used = base.string().size() + 1;
+    const fs::path deep = base / std::string(used < 100 ? 100 - used : 1, 'd');
+    fs::create_directories(deep);
+    setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(corvane::remote::socketFolder(), std::nullopt);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("not using " + (deep / "corvane").string()), std::string::npos) << said;
+    EXPECT_NE(said.find("a socket address holds 107"), std::string::npos) << said;
+    EXPECT_FALSE(fs::exists(deep / "corvane"));
 }
 
 TEST_F(RemoteTest, OtherProcessesObjectsAreListedFoundAndCalledByAutomation) {
@@ -328,23 +351,45 @@ bool processEnded(pid_t pid) {
     return text.empty() || (close != std::string::npos && text.substr(close + 2, 1) == "Z");
 }
 
+// The registered command is read as the registry quotes it: a program whose folder holds blanks and quotes
+// starts; an earlier version's unquoted path is taken whole, never cut at a blank, so that the program a
+// first word names (another user's, in a shared folder) is never started in its place.
 TEST_F(RemoteTest, LocalServerIsStartedWithEmbeddingAndEndsWhenReleased) {
+    namespace fs = std::filesystem;
     const std::string key = "CLSID\\" + corvane::guidToString(CLSID_TestPeer) + "\\LocalServer32";
+    const fs::path temp = std::getenv("TMPDIR");
+    const fs::path odd = temp / "a \"suite\" folder";
+    fs::create_directories(odd);
+    fs::create_symlink(PEER_HOST_PATH, odd / "peer host");
+    // A program named after the first word of an unquoted path whose whole names nothing.
+    const fs::path planted = temp / "shared";
+    const fs::path started = temp / "planted-started";
+    std::ofstream(planted) << "#!/bin/sh\ntouch '" << started.string() << "'\n";
+    fs::permissions(planted, fs::perms::owner_all);
     struct Case {
-        const char* program;
+        std::string command;
         HRESULT expected;
     };
-    for (const Case& test : {Case{nullptr, REGDB_E_CLASSNOTREG}, Case{"/bin/true", CO_E_SERVER_EXEC_FAILURE},
-                             Case{PEER_HOST_PATH, S_OK}}) {
+    const Case cases[] = {
+        {"", REGDB_E_CLASSNOTREG},
+        {"/bin/true", CO_E_SERVER_EXEC_FAILURE},
+        {PEER_HOST_PATH, S_OK},
+        {corvane::quoteStoredCommand({corvane::ansiPath((odd / "peer host").string())}), S_OK},
+        {corvane::ansiPath((odd / "peer host").string()), S_OK},
+        {planted.string() + " folder/CorvaSRV.exe", CO_E_SERVER_EXEC_FAILURE},
+    };
+    for (const Case& test : cases) {
         RegDeleteTreeA(HKEY_CLASSES_ROOT, ("CLSID\\" + corvane::guidToString(CLSID_TestPeer)).c_str());
-        if (test.program) {
-            ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, key.c_str(), REG_SZ, test.program, 0), ERROR_SUCCESS);
+        if (!test.command.empty()) {
+            ASSERT_EQ(RegSetValueA(HKEY_CLASSES_ROOT, key.c_str(), REG_SZ, test.command.c_str(), 0),
+                      ERROR_SUCCESS);
         }
         ComPtr<IDispatch> object;
         EXPECT_EQ(
             CoCreateInstance(CLSID_TestPeer, nullptr, CLSCTX_LOCAL_SERVER, IID_IDispatch, object.putVoid()),
             test.expected)
-            << (test.program ? test.program : "no program");
+            << test.command;
+        EXPECT_FALSE(fs::exists(started)) << test.command;
         if (!object)
             continue;
         const pid_t server = call(object.get(), kProcess)->lVal;

@@ -1,9 +1,11 @@
 // A process that lends peer objects to the cross-process tests. Driven over stdin, one command a line:
 //   register NAME   a new peer object runs under "!NAME"        -> "ok"
 //   active          a new peer object runs as the peer class's active object -> "ok"
+//   enumerate       the running object table listed     -> "listed HRESULT NAME..." (names by display name)
 //   exit
 // It prints "ready <pid>" first. Started with "/Embedding" it offers the peer class as a single-use local
 // server instead, and ends once the object it made is released.
+#include "corvane/com/memory.h"
 #include "corvane/com/moniker.h"
 #include "corvane/com/object.h"
 #include "corvane/com/remote.h"
@@ -42,6 +44,27 @@ int serveEmbedding() {
     return 3; // nobody came
 }
 
+// "listed", EnumRunning's answer in hexadecimal, and the display names it listed (each in ASCII).
+std::string enumerate() {
+    ComPtr<IRunningObjectTable> table;
+    ComPtr<IEnumMoniker> monikers;
+    HRESULT listed = GetRunningObjectTable(0, table.put());
+    if (SUCCEEDED(listed))
+        listed = table->EnumRunning(monikers.put());
+    char code[16];
+    std::snprintf(code, sizeof code, "%08X", unsigned(listed));
+    std::string line = std::string("listed ") + code;
+    IMoniker* moniker = nullptr;
+    while (monikers && monikers->Next(1, &moniker, nullptr) == S_OK) {
+        LPOLESTR name = nullptr;
+        if (SUCCEEDED(moniker->GetDisplayName(nullptr, nullptr, &name)) && name)
+            line += " " + std::string(name, name + std::char_traits<char16_t>::length(name));
+        CoTaskMemFree(name);
+        moniker->Release();
+    }
+    return line;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -56,6 +79,10 @@ int main(int argc, char** argv) {
         if (::poll(&input, 1, 0) > 0) {
             if (!std::getline(std::cin, line) || line == "exit")
                 break;
+            if (line == "enumerate") {
+                std::cout << enumerate() << std::endl;
+                continue;
+            }
             ComPtr<IDispatch> peer = ComPtr<IDispatch>::attach(corvane::testing::makePeerObject());
             DWORD cookie = 0;
             HRESULT hr = E_INVALIDARG;

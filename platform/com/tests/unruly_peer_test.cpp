@@ -11,16 +11,22 @@
 #include "remote_socket.h"
 #include "remote_wire.h"
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sstream>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -47,8 +53,9 @@ bool lists(const std::u16string& name, HRESULT expected = S_OK) {
     return std::find(names.begin(), names.end(), name) != names.end();
 }
 
-// A socket listening in the folder as the process `pid` would, found by every lookup.
-int listenAs(pid_t pid, std::string& path) {
+// A socket listening in the folder as the process `pid` would, found by every lookup; it queues up to
+// `backlog` connections before it is accepting them.
+int listenAs(pid_t pid, std::string& path, int backlog = 16) {
     path = *corvane::remote::socketFolder() + "/" + std::to_string(pid) + ".sock";
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -56,7 +63,7 @@ int listenAs(pid_t pid, std::string& path) {
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ::unlink(path.c_str());
     EXPECT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    EXPECT_EQ(::listen(listener, 16), 0);
+    EXPECT_EQ(::listen(listener, backlog), 0);
     return listener;
 }
 
@@ -310,6 +317,21 @@ DWORD lentHandle(RawConnection& raw, const char16_t* name) {
     return corvane::loadDword(body->data() + 10);
 }
 
+// An Invoke of CallBack(this side's object, kLive) on the lent object `handle`: the lender is to call this
+// side back.
+std::vector<BYTE> callBackRequest(DWORD handle) {
+    SendersObject objects;
+    VARIANT arguments[2]; // last first: the member, then this side's object
+    arguments[0].vt = VT_I4;
+    arguments[0].lVal = kLive;
+    arguments[1].vt = VT_DISPATCH;
+    arguments[1].pdispVal = nullptr;
+    const DISPPARAMS params{arguments, nullptr, 2, 0};
+    corvane::remote::WireWriter request;
+    corvane::remote::writeInvokeRequest(request, handle, kCallBack, DISPATCH_METHOD, params, objects);
+    return std::move(request.bytes());
+}
+
 bool alive(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/stat");
     std::string text;
@@ -325,20 +347,9 @@ TEST_F(UnrulyPeerTest, RequestsNestedWithoutEndAreRefusedPastTheLimit) {
     const DWORD handle = lentHandle(raw, u"Nested");
     ASSERT_NE(handle, 0u);
 
-    SendersObject objects;
-    VARIANT arguments[2]; // last first: the member, then this side's object
-    arguments[0].vt = VT_I4;
-    arguments[0].lVal = kLive;
-    arguments[1].vt = VT_DISPATCH;
-    arguments[1].pdispVal = nullptr;
-    const DISPPARAMS params{arguments, nullptr, 2, 0};
-
     // An Invoke on a handle the host never lent is refused before its arguments are read: no proxy of
     // this side's object is made (and released) for it.
-    corvane::remote::WireWriter unknown;
-    corvane::remote::writeInvokeRequest(unknown, handle + 0x7777, kCallBack, DISPATCH_METHOD, params,
-                                        objects);
-    raw.send(MessageKind::Invoke, 1, unknown.bytes());
+    raw.send(MessageKind::Invoke, 1, callBackRequest(handle + 0x7777));
     const auto first = raw.receive();
     ASSERT_TRUE(first);
     EXPECT_EQ(MessageKind((*first)[0]), MessageKind::Reply);
@@ -349,9 +360,7 @@ TEST_F(UnrulyPeerTest, RequestsNestedWithoutEndAreRefusedPastTheLimit) {
     std::optional<HRESULT> refused;
     int depth = 0;
     for (; depth < 20000 && !refused; ++depth) {
-        corvane::remote::WireWriter request;
-        corvane::remote::writeInvokeRequest(request, handle, kCallBack, DISPATCH_METHOD, params, objects);
-        raw.send(MessageKind::Invoke, DWORD(100 + depth), request.bytes());
+        raw.send(MessageKind::Invoke, DWORD(100 + depth), callBackRequest(handle));
         const auto body = raw.receive();
         if (!body)
             break;
@@ -427,6 +436,252 @@ TEST_F(UnrulyPeerTest, AnObjectLentInAnAnswerThatCameTooLateIsGivenBack) {
     lender.join();
     ::close(listener);
     ::unlink(path.c_str());
+}
+
+// Only a process known to be gone runs nothing: one that cannot be asked at all (its queue of connections
+// full, or no socket folder to look in) leaves every lookup open, as one that does not answer does. A
+// socket nobody listens on any more is a gone process's, and its file goes.
+TEST_F(UnrulyPeerTest, APeerThatCannotBeAskedLeavesLookupsIncompleteAndOnlyAGoneOneCountsAsNothing) {
+    namespace fs = std::filesystem;
+    PeerHost alive;
+    ASSERT_EQ(alive.command("register Alive"), "ok");
+    const std::string runtime = std::getenv("XDG_RUNTIME_DIR");
+    const fs::path elsewhere = fs::path(std::getenv("TMPDIR")) / "elsewhere";
+    const fs::path planted = fs::path(std::getenv("TMPDIR")) / "planted";
+    fs::create_directories(elsewhere);
+    fs::create_directories(planted);
+    fs::create_directory_symlink(elsewhere, planted / "corvane");
+    // A socket whose queue holds one connection at most, and holds one.
+    std::string full;
+    const int queue = listenAs(999997, full, 0);
+    int queued = -1;
+    ASSERT_EQ(corvane::remote::connectTo(*corvane::remote::socketFolder(), 999997, queued),
+              corvane::remote::ConnectResult::Connected);
+
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool aliveFound;
+    };
+    const Case cases[] = {
+        {"a full queue", [] {}, true},
+        {"a socket folder another planted", [&] { setenv("XDG_RUNTIME_DIR", planted.c_str(), 1); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.arrange();
+        EXPECT_EQ(lists(u"!Alive", S_FALSE), c.aliveFound);
+        EXPECT_EQ(runningObjects()->IsRunning(itemMoniker(u"Missing").get()), RPC_E_TIMEOUT);
+        EXPECT_EQ(runningObjects()->IsRunning(itemMoniker(u"Alive").get()),
+                  c.aliveFound ? S_OK : RPC_E_TIMEOUT);
+    }
+    setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+
+    ::close(queued);
+    ::close(queue); // nobody listens there any more: a gone process
+    EXPECT_TRUE(fs::exists(full));
+    EXPECT_TRUE(lists(u"!Alive", S_OK));
+    EXPECT_EQ(runningObjects()->IsRunning(itemMoniker(u"Missing").get()), S_FALSE);
+    EXPECT_FALSE(fs::exists(full));
+}
+
+// Many processes that enumerate the table at the same moment, each connecting to all the others at once:
+// each list is whole, or says it is not.
+TEST_F(UnrulyPeerTest, ProcessesEnumeratingTogetherNeverCallAShortListWhole) {
+    constexpr int kProcesses = 30;
+    std::vector<std::unique_ptr<PeerHost>> hosts;
+    for (int i = 0; i < kProcesses; ++i) {
+        hosts.push_back(std::make_unique<PeerHost>());
+        ASSERT_EQ(hosts.back()->command("register Name" + std::to_string(i)), "ok");
+    }
+    for (int round = 0; round < 3; ++round) {
+        for (auto& host : hosts)
+            host->send("enumerate");
+        int whole = 0;
+        for (int i = 0; i < kProcesses; ++i) {
+            std::istringstream answer(hosts[size_t(i)]->readLine());
+            std::string word, code;
+            answer >> word >> code;
+            ASSERT_EQ(word, "listed");
+            int names = 0;
+            while (answer >> word)
+                ++names;
+            if (code == "00000000") {
+                EXPECT_EQ(names, kProcesses) << "process " << i << " called a short list whole";
+                ++whole;
+            } else {
+                EXPECT_EQ(code, "00000001") << "process " << i; // S_FALSE: some process did not answer
+            }
+        }
+        EXPECT_GT(whole, 0) << "round " << round;
+    }
+}
+
+// A lookup that serves a request while it waits (a peer calling this process back) does not wait past its
+// own deadline for what that request calls: here the caller itself, which never answers the call back.
+TEST_F(UnrulyPeerTest, ALookupBoundsTheCallsOfTheRequestsItServesWhileItWaits) {
+    PeerHost stopped; // makes the lookup wait its whole half second
+    ASSERT_EQ(stopped.command("register Stopped"), "ok");
+    ASSERT_EQ(::kill(stopped.pid(), SIGSTOP), 0);
+    ComPtr<IDispatch> local = ComPtr<IDispatch>::attach(makePeerObject());
+    DWORD cookie = 0;
+    ASSERT_EQ(runningObjects()->Register(0, local.get(), itemMoniker(u"Local").get(), &cookie), S_OK);
+    corvane::remote::setObjectCallWaitForTesting(5s);
+
+    std::atomic<int> stage{0};
+    std::thread caller([&] {
+        RawConnection raw(::getpid());
+        const DWORD handle = lentHandle(raw, u"Local");
+        stage = 1;
+        while (stage != 2)
+            std::this_thread::sleep_for(5ms);
+        std::this_thread::sleep_for(100ms);
+        // The object's process is to call this side back, which never answers.
+        raw.send(MessageKind::Invoke, 1, callBackRequest(handle));
+        // The call back comes, and then the request's answer, once the call back was given up.
+        while (const auto body = raw.receive(8000))
+            if (MessageKind((*body)[0]) == MessageKind::Reply && corvane::loadDword(body->data() + 1) == 1)
+                break;
+        stage = 3;
+    });
+    while (stage != 1)
+        corvane::serveRemoteCalls(10);
+    stage = 2;
+    const auto start = Clock::now();
+    EXPECT_EQ(runningObjects()->IsRunning(itemMoniker(u"Missing").get()), RPC_E_TIMEOUT);
+    EXPECT_LT(since(start), kLookupLimit);
+    for (int i = 0; i < 500 && stage != 3; ++i)
+        corvane::serveRemoteCalls(10);
+    caller.join();
+    runningObjects()->Revoke(cookie);
+    ::kill(stopped.pid(), SIGCONT);
+}
+
+// Writes requests to a host as fast as it takes them and reads nothing, until the host drops it.
+class Flood {
+public:
+    explicit Flood(pid_t host) {
+        EXPECT_EQ(corvane::remote::connectTo(*corvane::remote::socketFolder(), host, socket_),
+                  corvane::remote::ConnectResult::Connected);
+        thread_ = std::thread([this] {
+            std::vector<BYTE> requests;
+            for (DWORD call = 1; call <= 1000; ++call) {
+                const auto one = corvane::remote::frame(MessageKind::Enumerate, call, {});
+                requests.insert(requests.end(), one.begin(), one.end());
+            }
+            size_t at = 0;
+            while (!stop_) {
+                const ssize_t n = ::send(socket_, requests.data() + at, requests.size() - at, MSG_NOSIGNAL);
+                if (n > 0) {
+                    at = (at + size_t(n)) % requests.size();
+                    continue;
+                }
+                if (n < 0 && errno != EAGAIN)
+                    break; // dropped
+                pollfd room{socket_, POLLOUT, 0};
+                ::poll(&room, 1, 20);
+            }
+            dropped_ = !stop_;
+        });
+    }
+    ~Flood() {
+        stop_ = true;
+        thread_.join();
+        ::close(socket_);
+    }
+    bool dropped() const { return dropped_; }
+
+private:
+    int socket_ = -1;
+    std::atomic<bool> stop_{false}, dropped_{false};
+    std::thread thread_;
+};
+
+// A peer that floods a host with requests and never reads the answers: the host goes on answering the
+// others at once, drops the flooding connection, and keeps no memory of it.
+TEST_F(UnrulyPeerTest, APeerThatFloodsRequestsAndReadsNothingIsDroppedWithItsMemory) {
+    PeerHost host;
+    ASSERT_EQ(host.command("register Steady"), "ok");
+    const long before = residentKilobytes(host.pid());
+    std::vector<std::unique_ptr<Flood>> floods;
+    for (int i = 0; i < 3; ++i)
+        floods.push_back(std::make_unique<Flood>(host.pid()));
+    int answered = 0;
+    for (int i = 0; i < 20; ++i) {
+        const auto start = Clock::now();
+        const HRESULT hr = runningObjects()->IsRunning(itemMoniker(u"Steady").get());
+        answered += hr == S_OK;
+        EXPECT_LT(since(start), kLookupLimit) << "lookup " << i;
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_EQ(answered, 20);
+    for (int i = 0;
+         i < 100 && !std::all_of(floods.begin(), floods.end(), [](auto& f) { return f->dropped(); }); ++i)
+        std::this_thread::sleep_for(50ms);
+    for (auto& flood : floods)
+        EXPECT_TRUE(flood->dropped());
+    EXPECT_EQ(runningObjects()->IsRunning(itemMoniker(u"Steady").get()), S_OK);
+    EXPECT_LT(residentKilobytes(host.pid()) - before, 16 * 1024) << "kilobytes grown";
+}
+
+// Processor time a process has used, in clock ticks.
+long cpuTicks(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text;
+    std::getline(stat, text);
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long user = 0, system = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14)
+            user = std::stol(field);
+        if (i == 15)
+            system = std::stol(field);
+    }
+    return user + system;
+}
+
+// Processes that open connection after connection to a host whose descriptors then run out: the host
+// neither spins nor turns the others away.
+TEST_F(UnrulyPeerTest, AConnectionFloodNeitherSpinsTheHostNorTurnsOthersAway) {
+    PeerHost host;
+    ASSERT_EQ(host.command("register Steady"), "ok");
+    // Room for a few connections beyond what the host has open now.
+    const auto open =
+        std::distance(std::filesystem::directory_iterator("/proc/" + std::to_string(host.pid()) + "/fd"),
+                      std::filesystem::directory_iterator());
+    const rlimit few{rlim_t(open + 8), rlim_t(open + 8)};
+    ASSERT_EQ(::prlimit(host.pid(), RLIMIT_NOFILE, &few, nullptr), 0);
+    // Flooding processes, each holding its connections open without a word.
+    std::vector<pid_t> flooders;
+    for (int i = 0; i < 4; ++i) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::vector<int> held;
+            for (int c = 0; c < 40; ++c) {
+                int socket = -1;
+                corvane::remote::connectTo(*corvane::remote::socketFolder(), host.pid(), socket);
+                held.push_back(socket);
+                ::usleep(2000);
+            }
+            ::pause();
+            ::_exit(0);
+        }
+        flooders.push_back(child);
+    }
+    std::this_thread::sleep_for(500ms);
+    const long ticks = cpuTicks(host.pid());
+    int answered = 0;
+    for (int i = 0; i < 10; ++i) {
+        answered += runningObjects()->IsRunning(itemMoniker(u"Steady").get()) == S_OK;
+        std::this_thread::sleep_for(100ms);
+    }
+    EXPECT_EQ(answered, 10);
+    EXPECT_LT(cpuTicks(host.pid()) - ticks, ::sysconf(_SC_CLK_TCK) / 2) << "the host spent half its time";
+    for (const pid_t child : flooders) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, nullptr, 0);
+    }
 }
 
 } // namespace

@@ -16,9 +16,6 @@ using namespace corvane::crypto;
 
 namespace {
 
-constexpr DWORD kIssuerChecks =
-    CERT_STORE_SIGNATURE_FLAG | CERT_STORE_TIME_VALIDITY_FLAG | CERT_STORE_REVOCATION_FLAG;
-
 // The key-provider property of a "MY" certificate whose lasting container exists: the container's
 // exchange key when it has one, else its signature key.
 std::optional<std::vector<BYTE>> keyProviderInfo(const CertContext& context) {
@@ -49,18 +46,6 @@ void placeStrings(void* data) {
     auto* strings = reinterpret_cast<WCHAR*>(info + 1);
     info->pwszContainerName = strings;
     info->pwszProvName = strings + std::char_traits<char16_t>::length(strings) + 1;
-}
-
-// The checks of `flags` that `subject` does not pass against `issuer`.
-DWORD failedChecks(const X509Certificate& subject, const X509Certificate& issuer, DWORD flags) {
-    DWORD failed = 0;
-    if ((flags & CERT_STORE_SIGNATURE_FLAG) && !subject.signedBy(issuer))
-        failed |= CERT_STORE_SIGNATURE_FLAG;
-    if ((flags & CERT_STORE_TIME_VALIDITY_FLAG) && !subject.within(secondsNow()))
-        failed |= CERT_STORE_TIME_VALIDITY_FLAG;
-    if (flags & CERT_STORE_REVOCATION_FLAG)
-        failed |= CERT_STORE_REVOCATION_FLAG | CERT_STORE_NO_CRL_FLAG;
-    return failed;
 }
 
 } // namespace
@@ -132,35 +117,6 @@ DWORD CertGetNameStringW(PCCERT_CONTEXT context, DWORD type, DWORD flags, const 
         return needed;
     std::memcpy(out, text.c_str(), needed * sizeof(WCHAR));
     return needed;
-}
-
-PCCERT_CONTEXT CertGetIssuerCertificateFromStore(HCERTSTORE store, PCCERT_CONTEXT subject,
-                                                 PCCERT_CONTEXT previous, DWORD* flags) {
-    const auto held = storeOf(store);
-    const auto subjectContext = contextOf(subject);
-    const auto after = previous ? contextOf(previous) : nullptr;
-    CertFreeCertificateContext(previous);
-    if (!held || !subjectContext || !flags || (*flags & ~kIssuerChecks) || (previous && !after))
-        return failNull<PCCERT_CONTEXT>(E_INVALIDARG);
-    const X509Certificate& certificate = *subjectContext->entry->certificate;
-    if (certificate.selfSigned())
-        return failNull<PCCERT_CONTEXT>(CRYPT_E_SELF_SIGNED);
-    for (EntryPtr entry = held->next(after ? after->entry : nullptr); entry; entry = held->next(entry)) {
-        if (!certificate.namedIssuer(*entry->certificate))
-            continue;
-        *flags = failedChecks(certificate, *entry->certificate, *flags);
-        return contextHandle(held, std::move(entry));
-    }
-    return failNull<PCCERT_CONTEXT>(CRYPT_E_NOT_FOUND);
-}
-
-BOOL CertVerifySubjectCertificateContext(PCCERT_CONTEXT subject, PCCERT_CONTEXT issuer, DWORD* flags) {
-    const auto subjectContext = contextOf(subject);
-    const auto issuerContext = contextOf(issuer);
-    if (!subjectContext || !issuerContext || !flags || (*flags & ~kIssuerChecks))
-        return fail(E_INVALIDARG);
-    *flags = failedChecks(*subjectContext->entry->certificate, *issuerContext->entry->certificate, *flags);
-    return TRUE;
 }
 
 BOOL CryptImportPublicKeyInfo(HCRYPTPROV prov, DWORD, PCCERT_CONTEXT context, HCRYPTKEY* key) {

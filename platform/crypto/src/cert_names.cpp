@@ -18,9 +18,14 @@ std::u16string valueText(const X509_NAME_ENTRY* entry) {
     unsigned char* utf8 = nullptr;
     const int length = ASN1_STRING_to_UTF8(&utf8, value);
     if (length >= 0) {
-        std::u16string text = utf8ToWide({reinterpret_cast<const char*>(utf8), size_t(length)});
+        const std::string_view bytes(reinterpret_cast<const char*>(utf8), size_t(length));
+        // A value holding a NUL would read as the text before it wherever a text ends at its first NUL.
+        std::optional<std::u16string> text;
+        if (bytes.find('\0') == std::string_view::npos)
+            text = utf8ToWide(bytes);
         OPENSSL_free(utf8);
-        return text;
+        if (text)
+            return *text;
     }
     static const char digits[] = "0123456789ABCDEF";
     std::u16string text = u"#";

@@ -65,7 +65,7 @@ HRESULT CertStore::remove(const EntryPtr& entry) {
     if (readOnly_ || entry->fromBundle)
         return E_ACCESSDENIED;
     if (!systemName_.empty()) {
-        if (const HRESULT hr = removeStoreFile(*entry); FAILED(hr))
+        if (const HRESULT hr = removeStoreFile(systemName_, *entry); FAILED(hr))
             return hr;
     }
     std::lock_guard lock(mutex_);

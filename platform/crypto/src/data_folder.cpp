@@ -1,7 +1,5 @@
 #include "data_folder.h"
 
-#include "corvane/base/owner_only.h"
-
 #include <cstdlib>
 
 namespace corvane::crypto {
@@ -14,16 +12,14 @@ std::filesystem::path dataFolder() {
     return std::filesystem::path(home ? home : ".") / ".local" / "share" / "corvane";
 }
 
-std::optional<std::filesystem::path> ownDataFolder(const std::filesystem::path& levels, bool create) {
+CheckedFolder ownDataFolder(const std::filesystem::path& levels, bool create) {
     // Every level counts: another user who may write a level above a store could put a folder of their
     // choice in the store's place.
-    std::filesystem::path folder = dataFolder();
-    if (ownFolder(folder, create) != Trust::Trusted)
-        return std::nullopt;
+    CheckedFolder folder = CheckedFolder::open(dataFolder(), CheckedFolder::Kind::Own, create);
     for (const auto& level : levels) {
-        folder /= level;
-        if (ownFolder(folder, create) != Trust::Trusted)
-            return std::nullopt;
+        if (!folder.trusted())
+            break;
+        folder = folder.ownFolder(level.string(), create);
     }
     return folder;
 }

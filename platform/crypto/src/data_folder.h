@@ -1,16 +1,18 @@
 // The folder that holds the suite's lasting key containers and certificate stores.
 #pragma once
 
+#include "corvane/base/owner_only.h"
+
 #include <filesystem>
-#include <optional>
 
 namespace corvane::crypto {
 
 // $XDG_DATA_HOME/corvane (~/.local/share/corvane when unset).
 std::filesystem::path dataFolder();
 
-// dataFolder() / `levels`, when it and every level on the way are the suite's own (0700, see
-// corvane/base/owner_only.h); made when missing and `create` is set. Nothing when missing or refused.
-std::optional<std::filesystem::path> ownDataFolder(const std::filesystem::path& levels, bool create);
+// dataFolder() / `levels`, opened with every folder on the way under the owner rule and each of its own
+// levels the suite's own (corvane/base/owner_only.h); made when missing and `create` is set. Trusted only
+// when all of them qualify.
+CheckedFolder ownDataFolder(const std::filesystem::path& levels, bool create);
 
 } // namespace corvane::crypto

@@ -18,4 +18,11 @@ std::optional<std::vector<BYTE>> readFileBytes(const std::filesystem::path& file
     return bytes;
 }
 
+std::optional<std::vector<BYTE>> readFileBytes(const CheckedFile& file, uintmax_t limit) {
+    const auto bytes = readWhole(file, size_t(limit));
+    if (!bytes)
+        return std::nullopt;
+    return std::vector<BYTE>(bytes->begin(), bytes->end());
+}
+
 } // namespace corvane::crypto

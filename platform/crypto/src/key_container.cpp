@@ -1,15 +1,12 @@
 #include "key_container.h"
 
 #include "corvane/base/little_endian.h"
-#include "corvane/base/owner_only.h"
 #include "corvane/crypto/containers.h"
 #include "data_folder.h"
 #include "file_bytes.h"
 
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
-#include <fcntl.h>
 #include <openssl/evp.h>
 #include <unistd.h>
 
@@ -47,35 +44,12 @@ std::string hexOfSha256(const std::string& text) {
     return hex;
 }
 
-// Writes `bytes` to `file` through a new file of mode 0600 beside it and a rename, so that a reader sees
-// either the old container or the new one and no one else can read the keys at any time.
+// Writes `bytes` as container file `file` through a new file of mode 0600 beside it and a rename, so that a
+// reader sees either the old container or the new one and no one else can read the keys at any time.
 HRESULT writeWhole(const std::filesystem::path& file, const std::vector<BYTE>& bytes) {
-    static std::atomic<unsigned> counter{0};
-    const auto folder = ownDataFolder(kKeyLevel, true);
-    if (!folder)
-        return NTE_FAIL;
-    char name[160];
-    std::snprintf(name, sizeof name, ".%s.%d.%u.tmp", file.filename().c_str(), int(::getpid()), counter++);
-    const auto temporary = *folder / name;
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0)
-        return NTE_FAIL;
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            break;
-        done += size_t(written);
-    }
-    const bool ok = done == bytes.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!ok || ::rename(temporary.c_str(), file.c_str()) != 0) {
-        ::unlink(temporary.c_str());
-        return NTE_FAIL;
-    }
-    return S_OK;
+    const CheckedFolder folder = ownDataFolder(kKeyLevel, true);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    return folder.replaceFile(file.filename().string(), text) ? S_OK : NTE_FAIL;
 }
 
 } // namespace
@@ -175,8 +149,8 @@ HRESULT ContainerStore::open(const std::string& name, std::shared_ptr<KeyContain
     }
     const auto file = fileOf(name);
     // Keys another user could have put in place are not this user's keys.
-    const bool trusted = ownDataFolder(kKeyLevel, false) && ownFile(file) == Trust::Trusted;
-    const auto bytes = trusted ? readFileBytes(file, kMaxFileBytes) : std::nullopt;
+    const auto bytes =
+        readFileBytes(ownDataFolder(kKeyLevel, false).ownFile(file.filename().string()), kMaxFileBytes);
     auto& shared = lasting_[name];
     if (auto alive = shared.lock()) {
         if (!bytes) {
@@ -215,8 +189,8 @@ HRESULT ContainerStore::create(const std::string& name, std::shared_ptr<KeyConta
         return S_OK;
     }
     const auto file = fileOf(name);
-    std::error_code error;
-    if (std::filesystem::exists(file, error))
+    const CheckedFolder folder = ownDataFolder(kKeyLevel, true);
+    if (folder.holds(file.filename().string()))
         return NTE_EXISTS;
     auto made = std::make_shared<KeyContainer>(name, file);
     if (const HRESULT hr = writeWhole(file, made->fileBytes()); FAILED(hr))
@@ -236,7 +210,7 @@ HRESULT ContainerStore::remove(const std::string& name) {
         gone = std::move(found->second);
         temporary_.erase(found);
     } else {
-        if (::unlink(fileOf(name).c_str()) != 0)
+        if (!ownDataFolder(kKeyLevel, false).removeFile(fileOf(name).filename().string()))
             return NTE_BAD_KEYSET;
         if (const auto found = lasting_.find(name); found != lasting_.end()) {
             gone = found->second.lock();

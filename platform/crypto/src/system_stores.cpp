@@ -1,8 +1,6 @@
 #include "system_stores.h"
 
 #include "cert_encodings.h"
-#include "corvane/base/files.h"
-#include "corvane/base/owner_only.h"
 #include "data_folder.h"
 #include "file_bytes.h"
 
@@ -32,8 +30,8 @@ std::filesystem::path storeLevels(const std::string& name) {
     return std::filesystem::path("certstores") / name;
 }
 
-bool isCertificateFileName(const std::filesystem::path& file) {
-    const std::string extension = upper(file.extension().string());
+bool isCertificateFileName(const std::string& file) {
+    const std::string extension = upper(std::filesystem::path(file).extension().string());
     return extension == ".PEM" || extension == ".CRT" || extension == ".CER" || extension == ".DER";
 }
 
@@ -48,25 +46,28 @@ void appendNew(std::vector<EntryPtr>& entries, std::set<std::array<BYTE, 20>>& s
     }
 }
 
-// The certificates of a file, parsed again only when the file changes: opening a store costs a folder
-// listing and a look at each file.
-std::vector<CertificatePtr> fileCertificates(const std::filesystem::path& file, bool pemOnly) {
+// The certificates of a file opened under the owner rule, parsed again only when the file changes: opening
+// a store costs a folder listing and a look at each file.
+std::vector<CertificatePtr> fileCertificates(const std::filesystem::path& shown, const CheckedFile& file,
+                                             bool pemOnly) {
     struct Cached {
-        std::filesystem::file_time_type written;
-        uintmax_t size = 0;
+        dev_t device = 0;
+        ino_t inode = 0;
+        struct timespec written {};
+        off_t size = 0;
         std::vector<CertificatePtr> certificates;
+
+        bool sameAs(const struct stat& status) const {
+            return device == status.st_dev && inode == status.st_ino && size == status.st_size &&
+                   written.tv_sec == status.st_mtim.tv_sec && written.tv_nsec == status.st_mtim.tv_nsec;
+        }
     };
     static std::mutex mutex;
     static std::map<std::filesystem::path, Cached> cache;
-    std::error_code error;
-    const auto written = std::filesystem::last_write_time(file, error);
-    const auto size = error ? 0 : std::filesystem::file_size(file, error);
-    if (error)
-        return {};
     {
         std::lock_guard lock(mutex);
-        const auto found = cache.find(file);
-        if (found != cache.end() && found->second.written == written && found->second.size == size)
+        const auto found = cache.find(shown);
+        if (found != cache.end() && found->second.sameAs(file.status))
             return found->second.certificates;
     }
     const auto bytes = readFileBytes(file, kMaxCertificateFileBytes);
@@ -74,28 +75,30 @@ std::vector<CertificatePtr> fileCertificates(const std::filesystem::path& file, 
     if (bytes)
         certificates = pemOnly ? readPemCertificates(*bytes) : readCertificateFile(*bytes);
     std::lock_guard lock(mutex);
-    cache[file] = {written, size, certificates};
+    cache[shown] = {file.status.st_dev, file.status.st_ino, file.status.st_mtim, file.status.st_size,
+                    certificates};
     return certificates;
 }
 
 // The store's files; a store whose folder another user could have written holds nothing, and so does a
 // file of it that another user could have written.
 std::vector<EntryPtr> readFolder(const std::string& name) {
-    const auto folder = ownDataFolder(storeLevels(name), false);
-    if (!folder)
-        return {};
-    std::vector<std::filesystem::path> files;
-    std::error_code error;
-    for (const auto& item : std::filesystem::directory_iterator(*folder, error)) {
-        if (isCertificateFileName(item.path()) && ownFile(item.path()) == Trust::Trusted)
-            files.push_back(item.path());
+    const CheckedFolder folder = ownDataFolder(storeLevels(name), false);
+    std::vector<std::string> files;
+    for (auto& file : folder.names()) {
+        if (isCertificateFileName(file))
+            files.push_back(std::move(file));
     }
-    std::sort(files.begin(), files.end(),
-              [](const auto& a, const auto& b) { return a.filename().string() < b.filename().string(); });
+    std::sort(files.begin(), files.end());
     std::vector<EntryPtr> entries;
     std::set<std::array<BYTE, 20>> seen;
-    for (const auto& file : files)
-        appendNew(entries, seen, fileCertificates(file, false), file, false);
+    for (const auto& file : files) {
+        const CheckedFile opened = folder.ownFile(file);
+        if (!opened.trusted())
+            continue;
+        const auto shown = systemStoreFolder(name) / file;
+        appendNew(entries, seen, fileCertificates(shown, opened, false), shown, false);
+    }
     return entries;
 }
 
@@ -126,11 +129,14 @@ std::shared_ptr<CertStore> openSystemStore(std::string_view name) {
     if (std::find(std::begin(kStoreNames), std::end(kStoreNames), wanted) == std::end(kStoreNames))
         return nullptr;
     std::vector<EntryPtr> entries = readFolder(wanted);
-    if (wanted == "ROOT" && trustedFile(rootBundleFile()) == Trust::Trusted) {
+    if (wanted != "ROOT")
+        return std::make_shared<CertStore>(std::move(entries), false, wanted);
+    const auto bundle = rootBundleFile();
+    if (const CheckedFile opened = openTrustedFile(bundle); opened.trusted()) {
         std::set<std::array<BYTE, 20>> seen;
         for (const auto& entry : entries)
             seen.insert(entry->certificate->thumbprint());
-        appendNew(entries, seen, fileCertificates(rootBundleFile(), true), rootBundleFile(), true);
+        appendNew(entries, seen, fileCertificates(bundle, opened, true), bundle, true);
     }
     return std::make_shared<CertStore>(std::move(entries), false, wanted);
 }
@@ -138,21 +144,26 @@ std::shared_ptr<CertStore> openSystemStore(std::string_view name) {
 HRESULT writeStoreFile(const std::string& store, const X509Certificate& certificate,
                        std::filesystem::path& file) {
     const std::string pem = pemOf(certificate);
-    const auto folder = ownDataFolder(storeLevels(store), true);
-    if (pem.empty() || !folder)
+    const CheckedFolder folder = ownDataFolder(storeLevels(store), true);
+    if (pem.empty() || !folder.trusted())
         return CRYPT_E_FILE_ERROR;
-    file = *folder / (thumbprintText(certificate.thumbprint()) + ".pem");
-    return replaceFile(file.string(), pem) ? S_OK : CRYPT_E_FILE_ERROR;
+    const std::string name = thumbprintText(certificate.thumbprint()) + ".pem";
+    if (!folder.replaceFile(name, pem))
+        return CRYPT_E_FILE_ERROR;
+    file = systemStoreFolder(store) / name;
+    return S_OK;
 }
 
-HRESULT removeStoreFile(const StoreEntry& entry) {
-    const auto bytes = readFileBytes(entry.sourceFile, kMaxCertificateFileBytes);
+HRESULT removeStoreFile(const std::string& store, const StoreEntry& entry) {
+    const CheckedFolder folder = ownDataFolder(storeLevels(store), false);
+    const std::string name = entry.sourceFile.filename().string();
+    const auto bytes = readFileBytes(folder.ownFile(name), kMaxCertificateFileBytes);
     if (!bytes)
         return CRYPT_E_FILE_ERROR;
     const auto held = readCertificateFile(*bytes);
     if (held.size() != 1 || held[0]->thumbprint() != entry.certificate->thumbprint())
         return E_ACCESSDENIED;
-    return ::unlink(entry.sourceFile.c_str()) == 0 ? S_OK : CRYPT_E_FILE_ERROR;
+    return folder.removeFile(name) ? S_OK : CRYPT_E_FILE_ERROR;
 }
 
 std::string thumbprintText(const std::array<BYTE, 20>& thumbprint) {

@@ -15,7 +15,8 @@ std::shared_ptr<CertStore> openSystemStore(std::string_view name);
 // own when missing); its path in `file`.
 HRESULT writeStoreFile(const std::string& store, const X509Certificate& certificate,
                        std::filesystem::path& file);
-// Deletes the file `entry` was read from, when that file holds this certificate alone.
-HRESULT removeStoreFile(const StoreEntry& entry);
+// Deletes the file of system store `store` that `entry` was read from, when that file holds this
+// certificate alone.
+HRESULT removeStoreFile(const std::string& store, const StoreEntry& entry);
 
 } // namespace corvane::crypto

@@ -3,7 +3,6 @@
 #include <ctime>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
-#include <openssl/x509v3.h>
 
 namespace corvane::crypto {
 
@@ -71,10 +70,6 @@ bool X509Certificate::selfSigned() const {
     return selfIssued() && signedBy(*this);
 }
 
-bool X509Certificate::namedIssuer(const X509Certificate& issuer) const {
-    return X509_NAME_cmp(X509_get_subject_name(issuer.x509_), X509_get_issuer_name(x509_)) == 0;
-}
-
 bool X509Certificate::signedBy(const X509Certificate& issuer) const {
     EVP_PKEY* key = X509_get0_pubkey(issuer.x509_);
     return key && X509_verify(x509_, key) == 1;
@@ -82,16 +77,6 @@ bool X509Certificate::signedBy(const X509Certificate& issuer) const {
 
 bool X509Certificate::selfIssued() const {
     return X509_NAME_cmp(X509_get_subject_name(x509_), X509_get_issuer_name(x509_)) == 0;
-}
-
-bool X509Certificate::mayIssue(size_t authoritiesBelow) const {
-    // 1: basicConstraints CA; other passes are an old root without extensions or a keyUsage alone, which
-    // only an anchor may rest on.
-    const int authority = X509_check_ca(x509_);
-    if (authority == 0 || (authority != 1 && !selfSigned()))
-        return false;
-    const long pathLength = X509_get_pathlen(x509_);
-    return pathLength < 0 || authoritiesBelow <= size_t(pathLength);
 }
 
 } // namespace corvane::crypto

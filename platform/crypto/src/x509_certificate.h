@@ -31,21 +31,13 @@ public:
     const std::array<BYTE, 20>& thumbprint() const { return thumbprint_; }
     int64_t notBefore() const { return notBefore_; }
     int64_t notAfter() const { return notAfter_; }
-    bool within(int64_t now) const { return now >= notBefore_ && now <= notAfter_; }
 
     // The subject's name is the issuer's and the certificate's own key verifies its signature.
     bool selfSigned() const;
-    // Whether `issuer` has the name this certificate's issuer has.
-    bool namedIssuer(const X509Certificate& issuer) const;
     // Whether `issuer`'s key verifies this certificate's signature.
     bool signedBy(const X509Certificate& issuer) const;
     // The subject's name is the issuer's (a renewed authority's link to its older key, for one).
     bool selfIssued() const;
-    // Whether the certificate may sign others with `authoritiesBelow` authorities between it and the end
-    // certificate of the path, as `openssl verify` decides: X509_check_ca passes (so keyCertSign is set
-    // where keyUsage is present), by basicConstraints CA unless the certificate is self-signed, the anchor
-    // of its path; and a pathLen is at least `authoritiesBelow`.
-    bool mayIssue(size_t authoritiesBelow) const;
 
 private:
     X509Certificate(x509_st* certificate, std::vector<BYTE> der);

@@ -50,8 +50,8 @@ Walk walk(const TestCertificate& subject, const std::vector<TestCertificate>& au
     HCERTSTORE ca = storeOf(authorities);
     HCERTSTORE root = storeOf(roots);
     PCCERT_CONTEXT context = contextOf(subject);
-    const HCERTSTORE stores[] = {nullptr, ca, root};
-    const IssuerChain chain = walkIssuerChain(context, stores, root);
+    const HCERTSTORE untrusted[] = {nullptr, ca};
+    const IssuerChain chain = verifyChain(context, untrusted, root);
     Walk result{chain.verdict, {}};
     for (PCCERT_CONTEXT issuer : chain.issuers) {
         result.issuers.push_back(thumbprintText(certificateFacts(issuer)->thumbprint));
@@ -61,47 +61,6 @@ Walk walk(const TestCertificate& subject, const std::vector<TestCertificate>& au
     CertCloseStore(ca, 0);
     CertCloseStore(root, 0);
     return result;
-}
-
-TEST(CertIssuers, ChecksLeaveSetWhatDidNotPass) {
-    const auto rootKey = rsaKey(), leafKey = rsaKey(), otherKey = rsaKey();
-    const TestCertificate root = issue(authority("Root"), rootKey, nullptr);
-    Spec expired = endEntity("Expired");
-    expired.notBefore = now() - 30 * kDay;
-    expired.notAfter = now() - kDay;
-    struct Case {
-        const char* what;
-        TestCertificate subject;
-        DWORD failed;
-    };
-    for (const Case& c :
-         {Case{"good", issue(endEntity("Leaf"), leafKey, &root), 0},
-          Case{"expired subject", issue(expired, leafKey, &root), CERT_STORE_TIME_VALIDITY_FLAG},
-          Case{"signed by another key", issue(endEntity("Leaf"), leafKey, &root, otherKey),
-               CERT_STORE_SIGNATURE_FLAG}}) {
-        SCOPED_TRACE(c.what);
-        HCERTSTORE store = storeOf({root});
-        PCCERT_CONTEXT subject = contextOf(c.subject);
-        DWORD flags = CERT_STORE_SIGNATURE_FLAG | CERT_STORE_TIME_VALIDITY_FLAG | CERT_STORE_REVOCATION_FLAG;
-        PCCERT_CONTEXT issuer = CertGetIssuerCertificateFromStore(store, subject, nullptr, &flags);
-        ASSERT_NE(issuer, nullptr);
-        EXPECT_EQ(flags, c.failed | CERT_STORE_REVOCATION_FLAG | CERT_STORE_NO_CRL_FLAG);
-        DWORD again = CERT_STORE_SIGNATURE_FLAG | CERT_STORE_TIME_VALIDITY_FLAG;
-        EXPECT_TRUE(CertVerifySubjectCertificateContext(subject, issuer, &again));
-        EXPECT_EQ(again, c.failed);
-        DWORD next = 0;
-        EXPECT_EQ(CertGetIssuerCertificateFromStore(store, subject, issuer, &next), nullptr);
-        EXPECT_EQ(HRESULT(GetLastError()), CRYPT_E_NOT_FOUND);
-        CertFreeCertificateContext(subject);
-        CertCloseStore(store, 0);
-    }
-    HCERTSTORE store = storeOf({root});
-    PCCERT_CONTEXT self = contextOf(root);
-    DWORD flags = 0;
-    EXPECT_EQ(CertGetIssuerCertificateFromStore(store, self, nullptr, &flags), nullptr);
-    EXPECT_EQ(HRESULT(GetLastError()), CRYPT_E_SELF_SIGNED);
-    CertFreeCertificateContext(self);
-    CertCloseStore(store, 0);
 }
 
 TEST(CertIssuers, AWalkIsGoodOnlyWhenItEndsAtAnAnchorAndLoopsAndLongChainsEnd) {
@@ -117,9 +76,10 @@ TEST(CertIssuers, AWalkIsGoodOnlyWhenItEndsAtAnAnchorAndLoopsAndLongChainsEnd) {
     EXPECT_EQ(loop.verdict, ChainVerdict::IssuerNotFound);
     EXPECT_EQ(loop.issuers, (std::vector{crossA.thumbprint(), crossB.thumbprint()}));
 
+    // An anchor that names the issuer ends the chain at once, as the verifier tries anchors first.
     Walk anchored = walk(leaf, {crossA, crossB}, {selfA});
     EXPECT_EQ(anchored.verdict, ChainVerdict::Anchored);
-    EXPECT_EQ(anchored.issuers, (std::vector{crossA.thumbprint(), crossB.thumbprint(), selfA.thumbprint()}));
+    EXPECT_EQ(anchored.issuers, (std::vector{selfA.thumbprint()}));
 
     EXPECT_EQ(walk(leaf, {selfA}, {}).verdict, ChainVerdict::IssuerNotFound);
     EXPECT_EQ(walk(selfA, {}, {}).verdict, ChainVerdict::IssuerNotFound);

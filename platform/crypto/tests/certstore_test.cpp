@@ -12,7 +12,7 @@
 
 using namespace corvane::crypto;
 using namespace corvane::x509testing;
-using corvane::testing::giveToAnotherUser;
+using namespace corvane::testing;
 
 namespace {
 
@@ -138,56 +138,109 @@ TEST_F(CertStores, AddingWritesAThumbprintFileInAnOwnerOnlyFolderAndDeletingRemo
     CertFreeCertificateContext(context);
 }
 
+// Whether `victim`'s chain, walked through the system stores, ends at a root of "ROOT".
+bool anchored(const TestCertificate& victim) {
+    PCCERT_CONTEXT context = contextOf(victim);
+    const IssuerChain chain = walkSystemChain(context);
+    for (PCCERT_CONTEXT issuer : chain.issuers)
+        CertFreeCertificateContext(issuer);
+    CertFreeCertificateContext(context);
+    return chain.verdict == ChainVerdict::Anchored;
+}
+
 TEST_F(CertStores, ARootAnotherUserCouldHaveWrittenAnchorsNothing) {
     const TestCertificate root = issue(authority("Planted Root"), rsaKey(), nullptr);
     const TestCertificate victim = issue(endEntity("Victim"), rsaKey(), &root);
     const auto folder = storeFolder("ROOT");
     const auto file = folder / "planted.pem";
-    const auto plantInLooseFolder = [&] {
+    const auto data = folder.parent_path().parent_path().parent_path();
+    const auto plant = [&] {
         placeInStore("ROOT", root, "planted");
-        return ::chmod(folder.c_str(), 0777) == 0;
+        return true;
+    };
+    const auto chmodding = [&](const std::filesystem::path& path, mode_t mode) {
+        return [&, path, mode] { return plant() && ::chmod(path.c_str(), mode) == 0; };
     };
     struct Case {
         const char* what;
         // false when the case cannot be set up: giving a file away takes root, as the tests have in CI
         std::function<bool()> plant;
         bool anchored;
+        std::filesystem::path refused; // named by the line that says why
+        int fileMode;
     };
     const Case cases[] = {
-        {"another user's 0777 ROOT folder", [&] { return plantInLooseFolder() && giveToAnotherUser(folder); },
-         false},
-        {"another user's root in this user's 0777 ROOT folder",
-         [&] { return plantInLooseFolder() && giveToAnotherUser(file); }, false},
+        {"another user's ROOT folder", [&] { return plant() && giveToAnotherUser(folder); }, false, folder,
+         0644},
+        {"another user's root in this user's ROOT folder", [&] { return plant() && giveToAnotherUser(file); },
+         false, file, 0644},
         {"a link planted as a root",
          [&] {
              writeFile(tempPath("elsewhere.pem"), root.pem());
              std::filesystem::create_directories(folder);
              std::filesystem::create_symlink(tempPath("elsewhere.pem"), file);
-             return ::chmod(folder.c_str(), 0777) == 0;
+             return true;
          },
-         false},
+         false, file, 0644},
         {"a root in another user's folder of stores",
-         [&] { return plantInLooseFolder() && giveToAnotherUser(folder.parent_path()); }, false},
-        {"this user's own root in a ROOT folder left 0777", plantInLooseFolder, true},
+         [&] { return plant() && giveToAnotherUser(folder.parent_path()); }, false, folder.parent_path(),
+         0644},
+        {"this user's root file left 0644 is tightened", chmodding(file, 0644), true, {}, 0600},
+        {"this user's root file left 0666 is refused, not tightened", chmodding(file, 0666), false, file,
+         0666},
+        {"this user's ROOT folder left 0777 is refused, not tightened", chmodding(folder, 0777), false,
+         folder, 0644},
+        {"a root below a data folder others can write", chmodding(data, 0777), false, data, 0644},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.what);
         std::filesystem::remove_all(folder.parent_path().parent_path());
+        ::chmod(data.c_str(), 0755);
         if (!row.plant())
             continue;
         ::testing::internal::CaptureStderr();
-        PCCERT_CONTEXT context = contextOf(victim);
-        const IssuerChain chain = walkSystemChain(context);
-        for (PCCERT_CONTEXT issuer : chain.issuers)
-            CertFreeCertificateContext(issuer);
-        CertFreeCertificateContext(context);
+        const bool anchoredNow = anchored(victim);
         const std::string said = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(chain.verdict == ChainVerdict::Anchored, row.anchored);
-        EXPECT_EQ(said.find("not using " + folder.parent_path().string()) != std::string::npos, !row.anchored)
-            << said;
+        EXPECT_EQ(anchoredNow, row.anchored);
         if (row.anchored)
-            EXPECT_EQ(modeOf(folder), 0700);
+            EXPECT_EQ(said, "");
+        else
+            EXPECT_NE(said.find("not using " + row.refused.string() + ": "), std::string::npos) << said;
+        EXPECT_EQ(modeOf(file), row.fileMode);
     }
+    ::chmod(data.c_str(), 0755);
+}
+
+// Another user who may write a folder above the user's data folder exchanges a tree of his own, where
+// his root stands under the name of one of the user's roots, with the user's, over and over: whatever
+// moment he picks, his root anchors nothing.
+TEST_F(CertStores, ARootSwappedInByAnotherUserNeverAnchors) {
+    if (!mayRunAsOtherUsers())
+        GTEST_SKIP() << "running sides as other users takes root, as the tests have in CI";
+    const TestCertificate own = issue(authority("The User's Root"), rsaKey(), nullptr);
+    const TestCertificate his = issue(authority("His Root"), rsaKey(), nullptr);
+    const TestCertificate victim = issue(endEntity("Victim"), rsaKey(), &his);
+    const auto home = sharedFolder() / "home";
+    const auto ours = home / ".local" / "share", theirs = home / ".local" / "share-his";
+    for (const auto& [data, root] : {std::pair{ours, &own}, std::pair{theirs, &his}}) {
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
+        placeInStore("ROOT", *root, "root");
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
+            giveTo(entry.path(), root == &own ? kThisUser : kAnotherUser);
+            ::chmod(entry.path().c_str(), entry.is_directory() ? 0755 : 0644);
+        }
+        giveTo(data, root == &own ? kThisUser : kAnotherUser);
+        ::chmod(data.c_str(), 0755);
+    }
+    for (const auto& folder : {home, home / ".local"})
+        ASSERT_TRUE(giveTo(folder, kThisUser));
+    // A folder of the user's left open to others' writes, as a careless umask or a shared folder leaves it,
+    // in a home others may pass through.
+    ASSERT_EQ(::chmod(home.c_str(), 0755), 0);
+    ASSERT_EQ(::chmod((home / ".local").c_str(), 0777), 0);
+    setenv("XDG_DATA_HOME", ours.c_str(), 1);
+
+    EXPECT_EQ(timesTheSwapWon(ours, theirs, 3000, [&] { return anchored(victim); }), 0);
 }
 
 TEST_F(CertStores, RootAlsoReadsTheBundleWhichStaysUntouched) {

@@ -107,9 +107,10 @@ int modeOf(const std::filesystem::path& path) {
     return stat(path.c_str(), &info) == 0 ? int(info.st_mode & 0777) : -1;
 }
 
-TEST(CryptoContainers, FoldersAreTightenedAndAContainerAnotherUserCouldHaveWrittenIsNotFound) {
-    // Folders left looser by an older version or a umask: the suite's own are tightened on first use.
+TEST(CryptoContainers, OnlyAContainerNoOtherUserCouldHaveWrittenIsFoundAndOnlyReadRightsAreTightened) {
+    // Folders left readable by others by an older version or a umask: tightened on first use.
     const auto keys = corvane::crypto::keyFolder();
+    const auto data = keys.parent_path().parent_path();
     std::filesystem::create_directories(keys);
     for (const auto& folder : {keys.parent_path(), keys})
         ASSERT_EQ(chmod(folder.c_str(), 0755), 0);
@@ -119,23 +120,100 @@ TEST(CryptoContainers, FoldersAreTightenedAndAContainerAnotherUserCouldHaveWritt
     EXPECT_EQ(modeOf(keys), 0700);
     const auto files = keyFiles();
     ASSERT_EQ(files.size(), 1u);
+    const auto file = files[0];
 
-    // This user's own, found looser, is tightened and used.
-    ASSERT_EQ(chmod(keys.c_str(), 0777), 0);
-    ASSERT_EQ(chmod(files[0].c_str(), 0644), 0);
-    EXPECT_EQ(acquire(name, 0), S_OK);
-    EXPECT_EQ(modeOf(keys), 0700);
-    EXPECT_EQ(modeOf(files[0]), 0600);
+    const auto chmodding = [](const std::filesystem::path& path, mode_t mode) {
+        return [=] { return chmod(path.c_str(), mode) == 0; };
+    };
+    const auto givingAway = [](const std::filesystem::path& path) {
+        return [=] { return corvane::testing::giveToAnotherUser(path); };
+    };
+    struct Case {
+        const char* what;
+        // false when the case cannot be set up: giving a file away takes root, as the tests have in CI
+        std::function<bool()> loosen;
+        HRESULT opened;
+        int fileMode, folderMode;
+    };
+    const Case cases[] = {
+        {"a container file left 0644 is tightened", chmodding(file, 0644), S_OK, 0600, 0700},
+        {"a container file left 0666 is refused, not tightened", chmodding(file, 0666), NTE_BAD_KEYSET, 0666,
+         0700},
+        {"a key folder left 0777 is refused, not tightened", chmodding(keys, 0777), NTE_BAD_KEYSET, 0600,
+         0777},
+        {"a key folder left 0755 is tightened", chmodding(keys, 0755), S_OK, 0600, 0700},
+        {"a data folder below one others can write", chmodding(data, 0777), NTE_BAD_KEYSET, 0600, 0700},
+        {"another user's container file", givingAway(file), NTE_BAD_KEYSET, 0600, 0700},
+        {"another user's key folder", givingAway(keys), NTE_BAD_KEYSET, 0600, 0700},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.what);
+        for (const auto& [path, mode] :
+             {std::pair{file, 0600}, std::pair{keys, 0700}, std::pair{data, 0755}}) {
+            ASSERT_EQ(lchown(path.c_str(), getuid(), getgid()), 0);
+            ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        }
+        if (!row.loosen())
+            continue;
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(acquire(name, 0), row.opened);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.find("corvane: not using ") != std::string::npos, row.opened != S_OK) << said;
+        EXPECT_EQ(modeOf(file), row.fileMode);
+        EXPECT_EQ(modeOf(keys), row.folderMode);
+    }
+    chmod(data.c_str(), 0755);
+}
 
-    // Another user's container file, or folder, holds no container of this user's. Giving a file away
-    // takes root, as the tests have in CI.
-    if (!corvane::testing::giveToAnotherUser(files[0]))
-        return;
-    EXPECT_EQ(acquire(name, 0), NTE_BAD_KEYSET);
-    ASSERT_EQ(lchown(files[0].c_str(), getuid(), getgid()), 0);
-    ASSERT_EQ(acquire(name, 0), S_OK);
-    ASSERT_TRUE(corvane::testing::giveToAnotherUser(keys));
-    EXPECT_EQ(acquire(name, 0), NTE_BAD_KEYSET);
+// Another user who may write a folder above the user's data folder exchanges a tree of his own, holding a
+// container of his under the name of the user's, with the user's, over and over: whatever moment he
+// picks, the user never takes his keys for the user's own.
+TEST(CryptoContainers, AContainerSwappedInByAnotherUserIsNeverOpened) {
+    using namespace corvane::testing;
+    if (!mayRunAsOtherUsers())
+        GTEST_SKIP() << "running sides as other users takes root, as the tests have in CI";
+    const auto home = sharedFolder() / "home";
+    const auto ours = home / ".local" / "share", theirs = home / ".local" / "share-his";
+    const std::string name = "signer";
+    std::vector<BYTE> hisKey;
+    for (const auto& data : {theirs, ours}) {
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
+        HCRYPTPROV prov = 0;
+        ASSERT_EQ(acquire(name, CRYPT_NEWKEYSET, &prov), S_OK);
+        HCRYPTKEY key = 0;
+        ASSERT_TRUE(CryptGenKey(prov, AT_SIGNATURE, 0, &key));
+        if (data == theirs)
+            hisKey = exportKey(key, 0, PUBLICKEYBLOB);
+        CryptDestroyKey(key);
+        CryptReleaseContext(prov, 0);
+        const unsigned owner = data == ours ? kThisUser : kAnotherUser;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(data)) {
+            giveTo(entry.path(), owner);
+            chmod(entry.path().c_str(), entry.is_directory() ? 0755 : 0644);
+        }
+        giveTo(data, owner);
+        chmod(data.c_str(), 0755);
+    }
+    for (const auto& folder : {home, home / ".local"})
+        ASSERT_TRUE(giveTo(folder, kThisUser));
+    // A folder of the user's left open to others' writes, as a careless umask or a shared folder leaves it,
+    // in a home others may pass through.
+    ASSERT_EQ(::chmod(home.c_str(), 0755), 0);
+    ASSERT_EQ(chmod((home / ".local").c_str(), 0777), 0);
+
+    EXPECT_EQ(timesTheSwapWon(ours, theirs, 3000,
+                              [&] {
+                                  HCRYPTPROV prov = 0;
+                                  HCRYPTKEY key = 0;
+                                  if (acquire(name, 0, &prov) != S_OK)
+                                      return false;
+                                  const bool his = CryptGetUserKey(prov, AT_SIGNATURE, &key) &&
+                                                   exportKey(key, 0, PUBLICKEYBLOB) == hisKey;
+                                  CryptDestroyKey(key);
+                                  CryptReleaseContext(prov, 0);
+                                  return his;
+                              }),
+              0);
 }
 
 TEST(CryptoContainers, AnotherProcessReadsALastingContainer) {

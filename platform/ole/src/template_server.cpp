@@ -3,6 +3,7 @@
 
 #include "corvane/base/files.h"
 #include "corvane/base/module.h"
+#include "corvane/base/process.h"
 #include "corvane/base/registry.h"
 #include "corvane/com/object.h"
 #include "corvane/com/runtime.h"
@@ -82,7 +83,7 @@ BOOL COleTemplateServer::UpdateRegistry(OLE_APPTYPE type) {
         {progId + "\\CLSID", clsid},
         {classKey, typeName},
         {classKey + "\\ProgID", progId},
-        {classKey + "\\LocalServer32", program},
+        {classKey + "\\LocalServer32", corvane::quoteStoredCommand({program})},
         {classKey + "\\DefaultIcon", program + ",1"},
         {classKey + "\\AuxUserType\\2", DocString(CDocTemplate::fileNewName)},
         {classKey + "\\AuxUserType\\3", DocString(CDocTemplate::windowTitle)},

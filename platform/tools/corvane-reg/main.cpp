@@ -1,4 +1,5 @@
 // corvane-reg: shows and edits the suite's registry database from the command line.
+#include "corvane/base/files.h"
 #include "corvane/base/little_endian.h"
 #include "corvane/base/registry_text.h"
 #include "corvane/base/text.h"
@@ -9,7 +10,6 @@
 #include <cstring>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -88,18 +88,36 @@ int exportFile(int argc, char** argv, int first) {
     return out ? 0 : fail(std::string("cannot write ") + argv[first]);
 }
 
-int importFile(const char* path) {
+// The largest registry text imported, far more than the suite's whole registry ever holds: a folder, a
+// device or a larger input is refused before it is read whole.
+constexpr size_t kLargestImport = 64u << 20;
+
+// Standard input, read no further than one byte past the limit.
+std::optional<std::string> readStandardInput(std::string& why) {
     std::string text;
-    if (std::strcmp(path, "-") == 0) {
-        text.assign(std::istreambuf_iterator<char>(std::cin), {});
-    } else {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return fail(std::string("cannot read ") + path);
-        text.assign(std::istreambuf_iterator<char>(in), {});
+    char chunk[65536];
+    while (text.size() <= kLargestImport && std::cin.read(chunk, sizeof chunk).gcount() > 0)
+        text.append(chunk, size_t(std::cin.gcount()));
+    if (std::cin.bad()) {
+        why = "it cannot be read";
+        return std::nullopt;
     }
+    if (text.size() > kLargestImport) {
+        why = "it holds more than " + std::to_string(kLargestImport) + " bytes";
+        return std::nullopt;
+    }
+    return text;
+}
+
+int importFile(const char* path) {
+    const bool standardInput = std::strcmp(path, "-") == 0;
+    std::string why;
+    const std::optional<std::string> text =
+        standardInput ? readStandardInput(why) : corvane::readRegularFile(path, kLargestImport, why);
+    if (!text)
+        return fail(std::string("cannot import ") + (standardInput ? "standard input" : path) + ": " + why);
     int line = 0;
-    if (const LONG error = corvane::importRegistry(text, &line))
+    if (const LONG error = corvane::importRegistry(*text, &line))
         return failCode("import at line " + std::to_string(line), error);
     return 0;
 }

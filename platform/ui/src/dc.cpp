@@ -20,6 +20,11 @@ using namespace corvane::ui;
 
 namespace {
 
+// A memory font's em when a LOGFONT leaves the height to the mapper, and the em at which its cell is
+// measured.
+constexpr double kMemoryDefaultPixels = 13;
+constexpr double kMemoryProbePixels = 1000;
+
 QColor qcolor(COLORREF c) {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
 }
@@ -274,11 +279,16 @@ struct DrawingAccess {
         return lf;
     }
 
-    // The text as the selected font lays it out: glyphs from a memory font, else Qt's text.
+    // The memory font the selected font is drawn from, if it is one.
+    HANDLE memoryFontHandle() const { return dc.m_state.font ? dc.m_state.font->m_memoryFont : nullptr; }
+
+    // The text as the selected font lays it out: glyphs from a memory font's own bytes, else Qt's text. Text
+    // a memory font cannot draw is not drawable at all: it is never drawn in another font.
     struct Text {
         QString string;
         QFont font;
         std::optional<QRawFont> raw;
+        bool drawable = true;
         double width = 0, ascent = 0, descent = 0;
         QList<quint32> glyphs;
         QList<QPointF> positions;
@@ -288,28 +298,48 @@ struct DrawingAccess {
         Text out;
         out.string = toQt(std::string_view(text, size_t(std::max(count, 0))));
         const LOGFONT lf = font();
+        if (const HANDLE memory = memoryFontHandle())
+            return layoutMemory(std::move(out), memory, lf);
         out.font = toQFont(lf, std::abs(scaleY()));
-        if (const auto memory = findMemoryFont(faceName(lf))) {
-            QRawFont raw(memory->data, out.font.pixelSize());
-            if (raw.isValid()) {
-                out.glyphs = raw.glyphIndexesForString(out.string);
-                const QList<QPointF> advances = raw.advancesForGlyphIndexes(out.glyphs);
-                double x = 0;
-                for (const QPointF& advance : advances) {
-                    out.positions << QPointF(x, 0);
-                    x += advance.x();
-                }
-                out.width = x;
-                out.ascent = raw.ascent();
-                out.descent = raw.descent();
-                out.raw = raw;
-                return out;
-            }
-        }
         const QFontMetricsF metrics(out.font);
         out.width = metrics.horizontalAdvance(out.string);
         out.ascent = metrics.ascent();
         out.descent = metrics.descent();
+        return out;
+    }
+
+    // The memory font's em in pixels for the LOGFONT's height: a negative height is the em, a positive one
+    // the cell (ascent and descent) of this very face.
+    double memoryPixels(HANDLE memory, const LOGFONT& lf) const {
+        const double scale = std::abs(scaleY());
+        if (lf.lfHeight < 0)
+            return std::max(1.0, std::round(-lf.lfHeight * scale));
+        if (lf.lfHeight == 0)
+            return kMemoryDefaultPixels;
+        const auto unit = memoryFont(memory, kMemoryProbePixels);
+        const double cell = unit ? (unit->ascent() + unit->descent()) / kMemoryProbePixels : 1.0;
+        return std::max(1.0, std::round(lf.lfHeight * scale / (cell > 0 ? cell : 1.0)));
+    }
+
+    Text layoutMemory(Text out, HANDLE memory, const LOGFONT& lf) const {
+        const auto raw = memoryFont(memory, memoryPixels(memory, lf));
+        if (raw)
+            out.glyphs = raw->glyphIndexesForString(out.string);
+        out.drawable = raw && !out.glyphs.contains(0u);
+        if (!out.drawable) {
+            out.glyphs.clear();
+            return out;
+        }
+        const QList<QPointF> advances = raw->advancesForGlyphIndexes(out.glyphs);
+        double x = 0;
+        for (const QPointF& advance : advances) {
+            out.positions << QPointF(x, 0);
+            x += advance.x();
+        }
+        out.width = x;
+        out.ascent = raw->ascent();
+        out.descent = raw->descent();
+        out.raw = raw;
         return out;
     }
 
@@ -826,6 +856,8 @@ BOOL CDC::ExtTextOut(int x, int y, UINT options, LPCRECT rect, const char* text,
     if (!m_image || !text)
         return FALSE;
     const DrawingAccess::Text laid = d.layout(text, count);
+    if (!laid.drawable)
+        return FALSE;
     QPointF at = d.device(x, y);
     const UINT align = m_state.textAlign;
     if ((align & TA_CENTER) == TA_CENTER)
@@ -857,12 +889,25 @@ CSize CDC::GetTextExtent(const char* text, int count) const {
 
 BOOL CDC::GetTextMetrics(TEXTMETRIC* metrics) const {
     const DrawingAccess d{*this};
-    const QFontMetricsF m(toQFont(d.font(), std::abs(d.scaleY())));
     const double s = std::abs(d.scaleY());
-    *metrics = TEXTMETRIC{LONG(std::lround(m.height() / s)),  LONG(std::lround(m.ascent() / s)),
-                          LONG(std::lround(m.descent() / s)), 0,
-                          LONG(std::lround(m.leading() / s)), LONG(std::lround(m.averageCharWidth() / s)),
-                          LONG(std::lround(m.maxWidth() / s))};
+    const auto measured = [&](double ascent, double descent, double leading, double average, double widest) {
+        *metrics = TEXTMETRIC{LONG(std::lround((ascent + descent) / s)),
+                              LONG(std::lround(ascent / s)),
+                              LONG(std::lround(descent / s)),
+                              0,
+                              LONG(std::lround(leading / s)),
+                              LONG(std::lround(average / s)),
+                              LONG(std::lround(widest / s))};
+    };
+    if (const HANDLE memory = d.memoryFontHandle()) {
+        const auto raw = memoryFont(memory, d.memoryPixels(memory, d.font()));
+        if (!raw)
+            return FALSE;
+        measured(raw->ascent(), raw->descent(), raw->leading(), raw->averageCharWidth(), raw->maxCharWidth());
+        return TRUE;
+    }
+    const QFontMetricsF m(toQFont(d.font(), s));
+    measured(m.ascent(), m.descent(), m.leading(), m.averageCharWidth(), m.maxWidth());
     return TRUE;
 }
 
@@ -874,6 +919,8 @@ int CDC::DrawText(const char* text, int count, LPRECT rect, UINT format) {
         count = int(std::strlen(text));
     const QRect area = d.deviceRect(rect->left, rect->top, rect->right, rect->bottom);
     const DrawingAccess::Text laid = d.layout(text, count);
+    if (!laid.drawable)
+        return 0;
     int flags = (format & DT_RIGHT)    ? Qt::AlignRight
                 : (format & DT_CENTER) ? Qt::AlignHCenter
                                        : Qt::AlignLeft;

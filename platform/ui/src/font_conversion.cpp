@@ -1,6 +1,5 @@
 #include "font_conversion.h"
 
-#include "memory_fonts.h"
 #include "qt_bridge.h"
 
 #include <QFontDatabase>
@@ -58,8 +57,6 @@ QString drawnFamily(const LOGFONT& font) {
     const QString face = faceName(font);
     if (face.isEmpty())
         return defaultFamily(font.lfPitchAndFamily);
-    if (const auto memory = findMemoryFont(face))
-        return memory->family;
     if (QFontDatabase::hasFamily(face))
         return face;
     return defaultFamily(font.lfPitchAndFamily);

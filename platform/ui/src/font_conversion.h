@@ -7,8 +7,9 @@
 
 namespace corvane::ui {
 
-// The family `font` is drawn in: its face when the machine has it (installed or registered from memory),
-// else a fixed family for its family and pitch bits, never the font matcher's pick of the day.
+// The family `font` is drawn in: its face when the machine has it installed, else a fixed family for its
+// family and pitch bits, never the font matcher's pick of the day. A font kept from memory is never reached
+// by its face name.
 QString drawnFamily(const LOGFONT& font);
 // `scale` turns logical units of the height into pixels.
 QFont toQFont(const LOGFONT& font, double scale = 1.0);

@@ -78,7 +78,15 @@ BOOL CFont::CreateFontIndirect(const LOGFONT* font) {
     if (!font)
         return FALSE;
     m_lf = *font;
+    m_memoryFont = nullptr;
     m_created = true;
+    return TRUE;
+}
+
+BOOL CFont::CreateMemoryFont(HANDLE registration, const LOGFONT* font) {
+    if (!registration || !CreateFontIndirect(font))
+        return FALSE;
+    m_memoryFont = registration;
     return TRUE;
 }
 

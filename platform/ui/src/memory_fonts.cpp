@@ -3,25 +3,16 @@
 #include "corvane/ui/dc.h"
 #include "qt_bridge.h"
 
-#include <QFontDatabase>
-#include <QRawFont>
-#include <algorithm>
+#include <QByteArray>
 #include <map>
 #include <mutex>
 
 namespace corvane::ui {
 
 namespace {
-struct Registered {
-    int qtId;
-    QString family;
-    QStringList names; // the family and the full names the face answers to
-    QByteArray data;
-};
-
 struct Registry {
     std::mutex lock;
-    std::map<uintptr_t, Registered> fonts;
+    std::map<uintptr_t, QByteArray> fonts;
     uintptr_t next = 1;
 };
 
@@ -29,57 +20,18 @@ Registry& registry() {
     static Registry fonts;
     return fonts;
 }
-
-quint16 be16(const QByteArray& bytes, qsizetype at) {
-    return quint16(quint8(bytes[at]) << 8 | quint8(bytes[at + 1]));
-}
-
-// The face's full names (name id 4) from its name table: a face is selected by its family or by its full
-// name, and an inkmark's font is named by its full name ("Ambrel of " and the family).
-QStringList fullNames(const QRawFont& font) {
-    const QByteArray table = font.fontTable("name");
-    QStringList names;
-    if (table.size() < 6)
-        return names;
-    const int count = be16(table, 2);
-    const qsizetype strings = be16(table, 4);
-    for (int i = 0; i < count && 6 + 12 * (i + 1) <= table.size(); ++i) {
-        const qsizetype record = 6 + 12 * i;
-        const quint16 platform = be16(table, record);
-        const quint16 id = be16(table, record + 6);
-        const qsizetype length = be16(table, record + 8);
-        const qsizetype start = strings + be16(table, record + 10);
-        if (id != 4 || start + length > table.size())
-            continue;
-        const QByteArray text = table.mid(start, length);
-        QString name;
-        if (platform == 1) {
-            name = QString::fromLatin1(text);
-        } else {
-            for (qsizetype at = 0; at + 1 < text.size(); at += 2)
-                name += QChar(be16(text, at));
-        }
-        if (!name.isEmpty() && !names.contains(name))
-            names << name;
-    }
-    return names;
-}
 } // namespace
 
-std::optional<MemoryFont> findMemoryFont(const QString& face) {
-    const auto names = [&face](const QString& name) {
-        if (name.compare(face, Qt::CaseInsensitive) == 0)
-            return true;
-        return face.size() == LF_FACESIZE - 1 && name.size() > face.size() &&
-               name.left(face.size()).compare(face, Qt::CaseInsensitive) == 0;
-    };
+std::optional<QRawFont> memoryFont(HANDLE handle, double pixels) {
     Registry& fonts = registry();
     std::lock_guard guard(fonts.lock);
-    // The latest registration of a family wins, as it would for a font loaded again.
-    for (auto it = fonts.fonts.rbegin(); it != fonts.fonts.rend(); ++it)
-        if (std::any_of(it->second.names.begin(), it->second.names.end(), names))
-            return MemoryFont{it->second.family, it->second.data};
-    return std::nullopt;
+    const auto found = fonts.fonts.find(reinterpret_cast<uintptr_t>(handle));
+    if (found == fonts.fonts.end())
+        return std::nullopt;
+    QRawFont font(found->second, pixels);
+    if (!font.isValid())
+        return std::nullopt;
+    return font;
 }
 
 } // namespace corvane::ui
@@ -93,16 +45,12 @@ HANDLE AddFontMemResourceEx(const void* fontData, DWORD size, void*, DWORD* font
     EnsureApplication();
     const QByteArray data(static_cast<const char*>(fontData), qsizetype(size));
     // The face must be readable as a whole before it is drawn from: QRawFont parses it as drawing will.
-    const QRawFont probe(data, 12);
-    if (!probe.isValid())
+    if (!QRawFont(data, 12).isValid())
         return nullptr;
-    const int qtId = QFontDatabase::addApplicationFontFromData(data);
-    const QStringList families = qtId >= 0 ? QFontDatabase::applicationFontFamilies(qtId) : QStringList();
-    const QString family = families.isEmpty() ? probe.familyName() : families.first();
     Registry& fonts = registry();
     std::lock_guard guard(fonts.lock);
     const uintptr_t handle = fonts.next++;
-    fonts.fonts[handle] = Registered{qtId, family, QStringList{family} + fullNames(probe), data};
+    fonts.fonts[handle] = data;
     if (fontsAdded)
         *fontsAdded = 1;
     return reinterpret_cast<HANDLE>(handle);
@@ -112,11 +60,5 @@ BOOL RemoveFontMemResourceEx(HANDLE handle) {
     using namespace corvane::ui;
     Registry& fonts = registry();
     std::lock_guard guard(fonts.lock);
-    const auto found = fonts.fonts.find(reinterpret_cast<uintptr_t>(handle));
-    if (found == fonts.fonts.end())
-        return FALSE;
-    if (found->second.qtId >= 0)
-        QFontDatabase::removeApplicationFont(found->second.qtId);
-    fonts.fonts.erase(found);
-    return TRUE;
+    return fonts.fonts.erase(reinterpret_cast<uintptr_t>(handle)) ? TRUE : FALSE;
 }

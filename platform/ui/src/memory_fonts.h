@@ -1,20 +1,15 @@
-// Fonts registered from memory, by family name, with the bytes they came from.
+// Fonts kept from memory, each under its own handle with the bytes it came from. They are never installed
+// in Qt's font database: no face name reaches them and no font list offers them.
 #pragma once
 
-#include <QByteArray>
-#include <QString>
+#include "corvane/base/types.h"
+
+#include <QRawFont>
 #include <optional>
 
 namespace corvane::ui {
 
-struct MemoryFont {
-    QString family;
-    QByteArray data;
-};
-
-// The memory font a LOGFONT's face names, if one is registered: its family or one of its full names
-// compared without case, or, for a name longer than the face field holds, the name cut to the field (an
-// inkmark's font is named "Ambrel of " and 39 digits, a face by at most 31 characters).
-std::optional<MemoryFont> findMemoryFont(const QString& face);
+// The memory font `handle` names at an em of `pixels`; none once the handle is removed.
+std::optional<QRawFont> memoryFont(HANDLE handle, double pixels);
 
 } // namespace corvane::ui

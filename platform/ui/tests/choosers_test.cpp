@@ -158,8 +158,8 @@ TEST(FontChooser, AChosenQtFontChangesOnlyWhatTheUserChanged) {
 }
 
 // A face the machine does not have is drawn in a fixed family chosen by the font's family and pitch, even
-// when other fonts (here one registered from memory, as an inkmark's is) would come first in the matcher's
-// order; a face the machine has is drawn as named.
+// when other fonts would come first in the matcher's order; a face the machine has is drawn as named. A font
+// kept from memory (as an inkmark's is) is no face the machine has, even by its own family's name.
 TEST(FontConversion, AFaceLeftToTheMapperIsDrawnInAFixedFamilyOfItsPitch) {
     corvane::ui::EnsureApplication();
     const std::vector<uint8_t> font = corvane::testing::MakeBlankGlyphFont("Aardvark Hand");
@@ -178,7 +178,7 @@ TEST(FontConversion, AFaceLeftToTheMapperIsDrawnInAFixedFamilyOfItsPitch) {
         {"MS Shell Dlg", DEFAULT_PITCH | FF_DONTCARE, "DejaVu Sans"},
         {"Courier", FIXED_PITCH | FF_MODERN, "DejaVu Sans Mono"},
         {"DejaVu Serif", VARIABLE_PITCH | FF_SWISS, "DejaVu Serif"},
-        {"Aardvark Hand", DEFAULT_PITCH | FF_DONTCARE, "Aardvark Hand"},
+        {"Aardvark Hand", DEFAULT_PITCH | FF_DONTCARE, "DejaVu Sans"},
     };
     for (const auto& c : cases) {
         LOGFONT lf{};

@@ -381,69 +381,110 @@ TEST(Drawing, BitmapsItCannotDrawAreRefused) {
     }
 }
 
-// A blank drawn at the top-left corner of a 120-pixel square in `face` with an em of 100 pixels; `extent`
-// receives the blank's width.
-QImage DrawnBlank(const std::string& face, LONG* extent = nullptr) {
-    LOGFONT lf{};
-    lf.lfHeight = -100; // a blank-glyph font's square spans x 10..90 and, below the top, y 0..80
-    std::strncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-    CFont font;
-    font.CreateFontIndirect(&lf);
+// `text` drawn at the top-left corner of a 120-pixel square in `font`; `extent` receives its width.
+QImage DrawnIn(CFont& font, const char* text = " ", LONG* extent = nullptr, BOOL* drawn = nullptr) {
     QImage image = blank(120, 120);
     CDC dc(&image);
     dc.SelectObject(&font);
     dc.SetBkMode(TRANSPARENT);
     if (extent)
-        *extent = dc.GetTextExtent(" ").cx;
-    dc.TextOut(0, 0, " ");
+        *extent = dc.GetTextExtent(text).cx;
+    const BOOL result = dc.TextOut(0, 0, text);
+    if (drawn)
+        *drawn = result;
     return image;
+}
+
+// The LOGFONT of an em of 100 pixels, in which a blank-glyph font's square spans x 10..90 and, below the
+// top, y 0..80; `face` names it.
+LOGFONT HundredPixels(const std::string& face = {}) {
+    LOGFONT lf{};
+    lf.lfHeight = -100;
+    std::strncpy(lf.lfFaceName, face.c_str(), LF_FACESIZE - 1);
+    return lf;
 }
 
 bool ShowsTheSquare(const QImage& image) {
     return darkPixels(image, QRect(15, 5, 70, 70)) > 70 * 70 - 10;
 }
 
-TEST(Drawing, FontLoadedFromBytesDrawsItsBlankGlyph) {
+TEST(Drawing, AMemoryFontDrawsItsBlankGlyphFromItsOwnBytes) {
     const std::vector<uint8_t> bytes = corvane::testing::MakeBlankGlyphFont("Corvane Test Mark");
     DWORD added = 0;
     HANDLE handle = AddFontMemResourceEx(bytes.data(), DWORD(bytes.size()), nullptr, &added);
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(added, 1u);
 
-    LONG extent = 0;
-    const QImage image = DrawnBlank("Corvane Test Mark", &extent);
-    EXPECT_EQ(extent, 100);
-    EXPECT_TRUE(ShowsTheSquare(image));
-    EXPECT_EQ(darkPixels(image, QRect(0, 85, 120, 35)), 0);
-    EXPECT_EQ(darkPixels(image, QRect(95, 0, 25, 120)), 0);
+    // The height as the em, or as the cell of this very face (ascent 80 and descent 20 of the em).
+    for (const LONG height : {-100L, 100L}) {
+        LOGFONT lf = HundredPixels();
+        lf.lfHeight = height;
+        CFont font;
+        ASSERT_TRUE(font.CreateMemoryFont(handle, &lf));
+        LONG extent = 0;
+        BOOL drawn = FALSE;
+        const QImage image = DrawnIn(font, " ", &extent, &drawn);
+        EXPECT_TRUE(drawn) << height;
+        EXPECT_EQ(extent, 100) << height;
+        EXPECT_TRUE(ShowsTheSquare(image)) << height;
+        EXPECT_EQ(darkPixels(image, QRect(0, 85, 120, 35)), 0) << height;
+        EXPECT_EQ(darkPixels(image, QRect(95, 0, 25, 120)), 0) << height;
+    }
 
     // An installed face draws nothing for the blank, so the square above came from the glyph.
-    const QImage plain = DrawnBlank("DejaVu Sans");
-    EXPECT_EQ(darkPixels(plain, plain.rect()), 0);
+    CFont plain;
+    const LOGFONT dejavu = HundredPixels("DejaVu Sans");
+    plain.CreateFontIndirect(&dejavu);
+    const QImage nothing = DrawnIn(plain);
+    EXPECT_EQ(darkPixels(nothing, nothing.rect()), 0);
 
     EXPECT_TRUE(RemoveFontMemResourceEx(handle));
     EXPECT_FALSE(RemoveFontMemResourceEx(handle));
 }
 
-// A face names a memory font by its family or by its full name, whole or cut to the LOGFONT's 31
-// characters, as an inkmark's font ("Ambrel of " and a 39-digit family) is selected; a face that merely
-// starts the same does not.
-TEST(Drawing, AFaceFindsTheMemoryFontByFamilyOrFullNameCutToItsField) {
+// A memory font is reached only through its handle: no face name finds it (its family, its full name, the
+// name cut to the LOGFONT's 31 characters, as an inkmark's font is named), so a name taken from a document
+// never draws in another document's font. What the font cannot draw is drawn in no other font: a character
+// without a glyph, or any text once the font is removed, is not drawn and the call fails.
+TEST(Drawing, AMemoryFontIsReachedOnlyByItsHandleAndDrawsOnlyWhatItHas) {
     const std::string family = "123456789012345678901234567890123456789";
     const std::string fullName = "Ambrel of " + family;
     const std::vector<uint8_t> bytes = corvane::testing::MakeBlankGlyphFont(family, fullName);
     HANDLE handle = AddFontMemResourceEx(bytes.data(), DWORD(bytes.size()), nullptr, nullptr);
     ASSERT_NE(handle, nullptr);
+    for (const std::string& face : {family.substr(0, LF_FACESIZE - 1), fullName.substr(0, LF_FACESIZE - 1)}) {
+        CFont byName;
+        const LOGFONT lf = HundredPixels(face);
+        byName.CreateFontIndirect(&lf);
+        EXPECT_FALSE(ShowsTheSquare(DrawnIn(byName))) << face;
+    }
+
+    CFont font;
+    const LOGFONT lf = HundredPixels(family.substr(0, LF_FACESIZE - 1));
+    ASSERT_TRUE(font.CreateMemoryFont(handle, &lf));
+    EXPECT_TRUE(ShowsTheSquare(DrawnIn(font)));
     const struct {
-        std::string face;
-        bool found;
-    } cases[] = {{family.substr(0, LF_FACESIZE - 1), true},
-                 {fullName.substr(0, LF_FACESIZE - 1), true},
-                 {"Ambrel of 12345", false},
-                 {family.substr(0, 20), false}};
-    for (const auto& c : cases)
-        EXPECT_EQ(ShowsTheSquare(DrawnBlank(c.face)), c.found) << c.face;
-    EXPECT_TRUE(RemoveFontMemResourceEx(handle));
+        const char* what;
+        const char* text;
+        bool removed;
+    } cases[] = {{"a letter the font has no glyph for", "A", false},
+                 {"the blank with such a letter", " A", false},
+                 {"the blank once the font is removed", " ", true}};
+    for (const auto& c : cases) {
+        if (c.removed) {
+            ASSERT_TRUE(RemoveFontMemResourceEx(handle));
+        }
+        BOOL drawn = TRUE;
+        const QImage image = DrawnIn(font, c.text, nullptr, &drawn);
+        EXPECT_FALSE(drawn) << c.what;
+        EXPECT_EQ(darkPixels(image, image.rect()), 0) << c.what;
+        QImage boxed = blank(120, 120);
+        CDC dc(&boxed);
+        dc.SelectObject(&font);
+        RECT box{0, 0, 120, 120};
+        EXPECT_EQ(dc.DrawText(c.text, &box, DT_SINGLELINE), 0) << c.what;
+        EXPECT_EQ(darkPixels(boxed, boxed.rect()), 0) << c.what;
+    }
 }
 
 TEST(Drawing, MalformedFontBytesAreRefused) {

@@ -1,12 +1,15 @@
 // Keys that are slow to make (derived from a password, imported from a blob), kept for the next call that
 // names the same bytes. A kept key is never used itself: each call gets a copy of its own, so calls on
 // several threads never share an RC4 stream, and a key replaced while a call still runs stays whole for
-// that call. The bytes that name a key are wiped, and the key destroyed, when it is replaced and when the
-// keeper goes.
+// that call. The keeper holds only a digest of the bytes that name a key, never the bytes (a password, a
+// deciphered private key): HMAC-SHA-256 under a random key of the keeper's own, so that a kept name cannot
+// be matched against guessed passwords without that key (without random bytes for it, nothing is kept).
+// A key is destroyed when it is replaced and when the keeper goes.
 #pragma once
 
 #include "corvane/crypto/cryptoapi.h"
 
+#include <array>
 #include <functional>
 #include <mutex>
 #include <span>
@@ -19,7 +22,7 @@ public:
     // Makes a key into its argument: TRUE, or FALSE with the thread's last error set.
     using Maker = std::function<BOOL(HCRYPTKEY*)>;
 
-    explicit KeptKeys(size_t capacity) : capacity_(capacity) {}
+    explicit KeptKeys(size_t capacity);
     ~KeptKeys();
     KeptKeys(const KeptKeys&) = delete;
     KeptKeys& operator=(const KeptKeys&) = delete;
@@ -30,16 +33,19 @@ public:
     BOOL take(std::span<const BYTE> id, const Maker& make, HCRYPTKEY* key);
 
 private:
+    using Digest = std::array<BYTE, 32>;
     struct Entry {
-        std::vector<BYTE> id;
+        Digest id{};
         HCRYPTKEY key = 0;
     };
+    Digest digestOf(std::span<const BYTE> id) const;
     static void drop(Entry& entry);
-    Entry* find(std::span<const BYTE> id);
+    Entry* find(const Digest& id);
 
     std::mutex mutex_;
     std::vector<Entry> entries_; // oldest first
     size_t capacity_;
+    std::array<BYTE, 32> digestKey_{};
 };
 
 } // namespace corvane::services

@@ -77,16 +77,16 @@ private:
     DWORD providerType_ = PROV_RSA_FULL;
     KeySetBlobs keys_;
 
-    // Keys derived from the session key and a password, by session key blob and password: a few at once,
-    // as a change of password runs the old and the new one and free-threaded callers may each bring
-    // their own.
+    // Keys derived from the session key and a password, by a digest of session key blob and password
+    // (kept_keys.h): a few at once, as a change of password runs the old and the new one and
+    // free-threaded callers may each bring their own.
     KeptKeys passwordKeys_{4};
-    // The last private and public key that signing and verifying imported, by their blob bytes: a document
-    // is signed and verified piece by piece with one key.
+    // The last private and public key that signing and verifying imported, by a digest of their blob: a
+    // document is signed and verified piece by piece with one key.
     KeptKeys privateKeys_{1};
     KeptKeys publicKeys_{1};
-    // The session key as its wrapped blob unwraps, by the exchange pair's public key and that blob: every
-    // record of a file read or written is ciphered with it.
+    // The session key as its wrapped blob unwraps, by a digest of the exchange pair's public key and that
+    // blob: every record of a file read or written is ciphered with it.
     KeptKeys sessionKeys_{1};
 };
 

@@ -6,12 +6,14 @@
 //
 // Records it does not read (an X509 signer's list after the chain, the drawing, the token or identifier
 // list after it) are kept as they were loaded and written back in their places. Nothing registers trust:
-// a chain whose editor is not a trusted one answers 0x80300202, and the host may call SetTrusted itself.
+// a chain whose editor is not a trusted one answers 0x80300202 (0x8030020B when it is a lookalike of a
+// registered editor, which SetTrusted refuses), and the host may call SetTrusted itself.
 #pragma once
 
 #include "corvane/services/certificates.h"
 #include "corvane/services/common/free_threaded.h"
 #include "corvane/services/common/private_key_blob.h"
+#include "corvane/services/common/shown_records.h"
 #include "corvane/services/fields.h"
 #include "corvane/services/signature.h"
 #include "signature_records.h"
@@ -59,6 +61,9 @@ private:
     HRESULT readyFor(LPWSTR text);
     // The chain of the held certificate list, under the Security object; never registers trust.
     HRESULT verifyChain();
+    // The digest of what the inkmark shows as its signer's, which every piece's signature binds; E_FAIL
+    // when the kept drawing cannot be read.
+    HRESULT shownDigest(RecordsDigest& digest);
     void wipePassword();
     HRESULT fillProperties();
 

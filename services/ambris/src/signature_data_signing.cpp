@@ -1,6 +1,8 @@
 // Signing a text in pieces with the signer's key from the inkmark file, and verifying a text against the
-// piece signatures and the certificate chain.
+// piece signatures and the certificate chain. The signatures bind what the inkmark shows, and only a chain
+// of the one shape a signer's may have names the signer's key.
 #include "corvane/base/text.h"
+#include "corvane/services/common/signer_certificate.h"
 #include "corvane/services/common/text_pieces.h"
 #include "corvane/services/results.h"
 #include "signature_data_object.h"
@@ -11,8 +13,6 @@
 namespace corvane::services {
 
 namespace {
-
-constexpr ULONG kSignerIndex = 2;
 
 // Task memory that holds a key; wiped and freed when done.
 struct TaskKey {
@@ -66,6 +66,8 @@ HRESULT CSignatureData::readyFor(LPWSTR text) {
 HRESULT CSignatureData::SignText(LPWSTR lpszText) {
     if (const HRESULT hr = readyFor(lpszText); FAILED(hr))
         return hr;
+    if (!SignerCertificateOf(certificates_.get()))
+        return AMBR_E_INDEX_OUT_OF_RANGE;
     if (const HRESULT hr = verifyChain(); FAILED(hr))
         return hr;
 
@@ -77,9 +79,11 @@ HRESULT CSignatureData::SignText(LPWSTR lpszText) {
     if (const HRESULT hr = LoadKey(&medium, &key.bytes, &key.length, &key.id); FAILED(hr))
         return hr;
 
+    PieceSigner signer;
+    if (const HRESULT hr = shownDigest(signer.shown); FAILED(hr))
+        return hr;
     cryptData_.pieceSignatures.RemoveAll();
     cryptData_.signature.clear();
-    PieceSigner signer;
     signer.security = security_.get();
     signer.font = fontData_.fontBytes;
     signer.key = {key.bytes, key.length};
@@ -99,8 +103,11 @@ HRESULT CSignatureData::VerifyText(LPWSTR lpszText) {
     if (const HRESULT hr = readyFor(lpszText); FAILED(hr))
         return hr;
 
-    ICertificate* signerCertificate = nullptr;
-    if (const HRESULT hr = certificates_->GetCertificateByIndex(kSignerIndex, &signerCertificate); FAILED(hr))
+    ICertificate* signerCertificate = SignerCertificateOf(certificates_.get());
+    if (!signerCertificate)
+        return AMBR_E_INDEX_OUT_OF_RANGE;
+    RecordsDigest shown{};
+    if (const HRESULT hr = shownDigest(shown); FAILED(hr))
         return hr;
     FIELD_MEDIUM* publicKey = nullptr;
     FIELD_MEDIUM* publicKeyLength = nullptr;
@@ -115,6 +122,7 @@ HRESULT CSignatureData::VerifyText(LPWSTR lpszText) {
         signer.security = security_.get();
         signer.font = fontData_.fontBytes;
         signer.key = {publicKey->lpBuffer, publicKeyLength->dwNumber};
+        signer.shown = shown;
         if (!cryptData_.signature.empty()) {
             hr = VerifyWholeText(signer, lpszText, cryptData_.signature);
         } else {

@@ -78,6 +78,10 @@ public:
     BOOL MoveNext();
     CSignDataItem* GetCurrent() const;
     ULONG GetCount() const { return ULONG(items_.size()); }
+    // The item at `index` (none past the end); the cursor stays where it is.
+    const CSignDataItem* GetAt(ULONG index) const {
+        return index < items_.size() ? items_[index].get() : nullptr;
+    }
     void RemoveAll();
     // Takes over the other list's items; the other list is left empty.
     void TakeItems(CSignDataList& other);

@@ -1,10 +1,13 @@
 // The Security object keeps the last private and public key it imported for signing and verifying: a kept
-// key is always the one whose blob the call gives, whatever was imported, generated or signed between.
+// key is always the one whose blob the call gives, whatever was imported, generated or signed between. A key
+// kept for a password is named by no part of that password.
 #include "corvane/services/results.h"
+#include "process_memory.h"
 #include "security_fixture.h"
 
 #include <atomic>
 #include <gtest/gtest.h>
+#include <random>
 #include <thread>
 
 using namespace corvane::services::testing;
@@ -99,6 +102,30 @@ TEST_F(KeptSigningKeys, EightThreadsAlternatingTwoKeys) {
     for (auto& thread : threads)
         thread.join();
     EXPECT_EQ(wrong, 0);
+}
+
+// While the object lives, its key derived from a password stays kept; no part of that password's bytes
+// stays with it. The password is made here in UTF-16 only, so any single-byte copy of it in memory is one
+// the object made.
+TEST_F(SecurityObject, AKeyKeptForAPasswordHoldsNoPartOfIt) {
+    const auto keys = withKeys();
+    ISecurity* security = keys.first.get();
+    std::mt19937 random(std::random_device{}());
+    std::u16string password;
+    for (int i = 0; i < 24; ++i)
+        password += char16_t(u'a' + random() % 26);
+    const Bytes plain(64, 'k');
+    const std::vector<Bytes> enciphered = cipher(security, true, {plain}, password.c_str());
+    ASSERT_EQ(cipher(security, false, enciphered, password.c_str()), std::vector<Bytes>{plain});
+    const std::u16string_view whole = password;
+    const struct {
+        const char* what;
+        std::u16string_view part;
+    } parts[] = {{"the password", whole},
+                 {"its first half", whole.substr(0, 12)},
+                 {"its second half", whole.substr(12)}};
+    for (const auto& [what, part] : parts)
+        EXPECT_FALSE(MemoryHoldsBytesOf(part)) << what;
 }
 
 } // namespace

@@ -4,11 +4,16 @@
 #include "corvane/services/results.h"
 #include "field_access.h"
 #include "field_names.h"
-#include "trust_comparison.h"
 #include "trust_registry.h"
 #include "validity.h"
 
 namespace corvane::services {
+
+namespace {
+
+constexpr ULONG kOwnChainLength = 3;
+
+} // namespace
 
 HRESULT CChainVerifier::verify(ISecurity* security, ICertificate** invalid) {
     *invalid = nullptr;
@@ -41,6 +46,15 @@ HRESULT CChainVerifier::checkRoot() {
 }
 
 HRESULT CChainVerifier::checkChain(ISecurity* security, ICertificate** invalid) {
+    // An own chain is exactly master, issuer and signer. A certificate behind the signer's, however well
+    // the signer's key signed it, would let any signer issue certificates in the suite's own chain; a chain
+    // that ends at the issuer names no signer.
+    if (list_.count() > kOwnChainLength) {
+        *invalid = list_.at(kOwnChainLength);
+        return AMBR_E_INDEX_OUT_OF_RANGE;
+    }
+    if (list_.count() < kOwnChainLength)
+        return E_FAIL;
     HRESULT last = S_OK;
     for (ULONG i = 1; i < list_.count(); ++i) {
         ICertificate* certificate = list_.at(i);
@@ -56,10 +70,8 @@ HRESULT CChainVerifier::checkChain(ISecurity* security, ICertificate** invalid) 
                     hr = read;
                 else if (pastUnsignedPeriod(storedTimeNow(), validFrom))
                     hr = AMBR_E_CERT_TIME;
-                else {
-                    last = hr;
+                else
                     continue;
-                }
             }
         }
         if (FAILED(hr)) {
@@ -70,26 +82,17 @@ HRESULT CChainVerifier::checkChain(ISecurity* security, ICertificate** invalid) 
             editorSignatureVerified_ = hr == S_OK;
         last = hr;
     }
-    if (FAILED(last))
-        *invalid = list_.at(1);
     return last;
 }
 
 HRESULT CChainVerifier::checkTrust() {
     ICertificate* editor = list_.at(1);
-    StoredCertificate registered, listed;
-    if (const HRESULT hr = readRegisteredCopy(editor, registered); FAILED(hr))
+    TrustMatch match = TrustMatch::Different;
+    if (const HRESULT hr = matchRegistered(editor, match); FAILED(hr))
         return hr;
-    if (const HRESULT hr = captureFields(editor, listed); FAILED(hr))
-        return hr;
-    switch (compareTrusted(registered, listed)) {
-    case TrustMatch::Same:
-        return S_OK;
-    case TrustMatch::SignedSinceRegistered:
+    if (match == TrustMatch::SignedSinceRegistered)
         return editorSignatureVerified_ ? registerTrusted(editor) : AMBR_E_NOT_TRUSTED_EDITOR;
-    default:
-        return AMBR_E_NOT_TRUSTED_EDITOR;
-    }
+    return S_OK;
 }
 
 } // namespace corvane::services

@@ -1,6 +1,6 @@
 // The verification of a list of the suite's own certificates: certificate 0 carries the built-in
-// master's key, certificate 1 is the editor certificate that the user registered as trusted, and every
-// later certificate is signed by the one before it.
+// master's key, certificate 1 is the editor certificate that the user registered as trusted, and
+// certificate 2, the signer's, is signed by it. A list of any other length is refused.
 #pragma once
 
 #include "cert_list.h"

@@ -50,7 +50,13 @@ HRESULT CEnumCertificate::finalConstruct() {
 
 HRESULT CEnumCertificate::SetTrusted() {
     ICertificate* editor = list_.at(1);
-    return editor ? registerTrusted(editor) : E_UNEXPECTED;
+    if (!editor)
+        return E_UNEXPECTED;
+    // A lookalike never takes the place of the editor registered under its id or name.
+    TrustMatch match = TrustMatch::Different;
+    if (const HRESULT hr = matchRegistered(editor, match); hr == AMBR_E_ISSUER_CONFLICT)
+        return hr;
+    return registerTrusted(editor);
 }
 
 HRESULT CEnumCertificate::GetData(RAW_SIGNDATA** ppData, ICertificate* pCertIn) {

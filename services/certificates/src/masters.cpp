@@ -6,26 +6,22 @@
 #include "stored_bytes.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 namespace corvane::services {
 
 namespace {
 
 // Far above any pair of certificates; a larger file is not a masters file.
-constexpr std::streamoff kMastersFileLimit = 1 << 20;
+constexpr size_t kMastersFileLimit = 1 << 20;
 
-// Masters that another user could have written would make their certificates the suite's roots.
+// Masters that another user could have written would make their certificates the suite's roots: the file
+// is read through the descriptor that was checked.
 bool readMastersFile(const char* path, std::vector<BYTE>& bytes) {
-    if (trustedFile(path) != Trust::Trusted)
+    const auto text = readWhole(openTrustedFile(path), kMastersFileLimit);
+    if (!text)
         return false;
-    std::ifstream file(path, std::ios::binary | std::ios::ate);
-    if (!file || file.tellg() > kMastersFileLimit)
-        return false;
-    file.seekg(0);
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
+    bytes.assign(text->begin(), text->end());
+    return true;
 }
 
 bool hasId(const StoredCertificate& certificate, std::u16string_view id) {

@@ -6,6 +6,7 @@
 
 #include "corvane/services/certificates.h"
 #include "stored_certificate.h"
+#include "trust_comparison.h"
 
 #include <string>
 
@@ -22,5 +23,12 @@ HRESULT readRegistered(const std::string& id, const std::string* valueName, Stor
 
 // The registered copy of `certificate`: the value of its display name under its id.
 HRESULT readRegisteredCopy(ICertificate* certificate, StoredCertificate& stored);
+
+// How the registry knows `certificate`, by its id and display name: S_OK with `match` Same or
+// SignedSinceRegistered for its registered copy (the value of its display name under its id); 0x8030020B
+// when that copy is another certificate, when its id holds another display name, or when another id holds
+// its display name (registry names ignore case): a lookalike of a registered editor; 0x80300202 when
+// neither its id nor its display name is registered.
+HRESULT matchRegistered(ICertificate* certificate, TrustMatch& match);
 
 } // namespace corvane::services

@@ -1,7 +1,6 @@
 #include "x509_link.h"
 
-#include "corvane/crypto/cert_chain.h"
-#include "corvane/services/results.h"
+#include "corvane/services/common/chain_results.h"
 #include "field_access.h"
 #include "field_names.h"
 
@@ -40,15 +39,24 @@ HRESULT contextOf(IFields* certificate, BYTE** context) {
 }
 
 HRESULT verifyAgainstIssuer(BYTE* subject, BYTE* issuer) {
-    DWORD flags = CERT_STORE_SIGNATURE_FLAG | CERT_STORE_TIME_VALIDITY_FLAG | CERT_STORE_REVOCATION_FLAG;
-    if (!CertVerifySubjectCertificateContext(crypto::contextFromBytes(subject),
-                                             crypto::contextFromBytes(issuer), &flags))
+    const PCCERT_CONTEXT subjectContext = crypto::contextFromBytes(subject);
+    const PCCERT_CONTEXT issuerContext = crypto::contextFromBytes(issuer);
+    if (!isLive(subjectContext) || !isLive(issuerContext))
         return E_FAIL;
-    if (flags & CERT_STORE_SIGNATURE_FLAG)
-        return AMBR_E_ISSUER_SIGNATURE;
-    if (flags & CERT_STORE_TIME_VALIDITY_FLAG)
-        return AMBR_E_ISSUER_TIME;
-    return crypto::mayIssue(crypto::contextFromBytes(issuer), {}) ? S_OK : AMBR_E_ISSUER_NOT_FOUND;
+    HCERTSTORE anchor = CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr);
+    CertAddCertificateContextToStore(anchor, issuerContext, CERT_STORE_ADD_USE_EXISTING, nullptr);
+    const crypto::IssuerChain chain =
+        crypto::verifyChain(subjectContext, {}, anchor, crypto::AnchorRule::AnyCertificate);
+    for (PCCERT_CONTEXT link : chain.issuers)
+        CertFreeCertificateContext(link);
+    CertCloseStore(anchor, 0);
+    return chainResult(chain.verdict);
+}
+
+bool sameCertificate(PCCERT_CONTEXT first, PCCERT_CONTEXT second) {
+    const auto one = crypto::certificateFacts(first);
+    const auto other = crypto::certificateFacts(second);
+    return one && other && one->thumbprint == other->thumbprint;
 }
 
 PCCERT_CONTEXT decodeX509Data(std::span<const BYTE> bytes, bool* fromStore) {

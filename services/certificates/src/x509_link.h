@@ -19,10 +19,12 @@ bool standsForX509(IFields* certificate);
 // E_FAIL when its handle names no live context.
 HRESULT contextOf(IFields* certificate, BYTE** context);
 
-// Checks `subject` against its issuer's context: signature, then the subject's dates (0x80300209,
-// 0x80300208), then that the issuer may issue at all (crypto::mayIssue with nothing below it; else
-// 0x8030020A); E_FAIL for a context that is not live.
+// Checks `subject` against its issuer's context, the issuer as the chain's only anchor (chainResult of the
+// verification); E_FAIL for a context that is not live.
 HRESULT verifyAgainstIssuer(BYTE* subject, BYTE* issuer);
+
+// Whether two live contexts hold the same certificate.
+bool sameCertificate(PCCERT_CONTEXT first, PCCERT_CONTEXT second);
 
 // A new context of its own for stored X509 bytes: the first certificate of a serialized store, or one
 // DER certificate; null when they are neither. `fromStore` tells which it was.

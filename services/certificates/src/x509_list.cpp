@@ -2,7 +2,6 @@
 
 #include "certificate_strings.h"
 #include "corvane/base/text.h"
-#include "corvane/crypto/cert_chain.h"
 #include "corvane/services/common/chain_results.h"
 #include "field_access.h"
 #include "field_names.h"
@@ -54,6 +53,9 @@ HRESULT CX509List::importChain(PCCERT_CONTEXT subject, HCERTSTORE callerStore) {
         list_.ownContext(issuer);
     if (chain.verdict != crypto::ChainVerdict::Anchored)
         return chainResult(chain.verdict);
+    // A self-signed certificate alone is no chain of an issuer.
+    if (chain.issuers.empty())
+        return AMBR_E_ISSUER_NOT_FOUND;
     std::vector<PCCERT_CONTEXT> links(chain.issuers.rbegin(), chain.issuers.rend());
     links.push_back(subject);
     for (PCCERT_CONTEXT link : links) {
@@ -239,27 +241,47 @@ HRESULT CX509List::verify(ISecurity* security, LONG checkTime, ICertificate** in
         }
         start = count - 2;
     }
-    // The authorities of the list between certificate k - 1 and the end certificate, for its pathLen: a
-    // certificate whose issuer in the list may not have them below it is named as one without an issuer.
-    std::vector<PCCERT_CONTEXT> below;
-    for (ULONG k = start; k >= 1; --k) {
-        ICertificate* certificate = list_.at(k);
-        if (const HRESULT hr = certificate->VerifyX509ByIssuer(security, list_.at(k - 1)); FAILED(hr)) {
-            *invalid = certificate;
-            return hr;
-        }
+    ICertificate* end = list_.at(start);
+    BYTE* endContext = nullptr;
+    if (const HRESULT hr = x509::contextOf(end, &endContext); FAILED(hr)) {
+        *invalid = end;
+        return hr;
+    }
+    crypto::IssuerChain chain = verifyOwnPath(crypto::contextFromBytes(endContext), start);
+    const HRESULT hr = ownPathResult(chain, start, invalid);
+    for (PCCERT_CONTEXT issuer : chain.issuers)
+        CertFreeCertificateContext(issuer);
+    return hr;
+}
+
+crypto::IssuerChain CX509List::verifyOwnPath(PCCERT_CONTEXT end, ULONG start) {
+    HCERTSTORE own = CertOpenStore(CERT_STORE_PROV_MEMORY, 0, 0, 0, nullptr);
+    for (ULONG k = 0; k < start; ++k) {
         BYTE* context = nullptr;
-        BYTE* issuer = nullptr;
-        if (k < start && SUCCEEDED(x509::contextOf(certificate, &context)))
-            below.push_back(crypto::contextFromBytes(context));
-        if (SUCCEEDED(x509::contextOf(list_.at(k - 1), &issuer)) &&
-            !crypto::mayIssue(crypto::contextFromBytes(issuer), below)) {
-            *invalid = certificate;
+        if (SUCCEEDED(x509::contextOf(list_.at(k), &context)))
+            CertAddCertificateContextToStore(own, crypto::contextFromBytes(context),
+                                             CERT_STORE_ADD_USE_EXISTING, nullptr);
+    }
+    crypto::IssuerChain chain = crypto::walkSystemChain(end, own, crypto::Authorities::CallerOnly);
+    CertCloseStore(own, 0);
+    return chain;
+}
+
+HRESULT CX509List::ownPathResult(const crypto::IssuerChain& chain, ULONG start, ICertificate** invalid) {
+    const auto listed = [&](size_t link) { return list_.at(link < start ? ULONG(start - link) : 0); };
+    if (chain.verdict != crypto::ChainVerdict::Anchored) {
+        *invalid = listed(chain.failedLink);
+        return chainResult(chain.verdict);
+    }
+    // The path the verifier took must be the list's own, from the end certificate up to certificate 1.
+    for (size_t link = 1; link < start; ++link) {
+        BYTE* context = nullptr;
+        const bool same = link <= chain.issuers.size() &&
+                          SUCCEEDED(x509::contextOf(listed(link), &context)) &&
+                          x509::sameCertificate(chain.issuers[link - 1], crypto::contextFromBytes(context));
+        if (!same) {
+            *invalid = listed(link - 1);
             return AMBR_E_ISSUER_NOT_FOUND;
-        }
-        if (const HRESULT hr = certificate->VerifyX509ByIssuer(security, nullptr); FAILED(hr)) {
-            *invalid = hr == AMBR_E_ISSUER_NOT_FOUND ? list_.at(k - 1) : certificate;
-            return hr;
         }
     }
     return S_OK;

@@ -2,12 +2,14 @@
 // (from bytes or a file), rebuilding the contexts of a stored X509 list, the stripped form in which an
 // X509 list is stored, its verification, role names, and the lookups a caller makes in the stores.
 //
-// An import succeeds only for a chain that ends at a self-signed certificate of "ROOT" (see the crypto
-// layer's walk); a failed import leaves the list empty. Imports and rebuilds read the stores anew; the
-// lookups of a caller see them as the list first read them.
+// OpenSSL's verifier decides every chain (see the crypto layer's cert_chain.h): an import succeeds only for
+// a chain of at least two certificates that ends at a self-signed certificate of "ROOT"; a failed import
+// leaves the list empty. Imports, rebuilds and verifications read the stores anew; the lookups of a caller
+// see them as the list first read them.
 #pragma once
 
 #include "cert_list.h"
+#include "corvane/crypto/cert_chain.h"
 #include "corvane/services/security.h"
 
 #include <span>
@@ -39,7 +41,10 @@ public:
     HRESULT strippedCopy(std::vector<StoredCertificate>& stored);
 
     // The chain of an X509 list, a last own certificate of a signer checked against the X509
-    // certificate before it; a failure names the certificate it concerns in `invalid`.
+    // certificate before it; a failure names the certificate it concerns in `invalid`. The X509 end
+    // certificate is verified under the anchors of "ROOT" with the list's other certificates as the
+    // untrusted ones, and the path must be the list's own: a certificate whose issuer in the list is not
+    // the one the verifier took is named as one without an issuer.
     HRESULT verify(ISecurity* security, LONG checkTime, ICertificate** invalid);
 
     // A new context (handed out) of the certificate at `index` of "MY".
@@ -58,6 +63,9 @@ private:
     // Whether the last certificate is one of the chain's X509 certificates, not the suite's own
     // certificate of a signer that an X509 certificate signed.
     bool x509Last();
+    // The verification of the end certificate at `start` with the list's certificates before it.
+    crypto::IssuerChain verifyOwnPath(PCCERT_CONTEXT end, ULONG start);
+    HRESULT ownPathResult(const crypto::IssuerChain& chain, ULONG start, ICertificate** invalid);
     // Fills certificate 0 by the name of certificate 1's issuer, from that issuer when the stores have it.
     HRESULT describeRoot();
     void empty();

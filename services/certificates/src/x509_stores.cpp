@@ -47,8 +47,8 @@ PCCERT_CONTEXT CX509Stores::personalCopy(PCCERT_CONTEXT context) const {
 }
 
 crypto::IssuerChain CX509Stores::walk(PCCERT_CONTEXT subject, HCERTSTORE callerStore) const {
-    const HCERTSTORE stores[] = {callerStore, authorities_, roots_};
-    return crypto::walkIssuerChain(subject, stores, roots_);
+    const HCERTSTORE untrusted[] = {callerStore, authorities_};
+    return crypto::verifyChain(subject, untrusted, roots_);
 }
 
 } // namespace corvane::services

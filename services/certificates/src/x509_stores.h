@@ -28,7 +28,8 @@ public:
     // A new context of the "MY" certificate with the context's thumbprint, or null: a certificate that
     // only looks like one of "MY" (same issuer and serial number) is not it.
     PCCERT_CONTEXT personalCopy(PCCERT_CONTEXT context) const;
-    // The walk from `subject` to an anchor of "ROOT": issuers from `callerStore` (when given), "CA", "ROOT".
+    // The chain from `subject` to an anchor of "ROOT", with the certificates of `callerStore` (when given)
+    // and "CA" as the untrusted ones.
     crypto::IssuerChain walk(PCCERT_CONTEXT subject, HCERTSTORE callerStore = nullptr) const;
 
 private:

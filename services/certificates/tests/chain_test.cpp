@@ -52,6 +52,8 @@ struct ChainShape {
     bool signerSigned = true;
     bool signerTampered = false;
     bool signerExpired = false;
+    // A fourth certificate, a copy of the signer's with another key, signed with the signer's key.
+    bool issuedBySigner = false;
     bool registered = true;
     HRESULT result = S_OK;
     int invalid = -1;
@@ -133,10 +135,19 @@ protected:
                 setText(last.get(), u"Organization", u"Someone else");
             EXPECT_EQ(list->AddCertificate(last.detach()), S_OK);
         }
+        if (shape.issuedBySigner) {
+            ComPtr<ICertificate> fourth = signer(false, false);
+            const KeyPair other = generateKeyPair();
+            setBytes(fourth.get(), u"Public Key", other.publicKey);
+            EXPECT_EQ(signWith(fourth.get(), signerKeys_), S_OK);
+            EXPECT_EQ(fourth->Verify(security_.get(), at(list.get(), 2), TRUE), S_OK);
+            EXPECT_EQ(list->AddCertificate(fourth.detach()), S_OK);
+        }
+        // Each chain starts without a registered editor: one registered for an earlier chain is another
+        // certificate (other dates), a lookalike that SetTrusted would refuse to put in its place.
+        RegDeleteTreeA(HKEY_CURRENT_USER, kEditorKey);
         if (shape.registered) {
             EXPECT_EQ(list->SetTrusted(), S_OK);
-        } else {
-            RegDeleteTreeA(HKEY_CURRENT_USER, kEditorKey);
         }
         return list;
     }
@@ -164,6 +175,7 @@ TEST_F(Chain, VerificationCases) {
         {"chain of master and unsigned editor"},
         {"unsigned signer behind a signed editor"},
         {"master copy alone"},
+        {"a fourth certificate that the signer's key signed"},
     };
     cases[1].result = AMBR_E_MASTER_KEY_MISMATCH, cases[1].invalid = 0;
     cases[2].result = E_UNEXPECTED, cases[2].invalid = 0;
@@ -176,9 +188,11 @@ TEST_F(Chain, VerificationCases) {
     cases[8] = cases[7];
     cases[8].what = "self-made editor after 30 days under another role";
     cases[8].editorRole = u"Signer certificate";
+    // A chain that ends at the editor names no signer, whatever its editor certificate is.
     cases[9].editorSigned = false, cases[9].withSigner = false;
-    cases[9].result = AMBR_E_CERT_UNSIGNED, cases[9].invalid = 1;
+    cases[9].result = E_FAIL;
     cases[10].signerSigned = false, cases[10].result = AMBR_E_BAD_SIGNATURE, cases[10].invalid = 2;
+    cases[12].issuedBySigner = true, cases[12].result = AMBR_E_INDEX_OUT_OF_RANGE, cases[12].invalid = 3;
     for (auto& c : cases) {
         ComPtr<IEnumCertificate> list = makeChain(c);
         if (std::string(c.what) == "master copy alone") {
@@ -255,10 +269,10 @@ TEST_F(Chain, AnEditorRegisteredUnsignedIsReplacedByItsSignedForm) {
     EXPECT_EQ(bytesOf(registered.get(), u"Certificate Hash"),
               bytesOf(editorCertificate, u"Certificate Hash"));
 
-    // Any other change still makes it a different certificate.
+    // Any other change makes it a different certificate under a registered id: a lookalike.
     setText(editorCertificate, u"Phone", u"555");
     ASSERT_EQ(signWith(editorCertificate, master_), S_OK);
-    EXPECT_EQ(list->Verify(security_.get(), FALSE, &invalid), AMBR_E_NOT_TRUSTED_EDITOR);
+    EXPECT_EQ(list->Verify(security_.get(), FALSE, &invalid), AMBR_E_ISSUER_CONFLICT);
     EXPECT_EQ(invalid, editorCertificate);
 }
 
@@ -306,6 +320,8 @@ TEST_F(Chain, RegisteredCertificatesByIdAndIdsThatCannotNameAKey) {
     EXPECT_EQ(list->GetRegEditorCertById(unknown, &missing), AMBR_E_NOT_TRUSTED_EDITOR);
     EXPECT_EQ(missing, nullptr);
 
+    // Under a name of its own, so that it is no lookalike of the registered editor.
+    setText(at(list.get(), 1), u"Display name", u"Another editor");
     const std::u16string refused[] = {u"..\\Evil", u"", std::u16string(300, u'x')};
     for (const auto& badId : refused) {
         setText(at(list.get(), 1), u"Certificate ID", badId);
@@ -471,24 +487,30 @@ TEST_F(Chain, AMastersFileAnotherUserCouldHaveWrittenIsRefused) {
         std::function<bool(const fs::path& masters)> loosen;
         HRESULT expected;
     };
-    const auto chmodding = [](bool folder, mode_t mode) {
-        return [=](const fs::path& masters) {
-            return ::chmod((folder ? masters.parent_path() : masters).c_str(), mode) == 0;
+    // The file, its folder or the folder above that.
+    const auto chmodding = [](int levelsUp, mode_t mode) {
+        return [=](fs::path masters) {
+            for (int level = 0; level < levelsUp; ++level)
+                masters = masters.parent_path();
+            return ::chmod(masters.c_str(), mode) == 0;
         };
     };
     const Case cases[] = {
-        {"as installed, 0600 in a 0700 folder", chmodding(false, 0600), S_OK},
-        {"readable by all but written by its owner alone", chmodding(false, 0644), S_OK},
-        {"writable by its group", chmodding(false, 0620), E_FAIL},
-        {"writable by others", chmodding(false, 0606), E_FAIL},
-        {"in a folder others can write", chmodding(true, 0777), E_FAIL},
+        {"as installed, 0600 in a 0700 folder", chmodding(0, 0600), S_OK},
+        {"readable by all but written by its owner alone", chmodding(0, 0644), S_OK},
+        {"writable by its group", chmodding(0, 0620), E_FAIL},
+        {"writable by others", chmodding(0, 0606), E_FAIL},
+        {"in a folder others can write", chmodding(1, 0777), E_FAIL},
+        {"in a folder below one others can write", chmodding(2, 0777), E_FAIL},
+        {"in a folder below a sticky one such as /tmp", chmodding(2, 01777), S_OK},
         {"another user's", corvane::testing::giveToAnotherUser, E_FAIL},
     };
     int number = 0;
     for (const Case& row : cases) {
         SCOPED_TRACE(row.what);
-        const fs::path folder = fs::path(std::getenv("TMPDIR")) / ("masters-" + std::to_string(number++));
-        fs::create_directory(folder);
+        const fs::path folder =
+            fs::path(std::getenv("TMPDIR")) / ("masters-" + std::to_string(number++)) / "folder";
+        fs::create_directories(folder);
         fs::permissions(folder, fs::perms::owner_all);
         fs::copy_file(installed, folder / "test.masters");
         if (!row.loosen(folder / "test.masters"))
@@ -502,6 +524,48 @@ TEST_F(Chain, AMastersFileAnotherUserCouldHaveWrittenIsRefused) {
         if (list)
             EXPECT_EQ(list->LoadMemMaster(CORVANE_MASTER), S_OK);
     }
+}
+
+// Another user who may write a folder above the masters file exchanges a folder of his own, holding his
+// masters under the same name, with the user's, over and over: whatever moment he picks, his masters are
+// never the list's.
+TEST_F(Chain, AMastersFileSwappedInByAnotherUserIsNeverRead) {
+    namespace fs = std::filesystem;
+    using namespace corvane::testing;
+    if (!mayRunAsOtherUsers())
+        GTEST_SKIP() << "running sides as other users takes root, as the tests have in CI";
+    const fs::path home = sharedFolder() / "home";
+    const fs::path ours = home / "masters", theirs = home / "masters-his";
+    fs::create_directories(ours);
+    fs::copy_file(std::getenv("CORVANE_MASTERS"), ours / "test.masters");
+    installMasters(generateKeyPair(), generateKeyPair());
+    fs::create_directories(theirs);
+    fs::copy_file(std::getenv("CORVANE_MASTERS"), theirs / "test.masters");
+    const ComPtr<IEnumCertificate> his = newList();
+    ICertificate* master = nullptr;
+    ASSERT_EQ(his->GetMemMaster(&master), S_OK);
+    const std::vector<BYTE> hisKey = bytesOf(master, u"Public Key");
+    for (const auto& [folder, owner] : {std::pair{ours, kThisUser}, std::pair{theirs, kAnotherUser}}) {
+        ASSERT_TRUE(giveTo(folder, owner) && giveTo(folder / "test.masters", owner));
+        ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+        ASSERT_EQ(::chmod((folder / "test.masters").c_str(), 0644), 0);
+    }
+    // A folder of the user's left open to others' writes, as a careless umask or a shared folder leaves it.
+    ASSERT_TRUE(giveTo(home, kThisUser));
+    ASSERT_EQ(::chmod(home.c_str(), 0777), 0);
+    setenv("CORVANE_MASTERS", (ours / "test.masters").c_str(), 1);
+
+    EXPECT_EQ(timesTheSwapWon(ours, theirs, 3000,
+                              [&] {
+                                  ComPtr<IEnumCertificate> list;
+                                  ICertificate* read = nullptr;
+                                  return CoCreateInstance(CLSID_EnumCertificate, nullptr,
+                                                          CLSCTX_INPROC_SERVER, IID_IEnumCertificate,
+                                                          list.putVoid()) == S_OK &&
+                                         list->GetMemMaster(&read) == S_OK && read &&
+                                         bytesOf(read, u"Public Key") == hisKey;
+                              }),
+              0);
 }
 
 TEST_F(Chain, BuiltInMastersAreTwoRsaKeysOfTheSuitesOwn) {

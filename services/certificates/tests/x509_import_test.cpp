@@ -16,6 +16,7 @@ using namespace corvane::x509testing;
 namespace {
 
 constexpr HRESULT kNotFound = AMBR_E_ISSUER_NOT_FOUND;
+constexpr HRESULT kRefused = AMBR_E_BAD_SIGNATURE;
 
 // Where a case puts its certificates, and what both judges say.
 struct ImportCase {
@@ -25,6 +26,13 @@ struct ImportCase {
     HRESULT result;
     std::vector<int> opensslErrors; // empty: openssl accepts the chain
 };
+
+// The chain's intermediate made again from `spec` with its own key, and the leaf under it again.
+void replaceIntermediate(TestChain& chain, Spec spec, Spec leaf = endEntity("Test Leaf")) {
+    spec.digest = "SHA1";
+    chain.intermediate = issue(spec, chain.intermediate.key(), &chain.root);
+    chain.leaf = issue(leaf, chain.leaf.key(), &chain.intermediate);
+}
 
 Spec expiredSpec(Spec spec) {
     spec.notBefore = now() - 60 * kDay;
@@ -44,6 +52,14 @@ TEST_F(X509Test, ImportedChainsAgreeWithOpensslVerify) {
          {},
          kNotFound,
          {18}},
+        // The suite's own limit: a self-signed certificate alone is no issuer's chain, even as a root.
+        {"self-signed alone, a root",
+         [](C& c) { c.leaf = issue(authority("Alone"), rsaKey(), nullptr); },
+         {&C::leaf},
+         {},
+         {},
+         kNotFound,
+         {}},
         {"top only among the authorities", nullptr, {}, {&C::intermediate, &C::root}, {}, kNotFound, {19}},
         {"no root at all", nullptr, {}, {&C::intermediate}, {}, kNotFound, {2, 20}},
         {"expired intermediate",
@@ -142,6 +158,56 @@ TEST_F(X509Test, ImportedChainsAgreeWithOpensslVerify) {
              spec.digest = "SHA1";
              spec.pathLength = 0;
              c.intermediate = issue(spec, c.intermediate.key(), &c.root);
+         },
+         {&C::root},
+         {&C::intermediate},
+         {},
+         S_OK,
+         {}},
+        // Certificates refused in themselves, as "unhandled critical extension" (34) and "permitted subtree
+        // violation" (47) name them.
+        {"a critical extension nobody knows, on the leaf",
+         [](C& c) {
+             Spec spec = endEntity("Test Leaf");
+             spec.unknownCriticalExtension = true;
+             c.leaf = issue(spec, c.leaf.key(), &c.intermediate);
+         },
+         {&C::root},
+         {&C::intermediate},
+         {},
+         kRefused,
+         {34}},
+        {"a critical extension nobody knows, on the intermediate",
+         [](C& c) {
+             Spec spec = authority("Test Intermediate");
+             spec.unknownCriticalExtension = true;
+             replaceIntermediate(c, spec);
+         },
+         {&C::root},
+         {&C::intermediate},
+         {},
+         kRefused,
+         {34}},
+        {"a leaf outside its intermediate's name constraints",
+         [](C& c) {
+             Spec spec = authority("Test Intermediate");
+             spec.nameConstraints = "critical,permitted;email:corvane.test";
+             Spec leaf = endEntity("Test Leaf");
+             leaf.emailAltNames = {"signer@mallory.example"};
+             replaceIntermediate(c, spec, leaf);
+         },
+         {&C::root},
+         {&C::intermediate},
+         {},
+         kRefused,
+         {47}},
+        {"a leaf within its intermediate's name constraints",
+         [](C& c) {
+             Spec spec = authority("Test Intermediate");
+             spec.nameConstraints = "critical,permitted;email:corvane.test";
+             Spec leaf = endEntity("Test Leaf");
+             leaf.emailAltNames = {"signer@corvane.test"};
+             replaceIntermediate(c, spec, leaf);
          },
          {&C::root},
          {&C::intermediate},
@@ -343,6 +409,27 @@ TEST_F(X509Test, FieldsAgreeWithWhatOpensslPrints) {
     const std::vector<BYTE> key = bytesOf(certificate, u"Public Key");
     EXPECT_EQ(key, readFile(rsaFile));
     EXPECT_EQ(numberOf(certificate, u"Public key length"), key.size());
+}
+
+// A common name "Trusted Corp Issuer", a NUL and ".mallory.example" is shown whole, as "#" and the hex of
+// its bytes, never as the trusted name before the NUL.
+TEST_F(X509Test, ANameHoldingANulIsShownWhole) {
+    const TestCertificate root = issue(authority("Names Root"), rsaKey(), nullptr);
+    placeInStore("ROOT", root);
+    const std::string name("Trusted Corp Issuer\0.mallory.example", 36);
+    Spec spec = endEntity("");
+    spec.subject = {{"O", "Corvane Test"}, {"CN", name}};
+    ComPtr<IEnumCertificate> list = newList();
+    ASSERT_EQ(importDer(list.get(), issue(spec, rsaKey(), &root)), S_OK);
+    ICertificate* certificate = nullptr;
+    list->GetCertificateByIndex(1, &certificate);
+    std::u16string whole = u"#";
+    for (unsigned char c : name) {
+        whole += u"0123456789ABCDEF"[c >> 4];
+        whole += u"0123456789ABCDEF"[c & 15];
+    }
+    EXPECT_EQ(textOf(certificate, u"Display name"), whole);
+    EXPECT_EQ(textOf(certificate, u"X500"), u"Corvane Test, \"" + whole + u"\"");
 }
 
 TEST(X509Stores, UserKeyContainerNamesFollowEachCharacterWithAMark) {

@@ -5,6 +5,7 @@
 #include "x509_fixture.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace corvane;
 using namespace corvane::services;
@@ -245,35 +246,45 @@ TEST_F(X509Lists, VerificationNamesTheCertificateItsWalkStopsAt) {
     setText(ownCertificate, u"Organization", u"");
     EXPECT_EQ(list->Verify(security_.get(), TRUE, &invalid), S_OK);
 
-    // Once the intermediate leaves the stores, the leaf's issuer is not found: the walk names the
-    // certificate before the leaf.
+    // The list carries its intermediate: it needs no copy in "CA". Once the root leaves the stores, the
+    // chain has no anchor, and the verification names certificate 0, the root the list names.
     std::filesystem::remove_all(storeFolder("CA"));
+    EXPECT_EQ(list->Verify(security_.get(), TRUE, &invalid), S_OK);
+    std::filesystem::remove_all(storeFolder("ROOT"));
     EXPECT_EQ(list->Verify(security_.get(), TRUE, &invalid), AMBR_E_ISSUER_NOT_FOUND);
-    EXPECT_EQ(invalid, certificates[1]);
+    EXPECT_EQ(invalid, certificates[0]);
 }
 
 // The stored form of `list` with the X509 bytes of certificate `index` replaced by `certificate`'s; an
 // index one past the end adds a copy of the last certificate for it. What anyone who holds a stored list
 // can make of it.
-std::vector<BYTE> storedWith(IEnumCertificate* list, size_t index, const TestCertificate& certificate) {
+using Replacement = std::pair<size_t, TestCertificate>;
+
+std::vector<BYTE> storedWith(IEnumCertificate* list, const std::vector<Replacement>& replacements) {
     ListReading reading = readList(listBytes(list), OlderForm::List);
     EXPECT_EQ(reading.result, S_OK);
-    if (index == reading.certificates.size())
-        reading.certificates.push_back(reading.certificates.back());
-    PCCERT_CONTEXT context = CertCreateCertificateContext(X509_ASN_ENCODING, certificate.der().data(),
-                                                          DWORD(certificate.der().size()));
-    BYTE* bytes = nullptr;
-    ULONG size = 0;
-    EXPECT_EQ(list->GetX509BinaryData(crypto::contextAsBytes(context), &bytes, &size), S_OK);
-    CertFreeCertificateContext(context);
-    for (StoredField& field : reading.certificates[index].fields) {
-        if (field.name == u"X509 buffer")
-            field.value.assign(bytes, bytes + size);
+    for (const auto& [index, certificate] : replacements) {
+        if (index == reading.certificates.size())
+            reading.certificates.push_back(reading.certificates.back());
+        PCCERT_CONTEXT context = CertCreateCertificateContext(X509_ASN_ENCODING, certificate.der().data(),
+                                                              DWORD(certificate.der().size()));
+        BYTE* bytes = nullptr;
+        ULONG size = 0;
+        EXPECT_EQ(list->GetX509BinaryData(crypto::contextAsBytes(context), &bytes, &size), S_OK);
+        CertFreeCertificateContext(context);
+        for (StoredField& field : reading.certificates[index].fields) {
+            if (field.name == u"X509 buffer")
+                field.value.assign(bytes, bytes + size);
+        }
+        CoTaskMemFree(bytes);
     }
-    CoTaskMemFree(bytes);
     std::vector<BYTE> stored;
     EXPECT_EQ(writeList(reading.certificates, stored), S_OK);
     return stored;
+}
+
+std::vector<BYTE> storedWith(IEnumCertificate* list, size_t index, const TestCertificate& certificate) {
+    return storedWith(list, {{index, certificate}});
 }
 
 TEST_F(X509Lists, StoredListsVerifyOnlyThroughIssuersThatMayIssue) {
@@ -309,6 +320,88 @@ TEST_F(X509Lists, StoredListsVerifyOnlyThroughIssuersThatMayIssue) {
     reader = newList();
     ASSERT_EQ(setListBytes(reader.get(), listBytes(list.get())), S_OK);
     EXPECT_EQ(reader->Verify(security_.get(), TRUE, &invalid), S_OK);
+}
+
+// A stored list whose certificates anyone who holds it may have replaced, verified beside `openssl verify`
+// given the user's root as its anchor and the list's own intermediate as its untrusted certificate.
+TEST_F(X509Lists, StoredListsVerifyAsOpensslVerifiesTheirOwnPath) {
+    struct Case {
+        const char* what;
+        // The list's intermediate and leaf as stored.
+        std::function<std::pair<TestCertificate, TestCertificate>(const TestChain&)> stored;
+        HRESULT result;
+        int named;        // the certificate the failure names; -1 for none
+        int opensslError; // 0: openssl accepts the chain
+    };
+    const auto leafUnder = [](const TestCertificate& intermediate, Spec spec = endEntity("Test Leaf")) {
+        return issue(spec, rsaKey(), &intermediate);
+    };
+    const auto intermediateAs = [](const TestChain& c, Spec spec) {
+        spec.digest = "SHA1";
+        return issue(spec, c.intermediate.key(), &c.root);
+    };
+    const std::vector<Case> cases = {
+        {"as imported",
+         [](const TestChain& c) {
+             return std::pair{c.intermediate, c.leaf};
+         },
+         S_OK, -1, 0},
+        {"a critical extension nobody knows, on the leaf",
+         [&](const TestChain& c) {
+             Spec spec = endEntity("Test Leaf");
+             spec.unknownCriticalExtension = true;
+             return std::pair{c.intermediate, leafUnder(c.intermediate, spec)};
+         },
+         AMBR_E_BAD_SIGNATURE, 2, 34},
+        {"a critical extension nobody knows, on the intermediate",
+         [&](const TestChain& c) {
+             Spec spec = authority("Test Intermediate");
+             spec.unknownCriticalExtension = true;
+             return std::pair{intermediateAs(c, spec), c.leaf};
+         },
+         AMBR_E_BAD_SIGNATURE, 1, 34},
+        {"a leaf outside its intermediate's name constraints",
+         [&](const TestChain& c) {
+             Spec spec = authority("Test Intermediate");
+             spec.nameConstraints = "critical,permitted;email:corvane.test";
+             Spec leaf = endEntity("Test Leaf");
+             leaf.emailAltNames = {"signer@mallory.example"};
+             return std::pair{intermediateAs(c, spec), leafUnder(c.intermediate, leaf)};
+         },
+         AMBR_E_BAD_SIGNATURE, 2, 47},
+        {"an expired intermediate",
+         [&](const TestChain& c) {
+             Spec spec = authority("Test Intermediate");
+             spec.notBefore = now() - 60 * kDay;
+             spec.notAfter = now() - kDay;
+             return std::pair{intermediateAs(c, spec), c.leaf};
+         },
+         AMBR_E_ISSUER_TIME, 1, 10},
+        {"an end certificate as the intermediate",
+         [&](const TestChain& c) {
+             return std::pair{intermediateAs(c, endEntity("Test Intermediate")), c.leaf};
+         },
+         AMBR_E_ISSUER_NOT_FOUND, 2, 79},
+        {"a leaf signed by another key",
+         [&](const TestChain& c) {
+             return std::pair{c.intermediate,
+                              issue(endEntity("Test Leaf"), rsaKey(), &c.intermediate, rsaKey())};
+         },
+         AMBR_E_ISSUER_SIGNATURE, 2, 7},
+    };
+    ComPtr<IEnumCertificate> list = importedList();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto [intermediate, leaf] = c.stored(chain_);
+        ComPtr<IEnumCertificate> reader = newList();
+        ASSERT_EQ(setListBytes(reader.get(), storedWith(list.get(), {{1, intermediate}, {2, leaf}})), S_OK);
+        ICertificate* invalid = nullptr;
+        EXPECT_EQ(reader->Verify(security_.get(), TRUE, &invalid), c.result);
+        EXPECT_EQ(invalid, c.named < 0 ? nullptr : certificatesOf(reader.get())[size_t(c.named)]);
+        const OpensslVerdict openssl = opensslVerify(leaf, {intermediate}, {chain_.root});
+        EXPECT_EQ(openssl.ok, c.opensslError == 0);
+        EXPECT_EQ(openssl.error, c.opensslError);
+    }
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 #include "corvane/services/results.h"
 
 #include <algorithm>
-#include <cstring>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 
@@ -36,14 +35,26 @@ HRESULT checkSigner(const PieceSigner& signer) {
     return S_OK;
 }
 
-// One piece after another, each as the terminated wide text the Security object takes and with its
-// place: the own key's sign code, or the X509 prefix in the text.
+const RecordsDigest* shownOf(const PieceSigner& signer) {
+    return signer.form == PieceForm::Current ? &signer.shown : nullptr;
+}
+
+void appendHex(std::string& text, std::span<const BYTE> bytes) {
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (const BYTE byte : bytes) {
+        text += kHex[byte >> 4];
+        text += kHex[byte & 0xF];
+    }
+}
+
+// One piece after another, each as the terminated wide text the Security object takes and with what it
+// binds: the own key's sign code, or the X509 prefix in the text.
 class PieceWalk {
 public:
     PieceWalk(const PieceSigner& signer, std::u16string_view text, std::vector<TextPiece> pieces)
         : signer_(signer), text_(text), pieces_(std::move(pieces)), whole_(WholeTextDigest(text)) {
         if (!signer.x509)
-            signCode_ = PieceSignCode(signer.font, 0, count(), whole_);
+            signCode_ = PieceSignCode(signer.font, 0, count(), whole_, shownOf(signer));
     }
     // A signed text may be a secret (a log-in signs the password): its copies are wiped.
     ~PieceWalk() { corvane::WipeText(pieceText_); }
@@ -54,7 +65,7 @@ public:
     void prepare(DWORD index) {
         const std::u16string_view piece = text_.substr(pieces_[index].offset, pieces_[index].length);
         if (signer_.x509) {
-            corvane::ReplaceWiped(pieceText_, X509PieceText(index, count(), whole_, piece));
+            corvane::ReplaceWiped(pieceText_, X509PieceText(index, count(), whole_, shownOf(signer_), piece));
             return;
         }
         corvane::ReplaceWiped(pieceText_, std::u16string(piece));
@@ -141,23 +152,25 @@ TextDigest WholeTextDigest(std::u16string_view text) {
     return digest;
 }
 
-std::vector<BYTE> PieceSignCode(std::span<const BYTE> font, DWORD index, DWORD count,
-                                const TextDigest& whole) {
-    std::vector<BYTE> code(font.size() + 8 + whole.size());
-    if (!font.empty())
-        std::memcpy(code.data(), font.data(), font.size());
+std::vector<BYTE> PieceSignCode(std::span<const BYTE> font, DWORD index, DWORD count, const TextDigest& whole,
+                                const RecordsDigest* shown) {
+    std::vector<BYTE> code(font.begin(), font.end());
+    code.resize(font.size() + 8);
     putDword(code.data() + font.size(), index);
     putDword(code.data() + font.size() + 4, count);
-    std::memcpy(code.data() + font.size() + 8, whole.data(), whole.size());
+    code.insert(code.end(), whole.begin(), whole.end());
+    if (shown)
+        code.insert(code.end(), shown->begin(), shown->end());
     return code;
 }
 
-std::u16string X509PieceText(DWORD index, DWORD count, const TextDigest& whole, std::u16string_view piece) {
-    static constexpr char kHex[] = "0123456789abcdef";
+std::u16string X509PieceText(DWORD index, DWORD count, const TextDigest& whole, const RecordsDigest* shown,
+                             std::u16string_view piece) {
     std::string prefix = std::to_string(index) + "/" + std::to_string(count) + "/";
-    for (const BYTE byte : whole) {
-        prefix += kHex[byte >> 4];
-        prefix += kHex[byte & 0xF];
+    appendHex(prefix, whole);
+    if (shown) {
+        prefix += '/';
+        appendHex(prefix, *shown);
     }
     prefix += ':';
     std::u16string text(prefix.begin(), prefix.end());
@@ -177,6 +190,8 @@ bool IsSignableText(std::u16string_view text, bool x509) {
 HRESULT SignTextPieces(const PieceSigner& signer, std::u16string_view text, const TakeSignature& take) {
     if (const HRESULT hr = checkSigner(signer); FAILED(hr))
         return hr;
+    if (signer.form != PieceForm::Current)
+        return E_INVALIDARG;
     if (holdsNul(text))
         return AMBR_E_MISSING_ARGUMENT;
     PieceWalk walk(signer, text, CutTextPieces(text));

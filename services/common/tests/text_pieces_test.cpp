@@ -56,7 +56,7 @@ TEST(TextPieces, NeverSplitsASurrogatePair) {
 // The SHA-256 of "ab" as UTF-16LE (61 00 62 00), as `openssl dgst -sha256` gives it.
 constexpr const char* kAbDigest = "8fb20ef63ced4145fc2e983ffe597d1dcff39154c3bf21f0fa9dde6a0c50fdc9";
 
-std::string hexOf(const TextDigest& digest) {
+std::string hexOf(std::span<const BYTE> digest) {
     static constexpr char kHex[] = "0123456789abcdef";
     std::string text;
     for (const BYTE byte : digest) {
@@ -66,19 +66,45 @@ std::string hexOf(const TextDigest& digest) {
     return text;
 }
 
-TEST(TextPieces, EveryPieceBindsTheWholeTextsDigest) {
+std::u16string wide(const std::string& text) {
+    return std::u16string(text.begin(), text.end());
+}
+
+TEST(TextPieces, EveryPieceBindsTheWholeTextsDigestAndTheShownRecords) {
     const TextDigest ab = WholeTextDigest(u"ab");
     EXPECT_EQ(hexOf(ab), kAbDigest);
     EXPECT_NE(WholeTextDigest(u"ab"), WholeTextDigest(u"ba"));
+    RecordsDigest shown{};
+    for (size_t i = 0; i < shown.size(); ++i)
+        shown[i] = BYTE(0xE0 + i);
 
     const std::vector<BYTE> font = {0xAA, 0xBB, 0xCC};
-    std::vector<BYTE> expected = {0xAA, 0xBB, 0xCC, 1, 0, 0, 0, 4, 3, 2, 1};
-    expected.insert(expected.end(), ab.begin(), ab.end());
-    EXPECT_EQ(PieceSignCode(font, 1, 0x01020304, ab), expected);
+    std::vector<BYTE> earlier = {0xAA, 0xBB, 0xCC, 1, 0, 0, 0, 4, 3, 2, 1};
+    earlier.insert(earlier.end(), ab.begin(), ab.end());
+    EXPECT_EQ(PieceSignCode(font, 1, 0x01020304, ab, nullptr), earlier);
+    std::vector<BYTE> current = earlier;
+    current.insert(current.end(), shown.begin(), shown.end());
+    EXPECT_EQ(PieceSignCode(font, 1, 0x01020304, ab, &shown), current);
 
-    const std::string prefix = std::string("2/13/") + kAbDigest + ":";
-    EXPECT_EQ(X509PieceText(2, 13, ab, u"text: 1/2"),
-              std::u16string(prefix.begin(), prefix.end()) + u"text: 1/2");
+    const std::string earlierPrefix = std::string("2/13/") + kAbDigest + ":";
+    EXPECT_EQ(X509PieceText(2, 13, ab, nullptr, u"text: 1/2"), wide(earlierPrefix) + u"text: 1/2");
+    const std::string prefix = std::string("2/13/") + kAbDigest + "/" + hexOf(shown) + ":";
+    EXPECT_EQ(X509PieceText(2, 13, ab, &shown, u"text: 1/2"), wide(prefix) + u"text: 1/2");
+}
+
+TEST(TextPieces, OnlyTheCurrentFormIsSigned) {
+    // Refused before the Security object is asked: a stand-in that is never called will do.
+    PieceSigner signer;
+    signer.security = reinterpret_cast<ISecurity*>(1);
+    signer.form = PieceForm::Earlier;
+    bool taken = false;
+    EXPECT_EQ(SignTextPieces(signer, u"text",
+                             [&taken](BYTE*, ULONG) {
+                                 taken = true;
+                                 return S_OK;
+                             }),
+              E_INVALIDARG);
+    EXPECT_FALSE(taken);
 }
 
 TEST(TextPieces, SignableTexts) {

@@ -25,6 +25,11 @@ int BufferReady(unsigned int count) {
 
 } // namespace
 
+void SetArgus210Deadline(std::optional<DWORD> until) {
+    if (g_reader)
+        g_reader->SetDeadline(until);
+}
+
 int Argus210_Open(unsigned int port) {
     if (g_reader)
         return ARGUS210_ALREADY_OPEN;

@@ -3,19 +3,30 @@
 #include "corvane/base/clock.h"
 #include "corvane/smartcard/serial/argus210.h"
 #include "reader_timing.h"
+#include "serial_clock.h"
 
 #include <algorithm>
+#include <cstdint>
 
 using corvane::smartcard::argus210Timing;
 
 Argus210::Argus210(unsigned port) : SerialReader(port, 9600, 'E', 8, 2, 1, 0, 0, 0, 0) {}
 
+long Argus210::ByteWait() const {
+    const long perByte = long(argus210Timing().perByte);
+    if (!deadline_)
+        return perByte;
+    // Tick counts wrap: what is left is the difference read as signed.
+    const auto left = int32_t(*deadline_ - corvane::smartcard::serialTickCount());
+    return std::clamp<long>(left, 0, perByte);
+}
+
 int Argus210::ReadChar() {
-    return port->Read(long(argus210Timing().perByte));
+    return port->Read(ByteWait());
 }
 
 bool Argus210::WriteChar(unsigned char byte) {
-    port->Write(byte, long(argus210Timing().perByte));
+    port->Write(byte, ByteWait());
     return ReadChar() == byte;
 }
 

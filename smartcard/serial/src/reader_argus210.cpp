@@ -1,11 +1,13 @@
 #include "corvane/smartcard/serial/reader_argus210.h"
 
+#include "argus210_reader.h"
 #include "corvane/smartcard/results.h"
 #include "corvane/smartcard/serial/argus210.h"
 #include "reader_timing.h"
 #include "serial_clock.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -63,9 +65,11 @@ LONG CSCReaderArgus210::Close() {
     return Argus210_Close() == ARGUS210_OK ? SC_READER_OK : SC_E_UNKNOWN_ERROR;
 }
 
-void CSCReaderArgus210::SendAll(const unsigned char* bytes, unsigned count) {
+bool CSCReaderArgus210::SendAll(const unsigned char* bytes, unsigned count) {
     for (unsigned i = 0; i < count; ++i)
-        Argus210_WriteByte(bytes[i]);
+        if (Argus210_WriteByte(bytes[i]) != ARGUS210_OK)
+            return false;
+    return true;
 }
 
 // Up to `size` answer bytes, each within the per-byte time-out. After a long command the card may send
@@ -96,12 +100,31 @@ LONG CSCReaderArgus210::Data(unsigned char* dad, unsigned char* sad, unsigned sh
                              unsigned char* command, unsigned short* lenr, unsigned char* response) {
     if (!command)
         lenc = 0;
+    // However slowly a line keeps sending or echoing, the command ends by its deadline.
+    const auto& timing = corvane::smartcard::argus210Timing();
+    const DWORD deadline =
+        corvane::smartcard::serialTickCount() + timing.command + (IsNextLong() ? timing.longAnswer : 0);
+    SetArgus210Deadline(deadline);
+    const auto finish = [&](LONG result, unsigned short kept) {
+        SetArgus210Deadline(std::nullopt);
+        // A line still busy at the deadline gave no answer, whatever bytes it sent.
+        if (int32_t(corvane::smartcard::serialTickCount() - deadline) >= 0) {
+            result = SC_E_UNKNOWN_ERROR;
+            kept = 0;
+        }
+        *lenr = kept;
+        Argus210_SetLED(0);
+        return result;
+    };
     Argus210_SetLED(1);
     if (GetProtocol() == 1) {
-        SendAll(command, lenc);
+        // A byte that does not come back as it was sent did not reach the card as it was sent.
+        if (!SendAll(command, lenc))
+            return finish(SC_E_COMM_ERROR, 0);
     } else {
         const unsigned header = std::min<unsigned>(lenc, kHeaderLength);
-        SendAll(command, header);
+        if (!SendAll(command, header))
+            return finish(SC_E_COMM_ERROR, 0);
         unsigned char procedure = 0;
         Argus210_ReadByte(&procedure);
         if (lenc < 2 || procedure != command[1]) {
@@ -112,17 +135,17 @@ LONG CSCReaderArgus210::Data(unsigned char* dad, unsigned char* sad, unsigned sh
                 if (*lenr > 1)
                     Argus210_ReadByte(&response[stored++]);
             }
-            *lenr = stored;
-            Argus210_SetLED(0);
-            return SC_E_COMM_ERROR;
+            return finish(SC_E_COMM_ERROR, stored);
         }
-        SendAll(command + header, lenc - header);
+        if (!SendAll(command + header, lenc - header))
+            return finish(SC_E_COMM_ERROR, 0);
     }
     LONG result = SC_READER_OK;
+    unsigned short kept = 0;
     if (*lenr != 0) {
-        const std::optional<unsigned short> kept = ReadAnswer(*lenr, response);
-        *lenr = kept.value_or(0);
-        if (!kept)
+        const std::optional<unsigned short> answer = ReadAnswer(*lenr, response);
+        kept = answer.value_or(0);
+        if (!answer)
             result = SC_E_UNKNOWN_ERROR;
     }
     if (dad)
@@ -130,6 +153,5 @@ LONG CSCReaderArgus210::Data(unsigned char* dad, unsigned char* sad, unsigned sh
     if (sad)
         *sad = 0;
     ClearNextLong();
-    Argus210_SetLED(0);
-    return result;
+    return finish(result, kept);
 }

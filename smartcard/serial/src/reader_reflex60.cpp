@@ -142,15 +142,18 @@ void CSCReaderReflex60::Xmit(BYTE byte) {
 }
 
 // A packet's two length bytes and its data into the packet buffer: the number of data bytes read, or -1
-// when the length does not come or announces more than the buffer holds. Such a packet is refused at once,
-// its data left on the line: up to 64 KiB announced, it could hold the caller for as long as the line
-// keeps sending; the next command's bounded drain clears what is left.
+// when the length does not come, announces more than the buffer holds, or more than the reader sends
+// within the wait: a cut answer would pass its last bytes off as the card's status word. A packet too long
+// for the buffer is refused at once, its data left on the line: up to 64 KiB announced, it could hold the
+// caller for as long as the line keeps sending; the next command's bounded drain clears what is left.
 int CSCReaderReflex60::ReadDataPacket() {
     const DWORD wait = reflex60Timing().packet;
     if (RecvWaitFor(m_packet, 2, wait) < 2)
         return -1;
     const int length = m_packet[0] << 8 | m_packet[1];
-    return length <= int(sizeof m_packet) ? RecvWaitFor(m_packet, length, wait) : -1;
+    if (length > int(sizeof m_packet))
+        return -1;
+    return RecvWaitFor(m_packet, length, wait) == length ? length : -1;
 }
 
 // One packet: the table in the comment at the top. 0 when nothing came within the first byte's wait.

@@ -19,6 +19,8 @@ struct Argus210Timing {
     DWORD perByte = 5000;     // each byte read or echoed
     DWORD resetStep = 50;     // each step of the reset pulse
     DWORD longAnswer = 35000; // all of the answer to a long command, waiting bytes included
+    DWORD command = 15000;    // all of a command but a long one's answer: its bytes and their echoes, the
+                              // card's work and the answer with the per-byte wait that ends it
 };
 
 const Reflex60Timing& reflex60Timing();

@@ -13,7 +13,9 @@
 
 #include <chrono>
 #include <gtest/gtest.h>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -236,31 +238,63 @@ TEST_F(Argus210Reader, LongCommandKeepsTheLastBytes) {
     EXPECT_FALSE(reader.IsNextLong());
 }
 
-// After a long command the reader reads until the line goes quiet; a line that never does fails the command
-// with the reader's error, whether its bytes come fast (only the byte bound can end the read in time) or
-// slowly (only the time bound can). T=1, so that no procedure byte is awaited among the line's bytes.
-TEST_F(Argus210Reader, ALineThatNeverStopsTalkingAfterALongCommand) {
+// A line that never goes quiet once the command is in fails the command with the reader's error: an ordinary
+// command whose answer bytes each come within the per-byte wait (only the command's deadline can end it),
+// and a long command read until the line goes quiet, whose bytes come fast (only the byte bound can end the
+// read in time) or slowly (only the time bound can). T=1, so that no procedure byte is awaited among the
+// line's bytes.
+TEST_F(Argus210Reader, ALineThatNeverStopsTalkingFailsTheCommandInTime) {
     using std::chrono::milliseconds;
     reader.SetProtocol(1);
     const struct {
         const char* name;
+        bool longCommand;
         milliseconds interval; // between the line's bytes
-        DWORD longAnswer;
+        corvane::smartcard::Argus210Timing timing;
         milliseconds within;
-    } lines[] = {{"slow", milliseconds(5), 600, milliseconds(3000)},
-                 {"fast", milliseconds(0), 20000, milliseconds(5000)}};
+    } lines[] = {{"ordinary", false, milliseconds(100), {250, 2, 35000, 600}, milliseconds(1500)},
+                 {"long, slow", true, milliseconds(5), {250, 2, 600, 15000}, milliseconds(3000)},
+                 {"long, fast", true, milliseconds(0), {250, 2, 20000, 15000}, milliseconds(5000)}};
+    const Bytes command = {0xF0, 0xE0, 0x00, 0x00, 0x00};
     for (const auto& c : lines) {
         SCOPED_TRACE(c.name);
-        setArgus210TimingForTests({250, 2, c.longAnswer});
-        corvane::serialline::Chatter chatter(pty, 0x60, c.interval);
-        reader.SetNextLong();
-        unsigned char response[2];
+        setArgus210TimingForTests(c.timing);
+        if (c.longCommand)
+            reader.SetNextLong();
+        // The line starts talking once the command's bytes and their echoes are through.
+        std::optional<corvane::serialline::Chatter> chatter;
+        std::thread talker([&, before = line.Received().size()] {
+            if (line.AwaitAnswered(before + command.size()))
+                chatter.emplace(pty, 0x60, c.interval);
+        });
+        unsigned char response[20];
         unsigned short lenr = sizeof response;
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(Exchange({0xF0, 0xE0, 0x00, 0x00, 0x00}, &lenr, response), SC_E_UNKNOWN_ERROR);
+        EXPECT_EQ(Exchange(command, &lenr, response), SC_E_UNKNOWN_ERROR);
         EXPECT_LT(std::chrono::steady_clock::now() - start, c.within);
         EXPECT_EQ(lenr, 0);
         EXPECT_FALSE(reader.IsNextLong());
+        talker.join();
+        chatter.reset();
+        // What the line sent is stale for the next case.
+        unsigned char stale = 0;
+        while (Argus210_ReadBuffer(&stale, 1) == ARGUS210_OK) {
+        }
+    }
+}
+
+// A byte whose echo differs did not reach the card as it was sent: the command ends there, with the line's
+// error and no answer.
+TEST_F(Argus210Reader, AWrongEchoEndsTheCommand) {
+    for (const int protocol : {0, 1}) {
+        SCOPED_TRACE(protocol);
+        reader.SetProtocol(protocol);
+        line.SetWrongEcho(true);
+        unsigned char response[258];
+        unsigned short lenr = sizeof response;
+        EXPECT_EQ(Exchange({0xC0, 0xA4, 0x00, 0x00, 0x02, 0x3F, 0x00}, &lenr, response), SC_E_COMM_ERROR);
+        EXPECT_EQ(lenr, 0);
+        EXPECT_EQ(Hex(sent), "C0") << "nothing more is sent";
     }
 }
 

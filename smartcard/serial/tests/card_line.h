@@ -35,6 +35,8 @@ public:
     std::vector<int> RtsHistory() const;
     std::vector<int> DtrHistory() const;
     corvane::vcard::Bytes Received() const { return m_peer->Received(); }
+    bool AwaitReceived(size_t count) const { return m_peer->AwaitReceived(count); }
+    bool AwaitAnswered(size_t count) const { return m_peer->AwaitAnswered(count); }
 
 private:
     void OnByte(uint8_t byte);

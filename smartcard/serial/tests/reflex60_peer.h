@@ -25,6 +25,7 @@ public:
 
     corvane::vcard::Bytes Received() const { return m_peer->Received(); }
     bool AwaitReceived(size_t count) const { return m_peer->AwaitReceived(count); }
+    bool AwaitAnswered(size_t count) const { return m_peer->AwaitAnswered(count); }
 
     // The 64 packet of `data`.
     static corvane::vcard::Bytes DataPacket(const corvane::vcard::Bytes& data, uint8_t type = 0x64);

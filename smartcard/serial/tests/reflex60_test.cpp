@@ -125,7 +125,7 @@ TEST_F(Reflex60Line, CommandFrames) {
     EXPECT_EQ(Hex(Bytes(response, response + 4)), "00 00 1F E8");
 }
 
-// Only data packets answer a command; anything else is refused and copies nothing.
+// Only whole data packets answer a command; anything else is refused and copies nothing.
 TEST_F(Reflex60Line, PacketsInPlaceOfTheAnswer) {
     ASSERT_EQ(reader.Init(0), SC_READER_OK);
     Bytes cardInWithoutAtr = {0x65};
@@ -150,6 +150,9 @@ TEST_F(Reflex60Line, PacketsInPlaceOfTheAnswer) {
         {"broken", {0x67}, SC_E_UNKNOWN_ERROR, "", 1},
         {"data over 256 bytes", oversized, SC_E_UNKNOWN_ERROR, "", 1},
         {"length cut short", {0x64, 0x00}, SC_E_UNKNOWN_ERROR, "", 1},
+        // Its last bytes would pass for the card's status word.
+        {"data cut short", {0x64, 0x00, 0x04, 0x90, 0x00}, SC_E_UNKNOWN_ERROR, "", 1},
+        {"69 data cut short", {0x69, 0x01, 0x00, 0x61, 0x10}, SC_E_UNKNOWN_ERROR, "", 1},
         {"68 data", Reflex60Peer::DataPacket({0x90, 0x00}, 0x68), SC_READER_OK, "90 00", 1},
         {"69 data", Reflex60Peer::DataPacket({0x6A, 0x82}, 0x69), SC_READER_OK, "6A 82", 1},
         {"256 bytes", Reflex60Peer::DataPacket(Bytes(256, 0x61)), SC_READER_OK, Hex(Bytes(256, 0x61)), 1},
@@ -183,8 +186,8 @@ TEST_F(Reflex60Line, APacketAnnouncingMoreThanFitsIsRefusedAtOnce) {
     peer.AnswerNextCommandWith({0x64, 0xFF, 0xFF});
     const size_t before = peer.Received().size();
     std::thread line([&] {
-        // The announced data starts once the command is in, and stops after three seconds.
-        if (!peer.AwaitReceived(before + 3 + kSelectMaster.size()))
+        // The announced data starts once the command is in and answered, and stops after three seconds.
+        if (!peer.AwaitAnswered(before + 3 + kSelectMaster.size()))
             return;
         corvane::serialline::Chatter data(pty, 0x90, milliseconds(5));
         std::this_thread::sleep_for(milliseconds(3000));

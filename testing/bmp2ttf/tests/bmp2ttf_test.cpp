@@ -1,5 +1,6 @@
 // corvane-bmp2ttf on every corpus image and on files it must refuse: its fonts pass FreeType's ftlint and
-// fontTools reads every table of them; each refusal names its stage in the exit status and says why.
+// fontTools reads every table of them; each refusal names its stage in the exit status and says why, naming
+// the file that stopped it.
 #include "corvane/bitmap/dib.h"
 #include "corvane/signature_corpus/corpus.h"
 #include "font_fixtures.h"
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -71,15 +73,31 @@ TEST(Bmp2ttf, RefusalsNameTheirStage) {
         std::ofstream out(blank, std::ios::binary);
         ASSERT_TRUE(image.WriteBmp(out));
     }
+    // A file larger than any image the editor opens, that takes no room.
+    const std::string sparse = (Work() / "sparse.bmp").string();
+    std::ofstream(sparse) << "BM";
+    ASSERT_EQ(::truncate(sparse.c_str(), off_t(2) << 30), 0);
+    const std::string missing = (Work() / "missing.bmp").string();
+    const std::string folder = Work().string();
+    const std::string font = (Work() / "x.ttf").string();
+    const std::string nowhere = (Work() / "no such folder" / "x.ttf").string();
     const struct {
         std::vector<std::string> arguments;
         int status;
         std::string message;
     } cases[] = {
         {{}, 1, "usage: corvane-bmp2ttf IMAGE.bmp FONT.ttf\n"},
-        {{(Work() / "missing.bmp").string(), "x.ttf"}, 2, "Failed to open document.\n"},
-        {{text.string(), "x.ttf"}, 2, "Cannot load or file is not BMP type\n"},
-        {{blank.string(), "x.ttf"}, 3, " Bitmap is empty; you can't move to the next stage\n"},
+        {{missing, font}, 2, "Failed to open document.\n" + missing + ": No such file or directory\n"},
+        {{folder, font}, 2, "Failed to open document.\n" + folder + ": it is a folder\n"},
+        {{"/dev/zero", font}, 2, "Failed to open document.\n/dev/zero: it is not a regular file\n"},
+        {{sparse, font}, 2, "Failed to open document.\n" + sparse + ": it is larger than 129048576 bytes\n"},
+        {{text.string(), font}, 2, "Cannot load or file is not BMP type\n"},
+        {{blank.string(), font}, 3, " Bitmap is empty; you can't move to the next stage\n"},
+        {{blank.string(), folder}, 5, "Missing or bad TrueType Font\n" + folder + ": it is a folder\n"},
+        {{blank.string(), nowhere},
+         5,
+         "Missing or bad TrueType Font\n" + nowhere + ": its folder " + (Work() / "no such folder").string() +
+             " does not exist\n"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> argv{CORVANE_BMP2TTF};

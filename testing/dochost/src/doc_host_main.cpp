@@ -8,7 +8,8 @@
 //   signed               the object is signed: state 2, first signing done   -> "ok"
 //   ids                  the identifier list                                  -> "ids HEX..."
 //   state                the holder's state                                   -> "state N"
-//   refresh              lists the running peers afresh      -> "refresh RESULT complete FLAG ids HEX..."
+//   refresh              lists the running peers afresh
+//                                         -> "refresh RESULT complete FLAG listed FLAG ids HEX..."
 //   check QUICK          checks the earlier inkmarks              -> "check RESULT previous FLAG"
 //   verify-calls         the arguments other objects verified this one with      -> "verify-calls N..."
 //   shown                the message boxes, dialogs and sounds since the last ask -> "shown [WHAT]..."
@@ -214,8 +215,8 @@ int main() {
             answer << "ids" << identifiers(holder);
         } else if (command == "refresh") {
             const BOOL result = document->RefreshPeerObjects();
-            answer << "refresh " << result << " complete " << document->ArePeersComplete() << " ids"
-                   << identifiers(holder);
+            answer << "refresh " << result << " complete " << document->ArePeersComplete() << " listed "
+                   << document->ArePeersListed() << " ids" << identifiers(holder);
         } else if (command == "check") {
             int quick = 0;
             words >> quick;

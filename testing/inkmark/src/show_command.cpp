@@ -5,6 +5,7 @@
 #include "corvane/engine/cert_fields.h"
 #include "corvane/engine/crypt_data.h"
 #include "corvane/engine/service_objects.h"
+#include "corvane/services/common/signer_certificate.h"
 #include "headless_runner.h"
 #include "state_file.h"
 
@@ -71,9 +72,16 @@ void ShowChain(const char* title, IEnumCertificate* list) {
 }
 
 void ShowParts(CCryptData& ink) {
+    // Whom the issuer certified, and what the inkmark says of its signer: two things, either of which a
+    // forger might make up.
+    CString certified;
+    if (ICertificate* signer = corvane::services::SignerCertificateOf(ink.GetCertificateList()))
+        GetCertFieldString(signer, "Display name", &certified);
+    std::printf("signer certificate: %s\n", certified.IsEmpty() ? "none (the chain names no signer)"
+                                                                : ("\"" + Utf8(certified) + "\"").c_str());
     CUserInfo user;
     if (ink.GetUserData(&user))
-        std::printf("signer: \"%s\" description \"%s\"\n", Utf8(user.signerName).c_str(),
+        std::printf("user data: \"%s\" description \"%s\"\n", Utf8(user.signerName).c_str(),
                     Utf8(user.description).c_str());
     ShowChain("chain", ink.GetCertificateList());
     if (IEnumCertificate* x509 = *ink.GetX509CertificateSlot())

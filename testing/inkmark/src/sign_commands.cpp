@@ -3,6 +3,7 @@
 #include "commands.h"
 #include "corvane/base/text.h"
 #include "corvane/engine/crypt_data.h"
+#include "corvane/engine/messages.h"
 #include "headless_runner.h"
 #include "state_file.h"
 
@@ -72,9 +73,7 @@ int VerifyTextFile(const std::string& statePath, const std::string& textPath) {
         std::printf("verified\n");
         return kDone;
     }
-    std::printf("not verified: %s\n", !ink.HasSignature()   ? "the state holds no signature"
-                                      : !ink.IsChainValid() ? "the certificate chain does not verify"
-                                                            : "the text does not match its signatures");
+    std::printf("not verified: %s\n", LoadEngineString(UINT(ink.GetLastError())));
     return kFailed;
 }
 

@@ -93,10 +93,10 @@ TEST_F(InkmarkTool, IssuerCreateSignVerifyAndShow) {
 
     const auto shown = Tool({"show", dmk.string()});
     ASSERT_EQ(shown.exitCode, 0) << shown.output;
-    for (const char* part :
-         {"inkmark file, 9 records", "record 0: private key", "record 8: CSigShow", "signer: \"Dana Signer\"",
-          "chain: 3", "1 Issuer's Corvane certificate: \"Alice\"",
-          "2 Signer's Corvane certificate: \"Dana Signer\"", "tokens: 0", "events: 1"})
+    for (const char* part : {"inkmark file, 9 records", "record 0: private key", "record 8: CSigShow",
+                             "signer certificate: \"Dana Signer\"", "user data: \"Dana Signer\"", "chain: 3",
+                             "1 Issuer's Corvane certificate: \"Alice\"",
+                             "2 Signer's Corvane certificate: \"Dana Signer\"", "tokens: 0", "events: 1"})
         EXPECT_NE(shown.output.find(part), std::string::npos) << part << "\n" << shown.output;
 
     // A letter longer than one piece, signed and verified; one byte changed and it no longer verifies.
@@ -119,7 +119,8 @@ TEST_F(InkmarkTool, IssuerCreateSignVerifyAndShow) {
     std::ofstream(other, std::ios::binary) << changed;
     const auto refused = Tool({"verify", state.string(), other.string()});
     EXPECT_EQ(refused.exitCode, 1);
-    EXPECT_EQ(refused.output, "not verified: the text does not match its signatures\n");
+    EXPECT_EQ(refused.output, "not verified: The document, or what its inkmark shows, was changed after it was "
+                              "signed, or its signatures are not this signer's.\n");
 
     const auto shownState = Tool({"show", state.string()});
     ASSERT_EQ(shownState.exitCode, 0) << shownState.output;
@@ -133,6 +134,18 @@ TEST_F(InkmarkTool, IssuerCreateSignVerifyAndShow) {
     EXPECT_EQ(refusedSigning.exitCode, 1);
     EXPECT_FALSE(refusedSigning.output.empty());
     EXPECT_FALSE(fs::exists(work / "other.state"));
+
+    // A text holding a NUL is refused with what is wrong with it, not as a fault of the security component.
+    const fs::path withNul = work / "nul.txt";
+    std::ofstream(withNul, std::ios::binary) << std::string("pay Dana\0 and Eve", 18);
+    const auto refusedNul = Tool(
+        {"sign", dmk.string(), "--password-file", passwordFile.string(), withNul.string(), state.string()});
+    EXPECT_EQ(refusedNul.exitCode, 1);
+    EXPECT_EQ(refusedNul.output, "The document's text holds a NUL character, which cannot be signed.\n");
+    const auto refusedNulVerify = Tool({"verify", state.string(), withNul.string()});
+    EXPECT_EQ(refusedNulVerify.exitCode, 1);
+    EXPECT_EQ(refusedNulVerify.output,
+              "not verified: The document's text holds a NUL character, which cannot be signed.\n");
 }
 
 TEST_F(InkmarkTool, WrongArgumentsExitTwoAndFailuresPrintTheEnginesMessage) {

@@ -35,6 +35,11 @@ bool LinePeer::AwaitReceived(size_t count, std::chrono::milliseconds limit) cons
     return m_arrived.wait_for(lock, limit, [&] { return m_received.size() >= count; });
 }
 
+bool LinePeer::AwaitAnswered(size_t count, std::chrono::milliseconds limit) const {
+    std::unique_lock lock(m_mutex);
+    return m_arrived.wait_for(lock, limit, [&] { return m_answered >= count; });
+}
+
 void LinePeer::Serve() {
     uint8_t chunk[256];
     while (!m_stop) {
@@ -56,6 +61,11 @@ void LinePeer::Serve() {
             m_arrived.notify_all();
             if (m_handler)
                 m_handler(chunk[i]);
+            {
+                std::lock_guard lock(m_mutex);
+                ++m_answered;
+            }
+            m_arrived.notify_all();
         }
     }
 }

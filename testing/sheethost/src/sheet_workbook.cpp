@@ -148,25 +148,54 @@ private:
         case kWorksheet:
             sheet_->AddRef();
             return give(result, sheet_.get());
+        case kEntireRow:
+            return give(result, make<Range>(sheet_.get(), firstRow_, 1, lastRow_, kSheetColumns));
+        case kEntireColumn:
+            return give(result, make<Range>(sheet_.get(), 1, firstColumn_, kSheetRows, lastColumn_));
+        case kHidden:
+            return hidden(result);
         case kValue:
         case kFormula:
+        case kNumberFormat:
             return cell(member, result);
         default:
             return DISP_E_MEMBERNOTFOUND;
         }
     }
 
-    // One cell's value or formula; a range of several cells answers neither here.
+    const Workbook& workbook() const { return static_cast<Worksheet*>(sheet_.get())->workbook(); }
+
+    // Whether whole rows or whole columns are all hidden; other ranges cannot tell.
+    HRESULT hidden(VARIANT& result) const {
+        const auto allIn = [](const std::set<LONG>& hidden, LONG first, LONG last) {
+            for (LONG i = first; i <= last; ++i)
+                if (!hidden.contains(i))
+                    return false;
+            return true;
+        };
+        bool all;
+        if (firstColumn_ == 1 && lastColumn_ == kSheetColumns)
+            all = allIn(workbook().hiddenRows, firstRow_, lastRow_);
+        else if (firstRow_ == 1 && lastRow_ == kSheetRows)
+            all = allIn(workbook().hiddenColumns, firstColumn_, lastColumn_);
+        else
+            return DISP_E_TYPEMISMATCH;
+        result.vt = VT_BOOL;
+        result.boolVal = all ? VARIANT_TRUE : VARIANT_FALSE;
+        return S_OK;
+    }
+
+    // One cell's value, formula or number format; a range of several cells answers none of them here.
     HRESULT cell(DISPID member, VARIANT& result) const {
         if (firstRow_ != lastRow_ || firstColumn_ != lastColumn_)
             return DISP_E_TYPEMISMATCH;
-        const auto& cells = static_cast<Worksheet*>(sheet_.get())->workbook().cells;
+        const auto& cells = workbook().cells;
         const auto found = cells.find({firstRow_, firstColumn_});
         const SheetCell empty;
         const SheetCell& cell = found == cells.end() ? empty : found->second;
-        if (member == kFormula) {
+        if (member == kFormula || member == kNumberFormat) {
             result.vt = VT_BSTR;
-            result.bstrVal = SysAllocString(cell.formula.c_str());
+            result.bstrVal = SysAllocString((member == kFormula ? cell.formula : cell.format).c_str());
             return S_OK;
         }
         result.vt = cell.type;
@@ -263,16 +292,35 @@ std::u16string unescape(const std::string& text) {
     return corvane::utf8ToWide(plain);
 }
 
-// "C5" as (row 5, column 3).
-std::optional<std::pair<LONG, LONG>> cellReference(const std::string& text) {
+// "C" as column 3, and how many letters it took.
+std::pair<LONG, size_t> columnNumber(const std::string& text) {
     LONG column = 0;
     size_t i = 0;
     for (; i < text.size() && text[i] >= 'A' && text[i] <= 'Z'; ++i)
         column = column * 26 + (text[i] - 'A' + 1);
-    if (column == 0 || i == text.size())
+    return {column, i};
+}
+
+// "C5" as (row 5, column 3).
+std::optional<std::pair<LONG, LONG>> cellReference(const std::string& text) {
+    const auto [column, letters] = columnNumber(text);
+    if (column == 0 || letters == text.size())
         return std::nullopt;
-    const LONG row = std::stol(text.substr(i));
+    const LONG row = std::stol(text.substr(letters));
     return row > 0 ? std::optional(std::pair(row, column)) : std::nullopt;
+}
+
+// A hidden row's number or a hidden column's letters.
+bool hide(Workbook& workbook, const std::string& what, const std::string& which) {
+    if (what == "row" && !which.empty() && which.find_first_not_of("0123456789") == std::string::npos) {
+        workbook.hiddenRows.insert(std::stol(which));
+        return true;
+    }
+    const auto [column, letters] = columnNumber(which);
+    if (what != "column" || column == 0 || letters != which.size())
+        return false;
+    workbook.hiddenColumns.insert(column);
+    return true;
 }
 
 std::optional<SheetCell> cellOf(const std::string& value, const std::string* formula) {
@@ -296,7 +344,11 @@ std::optional<SheetCell> cellOf(const std::string& value, const std::string* for
     default:
         return std::nullopt;
     }
-    cell.formula = formula ? unescape(*formula) : cell.type == VT_BSTR ? cell.text : unescape(content);
+    // Without a formula of its own, the cell's formula is its content as the sheet writes it.
+    cell.formula = formula                ? unescape(*formula)
+                   : cell.type == VT_BSTR ? cell.text
+                   : cell.type == VT_BOOL ? std::u16string(cell.truth ? u"TRUE" : u"FALSE")
+                                          : unescape(content);
     return cell;
 }
 
@@ -322,11 +374,21 @@ std::optional<Workbook> parseWorkbook(const std::string& text) {
             workbook.objects.push_back(unescape(fields[1]));
         } else if (fields[0] == "cell" && (fields.size() == 3 || fields.size() == 4)) {
             const auto at = cellReference(fields[1]);
-            const auto cell =
+            std::optional<SheetCell> cell =
                 at ? cellOf(fields[2], fields.size() == 4 ? &fields[3] : nullptr) : std::nullopt;
             if (!cell)
                 return std::nullopt;
-            workbook.cells[*at] = *cell;
+            SheetCell& slot = workbook.cells[*at];
+            cell->format = slot.format; // a format given before stays
+            slot = *cell;
+        } else if (fields[0] == "format" && fields.size() == 3) {
+            const auto at = cellReference(fields[1]);
+            if (!at)
+                return std::nullopt;
+            workbook.cells[*at].format = unescape(fields[2]);
+        } else if (fields[0] == "hidden" && fields.size() == 3) {
+            if (!hide(workbook, fields[1], fields[2]))
+                return std::nullopt;
         } else {
             return std::nullopt;
         }

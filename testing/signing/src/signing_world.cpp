@@ -19,7 +19,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kIssuerId = "ISSUER-1";
 constexpr const char* kIssuerKey = "Software\\Ostrel\\Corvane\\Certificates\\Corvane\\ISSUER-1";
 constexpr DWORD kYear = 365 * 86400;
 
@@ -42,14 +41,13 @@ struct Certificate {
     std::string signPolicy;
 };
 
-// The child of `parent` (the last certificate of `list`) with the fields of `what` and `publicKey`,
-// signed with `parentKey`.
+// The child of `parent` (the last certificate of `list`) with the fields of `what` and `publicKey`, valid
+// from an hour before `now` for a year, signed with `parentKey` (left unsigned without one).
 ICertificate* AddChild(IEnumCertificate* list, ICertificate* parent, const Certificate& what,
-                       const std::vector<BYTE>& publicKey, const std::vector<BYTE>& parentKey,
+                       const std::vector<BYTE>& publicKey, const std::vector<BYTE>& parentKey, DWORD now,
                        ISecurity* security) {
     ICertificate* child = nullptr;
     Require(SUCCEEDED(list->CreateChild(parent, &child)), std::string("no child for ") + what.id);
-    const DWORD now = DWORD(CTime::GetCurrentTime().GetTime());
     Require(SetCertFieldString(child, "Display name", what.displayName) &&
                 SetCertFieldString(child, "Owner name", what.displayName) &&
                 SetCertFieldString(child, "Certificate ID", what.id) &&
@@ -64,7 +62,9 @@ ICertificate* AddChild(IEnumCertificate* list, ICertificate* parent, const Certi
         Require(AddCertFieldBytes(child, "Sign Policy", what.signPolicy.c_str(),
                                   DWORD(what.signPolicy.size() + 1)),
                 std::string("sign policy of ") + what.id);
-    Require(SUCCEEDED(child->Sign(security, const_cast<BYTE*>(parentKey.data()), ULONG(parentKey.size()))),
+    if (!parentKey.empty())
+        Require(
+            SUCCEEDED(child->Sign(security, const_cast<BYTE*>(parentKey.data()), ULONG(parentKey.size()))),
             std::string("signing ") + what.id);
     return child;
 }
@@ -105,7 +105,8 @@ std::vector<BYTE> X509SignerKey(IEnumCertificate* list) {
 
 } // namespace
 
-SigningWorld::SigningWorld() : context_(std::make_unique<CSecurityContext>()) {
+SigningWorld::SigningWorld()
+    : context_(std::make_unique<CSecurityContext>()), issuedAt_(DWORD(CTime::GetCurrentTime().GetTime())) {
     const char* tmp = std::getenv("TMPDIR");
     folder_ = fs::path(tmp && *tmp ? tmp : "/tmp") / "signing-world";
     fs::create_directories(folder_ / "master-keys");
@@ -152,12 +153,17 @@ void SigningWorld::MakeInkmark(const SignerSpec& spec, const fs::path& path) {
     if (spec.underOtherMaster)
         Require(SUCCEEDED(list->LoadMemMaster(AMBREL_MASTER)), "the other master");
     ICertificate* master = AddMasterCopy(list);
-    ICertificate* issuer =
-        AddChild(list, master, {"Test Issuer", kIssuerId, "", "Corvane editor certificate", ""},
-                 issuer_.publicKey, masters_[spec.underOtherMaster ? 1 : 0].privateKey, security);
-    AddChild(list, issuer,
-             {"Dana Signer", "SIGNER-1", kIssuerId, "Signer's Corvane certificate", spec.signPolicy},
-             spec.x509List ? X509SignerKey(spec.x509List) : signer_.publicKey, issuer_.privateKey, security);
+    const KeyBlobs issuerKeys = spec.attackersIssuer ? NewKeyPair() : issuer_;
+    const std::vector<BYTE> masterKey =
+        spec.attackersIssuer ? std::vector<BYTE>{} : masters_[spec.underOtherMaster ? 1 : 0].privateKey;
+    ICertificate* issuer = AddChild(
+        list, master, {spec.issuerName.c_str(), spec.issuerId.c_str(), "", "Corvane editor certificate", ""},
+        issuerKeys.publicKey, masterKey, issuedAt_, security);
+    AddChild(
+        list, issuer,
+        {spec.name.c_str(), "SIGNER-1", spec.issuerId.c_str(), "Signer's Corvane certificate", spec.signPolicy},
+        spec.x509List ? X509SignerKey(spec.x509List) : signer_.publicKey, issuerKeys.privateKey,
+        DWORD(CTime::GetCurrentTime().GetTime()), security);
     if (spec.underOtherMaster)
         Require(SUCCEEDED(list->LoadMemMaster(CORVANE_MASTER)), "the engine's master");
     if (spec.registerIssuer)
@@ -174,17 +180,21 @@ void SigningWorld::MakeInkmark(const SignerSpec& spec, const fs::path& path) {
     const CString password(std::string_view(spec.password));
     Require(sign.CreateKeys(password, signer_.privateKey.data(), DWORD(signer_.privateKey.size()), 0),
             "keys");
-    const CUserInfo info{"Dana Signer", CTime::GetCurrentTime(), "contract.doc", CTime::GetCurrentTime(),
+    const CUserInfo info{spec.name.c_str(), CTime::GetCurrentTime(), "contract.doc", CTime::GetCurrentTime(),
                          "for contracts"};
     Require(sign.GetUserData()->SetUserData(info, password, sign.GetEncipheredKey(),
                                             sign.GetEncipheredKeyLength(), signer_.publicKey.data(),
                                             DWORD(signer_.publicKey.size())),
             "user data");
-    std::vector<BYTE> font(spec.fontBytes);
-    for (size_t i = 0; i < font.size(); ++i)
-        font[i] = BYTE(i * 7 + i / 251);
-    Require(sign.GetFontData()->SetFontData("Inkmark Dana", font.data(), DWORD(font.size())), "font");
-    ink.GetCaptionLine(0)->text = "Dana Signer";
+    // Bytes of the signer's own unless the spec gives a real font: two signers' fonts differ.
+    std::vector<BYTE> font = spec.font;
+    if (font.empty()) {
+        font.resize(spec.fontBytes);
+        for (size_t i = 0; i < font.size(); ++i)
+            font[i] = BYTE(i * 7 + i / 251 + spec.name[i % spec.name.size()]);
+    }
+    Require(sign.GetFontData()->SetFontData(spec.faceName.c_str(), font.data(), DWORD(font.size())), "font");
+    ink.GetCaptionLine(0)->text = spec.name.c_str();
     ink.GetCaptionLine(0)->useCaption = 1;
     ink.GetObjectState()->SetStateText(CObjectState::kValid, "Verified");
     ink.GetObjectState()->SetStateText(CObjectState::kInvalid, "Invalid");

@@ -55,11 +55,14 @@ std::vector<uint8_t> nameTable(const std::string& family, const std::string& ful
 
 } // namespace
 
-std::vector<uint8_t> MakeBlankGlyphFont(const std::string& family, const std::string& fullName) {
+std::vector<uint8_t> MakeBlankGlyphFont(const std::string& family, const std::string& fullName,
+                                        TestGlyph glyph) {
+    const uint16_t mapped = glyph.character;
+    const uint16_t right = uint16_t(glyph.right);
     std::map<std::string, std::vector<uint8_t>> tables;
     Bytes head;
     head.u32(0x00010000).u32(0x00010000).u32(0).u32(0x5F0F3CF5).u16(0x000B).u16(1000).zeros(16);
-    head.u16(100).u16(0).u16(900).u16(800).u16(0).u16(8).u16(2).u16(0).u16(0);
+    head.u16(100).u16(0).u16(right).u16(800).u16(0).u16(8).u16(2).u16(0).u16(0);
     tables["head"] = head.data;
     Bytes hhea;
     hhea.u32(0x00010000).u16(800).u16(uint16_t(-200)).u16(0).u16(1000).u16(0).u16(100).u16(900);
@@ -72,18 +75,26 @@ std::vector<uint8_t> MakeBlankGlyphFont(const std::string& family, const std::st
     hmtx.u16(1000).u16(0).u16(1000).u16(100);
     tables["hmtx"] = hmtx.data;
     Bytes glyf; // glyph 0 is empty; glyph 1 the square, clockwise from its bottom-left corner
-    glyf.u16(1).u16(100).u16(0).u16(900).u16(800).u16(3).u16(0);
+    glyf.u16(1).u16(100).u16(0).u16(right).u16(800).u16(3).u16(0);
     glyf.data.insert(glyf.data.end(), {1, 1, 1, 1});
-    glyf.u16(100).u16(0).u16(800).u16(0);
+    glyf.u16(100).u16(0).u16(uint16_t(right - 100)).u16(0);
     glyf.u16(0).u16(800).u16(0).u16(uint16_t(-800));
     tables["glyf"] = glyf.data;
     Bytes loca;
     loca.u16(0).u16(0).u16(uint32_t(glyf.data.size() / 2));
     tables["loca"] = loca.data;
-    Bytes cmap; // format 4: 0x20 -> glyph 1
+    Bytes cmap; // format 4: the mapped character -> glyph 1
     cmap.u16(0).u16(1).u16(3).u16(1).u32(12);
     cmap.u16(4).u16(32).u16(0).u16(4).u16(4).u16(1).u16(0);
-    cmap.u16(0x20).u16(0xFFFF).u16(0).u16(0x20).u16(0xFFFF).u16(uint16_t(1 - 0x20)).u16(1).u16(0).u16(0);
+    cmap.u16(mapped)
+        .u16(0xFFFF)
+        .u16(0)
+        .u16(mapped)
+        .u16(0xFFFF)
+        .u16(uint16_t(1 - mapped))
+        .u16(1)
+        .u16(0)
+        .u16(0);
     tables["cmap"] = cmap.data;
     Bytes post;
     post.u32(0x00030000).u32(0).u16(uint16_t(-100)).u16(50).u32(0).zeros(16);

@@ -57,6 +57,20 @@ void addExtension(X509* certificate, X509* issuer, int nid, const char* value) {
     X509_EXTENSION_free(extension);
 }
 
+// An extension under an object identifier of a private arc that no verifier knows, holding an ASN.1 NULL.
+void addUnknownCriticalExtension(X509* certificate) {
+    static const unsigned char null[] = {0x05, 0x00};
+    ASN1_OBJECT* type = OBJ_txt2obj("1.3.6.1.4.1.59999.59.1", 1);
+    ASN1_OCTET_STRING* value = ASN1_OCTET_STRING_new();
+    const bool made = type && value && ASN1_OCTET_STRING_set(value, null, sizeof null) == 1;
+    X509_EXTENSION* extension = made ? X509_EXTENSION_create_by_OBJ(nullptr, type, 1, value) : nullptr;
+    const bool added = extension && X509_add_ext(certificate, extension, -1) == 1;
+    X509_EXTENSION_free(extension);
+    ASN1_OCTET_STRING_free(value);
+    ASN1_OBJECT_free(type);
+    check(added, "extension refused");
+}
+
 std::string bioText(BIO* bio) {
     char* data = nullptr;
     const long length = BIO_get_mem_data(bio, &data);
@@ -151,6 +165,10 @@ TestCertificate issue(const Spec& spec, Key subjectKey, const TestCertificate* i
             names += (names.empty() ? "email:" : ",email:") + address;
         addExtension(certificate.get(), issuerX509, NID_subject_alt_name, names.c_str());
     }
+    if (!spec.nameConstraints.empty())
+        addExtension(certificate.get(), issuerX509, NID_name_constraints, spec.nameConstraints.c_str());
+    if (spec.unknownCriticalExtension)
+        addUnknownCriticalExtension(certificate.get());
     const Key& signingKey = signer ? signer : issuer ? issuer->key() : subjectKey;
     const EVP_MD* digest = EVP_get_digestbyname(spec.digest.c_str());
     check(digest && X509_sign(certificate.get(), signingKey.get(), digest) > 0, "signing");

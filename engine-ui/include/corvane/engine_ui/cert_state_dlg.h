@@ -11,7 +11,8 @@ public:
     enum : int { kNoTrust = 0, kTrustAlways = 1, kTrustThisTime = 2 };
 
     explicit CCertStateDlg(CWnd* parent = nullptr);
-    // 0 invalid, 1 expired, 2 issuer not found, 3 unknown, 4 registry damaged.
+    // 0 invalid, 1 expired, 2 issuer not found, 3 unknown, 4 registry damaged, 5 a lookalike of a
+    // registered issuer (its id or name registered for another certificate).
     void SetState(int state) { m_state = state; }
     // The dialog only reads the certificate; it stays the caller's.
     void SetCertificate(ICertificate* certificate) { m_certificate = certificate; }

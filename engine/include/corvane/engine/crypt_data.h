@@ -12,11 +12,15 @@
 #include "corvane/engine/sign_ids.h"
 #include "corvane/engine/token_list.h"
 #include "corvane/services/certificates.h"
+#include "corvane/services/common/text_pieces.h"
 #include "corvane/services/signature.h"
 
 #include <cstddef>
+#include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 class CWnd;
 struct HWND__;
@@ -71,10 +75,18 @@ public:
 
     // ---- signing and verifying a document's text (UTF-16, as the host holds it), piece by piece
 
+    // Every piece's signature binds, beside the text, the digest of what the inkmark shows as its signer's
+    // (services/common/shown_records.h): the font, the user data's shown values with the name of the
+    // document the inkmark last signed, the caption lines, the object states, the notes, the signing
+    // station, the history up to the signing and the drawing. A chain speaks for a signer only in its one
+    // shape (services/common/signer_certificate.h).
+
     // Signs `text` with the private key of the inkmark file `path` (or "PCSC": the smart card) deciphered
     // under `password`, after the chain check and the machine token check; the piece signatures replace
-    // the old ones. An editor certificate not registered as trusted is signed under only when the user
-    // trusts it in the certificate-state dialog. Shows its own messages.
+    // the old ones. The signing's station id, the host's document name (SetMonikerName) and the "Signed"
+    // event are recorded before the pieces are signed, so that the signatures bind them; a failed signing
+    // takes the event back. An editor certificate not registered as trusted is signed under only when the
+    // user trusts it in the certificate-state dialog. Shows its own messages.
     BOOL SignText(std::u16string_view text, const CString& password, const CString& path, CWnd* parent);
     // The control's and the server's way to sign: the signer log-in dialog, whose OK signs; 1 when it
     // ended with OK. The caller then reads GetLastError and TakeSignedFlag.
@@ -84,9 +96,19 @@ public:
     // dialogs; a failed token check leaves its message id in *messageId.
     BOOL Login(std::u16string_view text, const CString& password, const CString& path, int* messageId,
                BOOL skipTokenCheck, CWnd* parent);
+    // The document's text as earlier versions of a host took it, asked for only when the text does not
+    // verify (see VerifyInkmark).
+    using EarlierTexts = std::function<std::vector<std::u16string>()>;
     // Verifies `text` against the piece signatures (or the whole-text signature) and the chains. `quiet`
     // asks nothing about an unknown editor (the text then does not count as verified) and records no event.
-    BOOL VerifyInkmark(std::u16string_view text, BOOL quiet, CWnd* parent);
+    // A failure leaves its reason in the context (GetLastError) for the caller to tell the user: the issuer
+    // unknown or untrusted, a certificate's result, another signer's signatures (a chain of
+    // another shape, an X509 list with another key), a text holding a NUL, the document changed, or
+    // "signed in an earlier form: sign again" when the signatures hold in the form signatures had before
+    // they bound the shown records, or over one of `earlierTexts` in either form. Neither counts as
+    // verified.
+    BOOL VerifyInkmark(std::u16string_view text, BOOL quiet, CWnd* parent,
+                       const EarlierTexts& earlierTexts = {});
     // The machine token check alone; a failure's message id becomes the error.
     BOOL CheckTokens(const char* password);
     // ---- making and changing an inkmark; each shows the messages its description names, and leaves any
@@ -147,8 +169,12 @@ public:
     // Stores the five values and makes the password signature with the keys part's private key, enciphered
     // under `password`; the key given is not used.
     BOOL SetUserData(const CUserInfo& info, const CString& password, const BYTE* privateKey, DWORD length);
+    // The name of the document the inkmark last signed, which the signatures bind.
     CString GetMonikerName() { return sign_->GetUserData()->GetMonikerName(); }
-    void SetMonikerName(const CString& name) { sign_->GetUserData()->SetMonikerName(name); }
+    // The name of the document the host holds the inkmark in now; it becomes the inkmark's document name
+    // when the inkmark next signs, and changes nothing signed before.
+    void SetMonikerName(const CString& name) { documentName_ = name; }
+    const CString& GetHostDocumentName() const { return documentName_; }
     BOOL CheckPassword(const CString& password) { return sign_->GetUserData()->CheckPassword(password); }
     CString GetKeyLocation() const { return keyLocation_; }
     CString GetFileName() const { return fileName_; }
@@ -199,6 +225,8 @@ public:
     BOOL GetSignIDAt(int index, DWORD* out) { return signIds_.GetIdAt(index, out); }
     // Font data, user data, and a piece signature or a whole-text signature.
     BOOL HasSignature() const;
+    // The digest of what the inkmark shows as its signer's, which every piece's signature binds.
+    corvane::services::RecordsDigest GetShownDigest() const;
 
     const CString& GetSignerNotes() const { return signerNotes_; }
     void SetSignerNotes(const CString& notes) { signerNotes_ = notes; }
@@ -216,13 +244,19 @@ private:
     // The signer's chain: accepted when it verifies, when its editor certificate is unsigned, or when the
     // user trusts an editor not registered; any other refusal is shown in the certificate-state dialog.
     BOOL AcceptChain(ISecurity* security, BOOL retryOtherMaster, CWnd* parent);
-    // An X509 signer's own list: at least two certificates (message 61456) and its chain.
+    // An X509 signer's own list: at least two certificates (message 61456) and its chain; `failure`
+    // receives the chain's result.
     BOOL AcceptX509Chain(ISecurity* security, BOOL checkTime, CWnd* parent);
     BOOL CheckChainAtLogin(ISecurity* security, CWnd* parent);
     BOOL TakeSigningKey(BOOL x509, const CString& password, corvane::engine::SigningKey& key);
     BOOL TestSigning(std::u16string_view text, const CFontInfo& font, corvane::engine::SigningKey& key,
                      BOOL x509, ISecurity* security);
-    void AddSignedEvent(DWORD foundTypes, const CString& password);
+    BOOL AddSignedEvent(DWORD foundTypes, const CString& password);
+    // Whether the signatures (the whole-text one, or the pieces) hold for `signer` over `text`.
+    BOOL SignaturesHold(const corvane::services::PieceSigner& signer, std::u16string_view text);
+    // Why signatures that do not hold over `text` were refused.
+    UINT VerificationFailure(corvane::services::PieceSigner signer, std::u16string_view text,
+                             const EarlierTexts& earlierTexts);
     void DropKeyAndTokens();
     // The applied new inkmark with `drawing` into the file the sheet chose, handed to the mail composer
     // when the sheet asked for it.
@@ -233,6 +267,13 @@ private:
     // The owner's password, bindings and user data from the sheet, then the file. When any of them cannot be
     // completed nothing is written, 61453 is shown, and the object keeps what the file holds.
     BOOL ApplyOwnerChanges(IDefinitions& sheet);
+    // What the sheet changed in a signed document: locked, only the suspension of the caption lines the
+    // signer allowed to be suspended; after the signer's log-in, a change to anything the signatures bind
+    // is applied with a new signature of `signedText` (and an "Updated" event), or not at all, and the
+    // signer is told which.
+    void ApplyToSignedDocument(IDefinitions& sheet, BOOL unlocked, std::u16string_view signedText,
+                               CWnd* parent);
+    friend struct SignedDocumentSnapshot;
 
     // Loads the file's records from slot 0 into the given parts (the object's own, or the trial's).
     struct Parts;
@@ -264,6 +305,7 @@ private:
     CString stationId_;
     CString keyLocation_;
     CString fileName_;
+    CString documentName_;
     ISignatureStorage* storage_ = nullptr;
     std::unique_ptr<CSecurityContext> context_;
     DWORD reserved_ = 0;

@@ -20,6 +20,7 @@ class CWatermark;
 inline constexpr int kDefinitionsNew = 0;      // a new inkmark being created or duplicated
 inline constexpr int kDefinitionsOwner = 1;    // an inkmark file opened by its owner
 inline constexpr int kDefinitionsDocument = 2; // an inkmark embedded in a signed document
+inline constexpr int kDefinitionsShownOnly = 3; // shown only, never unlocked
 
 // The Primary page (CUserPage).
 class IUserPage {

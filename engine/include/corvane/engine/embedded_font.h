@@ -1,8 +1,9 @@
 // CEmbeddedFont: the inkmark's own TrueType font, carried as bytes inside the inkmark and made drawable for
-// the life of the object: its bytes are registered with the process's fonts from memory (nothing is
-// installed for the system or written to disk), and a font of the requested size is created from them.
-// Objects of one process holding the same face (the same name and the same bytes) share one registration;
-// it belongs to the object that made it and goes when that object uninstalls.
+// the life of the object: its bytes are kept as a memory font of the process (nothing is installed for the
+// system or written to disk, and no font list offers it), and a font of the requested size is created that
+// draws from those bytes alone, whatever its face name says. Objects of one process holding the same face
+// (the same name and the same bytes) share one registration; it belongs to the object that made it and goes
+// when that object uninstalls, and the sharers' fonts then draw nothing.
 #pragma once
 
 #include "corvane/mfc/archive.h"
@@ -58,4 +59,5 @@ private:
     BOOL installed_ = FALSE;
     BOOL shared_ = FALSE;
     HANDLE registration_ = nullptr; // this object's own registration, when it made one
+    HANDLE drawnFrom_ = nullptr;    // the registration its fonts draw from: its own or the one it shares
 };

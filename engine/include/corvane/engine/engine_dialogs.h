@@ -63,8 +63,8 @@ public:
     virtual ~CEngineDialogs() = default;
 
     // CCertStateDlg with `state` (0 invalid, 1 expired, 2 issuer not found, 3 unknown, 4 registry
-    // damaged) and the certificate: the trust choice, 1 "To trust always", 2 "To trust only this time",
-    // 0 no trust.
+    // damaged, 5 a lookalike of a registered issuer) and the certificate: the trust choice, 1 "To trust
+    // always", 2 "To trust only this time", 0 no trust.
     virtual int RunCertificateState(CWnd* parent, int state, ICertificate* certificate);
     // CCannotSaveDlg with the start-up check's context (or none): IDOK to go on, IDCANCEL for Exit.
     virtual INT_PTR RunCannotSave(CWnd* parent, CSecurityContext* context);

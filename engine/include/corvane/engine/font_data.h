@@ -4,6 +4,8 @@
 
 #include "corvane/engine/part_records.h"
 
+#include <span>
+
 // The font as callers see it; the bytes belong to the part that filled the record.
 struct CFontInfo {
     CString faceName;
@@ -30,6 +32,7 @@ public:
     // lives unchanged).
     BOOL GetFontData(CFontInfo* out);
     const CString& GetName() const { return faceName_; }
+    std::span<const BYTE> GetBytes() const { return fontBytes_; }
     BOOL IsEmpty() const { return faceName_.IsEmpty() || fontBytes_.empty(); }
 
     void SetErrorHolder(CSecurityContext* context) { holder_ = context; }

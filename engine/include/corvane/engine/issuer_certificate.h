@@ -49,6 +49,9 @@ int RunCertificateStateDialog(ICertificate* cert, int state, CWnd* parent);
 BOOL HasTrustedEditorCertificates();
 // The text of a certificate result 0x80300200..0x8030020A; empty for any other value.
 CString CertificateErrorText(HRESULT hr);
+// Why a chain that failed with `hr` leaves its inkmark unverified: an issuer this computer does not know or
+// trust, the certificate result's own text, or that the certificates could not be checked.
+UINT ChainFailureReason(HRESULT hr);
 
 // Where the certificate sheet puts a request file that is to be mailed: the owner's name made into one
 // safe file-name component (separators, control characters and leading dots become '_', at most 80

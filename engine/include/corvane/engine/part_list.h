@@ -52,6 +52,15 @@ public:
         return TRUE;
     }
     Item* GetCurrent() const { return cursor_ ? items_[*cursor_].get() : nullptr; }
+    // The item at `index` (none past the end); the cursor stays where it is.
+    const Item* GetAt(size_t index) const { return index < items_.size() ? items_[index].get() : nullptr; }
+    // Deletes the last item; the cursor rests on the new last one (none when the list is empty).
+    void RemoveLast() {
+        if (items_.empty())
+            return;
+        items_.pop_back();
+        MoveTo(items_.size() - 1);
+    }
 
     // 1 when an item from the first up to the cursor (all without one) has an error of its own; the first
     // such error goes to the holder.

@@ -38,6 +38,22 @@ inline constexpr UINT kCantSaveKeyToToken = 61660;
 inline constexpr UINT kNoPrivateKeyForCertificate = 61745;
 inline constexpr UINT kCantCreateSecurity = 61746;
 
+// Why a document does not verify or a text cannot be signed.
+inline constexpr UINT kDocumentChanged = 61754;
+inline constexpr UINT kSignedInEarlierForm = 61755;
+inline constexpr UINT kNotTheSignersSignatures = 61756;
+inline constexpr UINT kTextHoldsNul = 61757;
+inline constexpr UINT kTextOutsideX509CodePage = 61758;
+inline constexpr UINT kNoSignature = 61759;
+// What became of a signer's changes to what the signatures bind, made in a signed document's properties.
+inline constexpr UINT kChangesSignedWithDocument = 61760;
+inline constexpr UINT kChangesNotApplied = 61761;
+// A holder's report that a document's inkmark is not verified, and the reasons only a chain leaves.
+inline constexpr UINT kNotVerified = 61775;
+inline constexpr UINT kNotVerifiedIssuer = 61771;
+inline constexpr UINT kNotVerifiedLookalikeIssuer = 61776;
+inline constexpr UINT kNotVerifiedCertificates = 61774;
+
 // Reasons a token reader or the machine check gives.
 inline constexpr UINT kCantGetEToken = 61677;
 inline constexpr UINT kCantGetProductId = 61680;

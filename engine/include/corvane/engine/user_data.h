@@ -27,6 +27,8 @@ public:
 
     // 0 when the signer name is empty.
     BOOL GetUserData(CUserInfo* out) const;
+    // The five visible values, whatever they hold.
+    CUserInfo GetInfo() const { return {signerName_, created_, monikerName_, modified_, description_}; }
     // Replace the five values, then make the password signature (SetPassword / SetPasswordSignature).
     [[nodiscard]] BOOL SetUserData(const CUserInfo& info, const CString& password, const BYTE* privateKey,
                                    DWORD privateKeyLength, const BYTE* publicKey, DWORD publicKeyLength);

@@ -2,29 +2,41 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <spawn.h>
 #include <sqlite3.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 extern char** environ;
 
 namespace {
 
-// Starts the tool with `args`; its process id, or -1.
-pid_t startTool(std::vector<std::string> args) {
+// Starts the tool with `args`, its standard input and error from and to the files named when given; its
+// process id, or -1.
+pid_t startTool(std::vector<std::string> args, const char* input = nullptr, const char* errors = nullptr) {
     args.insert(args.begin(), CORVANE_REG_TOOL);
     std::vector<char*> argv;
     for (auto& arg : args)
         argv.push_back(arg.data());
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (input)
+        posix_spawn_file_actions_addopen(&actions, 0, input, O_RDONLY, 0);
+    if (errors)
+        posix_spawn_file_actions_addopen(&actions, 2, errors, O_WRONLY | O_CREAT | O_TRUNC, 0600);
     pid_t pid = 0;
-    return posix_spawn(&pid, CORVANE_REG_TOOL, nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+    const int spawned = posix_spawn(&pid, CORVANE_REG_TOOL, &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return spawned == 0 ? pid : -1;
 }
 
 // Waits for a started tool and gives its exit status.
@@ -131,6 +143,38 @@ TEST_F(CorvaneReg, EditsOneValueAtATime) {
     ASSERT_EQ(runTool({"delete", "HKCU\\Software"}), 0);
     HKEY key = nullptr;
     EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+}
+
+// What cannot be a registry text is refused, named with the reason, before it is read whole: a folder, a
+// device that never ends, a file larger than any registry (sparse, so that it takes no room), and standard
+// input that goes on past the limit.
+TEST_F(CorvaneReg, ImportRefusesWhatCannotBeARegistryText) {
+    const std::string folder = tempPath("a folder");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    const std::string sparse = tempPath("sparse.txt");
+    std::ofstream(sparse) << "[HKCU\\A]\n";
+    ASSERT_EQ(::truncate(sparse.c_str(), off_t(2) << 30), 0);
+    const std::string errors = tempPath("errors.txt");
+    const struct {
+        std::string file;
+        const char* input;
+        std::string named;
+        const char* why;
+    } cases[] = {
+        {folder, nullptr, folder, "it is a folder"},
+        {"/dev/zero", nullptr, "/dev/zero", "it is not a regular file"},
+        {sparse, nullptr, sparse, "it is larger than"},
+        {"-", "/dev/zero", "standard input", "it holds more than"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.named);
+        EXPECT_EQ(exitStatus(startTool({"import", c.file}, c.input, errors.c_str())), 1);
+        const std::string said = readFile(errors);
+        EXPECT_NE(said.find("cannot import " + c.named + ": " + c.why), std::string::npos) << said;
+    }
+    std::string dump;
+    ASSERT_EQ(corvane::exportWholeRegistry(dump), ERROR_SUCCESS);
+    EXPECT_EQ(dump.find("[HKEY_CURRENT_USER\\A]"), std::string::npos) << "nothing was imported";
 }
 
 TEST_F(CorvaneReg, MalformedImportNamesItsLine) {

@@ -20,6 +20,10 @@ enum Member : DISPID {
     kWorksheet = 0x15C,           // Range: its worksheet
     kValue = 0x6,                 // Range: a cell's value
     kFormula = 0x105,             // Range: a cell's formula
+    kNumberFormat = 0xC1,         // Range: a cell's number format
+    kEntireRow = 0xF7,            // Range: the whole rows it lies in
+    kEntireColumn = 0xF6,         // Range: the whole columns it lies in
+    kHidden = 0x10C,              // Range of whole rows or columns: whether they are hidden
     kCount = 0x76,                // collection: how many
     kProgId = DISPID(0x800105F3), // embedded object: its progID
 };

@@ -14,6 +14,9 @@ inline constexpr HRESULT AMBR_E_REVOCATION = hresult(0x80300207);
 inline constexpr HRESULT AMBR_E_ISSUER_TIME = hresult(0x80300208);
 inline constexpr HRESULT AMBR_E_ISSUER_SIGNATURE = hresult(0x80300209);
 inline constexpr HRESULT AMBR_E_ISSUER_NOT_FOUND = hresult(0x8030020A);
+// An editor certificate whose id or display name is registered for another certificate: a lookalike of a
+// trusted editor, never to be trusted in its place.
+inline constexpr HRESULT AMBR_E_ISSUER_CONFLICT = hresult(0x8030020B);
 inline constexpr HRESULT AMBR_E_WRONG_CLASS = hresult(0x80400205);
 inline constexpr HRESULT AMBR_E_MISSING_ARGUMENT = hresult(0x80400209);
 

@@ -30,6 +30,19 @@ std::string ansiPath(std::string_view systemPath);
 // the old file untouched.
 bool replaceFile(const std::string& utf8Path, std::string_view bytes);
 
+// The whole of the regular file at `path` (a file-system path) when it holds at most `limit` bytes; else
+// nothing, and `why` says in words what stood in the way: it is a folder or no regular file at all (a
+// device such as /dev/zero, a pipe), it is larger than `limit` (then nothing of it is read), or the
+// system's reason it cannot be opened or read.
+std::optional<std::string> readRegularFile(const std::string& path, size_t limit, std::string& why);
+
+// The temporary folder ($TMPDIR, else /tmp) as ANSI text with a trailing '/', however long it is.
+std::string tempFolder();
+// A new, empty file "<folder>/<first three characters of prefix><hex number>.tmp", created exclusively and
+// readable only by its owner, as GetTempFileNameA makes one but with a name as long as the folder's: its
+// ANSI name, or empty on failure (GetLastError tells why).
+std::string createTempFile(std::string_view folder, std::string_view prefix);
+
 } // namespace corvane
 
 // The temporary folder ($TMPDIR, else /tmp) with a trailing '/'. Returns its length; when `size` is too
@@ -39,7 +52,8 @@ DWORD GetTempPathA(DWORD size, LPSTR buffer);
 // "<path>/<first three characters of prefix><hex number>.tmp" into `tempFileName` (MAX_PATH characters).
 // With `unique` 0 a free number is chosen and the file is created, empty, exclusively and readable only by
 // its owner; otherwise the name is only formed from `unique`. Returns the number used, 0 on failure
-// (GetLastError tells why).
+// (GetLastError tells why; ERROR_BUFFER_OVERFLOW for a name of MAX_PATH characters or more, for which
+// corvane::createTempFile serves).
 UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR tempFileName);
 
 // The folder of the system programs the suite starts by path (its regsvr32 tool): the program's own folder,

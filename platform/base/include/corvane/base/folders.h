@@ -1,5 +1,5 @@
 // The folders the suite keeps its state in: the configuration folder (the counterpart of the Windows folder
-// that holds the programs' INI files) and the registry database inside it.
+// that holds the programs' INI files), the registry database inside it, and the cache folder.
 #pragma once
 
 #include <string>
@@ -12,5 +12,9 @@ std::string configFolder();
 
 // $CORVANE_REGISTRY, else $XDG_CONFIG_HOME/corvane/registry.db (with the same fallbacks).
 std::string registryPath();
+
+// $XDG_CACHE_HOME/corvane, else ~/.cache/corvane (no trailing slash): the user's own, never a shared folder;
+// empty when the user has no home. The folder is not created here.
+std::string cacheFolder();
 
 } // namespace corvane

@@ -22,6 +22,13 @@ namespace corvane {
 //   - "" alone is an empty argument.
 std::vector<std::string> splitCommandLine(std::string_view commandLine);
 
+// A command the registry keeps for the suite to start (a local server's): every word quoted by the rule of
+// the arguments above, so that any name, blanks and quotes included, reads back whole. The program's word
+// is always quoted, as the registry's command lines have it; another word only when it must be.
+std::string quoteStoredCommand(const std::vector<std::string>& words);
+// The words of such a command, each read by the arguments' rule, the first one too.
+std::vector<std::string> splitStoredCommand(std::string_view command);
+
 // Starts `program` with `arguments` after its own name, each one element of the program's argument vector
 // as it stands (UTF-8, file-system paths included): no word is read by a shell. A name with a '/' is used
 // as it stands, a bare name is looked for on PATH. The child gets the parent's environment. Returns a

@@ -21,6 +21,9 @@ std::u16string ansiToWide(std::string_view ansi);
 // lines. A caller that must not lose text checks `lossy`.
 std::string wideToAnsi(std::u16string_view wide, bool* lossy = nullptr);
 
+// Appends the character `c` (a Unicode scalar value) to `out`, as a surrogate pair beyond the BMP.
+void appendUtf16(std::u16string& out, char32_t c);
+
 // Malformed input (lone surrogates, invalid or overlong UTF-8) becomes U+FFFD, one per bad sequence.
 std::string wideToUtf8(std::u16string_view wide);
 std::u16string utf8ToWide(std::string_view utf8);

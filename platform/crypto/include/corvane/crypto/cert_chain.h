@@ -1,8 +1,9 @@
-// The walk from a certificate up to a trust anchor, one issuer at a time, with the checks of
-// CertGetIssuerCertificateFromStore: the issuer's key verifies the subject's signature, and the subject is
-// within its dates; and the issuer may issue (see mayIssue), so that the holder of an end certificate
-// cannot vouch for names of his own making. A chain is good only when it ends in a self-signed
-// certificate of the anchor store (the user's "ROOT") that is itself within its dates.
+// The chain from a certificate up to a trust anchor, built and judged by OpenSSL's verifier
+// (X509_verify_cert) as `openssl verify -CAfile <anchors> -untrusted <others>` judges it: each issuer's
+// key verifies the certificate below it, every certificate is within its dates at the suite's time, each
+// issuer may issue (basicConstraints, keyUsage, pathLen), names keep within their issuers' name
+// constraints and no certificate carries a critical extension the verifier does not know. A chain holds at
+// most kMaxChainLinks certificates, the subject and its anchor included.
 #pragma once
 
 #include "corvane/crypto/certstore.h"
@@ -14,42 +15,52 @@ namespace corvane::crypto {
 
 enum class ChainVerdict {
     Anchored,
-    // No issuer (or none that may issue), a chain that ends in a certificate that is not an anchor, a loop
-    // or too long a chain.
+    // No issuer for a certificate, a chain that ends in a certificate that is not an anchor, an issuer that
+    // may not issue, a loop or too long a chain.
     IssuerNotFound,
-    // The issuer named by the subject does not verify its signature.
+    // An issuer's key does not verify the signature of the certificate below it.
     IssuerSignatureBad,
     // A certificate of the chain is outside its dates.
     OutsideValidity,
+    // A certificate refused in itself: a critical extension the verifier does not know, a name outside its
+    // issuers' name constraints, and the like.
+    CertificateRefused,
 };
 
-// Certificates a chain may hold, its subject included.
 inline constexpr size_t kMaxChainLinks = 16;
 
 struct IssuerChain {
     ChainVerdict verdict = ChainVerdict::IssuerNotFound;
-    // The issuers found, the subject's own first (also the one that failed a check); contexts the caller
-    // frees.
+    // The certificates above the subject as far as the verifier built the chain, the subject's issuer
+    // first, also when it failed; contexts the caller frees.
     std::vector<PCCERT_CONTEXT> issuers;
+    // The place in the chain a failure concerns: 0 the subject, n its n-th issuer. For an issuer that is
+    // missing, the place it would have had; for an issuer that may not issue, the certificate below it.
+    size_t failedLink = 0;
 };
 
-// Whether `issuer` may sign certificates with `below` under it: the certificate authorities of the path
-// between it and the end certificate (which is not among them), in any order. As `openssl verify` decides:
-// X509_check_ca passes, so keyCertSign is set where keyUsage is present; by basicConstraints CA unless the
-// issuer is self-signed (the anchor); and its pathLen, when it has one, is at least the number of `below`
-// that are not self-issued. False for a context that is not live.
-bool mayIssue(PCCERT_CONTEXT issuer, std::span<const PCCERT_CONTEXT> below);
+enum class AnchorRule {
+    // The chain ends at a self-signed certificate of the anchors.
+    SelfSigned,
+    // Any certificate of the anchors ends it (OpenSSL's partial chain).
+    AnyCertificate,
+};
 
-// Each issuer comes from the first of `issuerStores` (null ones are passed over) that holds a certificate
-// with the issuer's name whose key verifies the subject's signature, that may issue with the chain's
-// issuers so far below it, and that is not in the chain yet. When a certificate so named verifies but may
-// not issue, the verdict is IssuerNotFound; when none verifies, the first so named is the issuer and the
-// verdict IssuerSignatureBad.
-IssuerChain walkIssuerChain(PCCERT_CONTEXT subject, std::span<const HCERTSTORE> issuerStores,
-                            HCERTSTORE anchors);
+// The anchors are the certificates of `anchors`, the untrusted ones those of `untrusted` in order (null
+// stores are passed over). Issuers are contexts of the store that offered them.
+IssuerChain verifyChain(PCCERT_CONTEXT subject, std::span<const HCERTSTORE> untrusted, HCERTSTORE anchors,
+                        AnchorRule rule = AnchorRule::SelfSigned);
 
-// The walk through the user's stores as they are now: issuers from `callerStore` (when given), "CA" and
-// "ROOT", anchors in "ROOT".
-IssuerChain walkSystemChain(PCCERT_CONTEXT subject, HCERTSTORE callerStore = nullptr);
+enum class Authorities {
+    // The user's "CA" follows the caller's store among the untrusted certificates.
+    FromCa,
+    // Only the caller's store offers them.
+    CallerOnly,
+};
+
+// The user's stores as they are now: anchors in "ROOT", untrusted certificates from `callerStore` (when
+// given) and "CA" as `authorities` says.
+IssuerChain walkSystemChain(PCCERT_CONTEXT subject, HCERTSTORE callerStore = nullptr,
+                            Authorities authorities = Authorities::FromCa);
 
 } // namespace corvane::crypto

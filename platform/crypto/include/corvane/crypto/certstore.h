@@ -5,9 +5,10 @@
 // $XDG_DATA_HOME/corvane/certstores/ (mode 0700): every file ending in ".pem", ".crt", ".cer" or ".der" is
 // read in file-name order (a file that holds no certificate is skipped), and a certificate added to the
 // store is written as "<SHA-1 thumbprint>.pem" (0600). "ROOT" also holds, read-only, the certificates of
-// SSL_CERT_FILE, else of the bundle OpenSSL is built to trust. A store is read when it is opened. A store
-// folder, or file, or bundle that another user could have written is taken as missing
-// (corvane/base/owner_only.h); the suite's own folders and files found looser are tightened.
+// SSL_CERT_FILE, else of the bundle OpenSSL is built to trust. A store is read when it is opened, through
+// the folder and file descriptors that were checked. A store folder, or file, or bundle that another user
+// could have written, or that lies below a folder another user could write, is taken as missing
+// (corvane/base/owner_only.h); the suite's own folders and files found readable by others are tightened.
 //
 // A context (PCCERT_CONTEXT) is a handle, never an address: a number of one table of this process that
 // fits 32 bits, looked up on every call, never reused. Each context handed out (by an enumeration, a
@@ -82,21 +83,14 @@ inline constexpr DWORD CERT_KEY_PROV_INFO_PROP_ID = 2;
 inline constexpr DWORD CERT_SHA1_HASH_PROP_ID = 3;
 
 // CertGetNameStringW: one attribute's first value (parameter: its object identifier as text), or the whole
-// name (parameter: DWORD* of the string form); the subject's, or the issuer's with CERT_NAME_ISSUER_FLAG.
+// name (parameter: DWORD* of the string form); the subject's, or the issuer's with CERT_NAME_ISSUER_FLAG. A
+// value that is not a string, or holds a NUL, is given whole as "#" and the hex of its bytes.
 inline constexpr DWORD CERT_NAME_ATTR_TYPE = 3;
 inline constexpr DWORD CERT_NAME_RDN_TYPE = 2;
 inline constexpr DWORD CERT_NAME_ISSUER_FLAG = 0x1;
 // The values in encoded order, ", " between attributes and " + " inside one; a value holding one of
 // ,+="<>#; or a line feed, or beginning or ending with a blank, or empty, is quoted, its quotes doubled.
 inline constexpr DWORD CERT_SIMPLE_NAME_STR = 1;
-
-// Checks of CertGetIssuerCertificateFromStore and CertVerifySubjectCertificateContext; a flag that stays
-// set after the call is a check that did not pass. The time check is the subject's validity dates; there
-// are no revocation lists, so a revocation check adds CERT_STORE_NO_CRL_FLAG.
-inline constexpr DWORD CERT_STORE_SIGNATURE_FLAG = 0x1;
-inline constexpr DWORD CERT_STORE_TIME_VALIDITY_FLAG = 0x2;
-inline constexpr DWORD CERT_STORE_REVOCATION_FLAG = 0x4;
-inline constexpr DWORD CERT_STORE_NO_CRL_FLAG = 0x10000;
 
 // Results of the certificate calls.
 inline constexpr HRESULT CRYPT_E_NOT_FOUND = hresult(0x80092004);
@@ -135,13 +129,6 @@ BOOL CertGetCertificateContextProperty(PCCERT_CONTEXT context, DWORD propertyId,
 // with `out` null or `size` too small, the number needed. 0 for a bad context or type.
 DWORD CertGetNameStringW(PCCERT_CONTEXT context, DWORD type, DWORD flags, const void* parameter, LPWSTR out,
                          DWORD size);
-
-// The next certificate of `store` after `previous` (which is freed) whose subject is the subject's issuer;
-// `flags` asks for checks and returns those that did not pass. A self-signed subject has no issuer
-// (CRYPT_E_SELF_SIGNED); none: CRYPT_E_NOT_FOUND.
-PCCERT_CONTEXT CertGetIssuerCertificateFromStore(HCERTSTORE store, PCCERT_CONTEXT subject,
-                                                 PCCERT_CONTEXT previous, DWORD* flags);
-BOOL CertVerifySubjectCertificateContext(PCCERT_CONTEXT subject, PCCERT_CONTEXT issuer, DWORD* flags);
 
 // The certificate's subject public key as a key of `prov` (RSA keys only: NTE_BAD_ALGID for others). In this
 // layer the call takes the context itself, whose certificate holds the key.

@@ -37,9 +37,10 @@ public:
 
     // Writes the class under HKEY_CLASSES_ROOT from the template's strings: "<file type id>" with the file
     // type name, its "CLSID" and "Insertable"; "CLSID\{clsid}" (replaced whole) with the file type name,
-    // "ProgID", "LocalServer32" (this program's path), "DefaultIcon", "AuxUserType\2" (the new-file name),
-    // "AuxUserType\3" (the window title), and for an in-place server "Insertable" and the verbs
-    // "Verb\0" "&Edit,0,2" and "Verb\1" "&Open,0,2". FALSE when a key cannot be written.
+    // "ProgID", "LocalServer32" (this program's path, quoted as a stored command: corvane/base/process.h),
+    // "DefaultIcon", "AuxUserType\2" (the new-file name), "AuxUserType\3" (the window title), and for an
+    // in-place server "Insertable" and the verbs "Verb\0" "&Edit,0,2" and "Verb\1" "&Open,0,2". FALSE when a
+    // key cannot be written.
     BOOL UpdateRegistry(OLE_APPTYPE type = OAT_INPLACE_SERVER);
     // Removes "CLSID\{clsid}" and the file type id's key with everything below them.
     BOOL Unregister();

@@ -164,8 +164,9 @@ private:
     CWnd* m_window;
 };
 
-// Fonts from memory: registered for the process and drawn glyph by glyph, so a face's own glyph for the
-// blank character draws. The handle removes them again.
+// Fonts from memory: kept for the process under their handle and drawn glyph by glyph from their own bytes,
+// so a face's own glyph for the blank character draws. They are not installed: no face name reaches them and
+// no font list offers them; CFont::CreateMemoryFont makes a font of one. The handle removes them again.
 HANDLE AddFontMemResourceEx(const void* fontData, DWORD size, void* reserved, DWORD* fontsAdded);
 BOOL RemoveFontMemResourceEx(HANDLE handle);
 

@@ -159,6 +159,10 @@ private:
 class CFont : public CGdiObject {
 public:
     BOOL CreateFontIndirect(const LOGFONT* font);
+    // A font drawn only from the bytes of the memory font `registration` (AddFontMemResourceEx), at the
+    // height `font` asks for; its face name is never looked up. Text it cannot draw (the registration is
+    // gone, or a character has no glyph in it) is not drawn, and the call drawing it fails.
+    BOOL CreateMemoryFont(HANDLE registration, const LOGFONT* font);
     BOOL CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
                     BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision,
                     BYTE quality, BYTE pitchAndFamily, const char* faceName);
@@ -168,6 +172,7 @@ public:
     int GetLogFont(LOGFONT* font) const;
 
     LOGFONT m_lf{};
+    HANDLE m_memoryFont = nullptr; // the memory font it is drawn from, when it is one
 };
 
 // A bitmap a memory device context draws into.

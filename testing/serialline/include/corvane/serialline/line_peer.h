@@ -40,6 +40,9 @@ public:
     Bytes Received() const;
     // Waits until at least `count` bytes were received; false when the time passed first.
     bool AwaitReceived(size_t count, std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
+    // Waits until the handler has answered at least `count` bytes, so that what is written then comes after
+    // those answers; false when the time passed first.
+    bool AwaitAnswered(size_t count, std::chrono::milliseconds limit = std::chrono::seconds(5)) const;
 
 private:
     void Serve();
@@ -50,6 +53,7 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_arrived;
     Bytes m_received;
+    size_t m_answered = 0;
     std::atomic<bool> m_stop{false};
     std::thread m_thread;
 };

@@ -26,7 +26,12 @@ struct KeyBlobs {
 };
 
 struct SignerSpec {
+    // The signer's name in the certificate, the user data and the first caption line, and the font's face.
+    std::string name = "Dana Signer";
+    std::string faceName = "Inkmark Dana";
     std::string password = "Secret 1";
+    // The inkmark's font under its face name; without bytes, `fontBytes` bytes that are no font.
+    std::vector<BYTE> font;
     size_t fontBytes = 600;
     // Whether the issuer is registered as a trusted editor when the file is made.
     bool registerIssuer = true;
@@ -39,6 +44,12 @@ struct SignerSpec {
     // An X509 signer's list (borrowed), whose last certificate, a "MY" certificate with its key, signs for
     // the signer: its key is the one the issuer certifies, and the list goes into the inkmark.
     IEnumCertificate* x509List = nullptr;
+    // The issuer is an attacker's, made with nothing but the public masters file: a key of its own, signed
+    // by nobody (an unsigned issuer counts for its first thirty days), under the id and display name below,
+    // which an attacker copies from an issuer the victim trusts.
+    bool attackersIssuer = false;
+    std::string issuerId = "ISSUER-1";
+    std::string issuerName = "Test Issuer";
 };
 
 class SigningWorld {
@@ -61,6 +72,8 @@ private:
     std::filesystem::path folder_;
     KeyBlobs masters_[2]; // the engine's first master, and the other
     KeyBlobs issuer_;
+    // One issuer certificate in every file of the world: the same fields, its dates included.
+    DWORD issuedAt_;
     KeyBlobs signer_;
 };
 

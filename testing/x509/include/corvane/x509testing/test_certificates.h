@@ -39,6 +39,11 @@ struct Spec {
     uint64_t serial = 0; // 0: a random one
     // E-mail addresses of a subjectAltName extension (none: no extension).
     std::vector<std::string> emailAltNames;
+    // The nameConstraints extension in OpenSSL's configuration form, such as
+    // "critical,permitted;email:corvane.test" (empty: none).
+    std::string nameConstraints;
+    // A critical extension of an object identifier that no verifier knows.
+    bool unknownCriticalExtension = false;
 };
 
 // A certification authority (keyCertSign and cRLSign), or an end certificate without keyUsage, called

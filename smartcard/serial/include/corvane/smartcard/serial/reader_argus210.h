@@ -1,6 +1,8 @@
 // Reader id 1: the Argus 210 serial reader, speaking T=0 or T=1 to the card through the reader's C interface.
-// After a long command the reader reads until the line goes quiet, but no more than 4096 bytes or 35
-// seconds in all: a line that keeps sending fails the command with 0x80100014.
+// Every byte sent must come back as the line's echo, else the command fails with 0x80100013. After a long
+// command the reader reads until the line goes quiet, but no more than 4096 bytes or 35 seconds in all; any
+// command ends within 15 seconds (and a long one's answer within its 35 more): a line that keeps sending
+// fails the command with 0x80100014.
 #pragma once
 
 #include "corvane/smartcard/terminal_api.h"
@@ -28,7 +30,8 @@ public:
     void Reset();
 
 private:
-    void SendAll(const unsigned char* bytes, unsigned count);
+    // Whether every byte came back as the line's echo; the first that did not ends the sending.
+    bool SendAll(const unsigned char* bytes, unsigned count);
     // The number of answer bytes kept; nothing when the line did not go quiet within the bounds.
     std::optional<unsigned short> ReadAnswer(unsigned short size, unsigned char* response);
 

@@ -1,13 +1,10 @@
-#include "page_text.h"
+#include "page_reading.h"
 
-#include "corvane/base/text.h"
 #include "corvane/com/stream.h"
-#include "corvane/control/vexel_ids.h"
+#include "corvane/page/page_text.h"
 #include "corvane/ui/message_box.h"
-#include "object_elements.h"
 #include "vexel_ctrl.h"
 
-#include <cstring>
 #include <string>
 
 namespace {
@@ -32,8 +29,8 @@ bool readPage(IMoniker* moniker, std::vector<char>& page, std::string& failure) 
     }
     // Checked before anything is allocated: a length near the top of its range must not wrap.
     const unsigned long long length = stat.cbSize.QuadPart;
-    if (length > kMaxPageLength) {
-        failure = "The page is larger than 64 MB.";
+    if (const auto refusal = corvane::PageLengthRefusal(length)) {
+        failure = *refusal;
         return false;
     }
     page.assign(size_t(length) + 1, '\0');
@@ -43,9 +40,9 @@ bool readPage(IMoniker* moniker, std::vector<char>& page, std::string& failure) 
         failure = "The page could not be read.";
         return false;
     }
-    if (std::memchr(page.data(), '\0', size_t(length))) {
+    if (const auto refusal = corvane::PageRefusal(std::string_view(page.data(), size_t(length)))) {
         page.clear();
-        failure = "The page holds a NUL character.";
+        failure = *refusal;
         return false;
     }
     return true;
@@ -63,8 +60,4 @@ BOOL ReadContainerFile(CSignature& holder, IMoniker* moniker) {
     if (auto* control = dynamic_cast<CVexelCtrl*>(holder.GetOwner()))
         control->SkipNextMonikerRequest();
     return FALSE;
-}
-
-std::u16string SignedPageText(std::string_view page) {
-    return corvane::ansiToWide(LeaveOutControlState(page, CLSID_Vexel));
 }

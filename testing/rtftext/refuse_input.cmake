@@ -1,0 +1,25 @@
+# Runs `rtftext --signed INPUT` and fails unless it ends with exit code 2, printing nothing on standard
+# output and naming INPUT and WHY on standard error. With SPARSE set, INPUT is first made a file of that
+# many bytes that takes no room.
+if(SPARSE)
+    file(WRITE ${INPUT} "{\\rtf1 ")
+    execute_process(COMMAND truncate -s ${SPARSE} ${INPUT} RESULT_VARIABLE made)
+    if(NOT made EQUAL 0)
+        message(FATAL_ERROR "cannot make ${INPUT} ${SPARSE} bytes long")
+    endif()
+endif()
+execute_process(COMMAND ${TOOL} --signed ${INPUT} OUTPUT_VARIABLE printed ERROR_VARIABLE said
+                RESULT_VARIABLE result)
+if(SPARSE)
+    file(REMOVE ${INPUT})
+endif()
+if(NOT result EQUAL 2)
+    message(FATAL_ERROR "rtftext exited with ${result}: ${said}")
+endif()
+if(NOT printed STREQUAL "")
+    message(FATAL_ERROR "rtftext printed [${printed}]")
+endif()
+string(FIND "${said}" "rtftext: cannot read ${INPUT}: ${WHY}" at)
+if(at EQUAL -1)
+    message(FATAL_ERROR "rtftext said [${said}], expected the input and \"${WHY}\"")
+endif()
