@@ -55,8 +55,10 @@ void CInkmarkSample::OnPaint() {
     dc.SelectObject(previousPen);
     CFont* previousFont = font_ ? dc.SelectObject(font_) : nullptr;
     dc.SetBkMode(TRANSPARENT);
-    // The sample's text is a blank: in the inkmark's font, the inkmark's glyph.
-    dc.DrawText(" ", 1, &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    // The sample's text is a blank: in the inkmark's font, the inkmark's glyph, in the middle of the sample.
+    // A signature wider than the sample keeps its start in view.
+    const UINT across = dc.GetTextExtent(" ", 1).cx > area.right - area.left ? DT_LEFT : DT_CENTER;
+    dc.DrawText(" ", 1, &area, across | DT_VCENTER | DT_SINGLELINE);
     if (previousFont)
         dc.SelectObject(previousFont);
 }

@@ -9,6 +9,7 @@
 #include "corvane/engine_ui/engine_ui_dialogs.h"
 #include "corvane/engine_ui/token_dialogs.h"
 #include "corvane/engine_ui/verify_password_dlg.h"
+#include "corvane/testing/display_keys.h"
 #include "corvane/ui/common_dialogs.h"
 #include "corvane/ui/control_colors.h"
 #include "corvane/ui/help.h"
@@ -16,6 +17,7 @@
 #include "signing_fixture.h"
 #include "token_fixtures.h"
 
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QWidget>
@@ -26,8 +28,11 @@
 namespace corvane::engine::testing {
 namespace {
 
+using corvane::testing::AwaitKeys;
+using corvane::testing::PressKey;
 using corvane::testing::ScriptedDialog;
 using corvane::testing::ScriptedRunner;
+using corvane::testing::TypeKeys;
 namespace fs = std::filesystem;
 
 constexpr UINT kCaption = 61522;
@@ -125,6 +130,46 @@ TEST_F(DefinitionsPages, AViewOnlySheetHasNoExtraButtonAndClosesUnsaved) {
               IDOK);
     EXPECT_FALSE(sheet.IsSaved());
     EXPECT_FALSE(sheet.IsUnlocked());
+}
+
+// Keys as in every dialog: Tab leaves the description without writing a tab into it, Ctrl+Tab and
+// Ctrl+Page Down turn the pages, and a group's letter goes to its first control; the description and the
+// notes show two whole lines each.
+TEST_F(DefinitionsPages, TheKeysMoveAboutTheSheetAsInEveryDialog) {
+    CCryptData ink;
+    CDefinitions sheet(kCaption, nullptr, 0);
+    SetUpNew(sheet, ink);
+    ScriptedRunner runner;
+    CString description;
+    Run(sheet, runner, [&](ScriptedDialog& d, CDefinitions& s) {
+        EXPECT_TRUE(AwaitKeys(s.GetSafeWidget()->windowHandle()));
+        for (int edit : {User::kDescriptionEdit, User::kNotesEdit}) {
+            QPlainTextEdit* box = nullptr;
+            for (QPlainTextEdit* found : s.GetSafeWidget()->findChildren<QPlainTextEdit*>())
+                if (found->property("corvane.id").toInt() == edit)
+                    box = found;
+            ASSERT_NE(box, nullptr);
+            // No line shows cut off: the line after the last one shown starts at the box's bottom.
+            const int top = int(box->document()->documentMargin());
+            const int lines = (box->viewport()->height() - top) / box->fontMetrics().lineSpacing();
+            EXPECT_GE(lines, 2) << edit;
+            EXPECT_EQ(top + lines * box->fontMetrics().lineSpacing(), box->viewport()->height())
+                << edit << " shows a line cut off";
+        }
+        d.Focus(User::kDescriptionEdit);
+        TypeKeys("Walk");
+        PressKey(Qt::Key_Tab);
+        EXPECT_NE(d.FocusId(), User::kDescriptionEdit) << "Tab moved on";
+        for (int page : {1, 2, 3}) {
+            PressKey(page == 1 ? Qt::Key_Tab : Qt::Key_PageDown, Qt::ControlModifier);
+            EXPECT_EQ(s.GetActiveIndex(), page);
+        }
+        PressKey(Qt::Key_T, Qt::AltModifier);
+        EXPECT_EQ(d.FocusId(), Caption::kTextEdit) << "Alt+T: the Caption text group's edit";
+        s.GetSignerTexts(nullptr, &description, nullptr);
+        d.Click(IDCANCEL);
+    });
+    EXPECT_EQ(description, "Walk") << "no tab in the description";
 }
 
 TEST_F(DefinitionsPages, SaveAsksForTheFileOnceAndACancelKeepsTheSheet) {

@@ -16,8 +16,6 @@ namespace {
 constexpr int kSmallestSize = 10;
 constexpr int kLargestSize = 200;
 constexpr int kFirstSize = 100;
-// The preview's text: the inkmark's font maps it, as it maps the blank, to the signature.
-constexpr char kPreviewText[] = "X";
 
 const corvane::ole::DialogResource pageTemplate(DialogTemplate{
     kPageTemplate,
@@ -25,7 +23,7 @@ const corvane::ole::DialogResource pageTemplate(DialogTemplate{
     227,
     215,
     {
-        {kPreview, ControlKind::Custom, kPreviewText, 7, 7, 213, 150},
+        {kPreview, ControlKind::Custom, "", 7, 7, 213, 150},
         {kSizeSlider, ControlKind::Slider, "", 7, 163, 213, 15, WS_TABSTOP},
         {kSizeLabel, ControlKind::Static, "", 7, 183, 140, 10},
         {kMore, ControlKind::PushButton, "&More ...", 160, 194, 60, 14, WS_TABSTOP},
@@ -45,7 +43,7 @@ CSliderCtrl* sizeSlider(CWnd& page) {
 void UpdatePreview(CWnd& page, CPreviewPageData& data) {
     const int size = sizeSlider(page)->GetPos();
     data.font.CreateSquareFont(nullptr, size, TRUE);
-    data.preview.SetPreviewFont(&data.font);
+    data.preview.SetSampleFont(&data.font);
     char label[64];
     std::snprintf(label, sizeof label, "Font size: %d pixels", size);
     page.SetDlgItemText(kSizeLabel, label);
@@ -58,13 +56,12 @@ bool LoadInkmarkFont(CPreviewPageData& data) {
            data.font.LoadFromMemory(font.fontLength, font.fontBytes, font.faceName.str().c_str());
 }
 
-// The inkmark's font made the preview's; when it cannot be had the page stays empty: the preview's text is
-// only a stand-in for the signature and is not shown in any other font.
+// The inkmark's font made the preview's; when it cannot be had the page stays empty. The preview draws the
+// signature as the definitions' Preview page does: smoothed, in the middle of the whole box.
 void FillPage(CWnd& page, CPreviewPageData& data) {
     data.preview.SubclassDlgItem(kPreview, &page);
     if (!LoadInkmarkFont(data))
         return;
-    data.preview.SetWindowText(kPreviewText);
     CSliderCtrl* slider = sizeSlider(page);
     slider->SetRange(kSmallestSize, kLargestSize, FALSE);
     slider->SetPageSize(4);

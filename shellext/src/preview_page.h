@@ -4,16 +4,16 @@
 
 #include "corvane/engine/crypt_data.h"
 #include "corvane/engine/embedded_font.h"
+#include "corvane/engine_ui/definitions_pages.h"
 #include "corvane/ole/object_root.h"
 #include "corvane/ole/shell_extension.h"
-#include "preview_glyph.h"
 
 #include <string>
 
 class CVexelPropertyPage;
 
 // What the page shows and keeps: the file, the data object it came in, the page's reference count, the
-// owning object, the inkmark's font, the inkmark and the preview's window.
+// owning object, the inkmark's font, the inkmark and the preview that draws it.
 struct CPreviewPageData {
     ~CPreviewPageData();
 
@@ -23,7 +23,7 @@ struct CPreviewPageData {
     CVexelPropertyPage* owner = nullptr;
     CEmbeddedFont font;
     CCryptData inkmark;
-    CPreviewGlyph preview;
+    CInkmarkSample preview;
 };
 
 class CVexelPropertyPage : public COleObjectRoot {

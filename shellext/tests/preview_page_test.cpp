@@ -70,6 +70,11 @@ QWidget* previewOf(ScriptedDialog& sheet) {
     return nullptr;
 }
 
+// What the preview draws inside its frame of a pixel.
+QImage insideFrame(QWidget& preview) {
+    return preview.grab(preview.rect().adjusted(1, 1, -1, -1)).toImage();
+}
+
 bool isLoaded(const char* path) {
     void* handle = dlopen(path, RTLD_NOW | RTLD_NOLOAD);
     if (handle)
@@ -142,14 +147,18 @@ TEST_F(PreviewPage, OneFileGivesOnePageThatPreviewsInTheInkmarksFontAtTheSliders
             QWidget* preview = previewOf(sheet);
             ASSERT_NE(preview, nullptr);
             EXPECT_FALSE(QFontDatabase::families().contains(QString::fromStdString(font.family)));
-            // Seven eighths of the size.
-            double overlap = corvane::testing::GlyphOverlap(preview->grab().toImage(), bytes, 88, u'X');
-            std::printf("Shell preview against the font file's glyph: IoU %.3f\n", overlap);
-            EXPECT_GE(overlap, 0.9);
+            const auto overlap = [&](int pixels) {
+                const double overlap =
+                    corvane::testing::GlyphOverlap(insideFrame(*preview), bytes, pixels, u'X');
+                std::printf("Shell preview against the font file's glyph at %d pixels: IoU %.3f\n", pixels,
+                            overlap);
+                return overlap;
+            };
+            EXPECT_GE(overlap(88), 0.9) << "seven eighths of the size";
 
             sheet.SetSlider(kSizeSlider, 200);
             EXPECT_EQ(sheet.Text(kSizeLabel), "Font size: 200 pixels");
-            EXPECT_GE(corvane::testing::GlyphOverlap(preview->grab().toImage(), bytes, 175, u'X'), 0.9);
+            EXPECT_GE(overlap(175), 0.9);
             sheet.Click(IDOK);
         });
         EXPECT_EQ(host.ShowSheet("Properties"), IDOK);
@@ -160,6 +169,49 @@ TEST_F(PreviewPage, OneFileGivesOnePageThatPreviewsInTheInkmarksFontAtTheSliders
         if (!corvane::freedModulesStayMapped())
             EXPECT_FALSE(isLoaded(CORVANE_SHELLEXT));
     }
+}
+
+// The signature shows in the middle of the whole preview, smooth as the Preview page draws it; one larger
+// than the box keeps its start in view.
+TEST_F(PreviewPage, TheSignatureShowsWholeAndSmoothInTheMiddleOfItsBox) {
+    ShellHost host;
+    host.Open({sample});
+    ASSERT_EQ(host.PageCount(), 1);
+    ScriptedRunner runner;
+    runner.ExpectDialog("Properties", [&](ScriptedDialog& sheet) {
+        QWidget* preview = previewOf(sheet);
+        ASSERT_NE(preview, nullptr);
+        for (int size : {100, 150, 200}) {
+            SCOPED_TRACE(size);
+            sheet.SetSlider(kSizeSlider, size);
+            const QImage drawn = insideFrame(*preview);
+            const int background = qGray(drawn.pixel(0, 0));
+            // Ink, and the shades between ink and background that smooth its edges.
+            QRect ink;
+            int dark = 0, between = 0;
+            for (int y = 0; y < drawn.height(); ++y)
+                for (int x = 0; x < drawn.width(); ++x) {
+                    const int lightness = qGray(drawn.pixel(x, y));
+                    if (lightness < 128)
+                        ink |= QRect(x, y, 1, 1);
+                    if (lightness <= 32)
+                        ++dark;
+                    else if (lightness < background - 32)
+                        ++between;
+                }
+            ASSERT_GT(dark, 0);
+            EXPECT_GT(ink.top(), 0) << "the signature's top is cut off";
+            EXPECT_LT(ink.bottom(), drawn.height() - 1) << "its bottom is cut off";
+            EXPECT_GT(ink.left(), 0) << "its start is cut off";
+            const int middle = ink.center().y();
+            EXPECT_TRUE(middle > drawn.height() / 3 && middle < drawn.height() * 2 / 3)
+                << "its middle at " << middle << " in a box " << drawn.height() << " high";
+            EXPECT_GT(between, dark / 20) << "its edges are smoothed";
+        }
+        sheet.Click(IDOK);
+    });
+    EXPECT_EQ(host.ShowSheet("Properties"), IDOK);
+    EXPECT_TRUE(runner.Done());
 }
 
 TEST_F(PreviewPage, NoPageUnlessExactlyOneFileName) {
@@ -193,7 +245,7 @@ TEST_F(PreviewPage, AFileTheEngineCannotReadGivesAnEmptyPageWhoseMoreShowsTheEng
     runner.ExpectDialog("Properties", [&](ScriptedDialog& sheet) {
         EXPECT_EQ(sheet.Text(kSizeLabel), "");
         EXPECT_EQ(sheet.Text(kPreview), "") << "no stand-in for the signature";
-        const QImage drawn = previewOf(sheet)->grab().toImage();
+        const QImage drawn = insideFrame(*previewOf(sheet));
         const QRgb background = drawn.pixel(0, 0);
         int ink = 0;
         for (int y = 0; y < drawn.height(); ++y)

@@ -1,9 +1,11 @@
 #!/usr/bin/python3
-"""Draws CorvaEd's toolbar and splash pictures as BMP files, one per resource id, into the folder given.
+"""Draws CorvaEd's toolbar and splash pictures as BMP files and its icon as a PNG file, one per resource id,
+into the folder given.
 
 usage: draw_pictures.py OUTPUT_FOLDER
 A toolbar picture holds one cell per button that is not a separator, side by side. The splash pictures are
-8-bit BMP files: 273 (386 x 480) the window grows to, 274 (326 x 136) the strip revealed over it."""
+8-bit BMP files: 273 (386 x 480) the window grows to, 274 (326 x 136) the strip revealed over it. The icon
+128 (32 x 32, transparent around the sheet) is the application's: its windows and its About box show it."""
 
 import math
 import sys
@@ -231,6 +233,17 @@ def proportion_icon(linked):
     return icon
 
 
+def application_icon():
+    """A sheet with a signature on it and the pen that wrote it."""
+    icon = Image.new("RGBA", (32, 32), (0, 0, 0, 0))
+    d = ImageDraw.Draw(icon)
+    d.rectangle((2, 5, 25, 29), fill=PAPER, outline=INK)
+    signature(d, (5, 12, 22, 24), 2, BLUE)
+    d.line((11, 25, 28, 5), fill=INK, width=4)
+    d.polygon([(11, 25), (9, 29), (13, 27)], fill=RED)
+    return icon
+
+
 def main():
     out = Path(sys.argv[1])
     out.mkdir(parents=True, exist_ok=True)
@@ -258,6 +271,7 @@ def main():
     }
     for number, picture in pictures.items():
         picture.save(out / f"{number}.bmp")
+    application_icon().save(out / "128.png")
 
 
 if __name__ == "__main__":

@@ -364,6 +364,7 @@ void CBMPView::OnZoomOneToOne() {
     m_zoomLimit = FALSE;
     ApplyZoom({m_displaySize.cx / 2, m_displaySize.cy / 2});
     Redraw();
+    ShowStatusAtPointer();
 }
 
 // Focus and keys.
@@ -506,12 +507,9 @@ void CBMPView::OnUndo() {
         return;
     CMonoDib restored = *m_undo;
     m_undo.reset();
-    GetDocument()->InstallImage(std::move(restored));
-    const CSize size = GetDocument()->GetSize();
-    m_displaySize = CSize(corvane::DisplayLength(size.cx, m_zoom), corvane::DisplayLength(size.cy, m_zoom));
     if (m_toolMode == kInkLine || m_toolMode == kBackgroundLine)
         --m_toolMode;
-    Redraw();
+    InstallImage(std::move(restored));
 }
 
 void CBMPView::OnUpdateUndo(CCmdUI* ui) {

@@ -31,13 +31,14 @@ void CBMPView::StartCommand() {
         Redraw();
 }
 
-// The new image in place of the old, shown whole at the view's zoom.
+// The new image in place of the old, shown whole at the view's zoom, its size in the status panes at once.
 void CBMPView::InstallImage(CMonoDib image) {
     GetDocument()->InstallImage(std::move(image));
     const CSize size = GetDocument()->GetSize();
     m_displaySize = CSize(corvane::DisplayLength(size.cx, m_zoom), corvane::DisplayLength(size.cy, m_zoom));
     ResetScrollSizes();
     Redraw();
+    ShowStatusAtPointer();
 }
 
 void CBMPView::OnConnectPixels() {

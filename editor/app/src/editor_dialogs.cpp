@@ -2,6 +2,7 @@
 
 #include "corvane/editor/resource_ids.h"
 #include "corvane/ui/data_exchange.h"
+#include "corvane/ui/stock_icons.h"
 
 namespace {
 
@@ -10,7 +11,8 @@ const DialogTemplate kAboutTemplate{
     "About DMK Editor",
     217,
     62,
-    {{IDC_ABOUT_TEXT, ControlKind::Static, "DMK Editor Version 2.3", 40, 10, 170, 8},
+    {{IDC_ABOUT_ICON, ControlKind::Icon, "", 11, 17, 20, 20},
+     {IDC_ABOUT_TEXT, ControlKind::Static, "DMK Editor Version 2.3", 40, 10, 170, 8},
      {-1, ControlKind::Static, "Corvane inkmark editor", 40, 25, 170, 8},
      {IDOK, ControlKind::DefPushButton, "OK", 83, 41, 50, 14, WS_TABSTOP}}};
 
@@ -32,6 +34,7 @@ CAboutDlg::CAboutDlg() : CDialog(kAboutTemplate) {}
 
 BOOL CAboutDlg::OnInitDialog() {
     CDialog::OnInitDialog();
+    SetIconById(GetDlgItem(IDC_ABOUT_ICON), IDR_MAINFRAME);
     SetAboutNoticeFont(GetDlgItem(IDC_ABOUT_TEXT), m_font);
     return TRUE;
 }

@@ -8,6 +8,7 @@
 #include "corvane/ui/menu.h"
 
 void RegisterEditorPictures(); // made from the pictures folder by the build
+void RegisterEditorIcons();
 
 namespace {
 
@@ -233,6 +234,7 @@ void RegisterToolBars() {
 
 void RegisterEditorResources() {
     RegisterEditorPictures();
+    RegisterEditorIcons();
     RegisterMenus();
     RegisterToolBars();
     RegisterSymbolViewCursors();

@@ -89,7 +89,7 @@ BOOL CSplashDlg::OnInitDialog() {
                         GetSystemMetrics(SM_CYSCREEN) / 2 - m_bitmapSize.cy / 2);
     m_step = CSize(m_bitmapSize.cx / kGrowthSteps, m_bitmapSize.cy / kGrowthSteps);
     m_picture->MoveWindow(0, 0, m_bitmapSize.cx, m_bitmapSize.cy);
-    SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_SHOWWINDOW);
+    SetWindowPos(Stacking(), 0, 0, 0, 0, SWP_SHOWWINDOW);
     m_versionFont.CreateFont(24, 5, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, FF_SWISS,
                              "MS Sans Serif");
     return TRUE;
@@ -117,21 +117,30 @@ void CSplashDlg::Close() {
     PostMessage(WM_DESTROY);
 }
 
+// Topmost until a dialog waits for the user (the start-up check's, a chooser): one hidden behind the splash
+// could not be answered. From then on the splash goes on beneath the others.
+const CWnd* CSplashDlg::Stacking() {
+    m_steppedDown = m_steppedDown || IsModalWindowWaiting();
+    return m_steppedDown ? &wndNoTopMost : &wndTopMost;
+}
+
 void CSplashDlg::OnTimer(UINT_PTR id) {
     CDialog::OnTimer(id);
+    if (!m_steppedDown && IsModalWindowWaiting())
+        SetWindowPos(Stacking(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     switch (m_mode) {
     case 1:
         ++m_counter;
         if (m_counter <= kGrowthSteps) {
-            SetWindowPos(&wndTopMost, m_position.x, m_position.y, m_counter * m_step.cx,
-                         m_counter * m_step.cy, SWP_SHOWWINDOW);
+            SetWindowPos(Stacking(), m_position.x, m_position.y, m_counter * m_step.cx, m_counter * m_step.cy,
+                         SWP_SHOWWINDOW);
             m_picture->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         }
         if (m_counter == kGrowthTicks) {
             if (CEditorApp* app = GetEditorApp())
                 app->ShowMainWindow();
             // The main window comes up under the splash, which stays on top.
-            SetWindowPos(&wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+            SetWindowPos(Stacking(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
             m_counter = 0;
             KillTimer(1);
             SetTimer(2, 20);

@@ -190,6 +190,7 @@ void CZarnSymEditView::OnZoomOneToOne() {
     m_zoomLimit = FALSE;
     ApplyZoom(document.cx / 2, document.cy / 2);
     Invalidate();
+    ShowStatusAtPointer();
 }
 
 void CZarnSymEditView::OnInitialUpdate() {

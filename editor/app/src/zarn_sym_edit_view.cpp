@@ -310,9 +310,10 @@ void CZarnSymEditView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
     default:
         break;
     }
-    // The junction's handles are drawn once more, which takes them off the screen.
+    // The selected junction's handles go with the tool that leaves it: the view is painted afresh. Drawing
+    // them once more would put them back once the repaint the marker asked for had taken them off.
     if (junctionSelected && (key == 'D' || key == 'S' || key == 'T'))
-        DrawJunctionHandles();
+        Invalidate();
     CScrollView::OnKeyDown(key, repeat, flags);
 }
 

@@ -2,13 +2,17 @@
 // hand-off into a temporary bitmap document, the file commands refused while the window is open, and the
 // scanning message when SANE cannot be loaded. Whether the manager can be loaded is one answer per
 // process; each test case runs in a process of its own.
+#include "corvane/base/module.h"
 #include "corvane/devices/twain_source_manager.h"
 #include "corvane/editor/bmp_doc.h"
 #include "corvane/editor/resource_ids.h"
 #include "corvane/testing/private_sane.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/cmd_target.h"
+#include "corvane/ui/device_wait_pump.h"
 #include "editor_fixture.h"
+
+#include <QTimer>
 
 namespace corvane::testing {
 namespace {
@@ -23,10 +27,17 @@ protected:
         CWnd* source = CMainFrame::FindScannerWindow();
         if (!source)
             return nullptr;
+        // A document open before goes unmodified (a modified one would ask to be saved); the scan's, a
+        // temporary document, comes modified, whatever memory it takes (the old one's, often).
         CBMPDoc* before = app->GetBitmapDocument();
+        EXPECT_TRUE(!before || !before->IsModified());
         source->SendMessage(WM_COMMAND, twain::kScanButtonId);
-        RunEvents(5000, [&] { return app->GetBitmapDocument() && app->GetBitmapDocument() != before; });
-        return app->GetBitmapDocument() != before ? app->GetBitmapDocument() : nullptr;
+        const auto scanned = [this] {
+            CBMPDoc* now = app->GetBitmapDocument();
+            return now && now->IsModified() ? now : nullptr;
+        };
+        RunEvents(5000, [&] { return scanned() != nullptr; });
+        return scanned();
     }
     int ScannerChecked() {
         CCmdUI ui(ID_SCANNER);
@@ -114,6 +125,37 @@ TEST_F(Scanner, WithoutSaneBothCommandsShowTheScanningMessage) {
     frame->RouteCommand(ID_SELECT_SOURCE);
     EXPECT_EQ(frame->GetState(), 1);
     EXPECT_TRUE(runner.Done());
+    twain::SetSourceManagerLoader(previous);
+}
+
+// With no scanner, a search that takes its time keeps the windows painting, and each command's message comes
+// once its one search has found nothing.
+TEST_F(Scanner, ASlowSearchForNoScannerKeepsTheWindowsAliveAndEndsInTheMessage) {
+    InstallDeviceWaitPump();
+    twain::SaneSourceManagerLoader slow(CORVANE_SLOW_SANE);
+    twain::SourceManagerLoader* previous = twain::SetSourceManagerLoader(&slow);
+    const HMODULE library = LoadLibraryA(CORVANE_SLOW_SANE);
+    const auto searches = reinterpret_cast<int (*)()>(GetProcAddress(library, "slow_sane_searches"));
+    ASSERT_NE(searches, nullptr);
+    int ticks = 0;
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&ticks] { ++ticks; });
+    clock.start(50);
+    ScriptedRunner runner;
+    for (UINT command : {ID_SELECT_SOURCE, ID_ACQUIRE}) {
+        const int searchesBefore = searches();
+        ticks = 0;
+        runner.ExpectMessageBox([&](const corvane::ui::MessageBoxRequest& request) {
+            EXPECT_EQ(request.text, kTwainError);
+            EXPECT_EQ(searches(), searchesBefore + 1) << command << ": one search before the message";
+            EXPECT_GE(ticks, 5) << command << ": the timers ran while the library searched";
+            return IDOK;
+        });
+        frame->RouteCommand(command);
+        EXPECT_EQ(frame->GetState(), 1);
+    }
+    EXPECT_TRUE(runner.Done());
+    FreeLibrary(library);
     twain::SetSourceManagerLoader(previous);
 }
 

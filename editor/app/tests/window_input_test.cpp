@@ -5,23 +5,32 @@
 #include "corvane/editor/bmp_doc.h"
 #include "corvane/editor/bmp_view.h"
 #include "corvane/editor/resource_ids.h"
+#include "corvane/editor/splash_window.h"
 #include "corvane/editor/zarn_sym_edit_view.h"
 #include "corvane/outline/zarn_font.h"
+#include "corvane/testing/display_keys.h"
 #include "corvane/testing/scripted_dialog.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/control_bars.h"
 #include "corvane/ui/dc.h"
 #include "corvane/ui/dialog.h"
 #include "corvane/ui/help.h"
+#include "corvane/ui/stock_icons.h"
 #include "editor_fixture.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 namespace corvane::testing {
 namespace {
@@ -176,6 +185,66 @@ TEST_F(WindowInput, ThePanesAreRightAtOnceAfterAZoomByClickAndAfterBack) {
     EXPECT_TRUE(runner.Done());
 }
 
+// The panes are right at once after Zoom 1:1 in both stages and after an image of a new size (Margins, Undo).
+TEST_F(WindowInput, ThePanesAreRightAtOnceAfterZoomOneToOneAndANewImageSize) {
+    CBMPView* bitmapView = OpenBitmap(Squares());
+    ASSERT_NE(bitmapView, nullptr);
+    frame->MoveWindow(0, 0, 1600, 900);
+    Move(bitmapView, CPoint(40, 30));
+    Command(ID_ZOOM_IN);
+    Click(bitmapView, CPoint(40, 30));
+    ASSERT_EQ(Pane(ID_INDICATOR_ZOOM), "zoom: 2.00");
+    ASSERT_TRUE(PressKey(Qt::Key_1, Qt::ControlModifier));
+    EXPECT_EQ(Pane(ID_INDICATOR_ZOOM), "zoom: 1.00") << "Ctrl+1 in the bitmap stage";
+
+    runner.ExpectDialog(IDD_MARGINS, [](ScriptedDialog& d) {
+        d.SetText(IDC_MARGIN_TOP, "10");
+        d.SetText(IDC_MARGIN_LEFT, "20");
+        d.Click(IDC_MARGINS_OK);
+    });
+    Command(ID_MARGINS);
+    ASSERT_EQ(Image().GetWidth(), 220);
+    EXPECT_EQ(Pane(ID_INDICATOR_IMAGE), "Image: 220 w, 110 h") << "after Margins";
+    Command(ID_UNDO);
+    EXPECT_EQ(Pane(ID_INDICATOR_IMAGE), "Image: 200 w, 100 h") << "after Undo";
+
+    ASSERT_TRUE(bitmapView->OnNextStage());
+    QCoreApplication::processEvents();
+    CZarnSymEditView* symbolView = app->GetSymbolView();
+    ASSERT_NE(symbolView, nullptr);
+    Move(symbolView, CPoint(50, 40));
+    symbolView->SendMessage(WM_COMMAND, ID_ZOOM_IN);
+    Click(symbolView, CPoint(50, 40));
+    ASSERT_NE(Pane(ID_INDICATOR_ZOOM), "zoom: 1.00");
+    ASSERT_TRUE(PressKey(Qt::Key_1, Qt::ControlModifier));
+    EXPECT_EQ(Pane(ID_INDICATOR_ZOOM), "zoom: 1.00") << "Ctrl+1 in the symbol stage";
+    EXPECT_TRUE(runner.Done());
+}
+
+// Window > Cascade and the tiles give the only bitmap window the whole area, and a tiled window follows the
+// frame's size.
+TEST_F(WindowInput, ArrangedWindowsFillTheAreaAndFollowTheFrame) {
+    CBMPView* view = OpenBitmap(Squares());
+    ASSERT_NE(view, nullptr);
+    frame->MoveWindow(0, 0, 1000, 700);
+    RunEvents(100);
+    QMdiArea* area = frame->GetMdiArea();
+    QWidget* child = frame->GetActiveFrame()->GetSafeWidget();
+    const auto whole = [area] { return QRect(QPoint(0, 0), area->viewport()->size()); };
+    for (UINT arrangement : {ID_CASCADE, ID_TILE_HORIZONTAL, ID_TILE_VERTICAL}) {
+        view->SendMessage(WM_COMMAND, arrangement);
+        RunEvents(50);
+        EXPECT_EQ(child->geometry(), whole()) << "the only window after command " << arrangement;
+    }
+    EXPECT_EQ(frame->GetSafeWidget()->windowTitle().toStdString(), "DMK Editor - picture- Bitmap View");
+    const QSize before = area->viewport()->size();
+    frame->MoveWindow(0, 0, 1300, 850);
+    RunEvents(2000, [&] { return area->viewport()->size() != before; });
+    ASSERT_NE(area->viewport()->size(), before);
+    EXPECT_EQ(child->geometry(), whole()) << "the tiled window follows the frame";
+    EXPECT_TRUE(runner.Done());
+}
+
 TEST_F(WindowInput, AnImageOfMorePixelsThanADrawingCallTakesShowsItsInk) {
     // Over 2^28 pixels, 33 MB at one bit each, with a square of ink near its top left corner.
     CMonoDib large = CMonoDib::Blank(Blank(8, 8), 16400, 16400);
@@ -269,6 +338,98 @@ TEST_F(WindowInput, JunctionHandlesGoWhenThePointerLeavesThem) {
     EXPECT_TRUE(runner.Done());
 }
 
+// The first bitmap window opens maximised under the menu bar, with no title bar strip above its view, and
+// shows the application's icon, the About box's, where the menu bar holds its controls.
+TEST_F(WindowInput, TheFirstBitmapWindowFillsTheAreaAndShowsTheApplicationsIcon) {
+    CBMPView* view = OpenBitmap(Squares());
+    ASSERT_NE(view, nullptr);
+    RunEvents(100);
+    auto* child = qobject_cast<QMdiSubWindow*>(frame->GetActiveFrame()->GetSafeWidget());
+    ASSERT_NE(child, nullptr);
+    EXPECT_TRUE(child->isMaximized());
+    EXPECT_EQ(frame->GetSafeWidget()->windowTitle().toStdString(), "DMK Editor - [picture- Bitmap View]");
+    const QPoint viewTop = view->GetSafeWidget()->mapTo(frame->GetMdiArea()->viewport(), QPoint(0, 0));
+    EXPECT_LE(viewTop.y(), 2) << "a strip above the view";
+    const QImage application = corvane::ui::FindIcon(IDR_MAINFRAME).pixmap(16, 16).toImage();
+    ASSERT_FALSE(application.isNull()) << "the application has an icon";
+    EXPECT_EQ(child->windowIcon().pixmap(16, 16).toImage(), application) << "the child's icon";
+    runner.ExpectDialog(IDD_ABOUTBOX, [](ScriptedDialog& d) {
+        EXPECT_EQ(d.IconId(IDC_ABOUT_ICON), IDR_MAINFRAME);
+        d.Click(IDOK);
+    });
+    Command(ID_APP_ABOUT);
+    EXPECT_TRUE(runner.Done());
+}
+
+// The File menu's "Recent File" is greyed while there is none; a long path is shortened in its menu entry.
+TEST_F(WindowInput, TheRecentFilesStandGreyedWhenNoneAndShowLongPathsShortened) {
+    auto* bar = frame->GetSafeWidget()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    const auto fileMenuEntries = [this] {
+        auto* menuBar = frame->GetSafeWidget()->findChild<QMenuBar*>();
+        QAction* file = menuBar->actions().front();
+        QTest::mouseClick(Window(), Qt::LeftButton, {},
+                          menuBar->mapTo(frame->GetSafeWidget(), menuBar->actionGeometry(file).center()));
+        std::vector<std::pair<std::string, bool>> entries;
+        for (QAction* action : file->menu()->actions())
+            if (action->isVisible() && !action->isSeparator())
+                entries.emplace_back(action->text().toStdString(), action->isEnabled());
+        file->menu()->close();
+        return entries;
+    };
+    const auto entries = fileMenuEntries();
+    const auto recent = std::find_if(entries.begin(), entries.end(),
+                                     [](const auto& entry) { return entry.first == "Recent File"; });
+    ASSERT_NE(recent, entries.end());
+    EXPECT_FALSE(recent->second) << "greyed while there is none";
+
+    const std::filesystem::path deep = folder / "signatures scanned in the spring" / "second office";
+    std::filesystem::create_directories(deep);
+    const std::string path = (deep / "anna & bob.bmp").string();
+    WriteImage(Squares(), path);
+    runner.ExpectFile(path);
+    frame->RouteCommand(ID_FILE_OPEN);
+    QCoreApplication::processEvents();
+    const auto opened = fileMenuEntries();
+    const auto first = std::find_if(opened.begin(), opened.end(),
+                                    [](const auto& entry) { return entry.first.rfind("&1 ", 0) == 0; });
+    ASSERT_NE(first, opened.end());
+    EXPECT_EQ(first->first, "&1 ~/.../second office/anna && bob.bmp");
+    EXPECT_TRUE(runner.Done());
+}
+
+// A junction's handles are taken off the screen when a path tool's key takes over from it.
+TEST_F(WindowInput, APathToolsKeyLeavesNoHandleOfTheSelectedJunction) {
+    CBMPView* bitmapView = OpenBitmap(MakeImage(200, 200, [](int row, int column) {
+        return (row - 100) * (row - 100) + (column - 100) * (column - 100) < 60 * 60;
+    }));
+    ASSERT_TRUE(bitmapView && bitmapView->OnNextStage());
+    CZarnSymEditView* view = app->GetSymbolView();
+    ASSERT_NE(view, nullptr);
+    frame->MoveWindow(0, 0, 1600, 900);
+    RunEvents(100);
+    const auto fresh = [view](QSize size) {
+        QImage painted(size, QImage::Format_RGB32);
+        painted.fill(Qt::white);
+        CDC dc(&painted);
+        view->OnPrepareDC(&dc);
+        view->OnDraw(&dc);
+        return painted;
+    };
+    for (Qt::Key key : {Qt::Key_T, Qt::Key_D, Qt::Key_S}) {
+        view->SendMessage(WM_COMMAND, ID_HIDE_CONTROLS);
+        view->SendMessage(WM_COMMAND, ID_EDIT_PATH);
+        const CPoint junction = view->SymbolToView(app->GetCurrentSymbol()->GetContour(0)->GetSegment(1)->P3);
+        Click(view, junction);
+        ASSERT_EQ(view->GetToolState(), kToolJunctionSelected) << key;
+        ASSERT_TRUE(PressKey(key));
+        const QImage now = Shown(view);
+        EXPECT_EQ(now, fresh(now.size())) << "handles left on the screen after key " << key;
+        view->SendMessage(WM_COMMAND, ID_HIDE_CONTROLS);
+    }
+    EXPECT_TRUE(runner.Done());
+}
+
 TEST_F(WindowInput, AfterF1TheMenuOpensByClick) {
     CBMPView* view = OpenBitmap(Blank(300, 200));
     ASSERT_NE(view, nullptr);
@@ -313,6 +474,31 @@ TEST_F(WindowInput, AfterBackTheKeysReachTheBitmapView) {
     ASSERT_GT(InkCount(Image()), before);
     Key(Window(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(InkCount(Image()), before) << "Ctrl+Z undid the stroke";
+    EXPECT_TRUE(runner.Done());
+}
+
+TEST_F(WindowInput, AfterADialogAndAMenuLeftWithEscapeTheKeysStillReachTheView) {
+    CBMPView* view = OpenBitmap(Squares());
+    ASSERT_NE(view, nullptr);
+    const int before = InkCount(Image());
+    Command(ID_FREE_HAND_LINE);
+    Drag(view, CPoint(40, 85), CPoint(180, 85));
+    ASSERT_GT(InkCount(Image()), before);
+    runner.ExpectDialog(IDD_PATH_PARAMETERS, [](ScriptedDialog& d) { d.Click(IDCANCEL); });
+    ASSERT_TRUE(PressKey(Qt::Key_F)) << "F: Path Parameters";
+    auto* bar = frame->GetSafeWidget()->findChild<QMenuBar*>();
+    ASSERT_NE(bar, nullptr);
+    QAction* edit = bar->actions()[1];
+    QTest::mouseClick(Window(), Qt::LeftButton, {},
+                      bar->mapTo(frame->GetSafeWidget(), bar->actionGeometry(edit).center()));
+    ASSERT_EQ(QApplication::activePopupWidget(), edit->menu()) << "the click opened the Edit menu";
+    PressKey(Qt::Key_Escape);
+    ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+    EXPECT_TRUE(PressKey(Qt::Key_Z, Qt::ControlModifier));
+    EXPECT_EQ(InkCount(Image()), before) << "Ctrl+Z undid the stroke";
+    const bool editingBar = frame->m_lineWidthBar.IsWindowVisible();
+    EXPECT_TRUE(PressKey(Qt::Key_A));
+    EXPECT_NE(frame->m_lineWidthBar.IsWindowVisible(), editingBar) << "A showed or hid the editing toolbar";
     EXPECT_TRUE(runner.Done());
 }
 
@@ -398,6 +584,51 @@ TEST_F(WindowInput, ClosingTheProgressWindowGivesTheMainWindowBackItsKeys) {
     frame->CloseVectorizeProgress();
     QTest::qWaitFor([&] { return QApplication::activeWindow() == frame->GetSafeWidget(); }, 2000);
     EXPECT_EQ(QApplication::activeWindow(), frame->GetSafeWidget());
+}
+
+// The start-up splash stays in front only until a dialog waits for the user: the dialog shows in front of
+// it, on the screen itself (the splash goes on growing beneath it).
+class StartUpSplash : public EditorTest {
+protected:
+    void SetUp() override {
+        keepSplash = true;
+        EditorTest::SetUp();
+    }
+};
+
+TEST_F(StartUpSplash, ADialogThatWaitsForTheUserShowsInFrontOfIt) {
+    QWidget* splash = nullptr;
+    CPoint grownFrom;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* found = dynamic_cast<CSplashDlg*>(CWnd::FromWidget(widget)); found && widget->isVisible()) {
+            splash = widget;
+            grownFrom = found->GetPosition();
+        }
+    ASSERT_NE(splash, nullptr);
+    ScriptedRunner runner;
+    runner.ExpectDialog(IDD_NEW_BITMAP, [&](ScriptedDialog& d) {
+        // Where the start-up check's dialog stands: in the middle of the screen, as the splash.
+        QWidget* dialog = d.Dialog().GetSafeWidget();
+        dialog->move(grownFrom.x + 20, grownFrom.y + 20);
+        d.Wait(600); // the splash grows on, a tick every 30 ms
+        EXPECT_FALSE(splash->windowFlags() & Qt::WindowStaysOnTopHint) << "the splash is still topmost";
+        EXPECT_TRUE(AwaitKeys(dialog->windowHandle())) << "the dialog has the keys";
+        const QRect overlap = dialog->frameGeometry() & splash->frameGeometry();
+        EXPECT_FALSE(overlap.isEmpty());
+        if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+            const QImage screen =
+                dialog->screen()
+                    ->grabWindow(0, overlap.x(), overlap.y(), overlap.width(), overlap.height())
+                    .toImage()
+                    .convertToFormat(QImage::Format_RGB32);
+            const QRect inDialog(dialog->mapFromGlobal(overlap.topLeft()), overlap.size());
+            EXPECT_EQ(screen, dialog->grab(inDialog).toImage().convertToFormat(QImage::Format_RGB32))
+                << "the screen shows the splash over the dialog";
+        }
+        d.Click(IDCANCEL);
+    });
+    frame->RouteCommand(ID_FILE_NEW);
+    EXPECT_TRUE(runner.Done());
 }
 
 } // namespace

@@ -264,6 +264,11 @@ BOOL CWinApp::OnCmdMsg(UINT id, UINT code, CCmdUI* cmdUI) {
     if (CCmdTarget::OnCmdMsg(id, code, cmdUI))
         return TRUE;
     const bool probe = cmdUI && cmdUI->m_bProbe;
+    // The recent files' place in the menu stands greyed while there are none.
+    if (cmdUI && !probe && id == ID_FILE_MRU_FILE1) {
+        cmdUI->Enable(m_pRecentFileList && m_pRecentFileList->GetCount() > 0);
+        return TRUE;
+    }
     if ((cmdUI && !probe) || code != 0)
         return FALSE;
     const bool recent = m_pRecentFileList && id >= ID_FILE_MRU_FILE1 &&

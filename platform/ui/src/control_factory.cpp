@@ -29,6 +29,8 @@ namespace corvane::ui {
 
 namespace {
 
+constexpr const char* kLetterTarget = "corvane.letterTarget";
+
 void sendCommand(QWidget* control, UINT code) {
     if (CWnd* window = owningWindow(control->parentWidget()))
         window->SendMessage(WM_COMMAND, MAKEWPARAM(UINT(widgetId(control)), code), 0);
@@ -94,6 +96,13 @@ public:
             control->setToolTip(has ? toQt(text) : QString());
             return !has;
         }
+        case QEvent::Shortcut:
+            // A group box's letter goes to the control it frames first (its controls are its siblings).
+            if (auto* target = qobject_cast<QWidget*>(control->property(kLetterTarget).value<QObject*>())) {
+                target->setFocus(Qt::ShortcutFocusReason);
+                return true;
+            }
+            return false;
         case QEvent::QueryWhatsThis:
             event->accept();
             return true;
@@ -201,6 +210,8 @@ QWidget* makeWidget(QWidget* parent, ControlKind kind, const QString& text, DWOR
         if (style & ES_MULTILINE) {
             auto* edit = new QPlainTextEdit(text, parent);
             edit->setReadOnly(style & ES_READONLY);
+            // Tab moves on to the next control, as in every other field of a dialog.
+            edit->setTabChangesFocus(true);
             QObject::connect(edit, &QPlainTextEdit::textChanged, edit,
                              [edit] { sendCommand(edit, EN_CHANGE); });
             return edit;
@@ -293,6 +304,13 @@ void applyExtendedStyle(QWidget* window, DWORD exStyle) {
         window->setWindowFlag(Qt::WindowStaysOnTopHint);
     if (exStyle & WS_EX_CONTEXTHELP)
         window->setWindowFlag(Qt::WindowContextHelpButtonHint);
+}
+
+void setLetterTarget(QWidget* labelOrGroup, QWidget* target) {
+    if (auto* label = qobject_cast<QLabel*>(labelOrGroup))
+        label->setBuddy(target);
+    else
+        labelOrGroup->setProperty(kLetterTarget, QVariant::fromValue<QObject*>(target));
 }
 
 QWidget* createControl(QWidget* parent, ControlKind kind, const QString& text, DWORD style, int id) {

@@ -13,6 +13,8 @@ QWidget* createControl(QWidget* parent, ControlKind kind, const QString& text, D
 // Tells the window that holds `widget` (a control made elsewhere) of its focus changes, tool-tip requests
 // and context-help clicks, as for the controls createControl makes.
 void watchControl(QWidget* widget, ControlKind kind);
+// The control a label's or a group box's letter ('&') takes the focus to.
+void setLetterTarget(QWidget* labelOrGroup, QWidget* target);
 // The window styles of a dialog's extended style: top-most, the caption's help button.
 void applyExtendedStyle(QWidget* window, DWORD exStyle);
 

@@ -7,11 +7,12 @@
 #include "corvane/ui/modal_runner.h"
 #include "dialog_window.h"
 #include "qt_bridge.h"
+#include "window_activation.h"
 #include "window_widget.h"
 
 #include <QApplication>
 #include <QComboBox>
-#include <QLabel>
+#include <QPlainTextEdit>
 #include <algorithm>
 
 using namespace corvane::ui;
@@ -69,6 +70,17 @@ void fitComboBox(QComboBox* combo, QRect& place) {
     place.setHeight(line);
 }
 
+// A multi-line edit shows whole lines, as the system's does: its text starts a pixel below its frame and
+// it is cut to the lines that fit whole, so no line shows cut off at its bottom.
+void fitMultiLineEdit(QPlainTextEdit* edit, QRect& place) {
+    constexpr int kTextMargin = 1;
+    edit->document()->setDocumentMargin(kTextMargin);
+    const int frame = 2 * edit->frameWidth();
+    const int line = std::max(1, edit->fontMetrics().lineSpacing());
+    const int lines = std::max(1, (place.height() - frame - kTextMargin) / line);
+    place.setHeight(frame + kTextMargin + lines * line);
+}
+
 } // namespace
 
 UINT buildTemplateControls(QWidget* window, const DialogTemplate& dialogTemplate) {
@@ -77,7 +89,7 @@ UINT buildTemplateControls(QWidget* window, const DialogTemplate& dialogTemplate
     window->resize(QSize(pixels(dialogTemplate.cx, dialogTemplate.cy).x(),
                          pixels(dialogTemplate.cx, dialogTemplate.cy).y()));
     UINT defId = IDOK;
-    QLabel* labelWaiting = nullptr; // a label whose letter goes to the next control that takes the focus
+    QWidget* letterWaiting = nullptr; // a label or group box whose letter goes to the next control to focus
     for (const DialogItem& item : dialogTemplate.items) {
         QWidget* control;
         if (item.kind == ControlKind::Custom) {
@@ -88,12 +100,15 @@ UINT buildTemplateControls(QWidget* window, const DialogTemplate& dialogTemplate
         QRect place(pixels(item.x, item.y), pixels(item.x + item.cx, item.y + item.cy) - QPoint(1, 1));
         if (auto* combo = qobject_cast<QComboBox*>(control))
             fitComboBox(combo, place);
+        else if (auto* edit = qobject_cast<QPlainTextEdit*>(control))
+            fitMultiLineEdit(edit, place);
         control->setGeometry(place);
-        if (item.kind == ControlKind::Static && hasMnemonic(item.text))
-            labelWaiting = qobject_cast<QLabel*>(control);
-        else if (labelWaiting && takesFocus(item.kind)) {
-            labelWaiting->setBuddy(control);
-            labelWaiting = nullptr;
+        if ((item.kind == ControlKind::Static || item.kind == ControlKind::GroupBox) &&
+            hasMnemonic(item.text))
+            letterWaiting = control;
+        else if (letterWaiting && takesFocus(item.kind)) {
+            setLetterTarget(letterWaiting, control);
+            letterWaiting = nullptr;
         }
         if (item.kind == ControlKind::GroupBox)
             control->lower();
@@ -175,8 +190,12 @@ void CDialog::FocusFirstControl() {
 void CDialog::EndDialog(int result) {
     m_ended = true;
     m_result = result;
-    if (QDialog* window = GetDialogWidget())
+    if (QDialog* window = GetDialogWidget()) {
+        const bool wasActive = isActiveTopLevel(window);
         window->done(result);
+        if (wasActive)
+            handActivationOn(window);
+    }
 }
 
 BOOL CDialog::UpdateData(BOOL save) {

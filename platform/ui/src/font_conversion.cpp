@@ -4,6 +4,7 @@
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -92,6 +93,25 @@ QFont toQFont(const LOGFONT& font, double scale) {
             result.setStretch(std::clamp(int(std::lround(100.0 * font.lfWidth * scale / natural)), 1, 4000));
     }
     return result;
+}
+
+QFont withStyleName(QFont font) {
+    const QString family = font.family();
+    QString best;
+    int bestDistance = 0;
+    for (const QString& style : QFontDatabase::styles(family)) {
+        // An oblique face slants as an italic one does.
+        const QFont face = QFontDatabase::font(family, style, 12);
+        const int slant = (face.style() != QFont::StyleNormal) != font.italic() ? 1000 : 0;
+        const int distance = std::abs(face.weight() - font.weight()) + slant;
+        if (best.isEmpty() || distance < bestDistance) {
+            best = style;
+            bestDistance = distance;
+        }
+    }
+    if (!best.isEmpty())
+        font.setStyleName(best);
+    return font;
 }
 
 LOGFONT logFontOf(const QFont& font) {

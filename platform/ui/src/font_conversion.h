@@ -16,6 +16,9 @@ QFont toQFont(const LOGFONT& font, double scale = 1.0);
 // The font a chooser returned, written over `font`: only what differs from what the chooser was given
 // changes, so fields a chooser does not show (character set, escapement, quality) survive unchanged.
 void mergeChosenFont(LOGFONT& font, const QFont& chosen);
+// `font` with the name of its face's own style that matches its weight and slant: a chooser selects a style
+// by name, and one it cannot find by name it replaces with whichever style it lists first.
+QFont withStyleName(QFont font);
 // A LOGFONT describing `font`: its face, its em height in pixels (negative), weight, slant and lines.
 LOGFONT logFontOf(const QFont& font);
 // The face name of a LOGFONT as Qt text, and back (cut to the field's 31 characters).

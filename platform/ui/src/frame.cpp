@@ -6,6 +6,7 @@
 #include "corvane/ui/document.h"
 #include "corvane/ui/help.h"
 #include "corvane/ui/message_box.h"
+#include "corvane/ui/stock_icons.h"
 #include "corvane/ui/ui_strings.h"
 #include "corvane/ui/view.h"
 #include "qt_bridge.h"
@@ -13,11 +14,15 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QDockWidget>
+#include <QIcon>
+#include <QKeyEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolBar>
 #include <QWhatsThis>
@@ -46,7 +51,12 @@ protected:
         if (event->type() == QEvent::Close)
             if (CWnd* window = attachedWindow(this); window && deliverEvent(window, event))
                 return true;
-        return Base::event(event);
+        const bool handled = Base::event(event);
+        // A child maximised or restored changes how the frame's title names it.
+        if (event->type() == QEvent::WindowStateChange)
+            if (auto* child = dynamic_cast<CMDIChildWnd*>(attachedWindow(this)))
+                child->OnUpdateFrameTitle(TRUE);
+        return handled;
     }
 };
 
@@ -73,6 +83,36 @@ UINT acceleratorFor(const std::vector<ACCEL>* table, UINT vk) {
 void addMenuItems(QWidget* menu, const std::vector<MenuItem>& items, CFrameWnd* frame);
 
 constexpr const char* kRecentProperty = "corvane.recent";
+// The longest text a recent file's menu entry gives its path, in characters, as desktop programs keep them.
+constexpr qsizetype kRecentTextLength = 40;
+constexpr char kLeftOut[] = "...";
+
+// A recent file's path as its menu entry shows it: the home folder as "~"; a path too long keeps its start
+// and as many of its last folders as fit beside its file's name, the folders between left out ("..."); a
+// name too long itself loses its middle. '&' shows as itself.
+QString recentFileText(const std::string& path) {
+    QString text = toQt(path);
+    const QString home = QDir::homePath();
+    if (home.size() > 1 && (text == home || text.startsWith(home + QLatin1Char('/'))))
+        text = QLatin1Char('~') + text.mid(home.size());
+    if (text.size() > kRecentTextLength) {
+        const QStringList parts = text.split(QLatin1Char('/'));
+        const QString start = parts.front() + QLatin1Char('/') + QLatin1String(kLeftOut);
+        QString end = QLatin1Char('/') + parts.back();
+        for (qsizetype index = parts.size() - 2; index > 0; --index) {
+            const QString longer = QLatin1Char('/') + parts[index] + end;
+            if (start.size() + longer.size() > kRecentTextLength)
+                break;
+            end = longer;
+        }
+        text = start + end;
+        if (text.size() > kRecentTextLength) {
+            const qsizetype keep = (kRecentTextLength - qsizetype(sizeof kLeftOut - 1)) / 2;
+            text = parts.back().left(keep) + QLatin1String(kLeftOut) + parts.back().right(keep);
+        }
+    }
+    return text.replace(QLatin1Char('&'), QLatin1String("&&"));
+}
 
 // The recent-file entries take the place of the menu's first recent-file item, numbered from 1.
 void refreshRecentFiles(QMenu* popup, CFrameWnd* frame) {
@@ -91,7 +131,8 @@ void refreshRecentFiles(QMenu* popup, CFrameWnd* frame) {
     placeholder->setVisible(count == 0);
     for (int index = 0; index < count; ++index) {
         const UINT id = ID_FILE_MRU_FILE1 + UINT(index);
-        auto* entry = new QAction(QStringLiteral("&%1 ").arg(index + 1) + toQt((*list)[index]), popup);
+        auto* entry =
+            new QAction(QStringLiteral("&%1 ").arg(index + 1) + recentFileText((*list)[index]), popup);
         entry->setProperty(kCommandProperty, id);
         entry->setProperty(kRecentProperty, true);
         QObject::connect(entry, &QAction::triggered, popup, [frame, id] { frame->RouteCommand(id); });
@@ -119,6 +160,11 @@ BOOL CFrameWnd::LoadFrame(UINT resourceId, DWORD, CWnd* parent) {
     if (!widget->parentWidget()) {
         widget->resize(800, 600);
         ShowMenu(resourceId);
+        // A program frame's icon is the program's: every window of it shows that one unless it has its own.
+        if (const QIcon icon = FindIcon(resourceId); !icon.isNull()) {
+            widget->setWindowIcon(icon);
+            QApplication::setWindowIcon(icon);
+        }
     }
     if (OnCreate() == -1) {
         DestroyWindow();
@@ -154,6 +200,20 @@ void addMenuItems(QWidget* menu, const std::vector<MenuItem>& items, CFrameWnd* 
     }
 }
 
+// Escape in a menu of the menu bar closes it and gives the keys back to the window it was opened over,
+// however it was opened: the menu bar does not keep them (a view's shortcuts would reach nothing until a
+// click).
+class EscapeLeavesMenuBar : public QObject {
+public:
+    explicit EscapeLeavesMenuBar(QMenu* menu) : QObject(menu) {}
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(event)->key() != Qt::Key_Escape)
+            return false;
+        static_cast<QMenu*>(object)->hide();
+        return true;
+    }
+};
+
 } // namespace
 
 void CFrameWnd::ShowMenu(UINT menuId) {
@@ -163,6 +223,8 @@ void CFrameWnd::ShowMenu(UINT menuId) {
         return;
     auto* bar = new QMenuBar(window);
     addMenuItems(bar, menu->items, this);
+    for (QMenu* popup : bar->findChildren<QMenu*>(Qt::FindDirectChildrenOnly))
+        popup->installEventFilter(new EscapeLeavesMenuBar(popup));
     for (QMenu* popup : bar->findChildren<QMenu*>())
         QObject::connect(popup, &QMenu::aboutToShow, popup, [this, popup] {
             refreshRecentFiles(popup, this);
@@ -170,6 +232,10 @@ void CFrameWnd::ShowMenu(UINT menuId) {
                 UpdateAction(action);
         });
     window->setMenuBar(bar);
+    // Shown at once: a child maximised before the bar would show (on its own, later) keeps a title bar of
+    // its own above its view, since it finds no menu bar to hand its controls to.
+    if (window->isVisible())
+        bar->show();
 }
 
 void CFrameWnd::UpdateAction(QAction* action) {
@@ -352,9 +418,16 @@ void CFrameWnd::OnUpdateFrameTitle(BOOL addToTitle) {
     std::string title = frameTitle(m_resourceId);
     if (title.empty())
         title = AfxGetAppName();
-    if (CDocument* document = GetActiveDocument(); document && addToTitle)
-        title += " - " + document->GetTitle();
-    GetSafeWidget()->setWindowTitle(toQt(title));
+    QString shown = toQt(title);
+    // A maximised child's own title stands in brackets after the frame's (the area would add it to any
+    // other title once more).
+    auto* mdi = dynamic_cast<CMDIFrameWnd*>(this);
+    const CMDIChildWnd* child = mdi ? mdi->MDIGetActive() : nullptr;
+    if (child && child->GetSafeWidget() && child->GetSafeWidget()->isMaximized())
+        shown += QStringLiteral(" - [") + child->GetSafeWidget()->windowTitle() + QLatin1Char(']');
+    else if (CDocument* document = GetActiveDocument(); document && addToTitle)
+        shown += toQt(" - " + document->GetTitle());
+    GetSafeWidget()->setWindowTitle(shown);
 }
 
 void CFrameWnd::OnHelp() {
@@ -367,12 +440,62 @@ void CFrameWnd::OnHelpFinder() {
     WinHelp(0, HELP_FINDER);
 }
 
+namespace {
+
+// How the children were last arranged (0: not kept).
+enum Arrangement : UINT { kTiledSideBySide = 1, kTiledStacked, kCascaded };
+
+QList<QMdiSubWindow*> shownChildren(QMdiArea* area) {
+    QList<QMdiSubWindow*> shown;
+    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder))
+        if (sub->isVisible() && !sub->isMinimized())
+            shown.append(sub);
+    return shown;
+}
+
+// The place of child `index` of `count` in an area of `space`.
+QRect arrangedPlace(UINT how, int index, int count, QSize space, int titleBar) {
+    if (how == kCascaded) {
+        const int shift = titleBar * index;
+        const int spread = titleBar * (count - 1);
+        return QRect(shift, shift, std::max(space.width() - spread, titleBar * 4),
+                     std::max(space.height() - spread, titleBar * 2));
+    }
+    // Each tile gets an equal strip of the area, across its whole width or height.
+    const bool stacked = how == kTiledStacked;
+    const int length = stacked ? space.height() : space.width();
+    const int from = length * index / count, to = length * (index + 1) / count;
+    return stacked ? QRect(0, from, space.width(), to - from) : QRect(from, 0, to - from, space.height());
+}
+
+RECT rectOf(const QRect& place) {
+    return RECT{place.left(), place.top(), place.right() + 1, place.bottom() + 1};
+}
+
+// Calls `resized` each time the widget it watches changes size.
+class ResizeWatch : public QObject {
+public:
+    ResizeWatch(QObject* watched, std::function<void()> resized)
+        : QObject(watched), resized_(std::move(resized)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Resize)
+            resized_();
+        return false;
+    }
+
+private:
+    std::function<void()> resized_;
+};
+
+} // namespace
+
 BOOL CMDIFrameWnd::LoadFrame(UINT resourceId, DWORD style, CWnd* parent) {
     if (!CFrameWnd::LoadFrame(resourceId, style, parent))
         return FALSE;
     auto* window = static_cast<QMainWindow*>(GetSafeWidget());
     auto* area = new QMdiArea(window);
     window->setCentralWidget(area);
+    area->viewport()->installEventFilter(new ResizeWatch(area->viewport(), [this] { FollowAreaSize(); }));
     QObject::connect(area, &QMdiArea::subWindowActivated, area, [this, window](QMdiSubWindow* sub) {
         // A frame that let go of its window (and may be gone) hears nothing of the area's last changes.
         if (attachedWindow(window) != this)
@@ -409,30 +532,51 @@ void CMDIFrameWnd::MDIActivate(CWnd* child) {
         area->setActiveSubWindow(sub);
 }
 
-void CMDIFrameWnd::MDITile(UINT how) {
+void CMDIFrameWnd::Arrange(UINT how) {
     QMdiArea* area = GetMdiArea();
     if (!area)
         return;
-    QList<QMdiSubWindow*> shown;
-    for (QMdiSubWindow* sub : area->subWindowList(QMdiArea::CreationOrder))
-        if (sub->isVisible() && !sub->isMinimized())
-            shown.append(sub);
+    const QList<QMdiSubWindow*> shown = shownChildren(area);
     const QSize space = area->viewport()->size();
-    const bool stacked = how & MDITILE_HORIZONTAL;
-    const int count = int(shown.size());
-    for (int index = 0; index < count; ++index) {
-        // Each child gets an equal strip of the area, across its whole width or height.
-        const int from = (stacked ? space.height() : space.width()) * index / count;
-        const int to = (stacked ? space.height() : space.width()) * (index + 1) / count;
-        shown[index]->showNormal();
-        shown[index]->setGeometry(stacked ? QRect(0, from, space.width(), to - from)
-                                          : QRect(from, 0, to - from, space.height()));
+    m_arranged.clear();
+    for (int index = 0; index < int(shown.size()); ++index) {
+        QMdiSubWindow* sub = shown[index];
+        const int titleBar = sub->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, sub);
+        sub->showNormal();
+        sub->setGeometry(arrangedPlace(how, index, int(shown.size()), space, titleBar));
+        // In a cascade the last one lies on top, its title bar under the others'.
+        if (how == kCascaded)
+            sub->raise();
+        m_arranged.push_back(rectOf(sub->geometry()));
     }
+    m_arrangement = shown.isEmpty() ? 0 : how;
+}
+
+// An arrangement whose children are still where it put them is laid out again for the area's new size.
+void CMDIFrameWnd::FollowAreaSize() {
+    QMdiArea* area = GetMdiArea();
+    if (!m_arrangement || !area)
+        return;
+    const QList<QMdiSubWindow*> shown = shownChildren(area);
+    bool kept = shown.size() == qsizetype(m_arranged.size());
+    for (int index = 0; kept && index < int(shown.size()); ++index) {
+        const RECT now = rectOf(shown[index]->geometry());
+        const RECT& placed = m_arranged[size_t(index)];
+        kept = !shown[index]->isMaximized() && now.left == placed.left && now.top == placed.top &&
+               now.right == placed.right && now.bottom == placed.bottom;
+    }
+    if (kept)
+        Arrange(m_arrangement);
+    else
+        m_arrangement = 0;
+}
+
+void CMDIFrameWnd::MDITile(UINT how) {
+    Arrange((how & MDITILE_HORIZONTAL) ? kTiledStacked : kTiledSideBySide);
 }
 
 void CMDIFrameWnd::MDICascade() {
-    if (QMdiArea* area = GetMdiArea())
-        area->cascadeSubWindows();
+    Arrange(kCascaded);
 }
 
 void CMDIFrameWnd::MDINext() {

@@ -70,6 +70,10 @@ public:
         }
         if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
             return false;
+        // An open menu or drop-down list has the keyboard to itself, as the system's own do: no window's
+        // translation (a view that takes the frame's keys, a dialog's keys) may take its arrows and Return.
+        if (QWidget* popup = QApplication::activePopupWidget(); popup && !attachedWindow(popup))
+            return false;
         // A key event travels up the parents when ignored; it is translated once, at the focused widget.
         auto* widget = qobject_cast<QWidget*>(object);
         if (QWidget* focus = QApplication::focusWidget(); focus && widget != focus)

@@ -1,6 +1,7 @@
 #include "corvane/ui/property_sheet.h"
 
 #include "control_factory.h"
+#include "corvane/ui/frame.h"
 #include "corvane/ui/stock_icons.h"
 #include "corvane/ui/ui_strings.h"
 #include "qt_bridge.h"
@@ -247,6 +248,24 @@ BOOL CPropertySheet::OnCmdMsg(UINT id, UINT code, CCmdUI* cmdUI) {
         return TRUE;
     }
     return FALSE;
+}
+
+BOOL CPropertySheet::PreTranslateMessage(MSG* msg) {
+    if (msg->message != WM_KEYDOWN || GetKeyState(VK_CONTROL) >= 0 || GetPageCount() == 0)
+        return CDialog::PreTranslateMessage(msg);
+    int step = 0;
+    if (msg->wParam == VK_TAB)
+        step = GetKeyState(VK_SHIFT) < 0 ? -1 : 1;
+    else if (msg->wParam == VK_NEXT)
+        step = 1;
+    else if (msg->wParam == VK_PRIOR)
+        step = -1;
+    if (!step)
+        return CDialog::PreTranslateMessage(msg);
+    const int count = GetPageCount();
+    if (SetActivePage((m_active + step + count) % count))
+        GetActivePage()->FocusFirstControl();
+    return TRUE;
 }
 
 BOOL CPropertySheet::PressButton(int button) {

@@ -31,7 +31,7 @@ constexpr KeyPair kKeys[] = {
     {Qt::Key_Up, VK_UP, 0x48},          {Qt::Key_Right, VK_RIGHT, 0x4D},
     {Qt::Key_Down, VK_DOWN, 0x50},      {Qt::Key_Insert, VK_INSERT, 0x52},
     {Qt::Key_Delete, VK_DELETE, 0x53},  {Qt::Key_Plus, VK_ADD, 0x4E},
-    {Qt::Key_Minus, VK_SUBTRACT, 0x4A},
+    {Qt::Key_Minus, VK_SUBTRACT, 0x4A}, {Qt::Key_Backtab, VK_TAB, 0x0F},
 };
 } // namespace
 

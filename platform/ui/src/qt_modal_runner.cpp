@@ -4,17 +4,15 @@
 #include "corvane/ui/common_dialogs.h"
 #include "corvane/ui/dialog.h"
 #include "corvane/ui/geometry.h"
-#include "corvane/ui/help.h"
 #include "corvane/ui/modal_runner.h"
 #include "corvane/ui/window_constants.h"
+#include "file_chooser.h"
 #include "font_conversion.h"
 #include "qt_bridge.h"
+#include "window_activation.h"
 
 #include <QApplication>
 #include <QColorDialog>
-#include <QDialogButtonBox>
-#include <QFile>
-#include <QFileDialog>
 #include <QFontDialog>
 #include <QMenu>
 #include <QMessageBox>
@@ -31,20 +29,6 @@ namespace {
 QWidget* ownerWidget(CWnd* owner) {
     QWidget* widget = owner ? owner->GetSafeWidget() : nullptr;
     return widget ? widget->window() : QApplication::activeWindow();
-}
-
-// "Text (*.txt)|*.txt|All (*.*)|*.*||" as Qt's name filters.
-QStringList nameFilters(const std::string& filter) {
-    QStringList parts = toQt(filter).split(QLatin1Char('|'));
-    QStringList filters;
-    for (int i = 0; i + 1 < parts.size(); i += 2) {
-        if (parts[i].isEmpty())
-            break;
-        QString patterns = parts[i + 1];
-        patterns.replace(QLatin1Char(';'), QLatin1Char(' '));
-        filters << parts[i] + QStringLiteral(" (") + patterns + QLatin1Char(')');
-    }
-    return filters;
 }
 
 struct ButtonSet {
@@ -79,6 +63,7 @@ public:
     int ShowMessageBox(const MessageBoxRequest& request) override {
         EnsureApplication();
         QMessageBox box(ownerWidget(request.owner));
+        const ModalActivation activation(&box);
         box.setWindowTitle(toQt(request.caption));
         box.setText(toQt(request.text));
         switch (request.type & MB_ICONMASK) {
@@ -121,43 +106,38 @@ public:
 
     bool ChooseFile(FileRequest& request) override {
         EnsureApplication();
-        QFileDialog dialog(ownerWidget(request.owner), toQt(request.title));
-        dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-        dialog.setFileMode(request.open ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
-        dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        const QStringList filters = nameFilters(request.filter);
-        if (!filters.isEmpty()) {
-            dialog.setNameFilters(filters);
-            dialog.selectNameFilter(filters.value(request.filterIndex - 1, filters.first()));
-        }
-        if (!request.initialPath.empty())
-            dialog.selectFile(toQt(request.initialPath));
-        addHelpButton(dialog, request.helpId);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        FileChooser chooser(ownerWidget(request.owner), request);
+        const ModalActivation activation(&chooser);
+        if (chooser.exec() != QDialog::Accepted)
             return false;
-        request.filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
-        // The file system's own bytes for the name, whatever its characters.
-        request.chosenPath =
-            corvane::ansiPath(QFile::encodeName(dialog.selectedFiles().first()).toStdString());
+        request.filterIndex = chooser.FilterIndex();
+        // The file system's own bytes for the name, whatever they are.
+        request.chosenPath = corvane::ansiPath(chooser.ChosenPath().toStdString());
         return true;
     }
 
     bool ChooseFont(FontRequest& request) override {
         EnsureApplication();
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, toQFont(request.font), ownerWidget(request.owner));
-        if (!ok)
+        // The chooser opens on the font's own style, and OK without a change leaves the font as it was
+        // (a size it shows in whole points would otherwise come back a pixel off).
+        QFontDialog dialog(withStyleName(toQFont(request.font)), ownerWidget(request.owner));
+        const QFont shown = dialog.currentFont();
+        const ModalActivation activation(&dialog);
+        if (dialog.exec() != QDialog::Accepted)
             return false;
-        mergeChosenFont(request.font, chosen);
+        if (dialog.selectedFont() != shown)
+            mergeChosenFont(request.font, dialog.selectedFont());
         return true;
     }
 
     bool ChooseColor(ColorRequest& request) override {
         EnsureApplication();
         const QColor initial(GetRValue(request.color), GetGValue(request.color), GetBValue(request.color));
-        const QColor chosen = QColorDialog::getColor(initial, ownerWidget(request.owner));
-        if (!chosen.isValid())
+        QColorDialog dialog(initial, ownerWidget(request.owner));
+        const ModalActivation activation(&dialog);
+        if (dialog.exec() != QDialog::Accepted)
             return false;
+        const QColor chosen = dialog.selectedColor();
         request.color = RGB(BYTE(chosen.red()), BYTE(chosen.green()), BYTE(chosen.blue()));
         return true;
     }
@@ -169,6 +149,7 @@ public:
             printer.setPrinterName(toQt(request.printer));
         printer.setPageOrientation(request.landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
         QPageSetupDialog dialog(&printer, ownerWidget(request.owner));
+        const ModalActivation activation(&dialog);
         if (dialog.exec() != QDialog::Accepted)
             return false;
         request.printer = fromQt(printer.printerName());
@@ -204,6 +185,7 @@ public:
             return true;
         case PrintRequest::Kind::Preview: {
             QPrintPreviewDialog preview(&printer, ownerWidget(request.owner));
+            const ModalActivation activation(&preview);
             QObject::connect(&preview, &QPrintPreviewDialog::paintRequested,
                              [&request](QPrinter* pages) { request.render(*pages); });
             preview.exec();
@@ -213,29 +195,14 @@ public:
             break;
         }
         QPrintDialog dialog(&printer, ownerWidget(request.owner));
+        const ModalActivation activation(&dialog);
         if (dialog.exec() != QDialog::Accepted)
             return false;
         request.printer = fromQt(printer.printerName());
         request.outputFile = fromQt(printer.outputFileName());
         return true;
     }
-
-private:
-    // A Help button that opens `helpId` through the help hook; none for 0.
-    static void addHelpButton(QFileDialog& dialog, UINT helpId);
 };
-
-void QtModalRunner::addHelpButton(QFileDialog& dialog, UINT helpId) {
-    if (!helpId)
-        return;
-    // Only Qt's own file dialog has a button row to add to.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
-        buttons->addButton(QDialogButtonBox::Help);
-        QObject::connect(buttons, &QDialogButtonBox::helpRequested, &dialog,
-                         [helpId] { RecordHelpRequest(HELP_CONTEXT, helpId); });
-    }
-}
 
 // The installed runner, shared with every other copy of this layer in the process.
 void*& installed() {

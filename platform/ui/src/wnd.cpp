@@ -9,6 +9,7 @@
 #include "font_conversion.h"
 #include "qt_bridge.h"
 #include "widget_text.h"
+#include "window_activation.h"
 #include "window_widget.h"
 
 #include <QAbstractButton>
@@ -31,29 +32,24 @@ CWnd* wrapperFor(QWidget* widget); // controls.cpp
 
 namespace {
 
-// A window the open modal dialog blocks is never shown over it: without a window manager nothing else
-// would keep the dialog, which alone takes input, in front.
+// A window the open modal dialog blocks is never shown over it, nor takes the keys from it: without a
+// window manager nothing else would keep the dialog, which alone takes input, in front and active.
 void KeepModalWindowInFront(QWidget* shown) {
     QWidget* modal = QApplication::activeModalWidget();
-    if (shown->isWindow() && modal && modal != shown->window() && modal->isVisible())
-        modal->raise();
-}
-// Hides `widget`; when it was the active top-level window, its owner (else the main window) becomes active
-// in its place, as the system does on its own. Without a window manager nothing else would, and keys would
-// reach no window. A window shown as active without the display's focus (a modeless dialog) leaves the
-// focus where it was: the display then reports no change, so the widgets are told of the activation here.
-void HideHandingActivationOn(QWidget* widget) {
-    const bool wasActive = widget->isWindow() && widget->isActiveWindow();
-    widget->hide();
-    if (!wasActive)
+    if (!shown->isWindow() || !modal || modal == shown->window() || !modal->isVisible())
         return;
-    QWidget* next = widget->parentWidget() ? widget->parentWidget()->window() : nullptr;
-    if (CWnd* main = AfxGetMainWnd(); !next && main)
-        next = main->GetSafeWidget();
-    if (next && next != widget && next->isVisible()) {
-        next->activateWindow();
-        QApplication::setActiveWindow(next);
-    }
+    modal->raise();
+    if (QApplication::activeWindow() != modal)
+        modal->activateWindow();
+}
+// Hides `widget`, handing the activation on when it was the active window. A window shown as active
+// without the display's focus (a modeless dialog) leaves the focus where it was: the display then reports no
+// change, so the widgets are told of the activation here.
+void HideHandingActivationOn(QWidget* widget) {
+    const bool wasActive = isActiveTopLevel(widget);
+    widget->hide();
+    if (wasActive)
+        handActivationOn(widget);
 }
 } // namespace
 
@@ -272,6 +268,11 @@ CWnd* CWnd::GetActiveWindow() {
     return FromWidget(QApplication::activeWindow());
 }
 
+BOOL CWnd::IsModalWindowWaiting() const {
+    const QWidget* modal = QApplication::activeModalWidget();
+    return modal && modal->isVisible() && (!m_widget || modal != m_widget->window());
+}
+
 CWnd* CWnd::GetFocus() {
     QWidget* widget = QApplication::focusWidget();
     // A control's inner part (a combo box's edit) counts as the control.
@@ -442,6 +443,7 @@ void CWnd::CenterWindow(CWnd* alternateOwner) {
 const CWnd CWnd::wndTop;
 const CWnd CWnd::wndBottom;
 const CWnd CWnd::wndTopMost;
+const CWnd CWnd::wndNoTopMost;
 
 BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags) {
     if (!m_widget)
@@ -451,16 +453,23 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
     if (!(flags & SWP_NOSIZE))
         m_widget->resize(cx, cy);
     if (!(flags & SWP_NOZORDER)) {
-        if (insertAfter == &wndTopMost && m_widget->isWindow() &&
-            !(m_widget->windowFlags() & Qt::WindowStaysOnTopHint)) {
+        const bool topMost = insertAfter == &wndTopMost;
+        if ((topMost || insertAfter == &wndNoTopMost) && m_widget->isWindow() &&
+            bool(m_widget->windowFlags() & Qt::WindowStaysOnTopHint) != topMost) {
             const bool visible = m_widget->isVisible(); // new window flags hide a window
-            m_widget->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+            m_widget->setWindowFlag(Qt::WindowStaysOnTopHint, topMost);
+            // Shown again as it was, without taking the keys from the window that has them.
+            const bool quiet = m_widget->testAttribute(Qt::WA_ShowWithoutActivating);
+            m_widget->setAttribute(Qt::WA_ShowWithoutActivating);
             m_widget->setVisible(visible);
+            m_widget->setAttribute(Qt::WA_ShowWithoutActivating, quiet);
         }
         if (insertAfter == &wndBottom)
             m_widget->lower();
-        else if (insertAfter == nullptr || insertAfter == &wndTop || insertAfter == &wndTopMost)
+        else if (insertAfter == nullptr || insertAfter == &wndTop || topMost)
             m_widget->raise();
+        else if (insertAfter == &wndNoTopMost)
+            KeepModalWindowInFront(m_widget);
     }
     if (flags & SWP_SHOWWINDOW)
         m_widget->show();

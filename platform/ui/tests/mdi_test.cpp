@@ -32,6 +32,7 @@
 #include <QScrollBar>
 #include <QToolBar>
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -60,6 +61,13 @@ constexpr corvane::StringResource kStrings[] = {
     {ID_INDICATOR_ZOOM, "ZOOM"},
 };
 const corvane::StringTable strings(kStrings);
+
+// A file in the home folder as the recent files' menu shows it.
+std::string InMenu(const std::string& path) {
+    const std::string home = std::getenv("HOME");
+    EXPECT_EQ(path.rfind(home + "/", 0), 0u) << path << " is not in the home folder";
+    return "~" + path.substr(home.size());
+}
 
 class BitmapDoc : public CDocument {
 public:
@@ -328,7 +336,7 @@ TEST_F(Mdi, SavedDocumentOpensAgainAndJoinsTheRecentFiles) {
     EXPECT_TRUE(frame->RouteCommand(ID_FILE_CLOSE));
     QAction* entry = FirstRecentFile();
     ASSERT_NE(entry, nullptr);
-    EXPECT_EQ(entry->text().toStdString(), "&1 " + path + ".bmp");
+    EXPECT_EQ(entry->text().toStdString(), "&1 " + InMenu(path + ".bmp"));
     EXPECT_TRUE(entry->isEnabled());
     entry->trigger();
     EXPECT_EQ(children(), 1);
@@ -369,7 +377,7 @@ TEST_F(Mdi, NamesInAnyScriptSaveOpenAndShowAsThemselves) {
         ASSERT_TRUE(frame->RouteCommand(ID_FILE_CLOSE));
         QAction* entry = FirstRecentFile();
         ASSERT_NE(entry, nullptr);
-        EXPECT_EQ(entry->text().toStdString(), "&1 " + path);
+        EXPECT_EQ(entry->text().toStdString(), "&1 " + InMenu(path));
         entry->trigger();
         ASSERT_EQ(children(), 1);
         EXPECT_EQ(frame->GetActiveDocument()->GetPathName(), corvane::ansiPath(path));

@@ -1,5 +1,6 @@
 // The program's runner: real Qt dialogs, answered here by a timer acting as the user.
 #include "corvane/base/files.h"
+#include "corvane/testing/display_keys.h"
 #include "corvane/ui/app.h"
 #include "corvane/ui/common_dialogs.h"
 #include "corvane/ui/controls.h"
@@ -8,49 +9,28 @@
 #include "corvane/ui/help.h"
 #include "corvane/ui/menu.h"
 #include "corvane/ui/message_box.h"
+#include "modal_actor.h"
 #include "qt_bridge.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QComboBox>
 #include <QDialogButtonBox>
-#include <QElapsedTimer>
-#include <QFileDialog>
+#include <QFontDialog>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QStyleFactory>
-#include <QTimer>
+#include <QTest>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
-
-// Runs `act` on the modal window (or popup menu) once one shows; a window that never shows fails the test
-// instead of leaving it waiting.
-void whenModalShows(std::function<void(QWidget*)> act) {
-    corvane::ui::EnsureApplication(); // timers need the application
-    auto* poll = new QTimer;
-    auto clock = std::make_shared<QElapsedTimer>();
-    clock->start();
-    QObject::connect(poll, &QTimer::timeout, [poll, clock, act] {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal)
-            modal = QApplication::activePopupWidget();
-        if (modal) {
-            poll->deleteLater();
-            poll->stop();
-            act(modal);
-        } else if (clock->elapsed() > 5000) {
-            poll->deleteLater();
-            poll->stop();
-            ADD_FAILURE() << "no modal window was shown";
-        }
-    });
-    poll->start(20);
-}
 
 TEST(QtRunner, MessageBoxAnswersWithThePressedButton) {
     QWidget* shown = nullptr;
@@ -150,15 +130,13 @@ TEST(QtRunner, ModalDialogWithoutParentBelongsToTheMainWindowAndStaysInFrontOfIt
 
 TEST(QtRunner, FileChooserHelpButtonOpensItsTopic) {
     whenModalShows([](QWidget* modal) {
-        auto* chooser = qobject_cast<QFileDialog*>(modal);
-        ASSERT_NE(chooser, nullptr);
-        auto* buttons = chooser->findChild<QDialogButtonBox*>();
+        auto* buttons = modal->findChild<QDialogButtonBox*>();
         ASSERT_NE(buttons, nullptr);
         QPushButton* help = buttons->button(QDialogButtonBox::Help);
         ASSERT_NE(help, nullptr);
         corvane::ui::ClearHelpRequests();
         help->click();
-        chooser->reject();
+        qobject_cast<QDialog*>(modal)->reject();
     });
     CFileDialog dialog(TRUE, nullptr, nullptr, OFN_SHOWHELP, "Text (*.txt)|*.txt||");
     dialog.m_nIDHelp = 12330;
@@ -166,6 +144,11 @@ TEST(QtRunner, FileChooserHelpButtonOpensItsTopic) {
     ASSERT_EQ(corvane::ui::HelpRequests().size(), 1u);
     EXPECT_EQ(corvane::ui::HelpRequests()[0].command, HELP_CONTEXT);
     EXPECT_EQ(corvane::ui::HelpRequests()[0].data, 12330u);
+}
+
+// The chooser's parts, found by name.
+template <class Part> Part* ChooserPart(QWidget* chooser, const char* name) {
+    return chooser->findChild<Part*>(QString::fromLatin1(name));
 }
 
 TEST(QtRunner, FileChooserHandsOverANameInAnyScriptAndShowsItAsItIs) {
@@ -177,20 +160,100 @@ TEST(QtRunner, FileChooserHandsOverANameInAnyScriptAndShowsItAsItIs) {
         const std::string path = (folder / name).string();
         std::ofstream(path) << "x";
         QString offered;
-        whenModalShows([&](QWidget* modal) {
-            auto* chooser = qobject_cast<QFileDialog*>(modal);
-            ASSERT_NE(chooser, nullptr);
-            offered = chooser->selectedFiles().value(0);
-            chooser->selectFile(QString::fromStdString(path));
-            QMetaObject::invokeMethod(chooser, "accept");
+        whenModalShows([&](QWidget* chooser) {
+            const auto* lookIn = ChooserPart<QLineEdit>(chooser, "lookIn");
+            const auto* fileName = ChooserPart<QLineEdit>(chooser, "fileName");
+            if (lookIn && fileName)
+                offered = lookIn->text() + QLatin1Char('/') + fileName->text();
+            if (!corvane::testing::AwaitKeys(chooser->windowHandle()) ||
+                !corvane::testing::PressKey(Qt::Key_Return))
+                qobject_cast<QDialog*>(chooser)->reject();
         });
-        // The name proposed is shown as itself.
+        // The name proposed is shown as itself and chosen with Return.
         CFileDialog dialog(TRUE, nullptr, corvane::ansiPath(path).c_str(), OFN_FILEMUSTEXIST,
                            "Inkmarks (*.dmk)|*.dmk||");
         ASSERT_EQ(dialog.DoModal(), IDOK);
         EXPECT_EQ(offered.toStdString(), path);
         EXPECT_EQ(dialog.GetPathName(), corvane::ansiPath(path));
         EXPECT_EQ(dialog.GetFileName(), corvane::ansiPath(name));
+    }
+}
+
+// A name that is not UTF-8 is listed (its bytes that are no text shown as a replacement character) and
+// opened as itself; each filter is shown once with its patterns, and it keeps other files out of the list.
+TEST(QtRunner, FileChooserListsAndOpensANameThatIsNotUtf8) {
+    const std::string folder = std::string(std::getenv("TMPDIR")) + "/names";
+    std::filesystem::create_directories(folder + "/sub");
+    const std::string latin1 = folder + "/caf\xe9.bmp";
+    for (const std::string& file : {latin1, folder + "/plain.bmp", folder + "/notes.txt"})
+        std::ofstream(file) << file;
+    std::vector<std::string> types, listed;
+    whenModalShows([&](QWidget* chooser) {
+        auto* fileType = ChooserPart<QComboBox>(chooser, "fileType");
+        auto* entries = ChooserPart<QListWidget>(chooser, "entries");
+        if (!fileType || !entries) {
+            ADD_FAILURE() << "the chooser has no file type list or no list of entries";
+            qobject_cast<QDialog*>(chooser)->reject();
+            return;
+        }
+        for (int index = 0; index < fileType->count(); ++index)
+            types.push_back(fileType->itemText(index).toStdString());
+        for (int row = 0; row < entries->count(); ++row)
+            listed.push_back(entries->item(row)->text().toStdString());
+        const auto found = entries->findItems(QStringLiteral("caf\uFFFD.bmp"), Qt::MatchExactly);
+        if (found.isEmpty() || !corvane::testing::AwaitKeys(chooser->windowHandle())) {
+            qobject_cast<QDialog*>(chooser)->reject();
+            return;
+        }
+        QTest::mouseClick(entries->viewport(), Qt::LeftButton, {},
+                          entries->visualItemRect(found.front()).center());
+        corvane::testing::PressKey(Qt::Key_Return);
+    });
+    CFileDialog dialog(TRUE, "bmp", nullptr, OFN_FILEMUSTEXIST,
+                       "Bitmap Files (*.bmp)|*.bmp|All Files (*.*)|*.*||");
+    const std::string initialFolder = corvane::ansiPath(folder);
+    dialog.m_ofn.lpstrInitialDir = initialFolder.c_str();
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(types, (std::vector<std::string>{"Bitmap Files (*.bmp)", "All Files (*.*)"}));
+    EXPECT_EQ(listed, (std::vector<std::string>{"sub", "caf\uFFFD.bmp", "plain.bmp"}));
+    EXPECT_EQ(corvane::fileSystemPath(dialog.GetPathName()), latin1);
+    std::ifstream opened(corvane::fileSystemPath(dialog.GetPathName()));
+    std::string content;
+    std::getline(opened, content);
+    EXPECT_EQ(content, latin1) << "the file itself opens";
+}
+
+// The font chooser opens on the font it is given, style included, and OK without a change changes nothing,
+// whatever the size (the test's fonts have no slanted face to open on for the italic one).
+TEST(QtRunner, FontChooserOpensOnItsFontAndOkWithoutAChangeChangesNothing) {
+    struct Case {
+        LONG height, weight;
+        BYTE italic;
+    };
+    for (const Case& given :
+         {Case{-15, FW_NORMAL, 0}, Case{-14, FW_NORMAL, 0}, Case{-15, FW_BOLD, 0}, Case{-18, FW_NORMAL, 1}}) {
+        LOGFONT font{};
+        std::strcpy(font.lfFaceName, "Arial");
+        font.lfHeight = given.height;
+        font.lfWeight = given.weight;
+        font.lfItalic = given.italic;
+        QFont opened;
+        whenModalShows([&opened](QWidget* modal) {
+            auto* chooser = qobject_cast<QFontDialog*>(modal);
+            ASSERT_NE(chooser, nullptr);
+            opened = chooser->currentFont();
+            if (!corvane::testing::AwaitKeys(chooser->windowHandle()) ||
+                !corvane::testing::PressKey(Qt::Key_Return))
+                chooser->reject();
+        });
+        CFontDialog dialog(&font, CF_SCREENFONTS | CF_EFFECTS);
+        ASSERT_EQ(dialog.DoModal(), IDOK) << given.height;
+        EXPECT_EQ(opened.bold(), given.weight == FW_BOLD) << given.height << " opened on its weight";
+        if (!given.italic)
+            EXPECT_FALSE(opened.italic()) << given.height << " opened slanted";
+        LOGFONT chosen{};
+        dialog.GetCurrentFont(&chosen);
+        EXPECT_EQ(std::memcmp(&chosen, &font, sizeof font), 0) << given.height << " came back changed";
     }
 }
 

@@ -9,7 +9,7 @@ namespace corvane::testing {
 namespace {
 
 bool IsInk(const QImage& picture, int x, int y) {
-    return picture.valid(x, y) && qGray(picture.pixel(x, y)) < 64;
+    return picture.valid(x, y) && qGray(picture.pixel(x, y)) < 128;
 }
 
 QImage InkBox(const QImage& picture) {

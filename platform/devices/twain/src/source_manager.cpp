@@ -1,7 +1,9 @@
 // The source manager's entry point on SANE: one process-wide manager, as the protocol has it, with at
 // most one source open.
 #include "corvane/com/memory.h"
+#include "corvane/devices/event_pump.h"
 #include "corvane/devices/twain_source_manager.h"
+#include "corvane/ui/cursor.h"
 #include "remembered_source.h"
 #include "sane_library.h"
 #include "sane_source.h"
@@ -10,9 +12,13 @@
 
 #include <QWidget>
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <deque>
 #include <map>
+#include <optional>
+#include <thread>
 
 namespace corvane::twain {
 
@@ -22,6 +28,7 @@ struct Manager {
     std::unique_ptr<SaneLibrary> sane;
     int loads = 0;
     bool open = false;
+    std::optional<std::vector<DeviceEntry>> devices; // SANE's devices, looked for once while open
     CWnd* parent = nullptr;
     std::map<TW_UINT32, std::string> identities; // identities handed out: id to device name
     TW_UINT32 nextId = 1;
@@ -45,16 +52,45 @@ void CopyText(TW_STR32& field, const std::string& text) {
     std::memcpy(field, text.data(), std::min(text.size(), sizeof field - 2));
 }
 
-std::vector<DeviceEntry> ListDevices(const SaneLibrary& sane) {
-    const SANE_Device** list = nullptr;
-    std::vector<DeviceEntry> devices;
-    if (sane.getDevices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list)
+// Runs `work` on a thread of its own while this thread keeps the program's windows painting and its timers
+// running (the process's event pump; keys and clicks wait), under the wait cursor; returns the work's
+// result. SANE's search for devices waits out the network backends' own timeouts: seconds on a machine
+// without a scanner.
+template <class Work> auto WhilePainting(Work work) {
+    const CWaitCursor waiting;
+    decltype(work()) result{};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        result = work();
+        done = true;
+    });
+    while (!done) {
+        corvane::devices::pumpEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    worker.join();
+    return result;
+}
+
+// The devices SANE lists: looked for once while the manager is open, so that choosing or opening a source
+// waits for one search only.
+const std::vector<DeviceEntry>& ListDevices() {
+    Manager& m = TheManager();
+    if (m.devices)
+        return *m.devices;
+    const SaneLibrary& sane = *m.sane;
+    m.devices = WhilePainting([&sane] {
+        const SANE_Device** list = nullptr;
+        std::vector<DeviceEntry> devices;
+        if (sane.getDevices(&list, SANE_FALSE) != SANE_STATUS_GOOD || !list)
+            return devices;
+        const auto text = [](SANE_String_Const s) { return std::string(s ? s : ""); };
+        for (; *list; ++list)
+            if ((*list)->name && *(*list)->name)
+                devices.push_back({text((*list)->name), text((*list)->vendor), text((*list)->model)});
         return devices;
-    const auto text = [](SANE_String_Const s) { return std::string(s ? s : ""); };
-    for (; *list; ++list)
-        if ((*list)->name && *(*list)->name)
-            devices.push_back({text((*list)->name), text((*list)->vendor), text((*list)->model)});
-    return devices;
+    });
+    return *m.devices;
 }
 
 // The device last chosen when it is still there, else the first one; nothing without devices.
@@ -89,7 +125,7 @@ std::optional<std::string> RequestedDevice(const TW_IDENTITY& identity) {
     Manager& m = TheManager();
     if (const auto known = m.identities.find(identity.Id); identity.Id != 0 && known != m.identities.end())
         return known->second;
-    const std::vector<DeviceEntry> devices = ListDevices(*m.sane);
+    const std::vector<DeviceEntry>& devices = ListDevices();
     if (identity.ProductName[0] != '\0') {
         const std::string name(identity.ProductName,
                                strnlen(identity.ProductName, sizeof identity.ProductName));
@@ -125,6 +161,7 @@ TW_UINT16 OpenManager(TW_MEMREF data) {
     if (m.open || m.sane->init(&version, nullptr) != SANE_STATUS_GOOD)
         return TWRC_FAILURE;
     m.open = true;
+    m.devices.reset();
     m.parent = data ? static_cast<CWnd*>(*static_cast<TW_HANDLE*>(data)) : nullptr;
     return TWRC_SUCCESS;
 }
@@ -135,13 +172,14 @@ TW_UINT16 CloseManager() {
         return TWRC_FAILURE;
     m.sane->exit();
     m.open = false;
+    m.devices.reset();
     m.parent = nullptr;
     m.identities.clear();
     return TWRC_SUCCESS;
 }
 
 TW_UINT16 GetDefault(TW_IDENTITY* identity) {
-    const std::vector<DeviceEntry> devices = ListDevices(*TheManager().sane);
+    const std::vector<DeviceEntry>& devices = ListDevices();
     const std::optional<size_t> index = DefaultDevice(devices);
     if (!identity || !index)
         return TWRC_FAILURE;
@@ -150,7 +188,7 @@ TW_UINT16 GetDefault(TW_IDENTITY* identity) {
 }
 
 TW_UINT16 UserSelect(TW_IDENTITY* identity) {
-    const std::vector<DeviceEntry> devices = ListDevices(*TheManager().sane);
+    const std::vector<DeviceEntry>& devices = ListDevices();
     const std::optional<size_t> current = DefaultDevice(devices);
     if (!identity || !current)
         return TWRC_FAILURE;
@@ -173,7 +211,7 @@ TW_UINT16 OpenSource(TW_IDENTITY* identity) {
     m.source = SaneSource::Open(*m.sane, *device);
     if (!m.source)
         return TWRC_FAILURE;
-    const std::vector<DeviceEntry> devices = ListDevices(*m.sane);
+    const std::vector<DeviceEntry>& devices = ListDevices();
     const auto listed =
         std::find_if(devices.begin(), devices.end(), [&](const DeviceEntry& d) { return d.name == *device; });
     Describe(*identity, listed != devices.end() ? *listed : DeviceEntry{*device, {}, {}});
@@ -338,6 +376,7 @@ void Shutdown() {
     if (m.open)
         m.sane->exit();
     m.open = false;
+    m.devices.reset();
     m.identities.clear();
     m.sane.reset();
 }

@@ -1,15 +1,18 @@
 // The source manager on SANE's "test" backend, configured privately (only that backend is probed): the
 // protocol's calls from opening the manager to a native transfer, the user's choice of a source kept
 // between runs, and frames that do not add up.
+#include "corvane/base/module.h"
 #include "corvane/base/registry.h"
 #include "corvane/com/memory.h"
 #include "corvane/devices/twain_source_manager.h"
 #include "corvane/testing/private_sane.h"
 #include "corvane/testing/scripted_runner.h"
+#include "corvane/ui/device_wait_pump.h"
 #include "corvane/ui/wnd.h"
 #include "packed_dib.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 #include <cstring>
 #include <deque>
 #include <gtest/gtest.h>
@@ -247,6 +250,39 @@ TEST_F(SaneManager, SequenceErrorsFail) {
     EXPECT_EQ(library_->entry(&application_, &stranger, DG_CONTROL, DAT_USERINTERFACE, MSG_DISABLEDS, &ui),
               TWRC_FAILURE);
     CloseSource();
+}
+
+// The search for devices runs beside the program's windows, which go on painting and keeping time while it
+// lasts, and choosing a source waits for one search only.
+TEST(SlowScannerSearch, KeepsTheWindowsAliveAndIsMadeOncePerOpening) {
+    InstallDeviceWaitPump();
+    ParentWindow parent;
+    ASSERT_TRUE(parent.Create(nullptr, "Editor", 0, RECT{0, 0, 100, 100}, nullptr, 0));
+    SaneSourceManagerLoader slow(CORVANE_SLOW_SANE);
+    SourceManagerLoader* previous = SetSourceManagerLoader(&slow);
+    const std::optional<SourceManagerLibrary> library = LoadSourceManager();
+    ASSERT_TRUE(library);
+    const auto searches =
+        reinterpret_cast<int (*)()>(GetProcAddress(HMODULE(library->handle), "slow_sane_searches"));
+    ASSERT_NE(searches, nullptr);
+    int ticks = 0;
+    QTimer clock;
+    QObject::connect(&clock, &QTimer::timeout, [&ticks] { ++ticks; });
+    clock.start(50);
+    TW_IDENTITY application{};
+    const auto manager = [&](TW_UINT16 argument, TW_UINT16 message, TW_MEMREF data) {
+        return library->entry(&application, nullptr, DG_CONTROL, argument, message, data);
+    };
+    TW_HANDLE handle = &parent;
+    ASSERT_EQ(manager(DAT_PARENT, MSG_OPENDSM, &handle), TWRC_SUCCESS);
+    TW_IDENTITY identity{};
+    EXPECT_EQ(manager(DAT_IDENTITY, MSG_GETDEFAULT, &identity), TWRC_FAILURE) << "no scanner";
+    EXPECT_EQ(manager(DAT_IDENTITY, MSG_USERSELECT, &identity), TWRC_FAILURE);
+    EXPECT_EQ(searches(), 1) << "one search for the choice";
+    EXPECT_GE(ticks, 5) << "the timers ran while the library searched";
+    EXPECT_EQ(manager(DAT_PARENT, MSG_CLOSEDSM, nullptr), TWRC_SUCCESS);
+    FreeSourceManager(*library);
+    SetSourceManagerLoader(previous);
 }
 
 TEST(SaneLoader, MissingLibraryLoadsNothing) {

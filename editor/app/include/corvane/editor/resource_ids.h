@@ -47,6 +47,7 @@ inline constexpr UINT IDD_TESTING = 258;
 
 // Controls.
 inline constexpr int IDC_ABOUT_TEXT = 1076;
+inline constexpr int IDC_ABOUT_ICON = 1077;
 inline constexpr int IDC_NEW_HEIGHT = 994;
 inline constexpr int IDC_NEW_WIDTH = 991;
 inline constexpr int IDC_OUTLINE_VIEW_MODE = 1066;

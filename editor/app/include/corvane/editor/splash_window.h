@@ -46,6 +46,8 @@ private:
     // Selects the picture of resource `id` into the memory context.
     BOOL SelectPicture(UINT id);
     void Hide();
+    // Where the splash stands among the windows: topmost, or beneath others once a dialog waited.
+    const CWnd* Stacking();
 
     int m_mode = 0;
     CSize m_bitmapSize;
@@ -61,4 +63,5 @@ private:
     CFont m_versionFont;
     SHORT m_counter = 0;
     bool m_ending = false;
+    bool m_steppedDown = false; // no longer topmost: a dialog waited for the user
 };

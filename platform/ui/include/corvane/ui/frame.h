@@ -110,6 +110,8 @@ public:
     void MDIActivate(CWnd* child);
     // Tiles the children side by side (MDITILE_VERTICAL) or one above another (MDITILE_HORIZONTAL).
     void MDITile(UINT how = MDITILE_VERTICAL);
+    // Lays the children over one another, each a title bar lower and to the right, all of one size that
+    // leaves the last one ending at the area's corner.
     void MDICascade();
     void MDINext();
     std::vector<CMDIChildWnd*> GetChildren() const;
@@ -120,6 +122,15 @@ public:
     BOOL OnCmdMsg(UINT id, UINT code, CCmdUI* cmdUI) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     void OnClose() override;
+
+private:
+    // Lays out the shown children by `how` (side by side, stacked or cascaded) and keeps the arrangement
+    // while the area changes size, until a child is moved, sized, shown or hidden otherwise.
+    void Arrange(UINT how);
+    void FollowAreaSize();
+
+    UINT m_arrangement = 0; // 0: none kept
+    std::vector<RECT> m_arranged;
 };
 
 class CMDIChildWnd : public CFrameWnd {

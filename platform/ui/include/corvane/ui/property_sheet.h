@@ -75,6 +75,8 @@ public:
     void OnOK() override;
     void OnCancel() override;
     BOOL OnCmdMsg(UINT id, UINT code, CCmdUI* cmdUI) override;
+    // Ctrl+Tab and Ctrl+Page Down turn to the next page, Ctrl+Shift+Tab and Ctrl+Page Up to the one before.
+    BOOL PreTranslateMessage(MSG* msg) override;
 
     PROPSHEETHEADER m_psh{0};
 

@@ -115,6 +115,8 @@ public:
     static CWnd* GetFocus();
     // The active top-level window of the program, or null.
     static CWnd* GetActiveWindow();
+    // Whether another window of the program waits modally for the user (a dialog, a message box).
+    BOOL IsModalWindowWaiting() const;
     int GetDlgCtrlID() const;
     void SetDlgCtrlID(int id);
     CWnd* GetParent() const;
@@ -142,11 +144,13 @@ public:
     // Puts a top-level window in the middle of its owner, or of the screen when it has none.
     void CenterWindow(CWnd* alternateOwner = nullptr);
     // Positions in the parent's client coordinates (screen coordinates for a top-level window).
-    // `insertAfter` &wndTopMost keeps a top-level window above the others, &wndBottom puts it below them.
+    // `insertAfter` &wndTopMost keeps a top-level window above the others, &wndNoTopMost lets it go under
+    // others again (never over a window that waits modally), &wndBottom puts it below them.
     BOOL SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags);
     static const CWnd wndTop;
     static const CWnd wndBottom;
     static const CWnd wndTopMost;
+    static const CWnd wndNoTopMost;
 
     // Marks the window for repainting: its next paint runs OnPaint into the window's image, which `erase`
     // first clears to the background.
