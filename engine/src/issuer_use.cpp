@@ -8,6 +8,7 @@
 #include "corvane/engine/service_objects.h"
 #include "corvane/engine/settings.h"
 #include "corvane/engine/string_ids.h"
+#include "corvane/engine/system_certificate.h"
 #include "corvane/services/results.h"
 #include "issuer_common.h"
 

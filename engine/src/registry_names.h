@@ -12,6 +12,10 @@ CString RegistryName(UINT stringId);
 // A name that stands for exactly one key: not empty and without '\'.
 bool IsSingleKeyName(const char* name);
 
+// Writes `text` as the value `valueId` of the product key's subkey `subkeyId`, creating the subkey when
+// missing.
+BOOL WriteProductString(UINT subkeyId, UINT valueId, const CString& text);
+
 class KeyHolder;
 // CreateSubkey on the held key: on success the holder holds the new key (the old one closed).
 BOOL DescendInto(KeyHolder& holder, const char* name);

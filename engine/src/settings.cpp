@@ -6,7 +6,6 @@
 #include "corvane/devices/clientid.h"
 #include "corvane/engine/messages.h"
 #include "corvane/engine/string_ids.h"
-#include "corvane/engine/system_certificate.h"
 #include "registry_names.h"
 
 #include <cstdio>
@@ -103,12 +102,6 @@ BOOL WriteProductDword(UINT subkeyId, UINT valueId, DWORD value) {
            WriteDwordValue(subkey.get(), RegistryName(valueId), value);
 }
 
-BOOL WriteProductString(UINT subkeyId, UINT valueId, const CString& text) {
-    KeyHolder subkey;
-    return CreateProductSubkey(subkey, RegistryName(subkeyId)) &&
-           WriteStringValue(subkey.get(), RegistryName(valueId), text);
-}
-
 BOOL SetDefaultValue(HKEY parent, const std::string& subkey, const std::string& text) {
     KeyHolder key;
     if (RegCreateKeyExA(parent, subkey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
@@ -125,6 +118,16 @@ int LastSeparator(const CString& path) {
 }
 
 } // namespace
+
+namespace corvane::engine {
+
+BOOL WriteProductString(UINT subkeyId, UINT valueId, const CString& text) {
+    KeyHolder subkey;
+    return CreateProductSubkey(subkey, RegistryName(subkeyId)) &&
+           WriteStringValue(subkey.get(), RegistryName(valueId), text);
+}
+
+} // namespace corvane::engine
 
 BOOL OpenProductRegistryKey(HKEY* out) {
     return OpenUserKeyPath(out, {ids::kRegSoftware, ids::kRegMaker, ids::kRegProduct});
@@ -241,12 +244,6 @@ BOOL SetShowHint(DWORD value) {
 
 BOOL GetIssuerPrivateKeyPath(CString* path) {
     return ReadProductString(path, RegistryName(ids::kRegIssuerKey), RegistryName(ids::kRegPathName));
-}
-
-BOOL SetIssuerPrivateKeyPath(CString path) {
-    const BOOL written = WriteProductString(ids::kRegIssuerKey, ids::kRegPathName, path);
-    ClearSystemCertificateFlag();
-    return written;
 }
 
 BOOL GetIdFilePath(CString* path) {

@@ -64,6 +64,12 @@ BOOL ClearSystemCertificateFlag() {
                           1) == ERROR_SUCCESS;
 }
 
+BOOL SetIssuerPrivateKeyPath(CString path) {
+    const BOOL written = WriteProductString(ids::kRegIssuerKey, ids::kRegPathName, path);
+    ClearSystemCertificateFlag();
+    return written;
+}
+
 BOOL StoreImportedSystemCertificate(const BYTE* bytes, DWORD size) {
     KeyHolder subkey;
     if (!OpenProductRegistryKey(subkey.put()) ||
