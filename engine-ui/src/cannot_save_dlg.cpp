@@ -6,6 +6,7 @@
 #include "corvane/engine/security_context.h"
 #include "corvane/engine/settings.h"
 #include "corvane/engine/string_ids.h"
+#include "corvane/engine/system_certificate.h"
 #include "corvane/engine_ui/engine_icons.h"
 #include "corvane/engine_ui/import_system_cert_dlg.h"
 

@@ -5,6 +5,7 @@
 #include "corvane/engine/issuer_certificate.h"
 #include "corvane/engine/security_context.h"
 #include "corvane/engine/settings.h"
+#include "corvane/engine/system_certificate.h"
 #include "corvane/engine_ui/cannot_save_dlg.h"
 #include "corvane/engine_ui/engine_ui_dialogs.h"
 #include "corvane/testing/scripted_runner.h"

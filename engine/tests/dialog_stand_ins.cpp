@@ -6,6 +6,7 @@
 #include "corvane/engine/messages.h"
 #include "corvane/engine/security_context.h"
 #include "corvane/engine/settings.h"
+#include "corvane/engine/system_certificate.h"
 #include "corvane/testing/definitions_stand_in.h"
 #include "corvane/ui/dialog.h"
 

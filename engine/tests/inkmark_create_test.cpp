@@ -9,6 +9,7 @@
 #include "corvane/engine/service_objects.h"
 #include "corvane/engine/settings.h"
 #include "corvane/engine/string_ids.h"
+#include "corvane/engine/system_certificate.h"
 #include "corvane/testing/recording_mail_client.h"
 #include "corvane/x509testing/test_certificates.h"
 #include "create_fixture.h"

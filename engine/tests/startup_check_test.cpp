@@ -6,6 +6,7 @@
 #include "corvane/engine/issuer_certificate.h"
 #include "corvane/engine/service_objects.h"
 #include "corvane/engine/settings.h"
+#include "corvane/engine/system_certificate.h"
 #include "corvane/services/identifiers.h"
 #include "corvane/x509testing/test_certificates.h"
 #include "issuer_fixture.h"

@@ -10,8 +10,8 @@
 #include "corvane/services/results.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/x509testing/test_certificates.h"
+#include "issuer/system_cert_crypto.h"
 #include "service_modules.h"
-#include "system_cert_crypto.h"
 #include "x509_signers.h"
 
 #include <functional>

@@ -5,6 +5,7 @@
 #include "corvane/engine/cert_fields.h"
 #include "corvane/engine/issuer_certificate.h"
 #include "corvane/engine/settings.h"
+#include "corvane/engine/system_certificate.h"
 #include "create_fixture.h"
 
 #include <gtest/gtest.h>

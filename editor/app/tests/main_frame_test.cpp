@@ -4,6 +4,7 @@
 #include "corvane/base/registry.h"
 #include "corvane/editor/resource_ids.h"
 #include "corvane/engine/settings.h"
+#include "corvane/engine/system_certificate.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/dialog.h"
 #include "corvane/ui/help.h"

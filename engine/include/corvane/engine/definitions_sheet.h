@@ -5,7 +5,7 @@
 #pragma once
 
 #include "corvane/engine/cert_info.h"
-#include "corvane/engine/font_data.h"
+#include "corvane/mfc/cstring.h"
 #include "corvane/mfc/ctime.h"
 #include "corvane/services/certificates.h"
 
@@ -14,6 +14,7 @@
 class CCardNumberList;
 class CCryptData;
 class CObjectState;
+struct CFontInfo;
 class CWatermark;
 
 // Modes of the sheet and its pages.

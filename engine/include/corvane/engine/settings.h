@@ -42,8 +42,8 @@ BOOL GetDisplayFontOnly(DWORD* out);
 BOOL SetDisplayFontOnly(BOOL value);
 BOOL GetShowHint(BYTE* out);
 BOOL SetShowHint(DWORD value);
+// Its setter, SetIssuerPrivateKeyPath, stands with the system certificate, whose flag storing a path clears.
 BOOL GetIssuerPrivateKeyPath(CString* path);
-BOOL SetIssuerPrivateKeyPath(CString path);
 BOOL GetIdFilePath(CString* path);
 BOOL SetIdFilePath(CString path);
 // The low 16 bits of the stored DWORD; the setter stores the value sign-extended.

@@ -6,6 +6,7 @@
 
 #include "corvane/base/types.h"
 #include "corvane/crypto/certstore.h"
+#include "corvane/mfc/cstring.h"
 #include "corvane/services/certificates.h"
 
 // The text every self-test of a system certificate signs, here and in the import dialog.
@@ -15,6 +16,9 @@ inline constexpr const WCHAR* kSystemCertificateSelfTestText = u"CorvaneSystemCe
 BYTE IsSystemCertificateImported();
 // Writes the flag as one byte 0, creating the subkey when missing.
 BOOL ClearSystemCertificateFlag();
+// Stores the issuer's private-key file path in the settings and clears the flag: from then on the key file,
+// not an imported certificate, is the issuer. 1 when the path was written.
+BOOL SetIssuerPrivateKeyPath(CString path);
 // Stores the chosen certificate (its bytes as the import dialog exports them) and then sets the flag, so
 // that the flag never stands for a certificate that was not stored; 1 when both writes succeed.
 BOOL StoreImportedSystemCertificate(const BYTE* bytes, DWORD size);
