@@ -63,7 +63,9 @@ void CSCTMultiflex::SetUnblockPIN(const unsigned char* pin, int length) {
 }
 
 unsigned long CSCTMultiflex::GetFlags() {
-    return 0x3FB;
+    return SCT_CAP_SUITE_DIRECTORY | SCT_CAP_KEYBOOK | SCT_CAP_FORMAT_BLOCK |
+           SCT_CAP_FORMAT_IN_SUITE_DIRECTORY | SCT_CAP_SERIAL | SCT_CAP_VERIFY_PIN | SCT_CAP_CHANGE_PIN |
+           SCT_CAP_UNBLOCK_PIN | SCT_CAP_FREE_SPACE;
 }
 
 int CSCTMultiflex::GetMinPINLen() {

@@ -43,7 +43,8 @@ CSCTPayflex& CSCTPayflex::operator=(const CSCTPayflex& other) = default;
 CSCTPayflex::~CSCTPayflex() = default;
 
 unsigned long CSCTPayflex::GetFlags() {
-    return 0xFC;
+    return SCT_CAP_FORMAT_BLOCK | SCT_CAP_FORMAT_IN_MASTER_FILE | SCT_CAP_SERIAL | SCT_CAP_VERIFY_PIN |
+           SCT_CAP_CHANGE_PIN | SCT_CAP_UNBLOCK_PIN;
 }
 
 int CSCTPayflex::GetMinPINLen() {

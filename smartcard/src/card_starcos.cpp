@@ -85,7 +85,8 @@ void CSCTStarcos::SetUnblockPIN(const unsigned char* pin, int length) {
 }
 
 unsigned long CSCTStarcos::GetFlags() {
-    return 0x1F3;
+    return SCT_CAP_SUITE_DIRECTORY | SCT_CAP_KEYBOOK | SCT_CAP_SERIAL | SCT_CAP_VERIFY_PIN |
+           SCT_CAP_CHANGE_PIN | SCT_CAP_UNBLOCK_PIN | SCT_CAP_FREE_SPACE;
 }
 
 int CSCTStarcos::GetMinPINLen() {
