@@ -265,8 +265,8 @@ TEST_F(EngineMessages, ChoosersAskWithTheirTitlesFiltersAndExtensions) {
 }
 
 TEST_F(EngineMessages, CheckedKeyChooserRefusesWhileTheSecurityObjectIsMissing) {
-    // No Security object can be made here: the temporary context reports 61746, not 61447, and the
-    // dialog stays open until cancelled.
+    // No Security object can be made here: the temporary context reports ids::kCantCreateSecurity, not
+    // ids::kCantAccessCsp, and the dialog stays open until cancelled.
     ScriptedRunner runner;
     runner.ExpectFile("/tmp/issuer.prk")
         .ExpectMessageBox("There is a problem with the security component.\nPlease contact your system "

@@ -513,7 +513,7 @@ TEST_F(InkmarkCreate, AFailingSystemCertificateIsReportedAndTheKeyFileServes) {
     const struct {
         const char* what;
         std::vector<uint8_t> stored; // empty: nothing stored
-        bool reason;                 // the certificate's failure is named before 61653's text
+        bool reason; // the certificate's failure is named before ids::kLoadingOwnCertificates's text
     } cases[] = {
         {"nothing stored", {}, false},
         {"an issuer nobody knows", stranger.der(), true},

@@ -29,8 +29,8 @@ protected:
 
     // `ink` as a complete inkmark of `config`, with a font of `fontBytes` bytes.
     void Fill(CCryptData& ink, const InkmarkConfig& config, size_t fontBytes = 600);
-    // A file of `ink` at `path`, saved as the configuration asks (a key on the card ends the save in 61660
-    // after the file is written).
+    // A file of `ink` at `path`, saved as the configuration asks (a key on the card ends the save in
+    // ids::kCantSaveKeyToToken after the file is written).
     void SaveAs(CCryptData& ink, const InkmarkConfig& config, const std::filesystem::path& path);
 
     Bytes signerPrivateKey;

@@ -245,7 +245,8 @@ TEST_F(PartRecords, FullRecordArrayIsRefusedWithoutTouchingIt) {
 }
 
 // Every proper prefix of `golden` read through a record slot into a fresh part made by `make`: the
-// class header's bytes give 61452, every later field 61450, and the part keeps what it had.
+// class header's bytes give ids::kInvalidClassName, every later field ids::kFileNotReadable, and the part
+// keeps what it had.
 template <class Part, class Check>
 void ExpectEveryTruncationRefused(const Bytes& golden, size_t headerSize, CSecurityContext& context,
                                   Check unchanged) {

@@ -8,6 +8,7 @@
 #include "corvane/base/module.h"
 #include "corvane/base/process.h"
 #include "corvane/base/registry.h"
+#include "corvane/mailext/exch_ids.h"
 #include "installation.h"
 
 #include <cstdio>
@@ -33,7 +34,7 @@ struct Module {
 constexpr Module kModules[] = {
     {"AmbrCertificates.dll"}, {"AmbrFields.dll"},
     {"AmbrIS.dll"},           {"Tovek.ocx"},
-    {"VexelShellCorva.dll"},  {"VexelExchCorva.dll", kMailClientExtensionsKey, "mail client"},
+    {"VexelShellCorva.dll"},  {"VexelExchCorva.dll", vexel::exch::kMailClientExtensionsKey, "mail client"},
 };
 constexpr char kServerProgram[] = "CorvaSRV.exe";
 

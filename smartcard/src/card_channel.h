@@ -38,11 +38,11 @@ inline bool IsPinLength(int length) {
     return length >= 4 && length <= kPinFieldLength;
 }
 
-// The checks before a PIN replaces another (CHANGE or UNBLOCK): the second PIN missing gives -96, either
-// length outside 4 to 8 -93; 0 when both may be sent.
+// The checks before a PIN replaces another (CHANGE or UNBLOCK): the second PIN missing gives
+// SCT_E_SECOND_PIN, either length outside 4 to kPinFieldLength SCT_E_PIN_LENGTH; 0 when both may be sent.
 int PinPairError(const unsigned char* proof, int proofLen, const unsigned char* newPin, int newLen);
-// The checks before a card holder PIN and its unblock PIN are created: -93 for the PIN's length, -83 for a
-// missing unblock PIN, -93 for its length; 0 when both may be sent.
+// The checks before a card holder PIN and its unblock PIN are created: SCT_E_PIN_LENGTH for the PIN's length,
+// SCT_E_NO_UNBLOCK_PIN for a missing unblock PIN, SCT_E_PIN_LENGTH for its length; 0 when both may be sent.
 int NewKeyError(const unsigned char* pin, int pinLen, const unsigned char* unblockPin, int unblockLen);
 
 // A command APDU buffer that is wiped when it goes, since some carry PINs.
@@ -102,9 +102,10 @@ struct StatusRule {
 // failed exchange or an answer without a status word.
 int ResultOf(const CardAnswer& answer, std::initializer_list<StatusRule> rules, int otherwise);
 
-// The card result of writing a file, a record or a key: 9000 0, 6982 -88, 6A84 or 6581 -87, else -99.
+// The card result of writing a file, a record or a key: kSwOk gives SCT_OK, kSwAccessDenied
+// SCT_E_ACCESS_DENIED, kSwFileFull or kSwMemoryFailure SCT_E_NO_ROOM, anything else SCT_E_FAILED.
 int WriteResult(const CardAnswer& answer);
-// The same for creating a file, where 6A80 (data refused) gives -89.
+// The same for creating a file, where kSwDataRefused gives SCT_E_DATA_REFUSED.
 int CreateResult(const CardAnswer& answer);
 
 // Commands to the card (dad 0) from the host (sad 2) through one reader, with the class byte of the card's

@@ -46,7 +46,7 @@ int TransferFailure(const CardAnswer& answer) {
 
 } // namespace
 
-CSCTMultiflex::CSCTMultiflex(CSmartcardTerminalAPI* reader) : CSmartcardTokenAPI(reader) {}
+CSCTMultiflex::CSCTMultiflex(CSmartcardTerminalAPI* reader) : CSCTDirectoryCard(reader) {}
 
 CSCTMultiflex::CSCTMultiflex(const CSCTMultiflex& other) = default;
 
@@ -54,24 +54,10 @@ CSCTMultiflex& CSCTMultiflex::operator=(const CSCTMultiflex& other) = default;
 
 CSCTMultiflex::~CSCTMultiflex() = default;
 
-void CSCTMultiflex::SetPIN(const unsigned char* pin, int length) {
-    m_pin.Set(pin, length);
-}
-
-void CSCTMultiflex::SetUnblockPIN(const unsigned char* pin, int length) {
-    m_unblockPin.Set(pin, length);
-}
-
 unsigned long CSCTMultiflex::GetFlags() {
-    return 0x3FB;
-}
-
-int CSCTMultiflex::GetMinPINLen() {
-    return 4;
-}
-
-int CSCTMultiflex::GetMaxPINLen() {
-    return kPinFieldLength;
+    return SCT_CAP_SUITE_DIRECTORY | SCT_CAP_KEYBOOK | SCT_CAP_FORMAT_BLOCK |
+           SCT_CAP_FORMAT_IN_SUITE_DIRECTORY | SCT_CAP_SERIAL | SCT_CAP_VERIFY_PIN | SCT_CAP_CHANGE_PIN |
+           SCT_CAP_UNBLOCK_PIN | SCT_CAP_FREE_SPACE;
 }
 
 // --- exchanges ---

@@ -34,7 +34,7 @@ CardAnswer ReadFirstRecord(CardChannel card) {
 
 } // namespace
 
-CSCTPayflex::CSCTPayflex(CSmartcardTerminalAPI* reader) : CSmartcardTokenAPI(reader) {}
+CSCTPayflex::CSCTPayflex(CSmartcardTerminalAPI* reader) : CSCTCard(reader) {}
 
 CSCTPayflex::CSCTPayflex(const CSCTPayflex& other) = default;
 
@@ -43,15 +43,8 @@ CSCTPayflex& CSCTPayflex::operator=(const CSCTPayflex& other) = default;
 CSCTPayflex::~CSCTPayflex() = default;
 
 unsigned long CSCTPayflex::GetFlags() {
-    return 0xFC;
-}
-
-int CSCTPayflex::GetMinPINLen() {
-    return 4;
-}
-
-int CSCTPayflex::GetMaxPINLen() {
-    return kPinFieldLength;
+    return SCT_CAP_FORMAT_BLOCK | SCT_CAP_FORMAT_IN_MASTER_FILE | SCT_CAP_SERIAL | SCT_CAP_VERIFY_PIN |
+           SCT_CAP_CHANGE_PIN | SCT_CAP_UNBLOCK_PIN;
 }
 
 // The card keeps no directory of the suite and no keybook: these answer at once.

@@ -68,7 +68,7 @@ int PinResult(const CardAnswer& answer, bool verify) {
 
 } // namespace
 
-CSCTStarcos::CSCTStarcos(CSmartcardTerminalAPI* reader) : CSmartcardTokenAPI(reader) {}
+CSCTStarcos::CSCTStarcos(CSmartcardTerminalAPI* reader) : CSCTDirectoryCard(reader) {}
 
 CSCTStarcos::CSCTStarcos(const CSCTStarcos& other) = default;
 
@@ -76,24 +76,9 @@ CSCTStarcos& CSCTStarcos::operator=(const CSCTStarcos& other) = default;
 
 CSCTStarcos::~CSCTStarcos() = default;
 
-void CSCTStarcos::SetPIN(const unsigned char* pin, int length) {
-    m_pin.Set(pin, length);
-}
-
-void CSCTStarcos::SetUnblockPIN(const unsigned char* pin, int length) {
-    m_unblockPin.Set(pin, length);
-}
-
 unsigned long CSCTStarcos::GetFlags() {
-    return 0x1F3;
-}
-
-int CSCTStarcos::GetMinPINLen() {
-    return 4;
-}
-
-int CSCTStarcos::GetMaxPINLen() {
-    return kPinFieldLength;
+    return SCT_CAP_SUITE_DIRECTORY | SCT_CAP_KEYBOOK | SCT_CAP_SERIAL | SCT_CAP_VERIFY_PIN |
+           SCT_CAP_CHANGE_PIN | SCT_CAP_UNBLOCK_PIN | SCT_CAP_FREE_SPACE;
 }
 
 // The card keeps no format block.

@@ -75,7 +75,7 @@ bool ParseRtfDocumentParts(std::u16string& text, std::span<const BYTE> rtf, int&
                 if (tag.piece == Document || (mode != kCleaned && mode != kRaw))
                     continue;
                 const bool extracted = mode == kCleaned
-                                           ? ExtractGroupsCleaned(tag.groupKeyword, source, pieces[tag.piece])
+                                           ? ExtractGroupsCleaned(source, tag.groupKeyword, pieces[tag.piece])
                                            : ExtractGroupsRaw(source, tag.groupKeyword, pieces[tag.piece]);
                 if (!extracted)
                     return false;

@@ -72,7 +72,7 @@ bool ExtractGroupsRaw(std::string_view source, std::string_view keyword, std::op
 
 // A footnote is cleaned together with everything after it up to the end of the source; headers and footers
 // are cleaned group by group. Signatures made with a footnote policy cover that text, so it stays as it is.
-bool ExtractGroupsCleaned(std::string_view keyword, std::string_view source,
+bool ExtractGroupsCleaned(std::string_view source, std::string_view keyword,
                           std::optional<std::string>& part) {
     const bool toSourceEnd = keyword == kFootnoteKeyword;
     return extractGroups(

@@ -23,7 +23,7 @@ Extraction raw(std::string_view source, std::string_view keyword) {
 
 Extraction cleaned(std::string_view source, std::string_view keyword) {
     Extraction e{};
-    e.ok = ExtractGroupsCleaned(keyword, source, e.part);
+    e.ok = ExtractGroupsCleaned(source, keyword, e.part);
     return e;
 }
 

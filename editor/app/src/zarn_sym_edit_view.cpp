@@ -3,6 +3,7 @@
 // the commands that write the symbol or the preview shape somewhere.
 #include "corvane/editor/zarn_sym_edit_view.h"
 
+#include "corvane/base/data_folder.h"
 #include "corvane/bitmap/mono_dib.h"
 #include "corvane/editor/common_view.h"
 #include "corvane/editor/editor_app.h"
@@ -19,7 +20,6 @@
 #include "corvane/ui/dc.h"
 #include "corvane/ui/message_box.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace {
@@ -43,15 +43,6 @@ ZarnDrawOptions DrawOptions(int editMode, int axis) {
     default:
         return {1, 1, 1, 1, 0, 0, 0, 0, 0, 0};
     }
-}
-
-// Where Ctrl+S leaves the preview shape: the user's data folder of the suite.
-std::filesystem::path DumpFilePath() {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    const char* home = std::getenv("HOME");
-    std::filesystem::path folder = data && *data ? std::filesystem::path(data)
-                                                 : std::filesystem::path(home ? home : "") / ".local/share";
-    return folder / "corvane" / "preview.dmp";
 }
 
 } // namespace
@@ -535,10 +526,11 @@ void CZarnSymEditView::OnSaveTrueType() {
 }
 
 void CZarnSymEditView::OnDumpPreview() {
-    const std::filesystem::path path = DumpFilePath();
-    std::error_code ignored;
-    std::filesystem::create_directories(path.parent_path(), ignored);
-    m_previewShape.SaveToFile(path.string().c_str());
+    // Ctrl+S leaves the preview shape in the user's data folder of the suite, and only when no other user
+    // could have chosen where that folder leads.
+    const corvane::CheckedFolder folder = corvane::ownDataFolder({}, true);
+    if (folder.trusted())
+        m_previewShape.SaveToFile((folder.path() / "preview.dmp").string().c_str());
 }
 
 void CZarnSymEditView::OnTesting() {

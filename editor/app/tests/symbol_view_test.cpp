@@ -1,5 +1,6 @@
 // The symbol view driven offscreen: its dialogs, zoom limits, undo and redo, the hinting recalculation and
 // its views, the fill and the preview shape, editing with the mouse tools, and Finish.
+#include "corvane/base/data_folder.h"
 #include "corvane/editor/bmp_view.h"
 #include "corvane/editor/progress_windows.h"
 #include "corvane/editor/resource_ids.h"
@@ -448,15 +449,27 @@ TEST_F(SymbolView, SaveTrueTypeAndTheDumpFile) {
         EXPECT_NE(lint.output.find("OK."), std::string::npos) << lint.output;
     }
 
-    const char* data = std::getenv("XDG_DATA_HOME");
-    const std::filesystem::path dump =
-        (data && *data ? std::filesystem::path(data)
-                       : std::filesystem::path(std::getenv("HOME")) / ".local/share") /
-        "corvane" / "preview.dmp";
+    const std::filesystem::path dump = corvane::dataFolder() / "preview.dmp";
     std::filesystem::remove(dump);
     CtrlKey(view, 'S');
     EXPECT_TRUE(std::filesystem::exists(dump));
     EXPECT_EQ(view->GetToolState(), kToolNone) << "Ctrl+S is not the split tool";
+    EXPECT_TRUE(runner.Done());
+}
+
+// The dump file goes only where no other user could have put something of theirs or chosen where it leads.
+TEST_F(SymbolView, TheDumpFileStaysOutOfADataFolderOthersCanWrite) {
+    CZarnSymEditView* view = OpenSquares();
+    ASSERT_NE(view, nullptr);
+    const std::filesystem::path data = corvane::dataFolder();
+    std::filesystem::create_directories(data);
+    std::filesystem::remove(data / "preview.dmp");
+    std::filesystem::permissions(data, std::filesystem::perms::all);
+    CtrlKey(view, 'S');
+    EXPECT_FALSE(std::filesystem::exists(data / "preview.dmp"));
+    std::filesystem::permissions(data, std::filesystem::perms::owner_all);
+    CtrlKey(view, 'S');
+    EXPECT_TRUE(std::filesystem::exists(data / "preview.dmp"));
     EXPECT_TRUE(runner.Done());
 }
 

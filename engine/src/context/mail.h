@@ -8,10 +8,10 @@
 class CSecurityContext;
 class CWnd;
 
-// 1 when the composer took the file (handed off, not sent). A composer that fails leaves 61549 in the
-// context (61461 for a cancel); 0 with no error when there is no composer at all. With
+// 1 when the composer took the file (handed off, not sent). A composer that fails leaves ids::kMailProblem in
+// the context (ids::kDialogCanceled for a cancel); 0 with no error when there is no composer at all. With
 // `toAdministration` the administration's request address, when one is set, is the recipient and named
-// in the note; an address that is not a plain "local@domain" fails with 61549 and starts nothing.
+// in the note; an address that is not a plain "local@domain" fails with ids::kMailProblem and starts nothing.
 BOOL MailFile(CString path, CSecurityContext* ctx, CString subject, BOOL toAdministration, CWnd* parent);
 
 // The administration's request address: REG_SZ "Request Address" under the product key's subkey

@@ -61,10 +61,10 @@ private:
     AMBRSTGMEDIUM medium_{};
 };
 
-// A certificate list's record slot: SetData from it, or GetData (no certificate) into it. 61452 when no
-// slot is left or the list refuses its record.
-// A list read into replaces the certificates the object held (a second inkmark opened into one object must
-// not append its chain to the first one's); the built-in master it checks them against stays.
+// A certificate list's record slot: SetData from it, or GetData (no certificate) into it.
+// ids::kInvalidClassName when no slot is left or the list refuses its record. A list read into replaces the
+// certificates the object held (a second inkmark opened into one object must not append its chain to the
+// first one's); the built-in master it checks them against stays.
 HRESULT EmptyKeepingMaster(IEnumCertificate* list) {
     ULONG count = 0;
     HRESULT hr = list->GetCertificatesCount(&count);

@@ -19,8 +19,8 @@ struct TaskRecord {
 // A stop-icon message under the product caption.
 void ShowStop(UINT id);
 
-// The commands' first step: 1 when the context's Security object is valid; otherwise 61447 (or 61746
-// when no object could be made) is left in the context, shown, and 0 returned.
+// The commands' first step: 1 when the context's Security object is valid; otherwise ids::kCantAccessCsp (or
+// ids::kCantCreateSecurity when no object could be made) is left in the context, shown, and 0 returned.
 bool SecurityReady(CSecurityContext& context);
 
 // The issuer certificate verified against the master with the time check: S_OK for a signed one; for an

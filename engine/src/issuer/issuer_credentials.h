@@ -20,8 +20,8 @@ struct IssuerCredentials {
 enum class SystemCertificateStep { Try, Skip };
 
 // Fills `list` with the issuer's chain (master and issuer certificate, or the system certificate's chain)
-// and `out` with the credentials. A cancelled key file chooser leaves 61461 in the context; the messages
-// of a failing system certificate are shown here.
+// and `out` with the credentials. A cancelled key file chooser leaves ids::kDialogCanceled in the context;
+// the messages of a failing system certificate are shown here.
 void LoadIssuerCredentials(IEnumCertificate* list, CSecurityContext& context, ISecurity* security,
                            SystemCertificateStep systemCertificate, IssuerCredentials& out);
 

@@ -20,7 +20,8 @@ constexpr int kTrustAlways = 1;
 constexpr int kStateUnknown = 3;
 
 // Reads the request file into the list, puts the master and its first certificate in the list alone,
-// verifies and registers it. The string id of the failure; 61461 when the user did not trust it.
+// verifies and registers it. The string id of the failure; ids::kDialogCanceled when the user did not trust
+// it.
 UINT RegisterRequestFile(const CString& path, IEnumCertificate* list, ISecurity* security) {
     TaskRecord loaded;
     if (!LoadOneRecordFile(path, &loaded.record) || FAILED(list->SetData(loaded.record)))

@@ -1,8 +1,8 @@
 #include "key_container.h"
 
+#include "corvane/base/data_folder.h"
 #include "corvane/base/little_endian.h"
 #include "corvane/crypto/containers.h"
-#include "data_folder.h"
 #include "file_bytes.h"
 
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "system_stores.h"
 
 #include "cert_encodings.h"
-#include "data_folder.h"
+#include "corvane/base/data_folder.h"
 #include "file_bytes.h"
 
 #include <algorithm>

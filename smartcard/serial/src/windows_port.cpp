@@ -54,7 +54,7 @@ WindowsPort::~WindowsPort() {
 }
 
 // The block with the settings, the DTR and RTS lines as they ask, written to the port: 0, the first fault
-// in the settings, or -200 when the port refuses the block.
+// in the settings, or RS232_ERROR when the port refuses the block.
 int WindowsPort::StoreSettings() {
     const int fault = putSettings(settings, dcb);
     if (settings.Rts == 0 || settings.Rts == 1)

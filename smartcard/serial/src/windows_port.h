@@ -7,7 +7,7 @@
 class WindowsPort : public RS232 {
 public:
     // Opens COM<port + 1> and puts the settings into force; a port that cannot be opened leaves the error
-    // status -198 ("Port not found"), which every later call gives back.
+    // status RS232_PORT_NOT_FOUND, which every later call gives back.
     WindowsPort(unsigned port, long baudRate, char parity, int wordLength, int stopBits, int dtr, int rts,
                 int xonXoff, int rtsCts, int dtrDsr);
     // Puts back the settings found at opening, drops DTR and closes.

@@ -1,5 +1,7 @@
 #include "corvane/x509testing/test_certificates.h"
 
+#include "corvane/base/data_folder.h"
+
 #include <cstdlib>
 #include <ctime>
 #include <fstream>
@@ -221,8 +223,7 @@ std::string keyPem(const Key& key, const std::string& password) {
 }
 
 std::filesystem::path storeFolder(const std::string& store) {
-    const char* data = std::getenv("XDG_DATA_HOME");
-    return std::filesystem::path(data ? data : ".") / "corvane" / "certstores" / store;
+    return corvane::dataFolder() / "certstores" / store;
 }
 
 void placeInStore(const std::string& store, const TestCertificate& certificate, const std::string& name) {

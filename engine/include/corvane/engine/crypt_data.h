@@ -43,25 +43,27 @@ public:
     // The object's record: the whole-text signature, the key location, the signer's notes, the reserved
     // word, the piece signatures (only without a whole-text signature), the marker 1 and the station id. A
     // record that ends before the marker keeps the station id. Loading replaces nothing unless the whole
-    // record was read. Errors: 61452 (another class), 61453 (not written), 61450 (not read).
+    // record was read. Errors: ids::kInvalidClassName (another class), ids::kCantWriteData (not written),
+    // ids::kFileNotReadable (not read).
     void Serialize(CArchive& ar) override;
 
     // ---- the inkmark file and the embedded state (records from *index on; `capacity` slots)
 
     // Writes the whole inkmark file; 1 when the last storage call succeeded. A key kept on a smart card is
-    // left out of the file and then written to the card, which fails with 61660 (no storage handles it).
+    // left out of the file and then written to the card, which fails with ids::kCantSaveKeyToToken (no
+    // storage handles it).
     BOOL SaveToFile(CString path);
-    // Reads an inkmark file after a trial load into temporary parts (which shows message 61450 over
-    // `messageParent`, or system-modal without one, when it fails). With `dropKeyAndTokens` the private key
-    // and token bindings are dropped after the load, for LoadPrivateKey to read again at log-in. A failure
-    // leaves the object as it was, with 61450 as its error.
+    // Reads an inkmark file after a trial load into temporary parts (which shows message
+    // ids::kFileNotReadable over `messageParent`, or system-modal without one, when it fails). With
+    // `dropKeyAndTokens` the private key and token bindings are dropped after the load, for LoadPrivateKey to
+    // read again at log-in. A failure leaves the object as it was, with ids::kFileNotReadable as its error.
     BOOL Open(const char* path, BOOL dropKeyAndTokens, CWnd* messageParent);
     // 1 when the last Open failed in its trial load, which has shown its message already: the caller then
     // shows nothing more, or the user would read the same failure twice.
     BOOL IsOpenFailureShown() const { return openFailureShown_; }
     // The signer's private-key record from the file `location`, or from the smart card for exactly "PCSC"
-    // (61659: no storage handles cards), and the token list from the inkmark file when there is one. The
-    // key stays enciphered.
+    // (ids::kCantLoadKeyFromToken: no storage handles cards), and the token list from the inkmark file when
+    // there is one. The key stays enciphered.
     BOOL LoadPrivateKey(CString location);
     BOOL SerializeInkmarkRecords(RAW_SIGNDATA* records, DWORD* index, DWORD capacity, BOOL loading);
     // The records both forms share: the keys part's five, the signer's chain, an X509 signer's list, the
@@ -112,7 +114,7 @@ public:
     // The machine token check alone; a failure's message id becomes the error.
     BOOL CheckTokens(const char* password);
     // ---- making and changing an inkmark; each shows the messages its description names, and leaves any
-    // other failure for ShowLastError. A cancel (61461) is cleared and shown by nobody.
+    // other failure for ShowLastError. A cancel (ids::kDialogCanceled) is cleared and shown by nobody.
 
     // A new inkmark from the editor's font file (its face name and path) and drawing: the issuer's
     // credentials, the definitions sheet for a new inkmark, a new key pair and signer certificate, and the
@@ -128,7 +130,8 @@ public:
     // enciphered under the sheet's password, the password signature, tokens, caption and object states.
     BOOL ApplyDefinitions(IDefinitions* sheet, BOOL issuerIsX509, BYTE* privateKey, DWORD privateKeyLength,
                           const BYTE* publicKey, DWORD publicKeyLength);
-    // The sheet's sign policy into the signer certificate's "Sign Policy"; 61457 when it cannot be.
+    // The sheet's sign policy into the signer certificate's "Sign Policy"; ids::kCantCreateCertificate when
+    // it cannot be.
     BOOL ApplySignPolicy(IDefinitions* sheet);
     // Renews one inkmark file that the user chooses: its chain becomes the built-in master, the current
     // issuer certificate and its signer certificate, which the current issuer signs again when it no longer
@@ -244,8 +247,8 @@ private:
     // The signer's chain: accepted when it verifies, when its editor certificate is unsigned, or when the
     // user trusts an editor not registered; any other refusal is shown in the certificate-state dialog.
     BOOL AcceptChain(ISecurity* security, BOOL retryOtherMaster, CWnd* parent);
-    // An X509 signer's own list: at least two certificates (message 61456) and its chain; `failure`
-    // receives the chain's result.
+    // An X509 signer's own list: at least two certificates (message ids::kCountOfCertificates) and its chain;
+    // `failure` receives the chain's result.
     BOOL AcceptX509Chain(ISecurity* security, BOOL checkTime, CWnd* parent);
     BOOL CheckChainAtLogin(ISecurity* security, CWnd* parent);
     BOOL TakeSigningKey(BOOL x509, const CString& password, corvane::engine::SigningKey& key);
@@ -265,7 +268,7 @@ private:
     // user trusts it; any other failure is shown, and the sheet opens anyway.
     void CheckChainForSheet(CWnd* parent);
     // The owner's password, bindings and user data from the sheet, then the file. When any of them cannot be
-    // completed nothing is written, 61453 is shown, and the object keeps what the file holds.
+    // completed nothing is written, ids::kCantWriteData is shown, and the object keeps what the file holds.
     BOOL ApplyOwnerChanges(IDefinitions& sheet);
     // What the sheet changed in a signed document: locked, only the suspension of the caption lines the
     // signer allowed to be suspended; after the signer's log-in, a change to anything the signatures bind

@@ -132,8 +132,8 @@ protected:
         return TRUE;
     }
 
-    // The items' object list with the holder's error cleared first; 0 with 61452 when it cannot be written
-    // or read, or with an item's own error. A list that is not read whole stays as it was.
+    // The items' object list with the holder's error cleared first; 0 with ids::kInvalidClassName when it
+    // cannot be written or read, or with an item's own error. A list that is not read whole stays as it was.
     BOOL SerializeItemList(CArchive& ar) {
         auto fail = [&] {
             if (holder_)

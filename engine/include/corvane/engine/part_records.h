@@ -19,12 +19,13 @@ struct IStorage;
 namespace corvane::engine {
 
 // The class header of a part in class form. Loading checks that it names `partClass` (or a class derived
-// from it) and hands out its stored schema. A failure sets 61452 and answers 0.
+// from it) and hands out its stored schema. A failure sets ids::kInvalidClassName and answers 0.
 BOOL SerializePartClass(CArchive& ar, const CRuntimeClass* partClass, CSecurityContext& context,
                         UINT* schema = nullptr);
 
-// Runs a part's record body; an archive or file failure inside it becomes the part's error (61450 while
-// loading, 61453 while storing) unless the body set one already. 1 when the context holds no error after.
+// Runs a part's record body; an archive or file failure inside it becomes the part's error
+// (ids::kFileNotReadable while loading, ids::kCantWriteData while storing) unless the body set one already. 1
+// when the context holds no error after.
 template <class Body> BOOL RunPartRecord(CArchive& ar, CSecurityContext& context, Body&& body);
 
 // Values with their counts. Every count read is checked against the bytes left before anything is
@@ -54,25 +55,25 @@ struct PlainItem {
 
 // Enciphers the items in one call of the context's Security object (its session key: no password, no
 // init data) and writes each as plain length, enciphered length, enciphered bytes. The cipher's state runs
-// on from item to item, so the items of one call are written and read together. Errors: 61746 without a
-// Security object, 61449 when enciphering fails.
+// on from item to item, so the items of one call are written and read together. Errors:
+// ids::kCantCreateSecurity without a Security object, ids::kCantEncryptData when enciphering fails.
 BOOL WriteEncipheredItems(CArchive& ar, CSecurityContext& context, std::span<const PlainItem> items);
 // Reads as many items as `kinds` names and deciphers them in one call. An item whose lengths disagree
-// with each other, or whose bytes are not all there, is refused with 61450; deciphering failures give
-// 61454, a missing Security object 61746.
+// with each other, or whose bytes are not all there, is refused with ids::kFileNotReadable; deciphering
+// failures give ids::kCantDecryptData, a missing Security object ids::kCantCreateSecurity.
 BOOL ReadEncipheredItems(CArchive& ar, CSecurityContext& context, std::span<const PlainItem::Kind> kinds,
                          std::vector<PlainItem>& items);
 
 // The persistence paths. Each opens one archive with a 4096-byte buffer and runs part.Serialize in it.
-// Named stream: 61451 when the stream cannot be opened or created.
+// Named stream: ids::kCantOpenFile when the stream cannot be opened or created.
 BOOL SerializePartToStorage(CObject& part, CSecurityContext& context, IStorage* storage,
                             const char* streamName, BOOL loading);
-// Record slot `*index` of `records` (capacity slots): E_OUTOFMEMORY and 61452 when the index is not below
-// the capacity; E_FAIL when the part's error is set; on success the slot holds the record (stored) and the
-// index advances.
+// Record slot `*index` of `records` (capacity slots): E_OUTOFMEMORY and ids::kInvalidClassName when the index
+// is not below the capacity; E_FAIL when the part's error is set; on success the slot holds the record
+// (stored) and the index advances.
 HRESULT SerializePartToBlob(CObject& part, CSecurityContext& context, RAW_SIGNDATA* records, DWORD* index,
                             DWORD capacity, BOOL loading);
-// Plain file: 61451 when it cannot be opened; 1 when the part's error is still 0 afterwards.
+// Plain file: ids::kCantOpenFile when it cannot be opened; 1 when the part's error is still 0 afterwards.
 BOOL SavePartToFile(CObject& part, CSecurityContext& context, const char* path);
 BOOL LoadPartFromFile(CObject& part, CSecurityContext& context, const char* path);
 

@@ -10,13 +10,14 @@ class CWnd;
 
 class CSecurityContext {
 public:
-    // Creates the Security object; a failure leaves it null and shows later as 61746.
+    // Creates the Security object; a failure leaves it null and shows later as ids::kCantCreateSecurity.
     CSecurityContext();
     virtual ~CSecurityContext();
     CSecurityContext(const CSecurityContext&) = delete;
     CSecurityContext& operator=(const CSecurityContext&) = delete;
 
-    // The context keeps its reference; *out is null (and the error 61746) when there is no object.
+    // The context keeps its reference; *out is null (and the error ids::kCantCreateSecurity) when there is no
+    // object.
     BOOL GetSecurity(ISecurity** out);
     // With an object the error is cleared first; 1 when its IsValid succeeds.
     BOOL IsSecurityValid();

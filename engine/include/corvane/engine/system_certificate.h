@@ -26,7 +26,7 @@ BOOL StoreImportedSystemCertificate(const BYTE* bytes, DWORD size);
 // Replaces the list's contents by the stored certificate's chain (root first, the certificate last) and
 // runs the self-test on it. E_FAIL when nothing is stored; the import's failure as it is; E_UNEXPECTED
 // for fewer than two certificates; E_FAIL when the certificate has no live context, or, after message
-// 61656, when the self-test fails.
+// ids::kSignVerifyTextFailed, when the self-test fails.
 HRESULT CheckImportedSystemCertificate(IEnumCertificate* list);
 
 // The editor's command: the import dialog, with no parent and no target list, so that the chosen

@@ -50,7 +50,7 @@ public:
 
     // Description, flags (bit 0 cleared, here too), type, length, value. Loading replaces the fields only
     // when the whole record was read; a length that the record cannot hold is refused. Failures leave
-    // 61450 (load) or 61453 (store) as the binding's error.
+    // ids::kFileNotReadable (load) or ids::kCantWriteData (store) as the binding's error.
     void Serialize(CArchive& ar) override;
 
 private:

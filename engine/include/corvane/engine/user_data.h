@@ -39,8 +39,8 @@ public:
     // object, which deciphers it to sign. The signature covers PasswordCheckCode(password, public key).
     // SetPassword signs with the given public key and keeps a copy of it; SetPasswordSignature uses the
     // stored one. On failure the old signature and public key stay, and the part refuses to store its record
-    // (61656) until a password signature succeeds or a record is loaded: a saved key must never stand under a
-    // password that the check refuses.
+    // (ids::kSignVerifyTextFailed) until a password signature succeeds or a record is loaded: a saved key
+    // must never stand under a password that the check refuses.
     [[nodiscard]] BOOL SetPassword(const CString& password, const BYTE* privateKey, DWORD privateKeyLength,
                                    const BYTE* publicKey, DWORD publicKeyLength);
     [[nodiscard]] BOOL SetPasswordSignature(const CString& password, const BYTE* privateKey,

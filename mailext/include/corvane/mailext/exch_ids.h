@@ -13,6 +13,10 @@ inline constexpr UINT kExtensionsKey = 5;
 inline constexpr UINT kRegistryValueName = 6;
 inline constexpr UINT kOpenTitle = 7;
 
+// The text of kExtensionsKey: the key under HKEY_LOCAL_MACHINE that the mail client makes for its extensions.
+// The registration program registers the extension only where the key exists.
+inline constexpr char kMailClientExtensionsKey[] = "SOFTWARE\\Microsoft\\Exchange\\Client\\Extensions";
+
 // The client's own commands: inserting a file (which then reaches the extension as an attached file) and
 // the one before which the extension's command goes.
 inline constexpr UINT kClientInsertFile = 101;

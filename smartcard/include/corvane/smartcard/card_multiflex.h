@@ -1,8 +1,7 @@
 // Card types 3 and 4: Multiflex and Cryptoflex cards, driven through any reader's Data operation.
 #pragma once
 
-#include "corvane/smartcard/pin_copy.h"
-#include "corvane/smartcard/token_api.h"
+#include "corvane/smartcard/card_base.h"
 
 #include <array>
 
@@ -12,7 +11,7 @@ class CardChannel;
 class KeybookFile;
 } // namespace corvane::smartcard
 
-class KESTRIN32_API CSCTMultiflex : public CSmartcardTokenAPI {
+class KESTRIN32_API CSCTMultiflex : public CSCTDirectoryCard {
 public:
     explicit CSCTMultiflex(CSmartcardTerminalAPI* reader);
     CSCTMultiflex(const CSCTMultiflex& other);
@@ -24,8 +23,6 @@ public:
     int RemoveOstrelSetup() override;
     int GetSerial(char* buffer, int size) override;
     unsigned long GetFlags() override;
-    int GetMinPINLen() override;
-    int GetMaxPINLen() override;
     int CreateKey(const unsigned char* pin, int pinLen, const unsigned char* unblockPin,
                   int unblockLen) override;
     int UnblockKey(const unsigned char* unblockPin, int unblockLen, const unsigned char* newPin,
@@ -38,9 +35,6 @@ public:
     int ReadKeybookData(unsigned char* data, int length, SmartcardProgressProc progress) override;
     int WriteFormatData(unsigned char* data, int length) override;
     int ReadFormatData(unsigned char* data, int length) override;
-
-    void SetPIN(const unsigned char* pin, int length);
-    void SetUnblockPIN(const unsigned char* pin, int length);
 
 private:
     corvane::smartcard::CardChannel Iso();
@@ -60,8 +54,6 @@ private:
     int CreateFormatFile();
     int OpenFormatFile(int create);
 
-    PinCopy m_pin;
-    PinCopy m_unblockPin;
     WORD m_directoryId = 0;
     int m_keybookCapacity = 0;
     int m_keybookLength = 0;

@@ -2,13 +2,13 @@
 // suite and no keybook; the format block lives in a record file of the master file.
 #pragma once
 
-#include "corvane/smartcard/token_api.h"
+#include "corvane/smartcard/card_base.h"
 
 namespace corvane::smartcard {
 class CardChannel;
 } // namespace corvane::smartcard
 
-class KESTRIN32_API CSCTPayflex : public CSmartcardTokenAPI {
+class KESTRIN32_API CSCTPayflex : public CSCTCard {
 public:
     explicit CSCTPayflex(CSmartcardTerminalAPI* reader);
     CSCTPayflex(const CSCTPayflex& other);
@@ -20,8 +20,6 @@ public:
     int RemoveOstrelSetup() override;
     int GetSerial(char* buffer, int size) override;
     unsigned long GetFlags() override;
-    int GetMinPINLen() override;
-    int GetMaxPINLen() override;
     int CreateKey(const unsigned char* pin, int pinLen, const unsigned char* unblockPin,
                   int unblockLen) override;
     int UnblockKey(const unsigned char* unblockPin, int unblockLen, const unsigned char* newPin,

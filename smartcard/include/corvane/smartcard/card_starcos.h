@@ -1,10 +1,9 @@
 // Card type 5: Starcos S21 cards, driven through any reader's Data operation. The card holder PIN and its
 // unblock PIN are card keys; the suite's directory holds a keybook file as on Multiflex; there is no format
-// block.
+// block. The PINs kept from OstrelSetup serve no Starcos operation.
 #pragma once
 
-#include "corvane/smartcard/pin_copy.h"
-#include "corvane/smartcard/token_api.h"
+#include "corvane/smartcard/card_base.h"
 
 namespace corvane::smartcard {
 struct CardAnswer;
@@ -12,7 +11,7 @@ class CardChannel;
 class KeybookFile;
 } // namespace corvane::smartcard
 
-class KESTRIN32_API CSCTStarcos : public CSmartcardTokenAPI {
+class KESTRIN32_API CSCTStarcos : public CSCTDirectoryCard {
 public:
     explicit CSCTStarcos(CSmartcardTerminalAPI* reader);
     CSCTStarcos(const CSCTStarcos& other);
@@ -24,8 +23,6 @@ public:
     int RemoveOstrelSetup() override;
     int GetSerial(char* buffer, int size) override;
     unsigned long GetFlags() override;
-    int GetMinPINLen() override;
-    int GetMaxPINLen() override;
     int CreateKey(const unsigned char* pin, int pinLen, const unsigned char* unblockPin,
                   int unblockLen) override;
     int UnblockKey(const unsigned char* unblockPin, int unblockLen, const unsigned char* newPin,
@@ -38,10 +35,6 @@ public:
     int ReadKeybookData(unsigned char* data, int length, SmartcardProgressProc progress) override;
     int WriteFormatData(unsigned char* data, int length) override;
     int ReadFormatData(unsigned char* data, int length) override;
-
-    // Kept from OstrelSetup; no Starcos operation uses them.
-    void SetPIN(const unsigned char* pin, int length);
-    void SetUnblockPIN(const unsigned char* pin, int length);
 
 private:
     corvane::smartcard::CardChannel Card();
@@ -59,8 +52,6 @@ private:
     int OpenKeybookFile();
     void ForgetDirectory();
 
-    PinCopy m_pin;
-    PinCopy m_unblockPin;
     WORD m_directoryId = 0;
     int m_keybookCapacity = 0;
     int m_keybookLength = 0;

@@ -6,6 +6,27 @@
 
 class CSmartcardTerminalAPI;
 
+// The bits of GetFlags: which services of this interface a card class offers. The word is fixed for each
+// class and no caller of the suite reads it; each class builds it from these names.
+enum : unsigned long {
+    // OstrelSetup and RemoveOstrelSetup create and delete the suite's directory.
+    SCT_CAP_SUITE_DIRECTORY = 0x001,
+    // The suite's directory holds a keybook file.
+    SCT_CAP_KEYBOOK = 0x002,
+    // The format block is a file of the master file.
+    SCT_CAP_FORMAT_IN_MASTER_FILE = 0x004,
+    // WriteFormatData and ReadFormatData keep the 8-byte format block.
+    SCT_CAP_FORMAT_BLOCK = 0x008,
+    SCT_CAP_SERIAL = 0x010,
+    SCT_CAP_VERIFY_PIN = 0x020,
+    SCT_CAP_CHANGE_PIN = 0x040,
+    SCT_CAP_UNBLOCK_PIN = 0x080,
+    // GetCardFreeSpace reads the card's free bytes.
+    SCT_CAP_FREE_SPACE = 0x100,
+    // The format block is a file of the suite's directory.
+    SCT_CAP_FORMAT_IN_SUITE_DIRECTORY = 0x200,
+};
+
 // Called after each keybook chunk with the bytes done so far and the total; its result is ignored.
 using SmartcardProgressProc = int (*)(int done, int total);
 

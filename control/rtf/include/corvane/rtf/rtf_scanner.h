@@ -46,7 +46,7 @@ std::optional<std::u16string> ConvertRtfToPlainText(std::span<const BYTE> rtf);
 // into text by the group cleaner (cleaned). `part` is left empty when no group is found. Fails when a found
 // group does not close.
 bool ExtractGroupsRaw(std::string_view source, std::string_view keyword, std::optional<std::string>& part);
-bool ExtractGroupsCleaned(std::string_view keyword, std::string_view source,
+bool ExtractGroupsCleaned(std::string_view source, std::string_view keyword,
                           std::optional<std::string>& part);
 
 } // namespace corvane

@@ -1,7 +1,8 @@
 // A definitions sheet that holds values only, run through the modal runner under its caption's string id
-// (61522) like the real sheet. The engine sets it up and reads it back through IDefinitions; a script takes
-// the place of the user: it reads what the engine set, fills what would be typed, logs in, and ends with
-// Save (OK in the other modes), "Send by E-Mail" or Cancel, with the real sheet's Save rules.
+// (the engine's ids::kDefinitionsCaption) like the real sheet. The engine sets it up and reads it back
+// through IDefinitions; a script takes the place of the user: it reads what the engine set, fills what would
+// be typed, logs in, and ends with Save (OK in the other modes), "Send by E-Mail" or Cancel, with the real
+// sheet's Save rules.
 #pragma once
 
 #include "corvane/engine/caption_settings.h"

@@ -1,8 +1,8 @@
 // Reader id 4: the Reflex 60 serial reader on COM1 to COM9, driven with the reader's own byte protocol.
 // Its waits pump the process's events (see corvane/devices/event_pump.h); while they do, any call on the
-// reader fails with 0x80100014, and the reader must not be deleted. A line that keeps sending while the
-// reader drains stale packets (before a command, at start-up and reset) fails the call with 0x80100014
-// once the drain has read 1024 bytes or taken 3 seconds.
+// reader fails with SC_E_UNKNOWN_ERROR, and the reader must not be deleted. A line that keeps sending while
+// the reader drains stale packets (before a command, at start-up and reset) fails the call with
+// SC_E_UNKNOWN_ERROR once the drain has read 1024 bytes or taken 3 seconds.
 #pragma once
 
 #include "corvane/smartcard/terminal_api.h"

@@ -97,7 +97,7 @@ public:
     // Called between the tries of a read or write that waits; a negative result ends the wait with it.
     virtual int IdleFunction();
     // With a null buffer, the number of debug lines; else line `line` into `buffer`, which holds
-    // RS232_DEBUG_LINE_SIZE bytes, or -93 for a line the port does not have.
+    // RS232_DEBUG_LINE_SIZE bytes, or RS232_ILLEGAL_LINE for a line the port does not have.
     virtual int FormatDebugOutput(char* buffer, int line);
 
     // Waits up to `timeout` milliseconds (-1: without limit) for one byte: the byte or a negative code.
@@ -109,7 +109,7 @@ public:
     int Write(int byte, long timeout);
     // Writes `count` bytes (0: the text in `buffer`), then `terminator` when given, within `timeout`.
     int Write(const void* buffer, unsigned count, long timeout, const char* terminator);
-    // The next received byte without taking it, or a negative code (-98 when none is there).
+    // The next received byte without taking it, or a negative code (RS232_TIMEOUT when none is there).
     int Peek();
     // The settings in force.
     int ReadSettings(Settings& settings);

@@ -1,8 +1,8 @@
-#include "data_folder.h"
+#include "corvane/base/data_folder.h"
 
 #include <cstdlib>
 
-namespace corvane::crypto {
+namespace corvane {
 
 std::filesystem::path dataFolder() {
     const char* data = std::getenv("XDG_DATA_HOME");
@@ -24,4 +24,4 @@ CheckedFolder ownDataFolder(const std::filesystem::path& levels, bool create) {
     return folder;
 }
 
-} // namespace corvane::crypto
+} // namespace corvane
