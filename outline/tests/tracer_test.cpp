@@ -24,7 +24,7 @@ struct Traced {
 std::unique_ptr<Traced> Trace(const Picture& picture) {
     auto traced = std::make_unique<Traced>();
     traced->set = std::make_unique<CTracedOutlineSet>();
-    traced->result = traced->set->TraceBitmapOutlines(ImageFrom(picture), traced->progress);
+    traced->result = traced->set->TraceBitmapOutlines(ImageFrom(picture).Bitmap(), traced->progress);
     return traced;
 }
 
