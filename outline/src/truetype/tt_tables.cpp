@@ -1,9 +1,9 @@
 // The font's tables, byte for byte.
-#include "tt_tables.h"
+#include "truetype/tt_tables.h"
 
-#include "big_endian_bytes.h"
 #include "corvane/base/text.h"
 #include "corvane/outline/tt_font.h"
+#include "truetype/big_endian_bytes.h"
 
 #include <algorithm>
 #include <array>

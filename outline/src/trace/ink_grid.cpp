@@ -1,4 +1,4 @@
-#include "ink_grid.h"
+#include "trace/ink_grid.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 // Tracing every outline of an image.
 #include "corvane/outline/traced_outline.h"
-#include "ink_grid.h"
+#include "trace/ink_grid.h"
 
 #include <algorithm>
 #include <new>
