@@ -4,6 +4,7 @@
 // reported and skipped; the program then ends with status 1 after the others.
 // Without arguments it renders the signature corpus into a temporary folder and measures that.
 #include "corvane/bitmap/bmp_file.h"
+#include "corvane/bitmap/mono_dib_trace.h"
 #include "corvane/signature_corpus/corpus.h"
 
 #include <algorithm>
@@ -41,7 +42,7 @@ OurRun RunOurs(const std::filesystem::path& path) {
     CMonoDib image;
     if (corvane::LoadBmpFile(path, image) != corvane::BmpStatus::Ok)
         throw std::runtime_error("not a 1-bit BMP file");
-    OurVectors vectors = TraceAndFit(image);
+    OurVectors vectors = TraceAndFit(corvane::TraceBitmapOf(image));
     return {std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
             std::move(vectors)};
 }
@@ -73,7 +74,7 @@ void Measure(const std::filesystem::path& path, const std::filesystem::path& wor
     TimeBoth(path, work, ours, theirs);
     CMonoDib image;
     corvane::LoadBmpFile(path, image);
-    const Raster source = InkOf(image);
+    const Raster source = InkOf(corvane::TraceBitmapOf(image));
     const double ourIou =
         IntersectionOverUnion(source, Rasterise(ours.vectors.image, source.width, source.height));
     const double theirIou =

@@ -1,6 +1,7 @@
 // Writing the font of a corpus signature (build every table from the working Zarn font, write and checksum
 // the file) beside fontTools loading every table of that same file and saving it, in the same run.
 #include "corvane/bitmap/bmp_file.h"
+#include "corvane/bitmap/mono_dib_trace.h"
 #include "corvane/outline/symbol_font_steps.h"
 #include "corvane/outline/tt_font.h"
 #include "corvane/signature_corpus/corpus.h"
@@ -40,7 +41,7 @@ struct Signature {
         Silent silent;
         WorldTransform transform;
         bool transformed = false;
-        const auto outlines = TraceForSymbolStage(dib, silent, silent, transform, transformed);
+        const auto outlines = TraceForSymbolStage(TraceBitmapOf(dib), silent, silent, transform, transformed);
         CPntSymbolSet symbols;
         if (!outlines || BuildSymbolFromOutline(*outlines, transform, symbols) != 0 ||
             !BuildSymbolDocumentFont(session, symbols, transform, "signature"))

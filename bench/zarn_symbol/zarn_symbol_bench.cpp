@@ -5,6 +5,7 @@
 // is the reference beside each; Recalculate Hinting's own reference is the whole road of its image, the
 // symbol's build, and their ratios close the report.
 #include "corvane/bitmap/bmp_file.h"
+#include "corvane/bitmap/mono_dib_trace.h"
 #include "corvane/outline/symbol_font_steps.h"
 #include "corvane/outline/zarn_polygons.h"
 #include "corvane/outline/zarn_rescale.h"
@@ -45,8 +46,8 @@ bool Prepare(const CMonoDib& image, Prepared& prepared) {
     SilentProgress progress;
     SilentMessages messages;
     bool transformed = false;
-    const auto outlines =
-        corvane::TraceForSymbolStage(image, progress, messages, prepared.transform, transformed);
+    const auto outlines = corvane::TraceForSymbolStage(corvane::TraceBitmapOf(image), progress, messages,
+                                                       prepared.transform, transformed);
     return outlines && corvane::BuildSymbolFromOutline(*outlines, prepared.transform, prepared.symbols) == 0;
 }
 

@@ -4,7 +4,7 @@
 // cell (1 is ink), padded with background; images reach 1024 x 1024 pixels. Every contour of the symbol
 // must be finite and closed, and a font that builds must be a well-formed file.
 #include "corvane/base/little_endian.h"
-#include "corvane/bitmap/mono_dib.h"
+#include "corvane/bitmap/mono_dib_trace.h"
 #include "corvane/outline/symbol_font_steps.h"
 #include "corvane/outline/tt_font.h"
 
@@ -151,7 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Silent silent;
     corvane::WorldTransform transform;
     bool transformed = false;
-    const auto outlines = corvane::TraceForSymbolStage(image, silent, silent, transform, transformed);
+    const auto outlines =
+        corvane::TraceForSymbolStage(corvane::TraceBitmapOf(image), silent, silent, transform, transformed);
     if (!outlines || !transformed)
         return 0;
     CPntSymbolSet symbols;

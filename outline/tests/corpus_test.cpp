@@ -1,7 +1,7 @@
 // Signature images rendered from handwriting fonts, traced and fitted as the editor does, against the
 // source bitmap and against potrace on the same image.
-#include "corvane/bitmap/bmp_file.h"
 #include "corvane/signature_corpus/corpus.h"
+#include "corvane/signature_corpus/corpus_image.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,11 +22,10 @@ TEST(SignatureCorpus, OutlinesAndAreaAgreeWithTheBitmapAndPotrace) {
     ASSERT_FALSE(images.empty());
     std::printf("%-38s %8s %8s %9s %9s\n", "image", "ours", "potrace", "outlines", "potrace");
     for (const std::filesystem::path& path : images) {
-        CMonoDib image;
-        ASSERT_EQ(corvane::LoadBmpFile(path, image), corvane::BmpStatus::Ok) << path;
-        const Raster source = InkOf(image);
+        const CorpusImage image(path);
+        const Raster source = InkOf(image.Bitmap());
 
-        const OurVectors ours = TraceAndFit(image);
+        const OurVectors ours = TraceAndFit(image.Bitmap());
         ASSERT_EQ(ours.traceResult, 0u) << path;
         const PotraceVectors reference = RunPotrace(path, folder);
 

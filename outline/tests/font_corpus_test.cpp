@@ -1,9 +1,9 @@
 // Signature images end to end: trace, point symbol, Zarn font with its hints, TrueType font; the font as
 // FreeType, fontTools and FontForge read it, against the source bitmap.
-#include "corvane/bitmap/bmp_file.h"
 #include "corvane/outline/symbol_font_steps.h"
 #include "corvane/outline/tt_font.h"
 #include "corvane/signature_corpus/corpus.h"
+#include "corvane/signature_corpus/corpus_image.h"
 #include "font_fixtures.h"
 #include "font_readers.h"
 
@@ -30,7 +30,7 @@ struct CorpusFont {
 };
 
 // The editor's steps from the image to the written font.
-CorpusFont WriteCorpusFont(const CMonoDib& image, const std::string& name) {
+CorpusFont WriteCorpusFont(const TraceBitmap& image, const std::string& name) {
     CorpusFont result;
     Silent silent;
     bool transformed = false;
@@ -114,10 +114,9 @@ TEST(FontCorpus, SignatureFontsMatchTheirImagesAndEveryReaderAcceptsThem) {
                 "instr");
     MeasureReference();
     for (const std::filesystem::path& imagePath : images) {
-        CMonoDib image;
-        ASSERT_EQ(LoadBmpFile(imagePath, image), BmpStatus::Ok) << imagePath;
-        const Raster source = InkOf(image);
-        const CorpusFont font = WriteCorpusFont(image, imagePath.stem().string());
+        const CorpusImage image(imagePath);
+        const Raster source = InkOf(image.Bitmap());
+        const CorpusFont font = WriteCorpusFont(image.Bitmap(), imagePath.stem().string());
         if (font.path.empty()) {
             std::printf("%-34s no font\n", imagePath.filename().c_str());
             continue;
@@ -132,8 +131,8 @@ TEST(FontCorpus, SignatureFontsMatchTheirImagesAndEveryReaderAcceptsThem) {
             EXPECT_EQ(tools.exitCode, 0) << imagePath << "\n" << tools.output;
         }
         const unsigned flags = ValidationFlags(FontForgeValidation(font.path).output);
-        const double fitted =
-            IntersectionOverUnion(source, Rasterise(TraceAndFit(image).image, source.width, source.height));
+        const double fitted = IntersectionOverUnion(
+            source, Rasterise(TraceAndFit(image.Bitmap()).image, source.width, source.height));
 
         double iou = 1;
         for (int version : {35, 40}) {
@@ -173,9 +172,8 @@ TEST(FontCorpus, HintedSymbolsOfEveryHandStayWithinAPixel) {
     std::printf("%-34s %8s %8s\n", "image", "shift35", "shift40");
     MeasureReference();
     for (const std::filesystem::path& imagePath : images) {
-        CMonoDib image;
-        ASSERT_EQ(LoadBmpFile(imagePath, image), BmpStatus::Ok) << imagePath;
-        const CorpusFont font = WriteCorpusFont(image, imagePath.stem().string());
+        const CorpusImage image(imagePath);
+        const CorpusFont font = WriteCorpusFont(image.Bitmap(), imagePath.stem().string());
         ASSERT_FALSE(font.path.empty()) << imagePath << " made no font";
         const std::array<double, 2> shift = LargestHintedShifts(font.path, 'X');
         std::printf("%-34s %8.3f %8.3f\n", imagePath.filename().c_str(), shift[0], shift[1]);

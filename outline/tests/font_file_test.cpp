@@ -116,8 +116,8 @@ ZarnSession RingSession() {
     Silent silent;
     WorldTransform transform;
     bool transformed = false;
-    const auto outlines =
-        TraceForSymbolStage(corvane::testing::ImageFrom(ring), silent, silent, transform, transformed);
+    const auto outlines = TraceForSymbolStage(corvane::testing::ImageFrom(ring).Bitmap(), silent, silent,
+                                              transform, transformed);
     ZarnSession session;
     CPntSymbolSet symbols;
     EXPECT_TRUE(outlines && transformed);

@@ -68,8 +68,8 @@ TEST(SymbolStage, EmptyImageShowsTheEmptyBitmapMessage) {
     RecordingMessages messages;
     corvane::WorldTransform transform;
     bool transformed = true;
-    const auto set = corvane::TraceForSymbolStage(ImageFrom({"....", "..#.", "...."}), progress, messages,
-                                                  transform, transformed);
+    const auto set = corvane::TraceForSymbolStage(ImageFrom({"....", "..#.", "...."}).Bitmap(), progress,
+                                                  messages, transform, transformed);
     EXPECT_EQ(set, nullptr);
     EXPECT_FALSE(transformed);
     EXPECT_EQ(messages.shown,
@@ -81,8 +81,9 @@ TEST(SymbolStage, TracedInkGetsItsTransform) {
     RecordingMessages messages;
     corvane::WorldTransform transform;
     bool transformed = false;
-    const auto set = corvane::TraceForSymbolStage(ImageFrom({"......", ".##...", ".####.", "......"}),
-                                                  progress, messages, transform, transformed);
+    const auto set =
+        corvane::TraceForSymbolStage(ImageFrom({"......", ".##...", ".####.", "......"}).Bitmap(), progress,
+                                     messages, transform, transformed);
     ASSERT_NE(set, nullptr);
     EXPECT_TRUE(transformed);
     EXPECT_TRUE(messages.shown.empty());

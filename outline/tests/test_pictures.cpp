@@ -2,62 +2,21 @@
 
 #include <algorithm>
 #include <random>
-#include <span>
-#include <stdexcept>
 
 namespace corvane::testing {
-namespace {
 
-void Put16(std::vector<BYTE>& out, unsigned value) {
-    out.push_back(BYTE(value));
-    out.push_back(BYTE(value >> 8));
-}
-
-void Put32(std::vector<BYTE>& out, unsigned value) {
-    Put16(out, value & 0xFFFF);
-    Put16(out, value >> 16);
-}
-
-} // namespace
-
-std::vector<BYTE> BmpBytes(const Picture& picture) {
-    const int height = int(picture.size());
-    const int width = height ? int(picture[0].size()) : 0;
-    const int rowBytes = CMonoDib::GetRowBytes(width);
-    const unsigned imageSize = unsigned(rowBytes * height);
-    std::vector<BYTE> out;
-    Put16(out, 0x4D42);
-    Put32(out, 62 + imageSize);
-    Put32(out, 0);
-    Put32(out, 62);
-    Put32(out, 40);
-    Put32(out, unsigned(width));
-    Put32(out, unsigned(height));
-    Put16(out, 1);
-    Put16(out, 1);
-    Put32(out, 0);
-    Put32(out, imageSize);
-    Put32(out, 2835);
-    Put32(out, 2835);
-    Put32(out, 0);
-    Put32(out, 0);
-    Put32(out, 0x00000000);
-    Put32(out, 0x00FFFFFF);
-    for (int y = height - 1; y >= 0; --y) {
-        std::vector<BYTE> row(std::size_t(rowBytes), 0xFF);
-        for (int x = 0; x < width; ++x)
+TestImage ImageFrom(const Picture& picture) {
+    TestImage image;
+    image.height = int(picture.size());
+    image.width = image.height ? int(picture[0].size()) : 0;
+    image.rowBytes = (std::size_t(image.width) + 31) / 32 * 4;
+    image.rows.assign(image.rowBytes * std::size_t(image.height), 0xFF);
+    for (int y = 0; y < image.height; ++y) {
+        uint8_t* row = &image.rows[std::size_t(image.height - 1 - y) * image.rowBytes];
+        for (int x = 0; x < image.width; ++x)
             if (picture[std::size_t(y)][std::size_t(x)] == '#')
-                row[std::size_t(x / 8)] &= BYTE(~(0x80 >> (x % 8)));
-        out.insert(out.end(), row.begin(), row.end());
+                row[std::size_t(x / 8)] &= uint8_t(~(0x80 >> (x % 8)));
     }
-    return out;
-}
-
-CMonoDib ImageFrom(const Picture& picture) {
-    CMonoDib image;
-    const auto bytes = BmpBytes(picture);
-    if (image.ReadBmp(std::span<const BYTE>(bytes)) != BmpStatus::Ok)
-        throw std::runtime_error("test picture was refused as a BMP file");
     return image;
 }
 

@@ -1,10 +1,11 @@
 // Images for the vectoriser's tests: pictures drawn as text, and recording stand-ins for the main frame.
 #pragma once
 
-#include "corvane/bitmap/mono_dib.h"
+#include "corvane/outline/trace_bitmap.h"
 #include "corvane/outline/traced_outline.h"
 #include "corvane/outline/vectorize_progress.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,16 @@ namespace corvane::testing {
 // One text row per image row: '#' is ink, anything else background.
 using Picture = std::vector<std::string>;
 
-std::vector<BYTE> BmpBytes(const Picture& picture);
-CMonoDib ImageFrom(const Picture& picture);
+// A picture's pixels, owned, in the layout the tracer reads: rows bottom-up, padded to four bytes.
+struct TestImage {
+    std::vector<uint8_t> rows;
+    int width = 0;
+    int height = 0;
+    std::size_t rowBytes = 0;
+    TraceBitmap Bitmap() const { return TraceBitmap{rows, width, height, rowBytes}; }
+};
+
+TestImage ImageFrom(const Picture& picture);
 // A picture with about `percent` per cent ink in random places, its outermost pixels background.
 Picture RandomPicture(unsigned seed, int width, int height, int percent);
 // The pixels that the outlines enclose (even-odd rule at the pixel centres), as a picture.

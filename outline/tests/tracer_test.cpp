@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -24,7 +26,7 @@ struct Traced {
 std::unique_ptr<Traced> Trace(const Picture& picture) {
     auto traced = std::make_unique<Traced>();
     traced->set = std::make_unique<CTracedOutlineSet>();
-    traced->result = traced->set->TraceBitmapOutlines(ImageFrom(picture), traced->progress);
+    traced->result = traced->set->TraceBitmapOutlines(ImageFrom(picture).Bitmap(), traced->progress);
     return traced;
 }
 
@@ -151,6 +153,47 @@ TEST(RasterTracer, RandomImagesLoseNoInk) {
             }
         EXPECT_EQ(FillOutlines(*traced->set, width, height), expected) << "seed " << seed;
     }
+}
+
+// The tracer reads rows of whatever length their owner keeps, padding bits and bytes set or not; rows too
+// short for the width, or too few bytes for the rows, read as a blank image.
+TEST(RasterTracer, RowsOfAnyLengthTraceAlikeAndRowsThatDoNotFitAreBlank) {
+    const Picture picture = RandomPicture(7, 21, 12, 40);
+    const auto padded = ImageFrom(picture);
+    const auto restrided = [&](std::size_t rowBytes, uint8_t padding) {
+        corvane::testing::TestImage image = padded;
+        image.rowBytes = rowBytes;
+        image.rows.assign(rowBytes * std::size_t(image.height), padding);
+        for (std::size_t y = 0; y < std::size_t(image.height); ++y)
+            std::copy_n(&padded.rows[y * padded.rowBytes], std::min(rowBytes, padded.rowBytes),
+                        &image.rows[y * rowBytes]);
+        if (rowBytes == 3) // the last byte holds five pixels; its other three bits are ink
+            for (std::size_t y = 0; y < std::size_t(image.height); ++y)
+                image.rows[y * rowBytes + 2] &= 0xF8;
+        return image;
+    };
+    const auto runsOf = [](const corvane::testing::TestImage& image) {
+        CTracedOutlineSet set;
+        RecordingProgress progress;
+        std::vector<std::tuple<LONG, LONG, LONG, LONG>> runs;
+        if (set.TraceBitmapOutlines(image.Bitmap(), progress) != kTraceOk)
+            return runs;
+        for (INT_PTR i = 0; i < set.GetCount(); ++i)
+            for (SHORT r = 0; r < set.GetOutline(i)->GetRuns().GetSize(); ++r) {
+                const OutlineRun& run = set.GetOutline(i)->GetRuns()[r];
+                runs.emplace_back(run.x0, run.y0, run.x1, run.y1);
+            }
+        return runs;
+    };
+    const auto expected = runsOf(padded);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(runsOf(restrided(3, 0x00)), expected) << "rows without padding";
+    EXPECT_EQ(runsOf(restrided(11, 0x00)), expected) << "rows with ink-coloured padding";
+
+    auto tooFewBytes = padded;
+    tooFewBytes.rows.pop_back();
+    EXPECT_TRUE(runsOf(tooFewBytes).empty());
+    EXPECT_TRUE(runsOf(restrided(2, 0x00)).empty()) << "rows shorter than the width";
 }
 
 TEST(RasterTracer, OutlineLongerThanARunArrayFailsTheTrace) {

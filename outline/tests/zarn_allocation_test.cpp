@@ -78,7 +78,8 @@ struct Traced {
         corvane::testing::RecordingMessages messages;
         bool transformed = false;
         outlines = corvane::TraceForSymbolStage(
-            ImageFrom({"..........", "...####...", "..##..##..", "..######..", "..##..##..", ".........."}),
+            ImageFrom({"..........", "...####...", "..##..##..", "..######..", "..##..##..", ".........."})
+                .Bitmap(),
             progress, messages, transform, transformed);
         corvane::BuildSymbolFromOutline(*outlines, transform, symbols);
         fit = corvane::InitFitParameters(transform.scaleX);

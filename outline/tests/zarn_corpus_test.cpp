@@ -2,11 +2,11 @@
 // build; a summary of each image's symbol is kept beside the tests and must not drift. So is what the symbol
 // view's hinting recalculation makes of each symbol: the highlight it draws, the bounds it measures and the
 // hints rebuilt in the new frame.
-#include "corvane/bitmap/bmp_file.h"
 #include "corvane/outline/symbol_font_steps.h"
 #include "corvane/outline/zarn_rescale.h"
 #include "corvane/outline/zarn_symbol_draw.h"
 #include "corvane/signature_corpus/corpus.h"
+#include "corvane/signature_corpus/corpus_image.h"
 #include "corvane/ui/dc.h"
 #include "test_pictures.h"
 #include "zarn_test_support.h"
@@ -76,13 +76,13 @@ struct Built {
     ~Built() { ZarnFontDestroy(session.font); }
 };
 
-void BuildFromImage(const CMonoDib& image, Built& built) {
+void BuildFromImage(const corvane::corpus::CorpusImage& image, Built& built) {
     corvane::testing::ScopedZarnFeedback feedback;
     corvane::testing::RecordingProgress progress;
     corvane::testing::RecordingMessages messages;
     bool transformed = false;
     const auto outlines =
-        corvane::TraceForSymbolStage(image, progress, messages, built.transform, transformed);
+        corvane::TraceForSymbolStage(image.Bitmap(), progress, messages, built.transform, transformed);
     ASSERT_NE(outlines, nullptr);
     CPntSymbolSet symbols;
     ASSERT_EQ(corvane::BuildSymbolFromOutline(*outlines, built.transform, symbols), 0u);
@@ -116,11 +116,11 @@ void ExpectGolden(const std::filesystem::path& golden, const std::string& summar
 // The hinting recalculation as the symbol view runs it at zoom 1, the symbol shown in the frame it was built
 // in: the highlight drawn over a white client area of the image's size, the bounds it measured, the new frame
 // and the symbol with its rebuilt hints.
-std::string RecalculationSummary(Built& built, const CMonoDib& image) {
+std::string RecalculationSummary(Built& built, const corvane::corpus::CorpusImage& image) {
     CZarnSymbol& symbol = *built.session.currentSymbol;
     const corvane::WorldTransform& t = built.transform;
     const ZarnViewMapping shown{t.scaleX, t.scaleY, t.originX, t.originY, 1, 0, 0};
-    QImage client(image.GetWidth(), image.GetHeight(), QImage::Format_RGB32);
+    QImage client(image.Width(), image.Height(), QImage::Format_RGB32);
     client.fill(Qt::white);
     RECT bounds{999999, 999999, -999999, -999999};
     {
@@ -145,8 +145,7 @@ TEST(ZarnCorpus, EachSignatureBuildsSymbolAWithStableHints) {
     ASSERT_FALSE(images.empty());
     for (const std::filesystem::path& path : images) {
         SCOPED_TRACE(path.filename().string());
-        CMonoDib image;
-        ASSERT_EQ(corvane::LoadBmpFile(path, image), corvane::BmpStatus::Ok);
+        const corvane::corpus::CorpusImage image(path);
         Built first;
         Built second;
         BuildFromImage(image, first);

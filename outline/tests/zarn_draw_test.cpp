@@ -63,7 +63,8 @@ QImage Drawn(const CZarnSymbol& symbol, const ZarnDrawOptions& options, BOOL noO
 
 TEST(ZarnSymbolDraw, InvertingDrawingTwiceRestoresTheImage) {
     const auto symbol = Fixture();
-    const ZarnDrawOptions outline{1, 1, 1, 1, 0, 0, 0, 0, 0, 0};
+    const ZarnDrawOptions outline{
+        .redLines = true, .curveHandleLines = true, .lineEndSquares = true, .curveHandleSquares = true};
     for (const auto& [options, markers] : {std::pair{ZarnDrawOptions{}, FALSE}, std::pair{outline, TRUE}}) {
         EXPECT_NE(Drawn(*symbol, options, FALSE, markers), Blank());
         EXPECT_EQ(Drawn(*symbol, options, FALSE, markers, 2), Blank());
@@ -77,7 +78,7 @@ TEST(ZarnSymbolDraw, InvertingDrawingTwiceRestoresTheImage) {
 TEST(ZarnSymbolDraw, WithoutOutlineOnlyMarkersAreDrawn) {
     const auto symbol = Fixture();
     const ZarnSegment& curve = BowlCurve(*symbol);
-    const ZarnDrawOptions options{0, 1, 0, 1, 0, 0, 0, 0, 0, 0};
+    const ZarnDrawOptions options{.curveHandleLines = true, .curveHandleSquares = true};
     // The curve's lowest point, away from every square and handle line.
     const POINT bottom = ZarnViewPoint(kMapping, {550, 50});
     const POINT handleLine = ZarnViewPoint(kMapping, {400, 100});
@@ -97,7 +98,7 @@ TEST(ZarnSymbolDraw, AnchorOnADisabledEdgeDrawsNothing) {
     ASSERT_EQ(symbol->RebuildHints(), 0u);
     ASSERT_GT(symbol->GetHintCount(1), 0);
     ASSERT_EQ(symbol->GetHints(1)[0].kind, kZarnAnchor);
-    const ZarnDrawOptions commands{0, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+    const ZarnDrawOptions commands{.hintCommands = {false, true}};
     const POINT anchored = ZarnViewPoint(kMapping, symbol->GetEdges(1)[0].owner->P3);
     const QImage drawn = Drawn(*symbol, commands, TRUE, FALSE);
     EXPECT_FALSE(IsWhite(drawn, {anchored.x - 6, anchored.y})) << "the anchor's circle";
@@ -110,14 +111,20 @@ TEST(ZarnSymbolDraw, EdgesOfContoursEditedAwayAreNotFollowed) {
     ScopedZarnFeedback feedback;
     auto symbol = Fixture();
     ASSERT_EQ(symbol->RebuildHints(), 0u);
-    const ZarnDrawOptions everything{1, 1, 1, 1, 1, 1, 1, 1, 0, 1};
+    const ZarnDrawOptions everything{.redLines = true,
+                                     .curveHandleLines = true,
+                                     .lineEndSquares = true,
+                                     .curveHandleSquares = true,
+                                     .edgeBrackets = {true, true},
+                                     .stemAreas = {true, true},
+                                     .hintCommands = {true, false}};
     const QImage before = Drawn(*symbol, everything, FALSE, TRUE);
     // The edges still name the removed contours' segments, which are freed now.
     symbol->RemoveContour(0).reset();
     symbol->RemoveContour(0).reset();
     const QImage after = Drawn(*symbol, everything, FALSE, TRUE);
     EXPECT_NE(before, after);
-    const ZarnDrawOptions commandsOnly{0, 0, 0, 0, 0, 0, 0, 0, 1, 0};
+    const ZarnDrawOptions commandsOnly{.hintCommands = {false, true}};
     Drawn(*symbol, commandsOnly, TRUE, FALSE);
 }
 

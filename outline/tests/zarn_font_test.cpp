@@ -39,8 +39,8 @@ struct TracedSymbol {
         RecordingProgress progress;
         RecordingMessages messages;
         bool transformed = false;
-        outlines =
-            corvane::TraceForSymbolStage(ImageFrom(picture), progress, messages, transform, transformed);
+        outlines = corvane::TraceForSymbolStage(ImageFrom(picture).Bitmap(), progress, messages, transform,
+                                                transformed);
         EXPECT_TRUE(transformed);
         EXPECT_EQ(corvane::BuildSymbolFromOutline(*outlines, transform, symbols), 0u);
         fit = corvane::InitFitParameters(transform.scaleX);

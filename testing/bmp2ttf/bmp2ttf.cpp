@@ -7,6 +7,7 @@
 #include "corvane/base/text.h"
 #include "corvane/bitmap/document_file.h"
 #include "corvane/bitmap/mono_dib.h"
+#include "corvane/bitmap/mono_dib_trace.h"
 #include "corvane/outline/font_file.h"
 #include "corvane/outline/symbol_font_steps.h"
 #include "corvane/outline/zarn_feedback.h"
@@ -90,7 +91,8 @@ Status Run(const std::string& imagePath, const std::string& fontPath) {
     corvane::SetZarnFeedback(&console, &messages);
     corvane::WorldTransform transform;
     bool transformed = false;
-    const auto outlines = corvane::TraceForSymbolStage(image, console, messages, transform, transformed);
+    const auto outlines = corvane::TraceForSymbolStage(corvane::TraceBitmapOf(image), console, messages,
+                                                       transform, transformed);
     if (!outlines)
         return kTrace; // the tracer's message is out already
     if (!transformed)

@@ -1,6 +1,7 @@
 // The application's start and end, its accessors and the stage it leads on to.
 #include "corvane/editor/editor_app.h"
 
+#include "corvane/bitmap/mono_dib_trace.h"
 #include "corvane/com/runtime.h"
 #include "corvane/editor/bmp_doc.h"
 #include "corvane/editor/bmp_view.h"
@@ -147,7 +148,7 @@ BOOL CEditorApp::GoToSymbolStage() {
     corvane::WorldTransform transform;
     bool transformed = false;
     std::unique_ptr<CTracedOutlineSet> outlines =
-        corvane::TraceForSymbolStage(*image, *frame, *frame, transform, transformed);
+        corvane::TraceForSymbolStage(corvane::TraceBitmapOf(*image), *frame, *frame, transform, transformed);
     if (!outlines)
         return FALSE;
     const TraceRect bounds = outlines->GetBounds();

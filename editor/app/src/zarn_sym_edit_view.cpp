@@ -29,19 +29,21 @@ constexpr const char* kBitmapViewSuffix = "- Bitmap View";
 constexpr const char* kSymbolViewSuffix = "- Zarn Symbol View";
 constexpr SHORT kOutlineViewMode = 4;
 
-// The drawing flags of each edit mode; the guide and hint modes show the edges, stems and commands of
-// their axis (0 vertical, 1 horizontal).
+// The drawing flags of each edit mode; the guide and hint modes show the edges and stems of their axis
+// (0 vertical, 1 horizontal).
 ZarnDrawOptions DrawOptions(int editMode, int axis) {
-    const BYTE v = axis == 0, h = axis == 1;
+    const bool v = axis == 0, h = axis == 1;
     switch (editMode) {
     case kEditJunctions:
-        return {1, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+        return {.redLines = true, .lineEndSquares = true};
     case kEditGuides:
-        return {0, 0, 1, 0, v, h, v, h, 0, 0};
+        return {.lineEndSquares = true, .edgeBrackets = {v, h}, .stemAreas = {v, h}};
     case kEditHints:
-        return {0, 0, 1, 0, v, h, 0, 0, v, h};
+        // The commands shown are those of the other direction than the edges.
+        return {.lineEndSquares = true, .edgeBrackets = {v, h}, .hintCommands = {h, v}};
     default:
-        return {1, 1, 1, 1, 0, 0, 0, 0, 0, 0};
+        return {
+            .redLines = true, .curveHandleLines = true, .lineEndSquares = true, .curveHandleSquares = true};
     }
 }
 

@@ -7,6 +7,7 @@
 // The definitions sheet is the engine's own; of its pages only the Certificate page has controls so far,
 // so the scripts type into those and set the Primary and Options pages' values as the typing would.
 #include "corvane/bitmap/bmp_file.h"
+#include "corvane/bitmap/mono_dib_trace.h"
 #include "corvane/editor/bmp_view.h"
 #include "corvane/editor/editor_resources.h"
 #include "corvane/editor/progress_windows.h"
@@ -170,10 +171,11 @@ protected:
 
         CMonoDib source;
         ASSERT_EQ(LoadBmpFile(image, source), BmpStatus::Ok);
-        const corvane::corpus::Raster imageInk = corvane::corpus::InkOf(source);
+        const corvane::TraceBitmap sourceBits = corvane::TraceBitmapOf(source);
+        const corvane::corpus::Raster imageInk = corvane::corpus::InkOf(sourceBits);
         const double fitted = corvane::corpus::IntersectionOverUnion(
-            imageInk, corvane::corpus::Rasterise(corvane::corpus::TraceAndFit(source).image, imageInk.width,
-                                                 imageInk.height));
+            imageInk, corvane::corpus::Rasterise(corvane::corpus::TraceAndFit(sourceBits).image,
+                                                 imageInk.width, imageInk.height));
         FT_Library library = nullptr;
         ASSERT_EQ(FT_Init_FreeType(&library), 0);
         FT_Face face = nullptr;

@@ -16,6 +16,40 @@ constexpr std::array<char16_t, 32> kHighControls = {
     u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178',
 };
 
+// The code page's case pairs: for each byte the other case of its letter, or the byte itself where it is no
+// letter or has no other case (the sharp s, the multiplication and division signs).
+struct CaseTables {
+    std::array<unsigned char, 256> upper{};
+    std::array<unsigned char, 256> lower{};
+};
+
+constexpr CaseTables kCase = [] {
+    CaseTables tables;
+    for (int byte = 0; byte < 256; ++byte)
+        tables.upper[byte] = tables.lower[byte] = static_cast<unsigned char>(byte);
+    const auto pair = [&tables](int upper, int lower) {
+        tables.lower[upper] = static_cast<unsigned char>(lower);
+        tables.upper[lower] = static_cast<unsigned char>(upper);
+    };
+    for (int byte = 'A'; byte <= 'Z'; ++byte)
+        pair(byte, byte + 0x20);
+    for (int byte = 0xC0; byte <= 0xDE; ++byte)
+        if (byte != 0xD7)
+            pair(byte, byte + 0x20);
+    pair(0x8A, 0x9A); // s, oe, z with their marks
+    pair(0x8C, 0x9C);
+    pair(0x8E, 0x9E);
+    pair(0x9F, 0xFF); // y with diaeresis
+    return tables;
+}();
+
+std::string mapBytes(std::string_view ansi, const std::array<unsigned char, 256>& table) {
+    std::string mapped(ansi);
+    for (char& c : mapped)
+        c = static_cast<char>(table[static_cast<unsigned char>(c)]);
+    return mapped;
+}
+
 constexpr char kDefaultChar = '?';
 constexpr char32_t kReplacement = 0xFFFD;
 
@@ -240,17 +274,11 @@ std::optional<std::string> utf8ToAnsi(std::string_view utf8) {
 }
 
 std::string upperAnsi(std::string_view ansi) {
-    std::string upper(ansi);
-    for (char& c : upper) {
-        const auto byte = static_cast<unsigned char>(c);
-        if ((byte >= 'a' && byte <= 'z') || (byte >= 0xE0 && byte <= 0xFE && byte != 0xF7))
-            c = static_cast<char>(byte - 0x20);
-        else if (byte == 0x9A || byte == 0x9C || byte == 0x9E) // s, oe, z with their marks
-            c = static_cast<char>(byte - 0x10);
-        else if (byte == 0xFF) // y with diaeresis
-            c = static_cast<char>(0x9F);
-    }
-    return upper;
+    return mapBytes(ansi, kCase.upper);
+}
+
+std::string lowerAnsi(std::string_view ansi) {
+    return mapBytes(ansi, kCase.lower);
 }
 
 } // namespace corvane

@@ -50,6 +50,20 @@ TEST(CodePage, SpotChecksOfTheHighRange) {
               "\x91x\x92 \x93y\x94 \x96\x97");
 }
 
+// Every letter with two cases, both ways; the sharp s, the multiplication and division signs and the
+// bytes that are no letters stay as they are.
+TEST(CodePage, CaseOfEveryLetterBothWays) {
+    const std::string upper = "AZ\x8A\x8C\x8E\x9F\xC0\xC9\xD6\xD8\xDE";
+    const std::string lower = "az\x9A\x9C\x9E\xFF\xE0\xE9\xF6\xF8\xFE";
+    EXPECT_EQ(corvane::lowerAnsi(upper), lower);
+    EXPECT_EQ(corvane::upperAnsi(lower), upper);
+    EXPECT_EQ(corvane::lowerAnsi(lower), lower);
+    EXPECT_EQ(corvane::upperAnsi(upper), upper);
+    const std::string caseless = "09 @[`{\x80\x8D\xAA\xB5\xD7\xDF\xF7";
+    EXPECT_EQ(corvane::lowerAnsi(caseless), caseless);
+    EXPECT_EQ(corvane::upperAnsi(caseless), caseless);
+}
+
 TEST(CodePage, CharactersTheCodePageLacks) {
     struct Case {
         std::u16string wide;

@@ -2,6 +2,7 @@
 // fontTools reads every table of them; each refusal names its stage in the exit status and says why, naming
 // the file that stopped it.
 #include "corvane/bitmap/dib.h"
+#include "corvane/bitmap/mono_dib.h"
 #include "corvane/signature_corpus/corpus.h"
 #include "font_fixtures.h"
 #include "font_readers.h"

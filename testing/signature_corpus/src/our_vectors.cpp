@@ -17,7 +17,7 @@ struct SilentProgress : VectorizeProgress {
 
 } // namespace
 
-OurVectors TraceAndFit(const CMonoDib& image) {
+OurVectors TraceAndFit(const TraceBitmap& image) {
     OurVectors result;
     SilentProgress progress;
     CTracedOutlineSet set;

@@ -37,13 +37,12 @@ std::size_t VectorImage::SegmentCount() const {
     return count;
 }
 
-Raster InkOf(const CMonoDib& image) {
-    Raster raster{image.GetWidth(), image.GetHeight(), {}};
+Raster InkOf(const TraceBitmap& image) {
+    Raster raster{image.width, image.height, {}};
     raster.ink.resize(std::size_t(raster.width) * std::size_t(raster.height));
     for (int y = 0; y < raster.height; ++y)
         for (int x = 0; x < raster.width; ++x)
-            raster.ink[std::size_t(y) * std::size_t(raster.width) + std::size_t(x)] =
-                image.IsBlack(y, x) ? 1 : 0;
+            raster.ink[std::size_t(y) * std::size_t(raster.width) + std::size_t(x)] = image.Ink(x, y) ? 1 : 0;
     return raster;
 }
 

@@ -4,12 +4,11 @@
 
 #include "corvane/base/types.h"
 #include "corvane/outline/bezier_fitter.h"
+#include "corvane/outline/trace_bitmap.h"
 #include "corvane/outline/traced_outline.h"
 #include "corvane/outline/vectorize_progress.h"
 
 #include <memory>
-
-class CMonoDib;
 
 namespace corvane {
 
@@ -43,7 +42,7 @@ FitTolerances ToFitTolerances(const FitParameters& parameters);
 
 // Traces `image` for the symbol stage. Any failure shows the empty-bitmap message and gives null; an image
 // whose ink has no height gives the set with the identity transform and `transformed` false.
-std::unique_ptr<CTracedOutlineSet> TraceForSymbolStage(const CMonoDib& image, VectorizeProgress& progress,
+std::unique_ptr<CTracedOutlineSet> TraceForSymbolStage(const TraceBitmap& image, VectorizeProgress& progress,
                                                        MessageSink& messages, WorldTransform& transform,
                                                        bool& transformed);
 

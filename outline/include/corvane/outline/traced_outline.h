@@ -6,9 +6,8 @@
 #include "corvane/mfc/ob_array.h"
 #include "corvane/outline/path_parameters.h"
 #include "corvane/outline/record_array.h"
+#include "corvane/outline/trace_bitmap.h"
 #include "corvane/outline/vectorize_progress.h"
-
-class CMonoDib;
 
 namespace corvane {
 class InkGrid;
@@ -90,7 +89,7 @@ public:
 
     // Traces the whole image and prepares the runs; kTraceOk, kTraceNoMemory or kTraceEmpty, also kept
     // as the set's error code.
-    DWORD TraceBitmapOutlines(const CMonoDib& image, corvane::VectorizeProgress& progress);
+    DWORD TraceBitmapOutlines(const corvane::TraceBitmap& image, corvane::VectorizeProgress& progress);
 
     INT_PTR GetCount() const { return outlines_.GetSize(); }
     CTracedOutline* GetOutline(INT_PTR index) const { return static_cast<CTracedOutline*>(outlines_[index]); }

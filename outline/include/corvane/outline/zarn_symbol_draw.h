@@ -10,17 +10,25 @@
 
 class CDC;
 
-// The view's ten drawing flags:
-//   0 lines in red instead of black       5 horizontal edges (slots 1 and 3) as brackets
-//   1 handle lines of curves               6 stems of direction 0 as filled areas
-//   2 squares at the ends of lines         7 stems of direction 1 as filled areas
-//   3 squares at the handles of curves     8 hint commands of direction 1 (when 9 is clear)
-//   4 vertical edges (slots 0 and 2)       9 hint commands of direction 0
-//     as brackets
-using ZarnDrawOptions = std::array<BYTE, 10>;
+// What the symbol view draws besides the outline. The pairs are indexed by direction: 0 vertical (edges of
+// slots 0 and 2), 1 horizontal (slots 1 and 3).
+struct ZarnDrawOptions {
+    bool redLines = false; // lines in red instead of black
+    bool curveHandleLines = false;
+    bool lineEndSquares = false;
+    bool curveHandleSquares = false;
+    std::array<bool, 2> edgeBrackets{};
+    std::array<bool, 2> stemAreas{};
+    // Direction 0 is drawn when both are set.
+    std::array<bool, 2> hintCommands{};
 
-// Draws every segment of every contour, then the hint commands that flag 9 or 8 asks for. Points are
-// mapped without the scroll position (the context is prepared for it). `noOutline` leaves out the lines
+    bool ShowsEdgesOrStems() const {
+        return edgeBrackets[0] || edgeBrackets[1] || stemAreas[0] || stemAreas[1];
+    }
+};
+
+// Draws every segment of every contour, then the hint commands of the direction the options ask for. Points
+// are mapped without the scroll position (the context is prepared for it). `noOutline` leaves out the lines
 // and curves themselves, `markers` draws the squares and handle lines.
 void ZarnSymbolDraw(const CZarnSymbol* symbol, const ZarnDrawOptions& options, CDC* dc,
                     const ZarnViewMapping& mapping, BOOL noOutline, BOOL markers);

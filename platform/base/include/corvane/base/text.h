@@ -49,5 +49,7 @@ std::string ansiToSystemName(std::string_view ansi);
 // ANSI text in upper case, letter by letter through the code page (a-z, the accented letters, \x9A \x9C
 // \x9E \xFF): the form in which Windows compares names without regard to case.
 std::string upperAnsi(std::string_view ansi);
+// The same letters in lower case.
+std::string lowerAnsi(std::string_view ansi);
 
 } // namespace corvane

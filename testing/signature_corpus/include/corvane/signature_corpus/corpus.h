@@ -23,7 +23,7 @@ struct OurVectors {
 };
 // Traces and fits `image` as the editor's next stage does, with the session's fit parameters, and maps
 // the curves back to pixel coordinates.
-OurVectors TraceAndFit(const CMonoDib& image);
+OurVectors TraceAndFit(const TraceBitmap& image);
 
 struct PotraceVectors {
     double seconds = 0; // wall time of the potrace process

@@ -2,8 +2,8 @@
 // what the corpus comparisons measure on them: filled area after re-rasterising, and nesting.
 #pragma once
 
-#include "corvane/bitmap/mono_dib.h"
 #include "corvane/outline/bezier_fitter.h"
+#include "corvane/outline/trace_bitmap.h"
 
 #include <cstdint>
 #include <vector>
@@ -28,7 +28,7 @@ struct Raster {
     std::vector<uint8_t> ink;
 };
 
-Raster InkOf(const CMonoDib& image);
+Raster InkOf(const TraceBitmap& image);
 // Pixels whose centre the contours enclose by the even-odd rule.
 Raster Rasterise(const VectorImage& image, int width, int height);
 double IntersectionOverUnion(const Raster& a, const Raster& b);

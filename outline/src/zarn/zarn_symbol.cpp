@@ -5,7 +5,7 @@
 #include "corvane/outline/zarn_feedback.h"
 #include "corvane/outline/zarn_font_builder.h"
 #include "corvane/outline/zarn_symbol_entry.h"
-#include "zarn_stem_choice.h"
+#include "zarn/zarn_stem_choice.h"
 
 #include <algorithm>
 #include <memory>

@@ -4,7 +4,7 @@
 
 #include "corvane/mfc/exception.h"
 #include "corvane/outline/zarn_font_source.h"
-#include "tt_tables.h"
+#include "truetype/tt_tables.h"
 
 #include <ctime>
 #include <functional>

@@ -66,40 +66,33 @@ void Polyline(CDC& dc, std::initializer_list<POINT> points) {
     dc.Polyline(points.begin(), int(points.size()));
 }
 
-bool AnyOf(const ZarnDrawOptions& o, int first, int last) {
-    for (int i = first; i <= last; ++i)
-        if (o[size_t(i)])
-            return true;
-    return false;
-}
-
 void DrawOutline(CDC& dc, SegmentPens& pens, const ZarnSegment& s, const ZarnDrawOptions& o,
                  const Mapper& map, BOOL noOutline, BOOL markers) {
     const POINT p0 = map(s.P0), p1 = map(s.P1), p2 = map(s.P2), p3 = map(s.P3);
     if (s.type == kZarnLine) {
-        if (o[2] && markers) {
+        if (o.lineEndSquares && markers) {
             dc.SelectObject(&pens.black);
             Square(dc, p3, kSquare);
         }
-        dc.SelectObject(o[0] ? &pens.red : &pens.black);
+        dc.SelectObject(o.redLines ? &pens.red : &pens.black);
         dc.MoveTo(p0);
         if (!noOutline)
             dc.LineTo(p3);
         return;
     }
-    if (o[3] && markers) {
+    if (o.curveHandleSquares && markers) {
         dc.SelectObject(&pens.red);
         Square(dc, p1, kSquare);
     }
-    if (o[1] && markers) {
+    if (o.curveHandleLines && markers) {
         dc.SelectObject(&pens.black);
         Line(dc, p0, p1);
     }
-    if (o[3] && markers) {
+    if (o.curveHandleSquares && markers) {
         dc.SelectObject(&pens.blue);
         Square(dc, p2, kSquare);
     }
-    if (o[1] && markers) {
+    if (o.curveHandleLines && markers) {
         dc.SelectObject(&pens.black);
         Line(dc, p2, p3);
     }
@@ -117,7 +110,7 @@ void DrawOutline(CDC& dc, SegmentPens& pens, const ZarnSegment& s, const ZarnDra
 void DrawEdgeBrackets(CDC& dc, const ZarnSegment& s, const ZarnDrawOptions& o, const Mapper& map) {
     for (int slot = 0; slot < 4; ++slot) {
         const ZarnEdge& e = s.slots[slot];
-        if (e.kind == 0 || !o[slot % 2 == 0 ? 4 : 5])
+        if (e.kind == 0 || !o.edgeBrackets[size_t(slot % 2)])
             continue;
         const int depth = slot < 2 ? kBracket : -kBracket;
         if (slot % 2 == 0) {
@@ -145,7 +138,7 @@ void DrawStemAreas(CDC& dc, const ZarnSegment& s, const ZarnDrawOptions& o, cons
                    const LiveSegments& live) {
     for (int direction = 0; direction < 2; ++direction) {
         const ZarnEdge& side = s.slots[direction];
-        if (!o[size_t(6 + direction)] || !(side.kind & kZarnStemSideA) || !live.contains(side.linked))
+        if (!o.stemAreas[size_t(direction)] || !(side.kind & kZarnStemSideA) || !live.contains(side.linked))
             continue;
         const ZarnEdge& other = side.linked->slots[direction + 2];
         if (direction == 0)
@@ -161,9 +154,9 @@ void DrawSegment(CDC& dc, const ZarnSegment& s, const ZarnDrawOptions& o, const 
                  BOOL markers, const LiveSegments& live) {
     SegmentPens pens;
     CPen* old = dc.SelectObject(&pens.black);
-    dc.SetROP2(AnyOf(o, 4, 7) ? R2_COPYPEN : R2_NOTXORPEN);
+    dc.SetROP2(o.ShowsEdgesOrStems() ? R2_COPYPEN : R2_NOTXORPEN);
     DrawOutline(dc, pens, s, o, map, noOutline, markers);
-    if (o[4] || o[5]) {
+    if (o.edgeBrackets[0] || o.edgeBrackets[1]) {
         dc.SelectObject(&pens.black);
         DrawEdgeBrackets(dc, s, o, map);
     }
@@ -306,9 +299,9 @@ void ZarnSymbolDraw(const CZarnSymbol* symbol, const ZarnDrawOptions& options, C
         for (SHORT s = 0; s < contour.GetSegmentCount(); ++s)
             DrawSegment(*dc, *contour.GetSegment(s), options, map, noOutline, markers, live);
     }
-    if (options[9])
+    if (options.hintCommands[0])
         DrawHintCommands(*dc, *symbol, 0, map, live);
-    else if (options[8])
+    else if (options.hintCommands[1])
         DrawHintCommands(*dc, *symbol, 1, map, live);
 }
 

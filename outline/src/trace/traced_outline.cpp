@@ -1,7 +1,7 @@
 // Walking one boundary between ink and background.
 #include "corvane/outline/traced_outline.h"
 
-#include "ink_grid.h"
+#include "trace/ink_grid.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
 // The target of a TrueType write: big-endian writers over a file, padding and checksums.
 #include "corvane/outline/tt_file.h"
 
-#include "big_endian_bytes.h"
+#include "truetype/big_endian_bytes.h"
 
 #include <algorithm>
 

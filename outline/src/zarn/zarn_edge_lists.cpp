@@ -2,7 +2,7 @@
 // stem pointing at each other and stem sides left without their other side disabled.
 #include "corvane/outline/zarn_feedback.h"
 #include "corvane/outline/zarn_symbol.h"
-#include "zarn_symbol_walk.h"
+#include "zarn/zarn_symbol_walk.h"
 
 #include <algorithm>
 #include <vector>

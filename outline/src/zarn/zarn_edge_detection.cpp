@@ -2,7 +2,7 @@
 // box: each segment end that does makes an edge in the slot of the direction the contour travels there.
 #include "corvane/outline/zarn_contour.h"
 #include "corvane/outline/zarn_feedback.h"
-#include "zarn_geometry.h"
+#include "zarn/zarn_geometry.h"
 
 #include <algorithm>
 #include <cmath>

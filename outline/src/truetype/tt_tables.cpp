@@ -1,9 +1,9 @@
 // The font's tables, byte for byte.
-#include "tt_tables.h"
+#include "truetype/tt_tables.h"
 
-#include "big_endian_bytes.h"
 #include "corvane/base/text.h"
 #include "corvane/outline/tt_font.h"
+#include "truetype/big_endian_bytes.h"
 
 #include <algorithm>
 #include <array>
@@ -18,24 +18,6 @@ constexpr uint16_t kFixedGlyphs = 4;
 
 uint16_t u16(int32_t v) {
     return uint16_t(int16_t(v));
-}
-
-// Windows-1252 letters in lower and upper case.
-char LowerAnsi(char c) {
-    const auto b = uint8_t(c);
-    if ((b >= 'A' && b <= 'Z') || (b >= 0xC0 && b <= 0xDE && b != 0xD7))
-        return char(b + 0x20);
-    if (b == 0x8A || b == 0x8C || b == 0x8E)
-        return char(b + 0x10);
-    if (b == 0x9F)
-        return char(0xFF);
-    return c;
-}
-
-bool IsLowerAnsi(char c) {
-    const auto b = uint8_t(c);
-    return (b >= 'a' && b <= 'z') || (b >= 0xE0 && b <= 0xFE && b != 0xF7) || b == 0x9A || b == 0x9C ||
-           b == 0x9E || b == 0xFF;
 }
 
 // Texts of the name table that do not depend on the font.
@@ -241,10 +223,9 @@ TableBytes PrepTable() {
 }
 
 std::string FamilyName(std::string_view zarnName) {
-    std::string family(zarnName);
-    std::transform(family.begin(), family.end(), family.begin(), LowerAnsi);
+    std::string family = lowerAnsi(zarnName);
     for (size_t i = 0; i < family.size(); ++i) {
-        if ((i == 0 || family[i - 1] == ' ') && IsLowerAnsi(family[i]))
+        if (i == 0 || family[i - 1] == ' ')
             family[i] = upperAnsi(std::string_view(&family[i], 1))[0];
     }
     return family;

@@ -2,8 +2,8 @@
 // overlapping pairs stay and mark their edges as the two sides of a stem.
 #include "corvane/outline/zarn_feedback.h"
 #include "corvane/outline/zarn_symbol.h"
-#include "zarn_stem_choice.h"
-#include "zarn_symbol_walk.h"
+#include "zarn/zarn_stem_choice.h"
+#include "zarn/zarn_symbol_walk.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,4 @@
-#include "ink_grid.h"
-
-#include "corvane/bitmap/mono_dib.h"
+#include "trace/ink_grid.h"
 
 #include <algorithm>
 #include <array>
@@ -23,18 +21,17 @@ constexpr std::array<uint8_t, 256> kReversed = [] {
 
 } // namespace
 
-InkGrid::InkGrid(const CMonoDib& image)
-    : width_(std::max(image.GetWidth(), 0)), height_(std::max(image.GetHeight(), 0)),
+InkGrid::InkGrid(const TraceBitmap& image)
+    : width_(std::max(image.width, 0)), height_(std::max(image.height, 0)),
       stride_((std::size_t(width_) + 2 + 63) / 64), words_(stride_ * (std::size_t(height_) + 2), 0) {
-    const auto bits = image.GetBits();
-    const std::size_t rowBytes = std::size_t(CMonoDib::GetRowBytes(width_));
-    if (width_ == 0 || bits.size() < rowBytes * std::size_t(height_))
+    if (!image.HoldsRows())
         return;
+    const std::size_t rowBytes = image.rowBytes;
     const std::size_t fullBytes = std::size_t(width_) / 8;
     const int tailPixels = width_ % 8;
     for (int y = 0; y < height_; ++y) {
         // Stored rows run bottom-up; a clear bit is ink.
-        const BYTE* source = bits.data() + std::size_t(height_ - 1 - y) * rowBytes;
+        const uint8_t* source = image.bits.data() + std::size_t(height_ - 1 - y) * rowBytes;
         uint64_t* row = &words_[std::size_t(y + 1) * stride_];
         const std::size_t bytes = fullBytes + (tailPixels ? 1 : 0);
         for (std::size_t i = 0; i < bytes; ++i) {

@@ -1,7 +1,6 @@
 // Tracing every outline of an image.
-#include "corvane/bitmap/mono_dib.h"
 #include "corvane/outline/traced_outline.h"
-#include "ink_grid.h"
+#include "trace/ink_grid.h"
 
 #include <algorithm>
 #include <new>
@@ -40,7 +39,8 @@ void CTracedOutlineSet::DeleteOutlines() {
     outlines_.RemoveAll();
 }
 
-DWORD CTracedOutlineSet::TraceBitmapOutlines(const CMonoDib& image, corvane::VectorizeProgress& progress) {
+DWORD CTracedOutlineSet::TraceBitmapOutlines(const corvane::TraceBitmap& image,
+                                             corvane::VectorizeProgress& progress) {
     const corvane::InkGrid ink(image);
     lastError_ = Trace(ink, progress);
     return lastError_;

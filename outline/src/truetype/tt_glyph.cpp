@@ -2,10 +2,10 @@
 // simple-glyph encoding.
 #include "corvane/outline/tt_glyph.h"
 
-#include "big_endian_bytes.h"
 #include "corvane/outline/glyph_program.h"
 #include "corvane/outline/quadratic_split.h"
 #include "corvane/outline/tt_font.h"
+#include "truetype/big_endian_bytes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,18 +2,18 @@
 // walk may look one pixel beyond the image without a bounds check.
 #pragma once
 
+#include "corvane/outline/trace_bitmap.h"
+
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-class CMonoDib;
-
 namespace corvane {
 
 class InkGrid {
 public:
-    explicit InkGrid(const CMonoDib& image);
+    explicit InkGrid(const TraceBitmap& image);
 
     int Width() const { return width_; }
     int Height() const { return height_; }

@@ -4,8 +4,8 @@
 
 #include "corvane/outline/plane_geometry.h"
 #include "corvane/outline/point_symbol.h"
-#include "zarn_geometry.h"
-#include "zarn_symbol_walk.h"
+#include "zarn/zarn_geometry.h"
+#include "zarn/zarn_symbol_walk.h"
 
 #include <algorithm>
 #include <atomic>

@@ -40,7 +40,7 @@ FitTolerances ToFitTolerances(const FitParameters& parameters) {
     return FitTolerances{parameters.tolerance, parameters.straightTolerance, parameters.fitTolerance};
 }
 
-std::unique_ptr<CTracedOutlineSet> TraceForSymbolStage(const CMonoDib& image, VectorizeProgress& progress,
+std::unique_ptr<CTracedOutlineSet> TraceForSymbolStage(const TraceBitmap& image, VectorizeProgress& progress,
                                                        MessageSink& messages, WorldTransform& transform,
                                                        bool& transformed) {
     transformed = false;

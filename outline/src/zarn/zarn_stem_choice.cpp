@@ -1,6 +1,6 @@
 // Choosing among stem candidates without comparing every pair: a tree over the candidates in their order
 // finds those whose boxes can meet a given one, and lists per side segment find those sharing a side.
-#include "zarn_stem_choice.h"
+#include "zarn/zarn_stem_choice.h"
 
 #include <algorithm>
 #include <climits>
