@@ -36,19 +36,19 @@ CSize Scaled(CSize document, float zoom) {
 
 } // namespace
 
-void CZarnSymEditView::SetToolCursor(int code, UINT cursorId) {
-    if (m_cursorCode == code)
+void CZarnSymEditView::SetToolCursor(UINT cursorId) {
+    if (m_shownCursor == cursorId)
         return;
     // The capture keeps the cursor while the mouse is over the view.
     ReleaseCapture();
     ::SetCursor(::LoadCursor(nullptr, cursorId));
     SetCapture();
-    m_cursorCode = code;
+    m_shownCursor = cursorId;
 }
 
 void CZarnSymEditView::DropCursor() {
     ReleaseCapture();
-    m_cursorCode = 0;
+    m_shownCursor = kNoToolCursor;
 }
 
 void CZarnSymEditView::ApplyZoom(LONG x, LONG y) {
@@ -73,7 +73,7 @@ void CZarnSymEditView::ApplyZoom(LONG x, LONG y) {
         m_zoom = std::min(m_zoom, kLargestZoomWithLimit);
         AfxMessageBox(message, MB_OK);
         m_scaledSize = Scaled(document, m_zoom);
-        m_cursorCode = 0;
+        m_shownCursor = kNoToolCursor;
         m_tool = kToolZoomIn;
     }
     const CSize step(LONG(10 * m_zoom), LONG(10 * m_zoom));
@@ -104,8 +104,7 @@ void CZarnSymEditView::ShowZoomAt(LONG x, LONG y) {
     ApplyZoom(x, y);
     m_fullRedraw = TRUE;
     Invalidate();
-    if (m_cursorCode != 4)
-        SetToolCursor(4, IDC_ZOOM_IN_CURSOR);
+    SetToolCursor(IDC_ZOOM_IN_CURSOR);
     GetEditorApp()->SetZoom(m_zoom);
     ShowStatusAtPointer();
 }
@@ -172,7 +171,7 @@ void CZarnSymEditView::OnZoomIn() {
     if (m_tool == kToolZoomRectangle)
         Invalidate();
     m_tool = kToolZoomIn;
-    SetToolCursor(4, IDC_ZOOM_IN_CURSOR);
+    SetToolCursor(IDC_ZOOM_IN_CURSOR);
 }
 
 void CZarnSymEditView::OnZoomOut() {
@@ -180,7 +179,7 @@ void CZarnSymEditView::OnZoomOut() {
     if (m_tool == kToolZoomRectangle)
         Invalidate();
     m_tool = kToolZoomOut;
-    SetToolCursor(5, IDC_ZOOM_OUT_CURSOR);
+    SetToolCursor(IDC_ZOOM_OUT_CURSOR);
 }
 
 void CZarnSymEditView::OnZoomOneToOne() {

@@ -537,7 +537,7 @@ void CZarnSymEditView::OnLButtonDown(UINT flags, CPoint point) {
         m_tool = kToolHandleDrag;
         DrawMarker(SymbolToView(Current()->P3));
         m_grabbedHandle = kJunctionPoint;
-        SetToolCursor(14, IDC_DRAG_CURSOR);
+        SetToolCursor(IDC_DRAG_CURSOR);
         if (shift) {
             DrawJunctionHandles();
             m_markerShown = FALSE;
@@ -556,7 +556,7 @@ void CZarnSymEditView::OnLButtonDown(UINT flags, CPoint point) {
         if (HitTestHandles(point) == CPoint(-1, -1)) {
             DrawJunctionHandles();
             m_tool = kToolJunctionHover;
-            SetToolCursor(13, IDC_EDIT_CURSOR);
+            SetToolCursor(IDC_EDIT_CURSOR);
         } else {
             m_tool = kToolHandleDrag;
             RecordContour();
@@ -622,7 +622,7 @@ void CZarnSymEditView::OnLButtonDown(UINT flags, CPoint point) {
             HighlightContour();
         } else {
             m_contourMoveStarted = FALSE;
-            SetToolCursor(13, IDC_EDIT_CURSOR);
+            SetToolCursor(IDC_EDIT_CURSOR);
             ClearSelection();
             m_tool = m_editMode == kEditJunctions ? kToolJunctionHover : kToolPoints;
             Refresh();
@@ -708,12 +708,12 @@ void CZarnSymEditView::OnMouseMove(UINT flags, CPoint point) {
                 DrawMarker(m_markerPosition);
             DrawMarker(m_nearestPosition);
             m_markerPosition = m_nearestPosition;
-            SetToolCursor(14, IDC_DRAG_CURSOR);
+            SetToolCursor(IDC_DRAG_CURSOR);
         } else {
             if (m_markerShown)
                 DrawMarker(m_markerPosition);
             m_markerPosition = CPoint(0, 0);
-            SetToolCursor(13, IDC_EDIT_CURSOR);
+            SetToolCursor(IDC_EDIT_CURSOR);
         }
         return;
     case kToolJunctionHover: {
@@ -743,7 +743,7 @@ void CZarnSymEditView::OnMouseMove(UINT flags, CPoint point) {
                 DrawJunctionHandles();
             }
             m_remembered = {m_contourIndex, m_segmentIndex};
-            SetToolCursor(14, IDC_DRAG_CURSOR);
+            SetToolCursor(IDC_DRAG_CURSOR);
         } else {
             if (m_markerShown) {
                 DrawMarker(m_markerPosition);
@@ -752,7 +752,7 @@ void CZarnSymEditView::OnMouseMove(UINT flags, CPoint point) {
             }
             SelectPlace(m_remembered);
             m_markerPosition = CPoint(0, 0);
-            SetToolCursor(13, IDC_EDIT_CURSOR);
+            SetToolCursor(IDC_EDIT_CURSOR);
         }
         return;
     }
@@ -771,16 +771,16 @@ void CZarnSymEditView::OnMouseMove(UINT flags, CPoint point) {
                 DrawMarker(m_markerPosition);
             DrawMarker(handle);
             m_markerPosition = handle;
-            SetToolCursor(14, IDC_DRAG_CURSOR);
+            SetToolCursor(IDC_DRAG_CURSOR);
         } else {
             if (m_markerShown)
                 DrawMarker(m_markerPosition);
-            SetToolCursor(16, IDC_JUNCTION_CURSOR);
+            SetToolCursor(IDC_JUNCTION_CURSOR);
         }
         return;
     }
     case kToolHandleDrag:
-        SetToolCursor(14, IDC_DRAG_CURSOR);
+        SetToolCursor(IDC_DRAG_CURSOR);
         if (flags == MK_LBUTTON || flags == (MK_LBUTTON | MK_CONTROL)) {
             if (m_showPoints && point.x >= 0 && point.y >= 0)
                 DragHandle(point);
@@ -791,7 +791,7 @@ void CZarnSymEditView::OnMouseMove(UINT flags, CPoint point) {
         return;
     case kToolJunctionDrag:
     case kToolControlPointDrag:
-        SetToolCursor(14, IDC_DRAG_CURSOR);
+        SetToolCursor(IDC_DRAG_CURSOR);
         if (!leftButton) {
             m_tool = kToolPoints;
             DropCursor();
@@ -817,21 +817,18 @@ void CZarnSymEditView::OnMouseMove(UINT flags, CPoint point) {
         m_mouseCaptured = TRUE;
         HitTestCurves(point);
         struct Cursors {
-            int tool, notOver, notOverId, over, overId;
+            int tool;
+            UINT notOver, over;
         };
         static const Cursors kCursors[] = {
-            {kToolToggleCurve, 17, IDC_TOGGLE_CURSOR, 18, IDC_TOGGLE_OVER_CURSOR},
-            {kToolDeleteSegment, 6, IDC_DELETE_PATH_CURSOR, 7, IDC_DELETE_PATH_OVER_CURSOR},
-            {kToolDeleteContour, 8, IDC_DELETE_CONTOUR_CURSOR, 9, IDC_DELETE_CONTOUR_OVER_CURSOR},
-            {kToolSplit, 11, IDC_SPLIT_CURSOR, 12, IDC_SPLIT_OVER_CURSOR},
+            {kToolToggleCurve, IDC_TOGGLE_CURSOR, IDC_TOGGLE_OVER_CURSOR},
+            {kToolDeleteSegment, IDC_DELETE_PATH_CURSOR, IDC_DELETE_PATH_OVER_CURSOR},
+            {kToolDeleteContour, IDC_DELETE_CONTOUR_CURSOR, IDC_DELETE_CONTOUR_OVER_CURSOR},
+            {kToolSplit, IDC_SPLIT_CURSOR, IDC_SPLIT_OVER_CURSOR},
         };
         for (const Cursors& c : kCursors)
-            if (c.tool == m_tool) {
-                if (Current())
-                    SetToolCursor(c.over, UINT(c.overId));
-                else
-                    SetToolCursor(c.notOver, UINT(c.notOverId));
-            }
+            if (c.tool == m_tool)
+                SetToolCursor(Current() ? c.over : c.notOver);
         return;
     }
     case kToolNewContour: {
@@ -846,19 +843,19 @@ void CZarnSymEditView::OnMouseMove(UINT flags, CPoint point) {
             m_mouseCaptured = FALSE;
         } else if (inReach) {
             m_mouseCaptured = TRUE;
-            SetToolCursor(10, IDC_NEW_CONTOUR_CURSOR);
+            SetToolCursor(IDC_NEW_CONTOUR_CURSOR);
         }
         return;
     }
     case kToolContourSelected:
-        SetToolCursor(14, IDC_DRAG_CURSOR);
+        SetToolCursor(IDC_DRAG_CURSOR);
         if (m_handlesPending) {
             Refresh();
             m_handlesPending = FALSE;
         }
         return;
     case kToolContourMove:
-        SetToolCursor(14, IDC_DRAG_CURSOR);
+        SetToolCursor(IDC_DRAG_CURSOR);
         if (flags != 0) {
             if (m_showPoints && point.x >= 0 && point.y >= 0)
                 MoveContour(point);
@@ -885,8 +882,8 @@ void CZarnSymEditView::OnLButtonUp(UINT, CPoint point) {
     case kToolHandleDrag:
         m_tool = kToolJunctionSelected;
         ReleaseCapture();
-        m_cursorCode = 0;
-        SetToolCursor(14, IDC_DRAG_CURSOR);
+        m_shownCursor = kNoToolCursor;
+        SetToolCursor(IDC_DRAG_CURSOR);
         return;
     case kToolZoomIn:
     case kToolZoomRectangle:
@@ -916,14 +913,14 @@ void CZarnSymEditView::OnEditPath() {
     if (m_tool == kToolContourSelected)
         Invalidate();
     m_tool = m_editMode == kEditOutline ? kToolPoints : kToolJunctionHover;
-    SetToolCursor(13, IDC_EDIT_CURSOR);
+    SetToolCursor(IDC_EDIT_CURSOR);
 }
 
 BOOL CZarnSymEditView::SegmentToolsAllowed() const {
     return m_editMode != kEditGuides && m_editMode != kEditHints;
 }
 
-void CZarnSymEditView::StartSegmentTool(int tool, int cursorCode, UINT cursorId) {
+void CZarnSymEditView::StartSegmentTool(int tool, UINT cursorId) {
     // The guide and hint views edit nothing.
     if (!SegmentToolsAllowed())
         return;
@@ -932,27 +929,27 @@ void CZarnSymEditView::StartSegmentTool(int tool, int cursorCode, UINT cursorId)
         Invalidate();
     m_handlesPending = FALSE;
     m_tool = tool;
-    SetToolCursor(cursorCode, cursorId);
+    SetToolCursor(cursorId);
 }
 
 void CZarnSymEditView::OnSplitPath() {
-    StartSegmentTool(kToolSplit, 11, IDC_SPLIT_CURSOR);
+    StartSegmentTool(kToolSplit, IDC_SPLIT_CURSOR);
 }
 
 void CZarnSymEditView::OnToggleCurve() {
-    StartSegmentTool(kToolToggleCurve, 17, IDC_TOGGLE_CURSOR);
+    StartSegmentTool(kToolToggleCurve, IDC_TOGGLE_CURSOR);
 }
 
 void CZarnSymEditView::OnDeletePath() {
-    StartSegmentTool(kToolDeleteSegment, 6, IDC_DELETE_PATH_CURSOR);
+    StartSegmentTool(kToolDeleteSegment, IDC_DELETE_PATH_CURSOR);
 }
 
 void CZarnSymEditView::OnDeleteContour() {
-    StartSegmentTool(kToolDeleteContour, 8, IDC_DELETE_CONTOUR_CURSOR);
+    StartSegmentTool(kToolDeleteContour, IDC_DELETE_CONTOUR_CURSOR);
 }
 
 void CZarnSymEditView::OnNewContour() {
-    StartSegmentTool(kToolNewContour, 10, IDC_NEW_CONTOUR_CURSOR);
+    StartSegmentTool(kToolNewContour, IDC_NEW_CONTOUR_CURSOR);
 }
 
 void CZarnSymEditView::OnShowControls() {
@@ -975,7 +972,7 @@ void CZarnSymEditView::OnShowControls() {
     }
     ReleaseCapture();
     m_tool = kToolNone;
-    m_cursorCode = 0;
+    m_shownCursor = kNoToolCursor;
     m_markerShown = FALSE;
     m_fullRedraw = TRUE;
     Invalidate();
@@ -993,7 +990,7 @@ void CZarnSymEditView::OnShowPoints() {
     m_markerPosition = CPoint(0, 0);
     m_markerShown = FALSE;
     if (m_showPoints) {
-        m_cursorCode = 0;
+        m_shownCursor = kNoToolCursor;
         ReleaseCapture();
         m_showPoints = FALSE;
     } else {

@@ -188,7 +188,7 @@ void CZarnSymEditView::OnDraw(CDC* dc) {
 void CZarnSymEditView::OnSetFocus(CWnd* old) {
     CScrollView::OnSetFocus(old);
     ReleaseCapture();
-    m_cursorCode = 0;
+    m_shownCursor = kNoToolCursor;
     CMainFrame* frame = GetEditorApp()->GetMainFrame();
     // Coming from the bitmap stage, whose view wrote its own texts into the status panes.
     const bool fromBitmapStage = frame && frame->GetKeyTarget() != kKeyTargetSymbolView;
@@ -224,7 +224,7 @@ void CZarnSymEditView::OnKillFocus(CWnd* next) {
     if (CMainFrame* frame = GetEditorApp()->GetMainFrame())
         frame->SetRestoreBitmapBars(TRUE);
     ReleaseCapture();
-    m_cursorCode = 0;
+    m_shownCursor = kNoToolCursor;
     m_tool = kToolNone;
     m_mouseCaptured = FALSE;
     // Only the mark itself is cut: a title that lost it already keeps its last characters.
@@ -329,7 +329,7 @@ void CZarnSymEditView::OnKeyUp(UINT key, UINT repeat, UINT flags) {
 
 void CZarnSymEditView::OnRButtonDown(UINT, CPoint) {
     ReleaseCapture();
-    m_cursorCode = 0;
+    m_shownCursor = kNoToolCursor;
     m_tool = kToolNone;
     m_mouseCaptured = FALSE;
     m_fullRedraw = TRUE;
@@ -457,7 +457,7 @@ void CZarnSymEditView::OnTileHorizontal() {
         frame->MDITile(MDITILE_HORIZONTAL);
     m_arrangement = 2;
     ReleaseCapture();
-    m_cursorCode = 0;
+    m_shownCursor = kNoToolCursor;
     if (m_tool == kToolJunctionSelected)
         m_tool = kToolJunctionHover;
 }
@@ -467,7 +467,7 @@ void CZarnSymEditView::OnCascade() {
         frame->MDICascade();
     m_arrangement = 3;
     ReleaseCapture();
-    m_cursorCode = 0;
+    m_shownCursor = kNoToolCursor;
     if (m_tool == kToolJunctionSelected)
         m_tool = kToolJunctionHover;
 }
@@ -485,7 +485,7 @@ void CZarnSymEditView::OnCreateInkmark() {
     }
     m_handlesPending = FALSE;
     ReleaseCapture();
-    m_cursorCode = 0;
+    m_shownCursor = kNoToolCursor;
     m_tool = kToolNone;
     m_markerShown = FALSE;
     if (m_modified) {
@@ -525,7 +525,7 @@ void CZarnSymEditView::OnSaveTrueType() {
     const CString path(dialog.GetPathName().c_str());
     const CString name(dialog.GetFileName().c_str());
     ReleaseCapture();
-    m_cursorCode = 0;
+    m_shownCursor = kNoToolCursor;
     m_markerShown = FALSE;
     // Without a symbol there is nothing to save: the recalculation says so.
     if ((m_modified || !Symbol() || ZarnSymbolGetContourCount(Symbol()) == 0) && !RecalculateHinting())

@@ -40,6 +40,9 @@ enum SymbolTool : int {
     kToolSplit = 18,
 };
 
+// No tool cursor is shown: the next SetToolCursor shows its cursor whichever it is.
+inline constexpr UINT kNoToolCursor = 0;
+
 class CZarnSymEditView : public CScrollView {
 public:
     CZarnSymEditView();
@@ -134,8 +137,8 @@ public:
 private:
     CZarnSymbol* Symbol() const;
     void SetTitleFromBitmapName();
-    // Sets the tool cursor `cursorId` unless cursor `code` is already set, and takes the mouse.
-    void SetToolCursor(int code, UINT cursorId);
+    // Shows the tool cursor `cursorId` unless it is already shown, and takes the mouse.
+    void SetToolCursor(UINT cursorId);
     void DropCursor();
     // Display.
     void ApplyZoom(LONG x, LONG y);
@@ -180,7 +183,7 @@ private:
     void RedrawFill();
     void SelectSegment(const ZarnSegment* segment);
     BOOL SegmentToolsAllowed() const;
-    void StartSegmentTool(int tool, int cursorCode, UINT cursorId);
+    void StartSegmentTool(int tool, UINT cursorId);
     // Mouse tools.
     void NearestPointUnderMouse(CPoint point);
     void HitTestSegment(CPoint point);
@@ -204,7 +207,8 @@ private:
     int m_editMode = kEditOutline;
     int m_axis = 1;
     int m_tool = kToolNone;
-    int m_cursorCode = 0;
+    // The tool cursor shown while the view holds the mouse.
+    UINT m_shownCursor = kNoToolCursor;
     int m_grabbedPoint = 0;
     CPoint m_grabbedPosition;
     int m_grabbedHandle = 0;
