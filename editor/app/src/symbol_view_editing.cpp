@@ -1,16 +1,17 @@
-// The symbol view's mouse editing: the tools, the hit tests with their pixel radii, the drags of points,
-// handles and whole contours, the segment and contour operations, and the marks drawn with the inverting
-// mix while they run. Every edit records its contour for undo first.
+// The symbol view's mouse editing: the mouse handed to the tool of the tool state (each tool in its own
+// symbol_tool_ file), the hit tests with their pixel radii, the drags of points, handles and whole
+// contours, the segment and contour operations, and the marks drawn with the inverting mix while they run.
+// Every edit records its contour for undo first.
 #include "corvane/editor/editor_app.h"
 #include "corvane/editor/main_frame.h"
 #include "corvane/editor/resource_ids.h"
 #include "corvane/editor/symbol_stage_dialogs.h"
-#include "corvane/editor/zarn_sym_edit_view.h"
 #include "corvane/outline/zarn_font.h"
 #include "corvane/ui/cursor.h"
 #include "corvane/ui/dc.h"
 #include "corvane/ui/gdi.h"
 #include "corvane/ui/message_box.h"
+#include "symbol_tools.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,10 +20,6 @@ namespace {
 
 // Past this many samples a selected contour's hit region is cut short.
 constexpr size_t kMostRegionPoints = 7900;
-// A contour keeps at least this many segments.
-constexpr SHORT kFewestSegments = 3;
-// The new-contour tool needs this many bitmap pixels round the click inside the image.
-constexpr LONG kNewContourMargin = 10;
 // Closer than this to a handle of the selected junction, the handle is under the mouse.
 constexpr double kHandleReach = 10;
 
@@ -187,21 +184,29 @@ void CZarnSymEditView::DrawEndMarks() {
         Square(dc, ZarnViewPoint(m, contour->GetSegment(s)->P3));
 }
 
-void CZarnSymEditView::NearestPointUnderMouse(CPoint point) {
+const ZarnSegment* CZarnSymEditView::SegmentUnderMouse(CPoint point) const {
     const CZarnSymbol* symbol = Symbol();
-    ClearSelection();
     if (!symbol)
-        return;
+        return nullptr;
     const ZarnViewMapping m = Mapping();
-    const ZarnSegment* found = ZarnSymbolHitTest(symbol, &m, point.x, point.y);
+    return ZarnSymbolHitTest(symbol, &m, point.x, point.y);
+}
+
+CPoint CZarnSymEditView::NearestPointOn(const ZarnSegment& segment, CPoint point, int& number) const {
+    const ZarnViewMapping m = Mapping();
+    POINT nearest{};
+    ZarnSegmentNearestPoint(&segment, &m, point.x, point.y, &nearest, &number);
+    return nearest;
+}
+
+void CZarnSymEditView::NearestPointUnderMouse(CPoint point) {
+    ClearSelection();
+    const ZarnSegment* found = SegmentUnderMouse(point);
     if (!found)
         return;
     SelectSegment(found);
-    if (m_editMode != kEditJunctions) {
-        POINT nearest{};
-        ZarnSegmentNearestPoint(found, &m, point.x, point.y, &nearest, &m_grabbedPoint);
-        m_nearestPosition = nearest;
-    }
+    if (m_editMode != kEditJunctions)
+        m_nearestPosition = NearestPointOn(*found, point, m_grabbedPoint);
 }
 
 void CZarnSymEditView::SelectSegment(const ZarnSegment* segment) {
@@ -230,18 +235,13 @@ void CZarnSymEditView::HitTestSegment(CPoint point) {
         HitTestCurves(point);
     else {
         ClearSelection();
-        const ZarnViewMapping m = Mapping();
-        if (const CZarnSymbol* symbol = Symbol())
-            if (const ZarnSegment* found = ZarnSymbolHitTest(symbol, &m, point.x, point.y))
-                SelectSegment(found);
+        if (const ZarnSegment* found = SegmentUnderMouse(point))
+            SelectSegment(found);
     }
     const ZarnSegment* current = Current();
     if (!current)
         return;
-    const ZarnViewMapping m = Mapping();
-    POINT grabbed{};
-    ZarnSegmentNearestPoint(current, &m, point.x, point.y, &grabbed, &m_grabbedPoint);
-    m_grabbedPosition = grabbed;
+    m_grabbedPosition = NearestPointOn(*current, point, m_grabbedPoint);
     m_adjacentBefore = m_grabbedPoint == 1 && m_tool != kToolJunctionHover;
     if (!curveTools)
         m_tool = m_grabbedPoint <= 2 ? kToolJunctionDrag : kToolControlPointDrag;
@@ -484,185 +484,72 @@ void CZarnSymEditView::ToggleContourDirection() {
     m_fullRedraw = TRUE;
 }
 
+const CZarnSymEditView::Tool* CZarnSymEditView::ToolFor(int state) {
+    static const EditPointsTool editPoints;
+    static const EditJunctionsTool editJunctions;
+    static const ZoomInTool zoomIn;
+    static const ZoomOutTool zoomOut;
+    static const ToggleCurveTool toggleCurve;
+    static const DeleteSegmentTool deleteSegment;
+    static const DeleteContourTool deleteContour;
+    static const SplitTool split;
+    static const NewContourTool newContour;
+    static const ContourTool contour;
+    switch (state) {
+    case kToolPoints:
+    case kToolJunctionDrag:
+    case kToolControlPointDrag:
+        return &editPoints;
+    case kToolJunctionHover:
+    case kToolJunctionSelected:
+    case kToolHandleDrag:
+        return &editJunctions;
+    case kToolZoomIn:
+    case kToolZoomRectangle:
+        return &zoomIn;
+    case kToolZoomOut:
+        return &zoomOut;
+    case kToolToggleCurve:
+        return &toggleCurve;
+    case kToolDeleteSegment:
+        return &deleteSegment;
+    case kToolDeleteContour:
+        return &deleteContour;
+    case kToolSplit:
+        return &split;
+    case kToolNewContour:
+        return &newContour;
+    case kToolContourSelected:
+    case kToolContourMove:
+        return &contour;
+    default:
+        return nullptr;
+    }
+}
+
+BOOL CZarnSymEditView::InReach(CPoint point) const {
+    return point.x >= 1 && point.x < m_client.right && point.y >= 1 && point.y < m_client.bottom;
+}
+
+BOOL CZarnSymEditView::LetGoOfLeavingMouse(CPoint point) {
+    if (!m_mouseCaptured ||
+        !(point.x < 0 || point.y < 0 || point.x > m_client.right || point.y > m_client.bottom))
+        return FALSE;
+    DropCursor();
+    m_mouseCaptured = FALSE;
+    return TRUE;
+}
+
+BOOL CZarnSymEditView::ShiftHeld(UINT flags) const {
+    return m_shiftDown || (flags & MK_SHIFT);
+}
+
 void CZarnSymEditView::OnLButtonDown(UINT flags, CPoint point) {
     GetClientRect(&m_client);
     if (point.x > m_scaledSize.cx || point.y > m_scaledSize.cy || !m_client.PtInRect(point))
         return;
-    const BOOL shift = m_shiftDown || (flags & MK_SHIFT);
-    switch (m_tool) {
-    case kToolPoints:
-        if (!m_showPoints)
-            return;
-        HitTestSegment(point);
-        if (!Current())
-            return;
-        RecordContour();
-        if (m_markerPending) {
-            DrawMarker(m_markerPosition);
-            m_markerPending = FALSE;
-        }
-        {
-            const int tool = m_tool;
-            const INT_PTR contour = m_contourIndex;
-            const SHORT segment = m_segmentIndex;
-            const BOOL before = m_adjacentBefore;
-            const int grabbed = m_grabbedPoint;
-            NearestPointUnderMouse(point);
-            m_markerPosition = m_nearestPosition;
-            m_contourIndex = contour;
-            m_segmentIndex = segment;
-            m_adjacentBefore = before;
-            m_grabbedPoint = grabbed;
-            m_tool = tool;
-        }
-        if (shift) {
-            const INT_PTR contour = m_contourIndex;
-            const SHORT segment = m_segmentIndex;
-            m_editMode = kEditJunctions;
-            m_fullRedraw = TRUE;
-            RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
-            m_contourIndex = contour;
-            m_segmentIndex = segment;
-            m_markerShown = FALSE;
-            m_tool = kToolContourSelected;
-            HighlightContour();
-            m_editMode = kEditOutline;
-        }
-        return;
-    case kToolJunctionHover:
-        if (!m_showPoints || !Current())
-            return;
-        RecordContour();
-        m_adjacentBefore = FALSE;
-        m_tool = kToolHandleDrag;
-        DrawMarker(SymbolToView(Current()->P3));
-        m_grabbedHandle = kJunctionPoint;
-        SetToolCursor(IDC_DRAG_CURSOR);
-        if (shift) {
-            DrawJunctionHandles();
-            m_markerShown = FALSE;
-            m_contourMoveStarted = FALSE;
-            m_tool = kToolContourSelected;
-            HighlightContour();
-        }
-        return;
-    case kToolJunctionSelected:
-        if (!m_showPoints)
-            return;
-        if (m_handlesPending) {
-            DrawJunctionHandles();
-            m_handlesPending = FALSE;
-        }
-        if (HitTestHandles(point) == CPoint(-1, -1)) {
-            DrawJunctionHandles();
-            m_tool = kToolJunctionHover;
-            SetToolCursor(IDC_EDIT_CURSOR);
-        } else {
-            m_tool = kToolHandleDrag;
-            RecordContour();
-        }
-        return;
-    case kToolZoomIn:
-        if (m_zoomLimit) {
-            AfxMessageBox(IDS_ZOOM_LIMIT, MB_OK);
-            return;
-        }
-        if (point.x < 0 || point.y < 0) {
-            DropCursor();
-            return;
-        }
-        m_zoom = GetEditorApp()->GetZoom();
-        m_zoomStart = point;
-        m_lastMouse = point;
-        m_tool = kToolZoomRectangle;
-        return;
-    case kToolZoomOut:
-        ZoomOutAt(point);
-        return;
-    case kToolToggleCurve:
-    case kToolDeleteSegment:
-    case kToolDeleteContour:
-    case kToolSplit:
-        if (!m_showPoints)
-            return;
-        HitTestSegment(point);
-        if (Current())
-            ApplySegmentTool(point);
-        return;
-    case kToolNewContour: {
-        if (!m_showPoints)
-            return;
-        const LONG margin = LONG(kNewContourMargin * m_zoom);
-        if (point.x + margin > m_scaledSize.cx || point.y + margin > m_scaledSize.cy ||
-            point.x - margin < 0 || point.y - margin < 0)
-            return;
-        NewContour(point);
-        RedrawFill();
-        return;
-    }
-    case kToolContourSelected:
-        if (!m_showPoints)
-            return;
-        if (m_handlesPending) {
-            Refresh();
-            m_handlesPending = FALSE;
-        }
-        if (IsInContour(point)) {
-            if (m_ctrlDown || (flags & MK_CONTROL)) {
-                m_contourMoveStarted = FALSE;
-                ToggleContourDirection();
-                m_ctrlDown = FALSE;
-                return;
-            }
-            if (m_fill && !m_contourMoveStarted)
-                DrawEndMarks();
-            m_tool = kToolContourMove;
-            m_contourMoveStarted = TRUE;
-            m_lastMouse = point;
-            HighlightContour();
-        } else {
-            m_contourMoveStarted = FALSE;
-            SetToolCursor(IDC_EDIT_CURSOR);
-            ClearSelection();
-            m_tool = m_editMode == kEditJunctions ? kToolJunctionHover : kToolPoints;
-            Refresh();
-        }
-        return;
-    case kToolContourMove:
-        if (m_showPoints)
-            RecordContour();
-        return;
-    default:
-        return;
-    }
-}
-
-void CZarnSymEditView::ApplySegmentTool(CPoint point) {
-    switch (m_tool) {
-    case kToolToggleCurve:
-        RecordContour();
-        ToggleSegmentType();
-        break;
-    case kToolDeleteSegment:
-        if (CurrentContour()->GetSegmentCount() <= kFewestSegments) {
-            AfxMessageBox(IDS_TOO_FEW_PATHS, MB_OK);
-            return;
-        }
-        RecordContour();
-        DeleteSegment();
-        m_fullRedraw = m_fill;
-        return;
-    case kToolDeleteContour:
-        DeleteContour();
-        break;
-    case kToolSplit:
-        RecordContour();
-        SplitSegment(point);
-        break;
-    default:
-        return;
-    }
-    RedrawFill();
+    if (const Tool* tool = ToolFor(m_tool))
+        tool->LButtonDown(*this, flags, point);
 }
 
 void CZarnSymEditView::OnMouseMove(UINT flags, CPoint point) {
@@ -682,224 +569,15 @@ void CZarnSymEditView::OnMouseMove(UINT flags, CPoint point) {
         return;
     }
     UpdateStatusPanes(point.x, point.y);
-    const BOOL inReach =
-        point.x >= 1 && point.x < m_client.right && point.y >= 1 && point.y < m_client.bottom;
-    const auto leaving = [&] {
-        if (m_mouseCaptured &&
-            (point.x < 0 || point.y < 0 || point.x > m_client.right || point.y > m_client.bottom)) {
-            DropCursor();
-            m_mouseCaptured = FALSE;
-            return true;
-        }
-        return false;
-    };
-    const BOOL leftButton = (flags & MK_LBUTTON) != 0;
-    switch (m_tool) {
-    case kToolPoints:
-        if (!m_showPoints)
-            return;
-        m_markerPending = TRUE;
-        if (leaving() || !inReach)
-            return;
-        NearestPointUnderMouse(point);
-        m_mouseCaptured = TRUE;
-        if (Current()) {
-            if (m_markerShown)
-                DrawMarker(m_markerPosition);
-            DrawMarker(m_nearestPosition);
-            m_markerPosition = m_nearestPosition;
-            SetToolCursor(IDC_DRAG_CURSOR);
-        } else {
-            if (m_markerShown)
-                DrawMarker(m_markerPosition);
-            m_markerPosition = CPoint(0, 0);
-            SetToolCursor(IDC_EDIT_CURSOR);
-        }
-        return;
-    case kToolJunctionHover: {
-        if (!m_showPoints || leaving() || !inReach)
-            return;
-        const ZarnSegmentPlace previous{m_contourIndex, m_segmentIndex};
-        HoverJunction(point);
-        m_mouseCaptured = TRUE;
-        if (Current()) {
-            m_nearestPosition = SymbolToView(Current()->P3);
-            // The marker and the handles come and go together: the previous junction's handles are still
-            // drawn only while the marker is, and a junction hovered again after the pointer left it shows
-            // them again.
-            const BOOL moved = previous.contour != m_contourIndex || previous.segment != m_segmentIndex;
-            if (moved || !m_markerShown) {
-                const BOOL handlesShown = m_markerShown;
-                if (m_markerShown)
-                    DrawMarker(m_markerPosition);
-                if (handlesShown && previous.Found()) {
-                    const ZarnSegmentPlace now{m_contourIndex, m_segmentIndex};
-                    SelectPlace(previous);
-                    DrawJunctionHandles();
-                    SelectPlace(now);
-                }
-                DrawMarker(m_nearestPosition);
-                m_markerPosition = m_nearestPosition;
-                DrawJunctionHandles();
-            }
-            m_remembered = {m_contourIndex, m_segmentIndex};
-            SetToolCursor(IDC_DRAG_CURSOR);
-        } else {
-            if (m_markerShown) {
-                DrawMarker(m_markerPosition);
-                SelectPlace(m_remembered);
-                DrawJunctionHandles();
-            }
-            SelectPlace(m_remembered);
-            m_markerPosition = CPoint(0, 0);
-            SetToolCursor(IDC_EDIT_CURSOR);
-        }
-        return;
-    }
-    case kToolJunctionSelected: {
-        if (m_handlesPending) {
-            DrawJunctionHandles();
-            m_handlesPending = FALSE;
-        }
-        if (!m_showPoints || leaving() || !inReach)
-            return;
-        const CPoint handle = HitTestHandles(point);
-        m_nearestPosition = handle;
-        m_mouseCaptured = TRUE;
-        if (handle != CPoint(-1, -1)) {
-            if (m_markerShown)
-                DrawMarker(m_markerPosition);
-            DrawMarker(handle);
-            m_markerPosition = handle;
-            SetToolCursor(IDC_DRAG_CURSOR);
-        } else {
-            if (m_markerShown)
-                DrawMarker(m_markerPosition);
-            SetToolCursor(IDC_JUNCTION_CURSOR);
-        }
-        return;
-    }
-    case kToolHandleDrag:
-        SetToolCursor(IDC_DRAG_CURSOR);
-        if (flags == MK_LBUTTON || flags == (MK_LBUTTON | MK_CONTROL)) {
-            if (m_showPoints && point.x >= 0 && point.y >= 0)
-                DragHandle(point);
-        } else {
-            DropCursor();
-            m_tool = kToolJunctionSelected;
-        }
-        return;
-    case kToolJunctionDrag:
-    case kToolControlPointDrag:
-        SetToolCursor(IDC_DRAG_CURSOR);
-        if (!leftButton) {
-            m_tool = kToolPoints;
-            DropCursor();
-            return;
-        }
-        if (m_showPoints && point.x >= 0 && point.y >= 0 && Current())
-            DragPoint(point, m_tool == kToolJunctionDrag);
-        return;
-    case kToolZoomRectangle:
-        if (!leftButton) {
-            m_tool = kToolZoomIn;
-            Invalidate();
-            return;
-        }
-        DrawRubberBand(point);
-        return;
-    case kToolToggleCurve:
-    case kToolDeleteSegment:
-    case kToolDeleteContour:
-    case kToolSplit: {
-        if (!m_showPoints || leaving() || !inReach)
-            return;
-        m_mouseCaptured = TRUE;
-        HitTestCurves(point);
-        struct Cursors {
-            int tool;
-            UINT notOver, over;
-        };
-        static const Cursors kCursors[] = {
-            {kToolToggleCurve, IDC_TOGGLE_CURSOR, IDC_TOGGLE_OVER_CURSOR},
-            {kToolDeleteSegment, IDC_DELETE_PATH_CURSOR, IDC_DELETE_PATH_OVER_CURSOR},
-            {kToolDeleteContour, IDC_DELETE_CONTOUR_CURSOR, IDC_DELETE_CONTOUR_OVER_CURSOR},
-            {kToolSplit, IDC_SPLIT_CURSOR, IDC_SPLIT_OVER_CURSOR},
-        };
-        for (const Cursors& c : kCursors)
-            if (c.tool == m_tool)
-                SetToolCursor(Current() ? c.over : c.notOver);
-        return;
-    }
-    case kToolNewContour: {
-        if (!m_showPoints)
-            return;
-        ClearSelection();
-        const LONG margin = LONG(kNewContourMargin * m_zoom);
-        const BOOL inside = point.x - margin >= 0 && point.y - margin >= 0 &&
-                            point.x + margin <= m_scaledSize.cx && point.y + margin <= m_scaledSize.cy;
-        if (m_mouseCaptured && !inside) {
-            DropCursor();
-            m_mouseCaptured = FALSE;
-        } else if (inReach) {
-            m_mouseCaptured = TRUE;
-            SetToolCursor(IDC_NEW_CONTOUR_CURSOR);
-        }
-        return;
-    }
-    case kToolContourSelected:
-        SetToolCursor(IDC_DRAG_CURSOR);
-        if (m_handlesPending) {
-            Refresh();
-            m_handlesPending = FALSE;
-        }
-        return;
-    case kToolContourMove:
-        SetToolCursor(IDC_DRAG_CURSOR);
-        if (flags != 0) {
-            if (m_showPoints && point.x >= 0 && point.y >= 0)
-                MoveContour(point);
-        } else {
-            DropCursor();
-            m_tool = kToolContourSelected;
-            HighlightContour();
-        }
-        return;
-    default:
-        return;
-    }
+    if (const Tool* tool = ToolFor(m_tool))
+        tool->MouseMove(*this, flags, point);
 }
 
 void CZarnSymEditView::OnLButtonUp(UINT, CPoint point) {
     m_handleAngleOffset = 0;
     GetClientRect(&m_client);
-    switch (m_tool) {
-    case kToolPoints:
-    case kToolJunctionDrag:
-    case kToolControlPointDrag:
-        m_tool = kToolPoints;
-        return;
-    case kToolHandleDrag:
-        m_tool = kToolJunctionSelected;
-        ReleaseCapture();
-        m_shownCursor = kNoToolCursor;
-        SetToolCursor(IDC_DRAG_CURSOR);
-        return;
-    case kToolZoomIn:
-    case kToolZoomRectangle:
-        if (m_tool == kToolZoomRectangle)
-            ZoomRectangleDone(point);
-        return;
-    case kToolContourMove:
-        m_tool = kToolContourSelected;
-        HighlightContour();
-        return;
-    case kToolSplit:
-        HitTestCurves(point);
-        return;
-    default:
-        return;
-    }
+    if (const Tool* tool = ToolFor(m_tool))
+        tool->LButtonUp(*this, point);
 }
 
 void CZarnSymEditView::OnEditPath() {

@@ -184,11 +184,31 @@ private:
     void SelectSegment(const ZarnSegment* segment);
     BOOL SegmentToolsAllowed() const;
     void StartSegmentTool(int tool, UINT cursorId);
-    // Mouse tools.
+    // Mouse tools, one class each (symbol_tools.h); the tool state says which tool has the mouse.
+    class Tool;
+    class EditPointsTool;
+    class EditJunctionsTool;
+    class ZoomInTool;
+    class ZoomOutTool;
+    class SegmentTool;
+    class ToggleCurveTool;
+    class DeleteSegmentTool;
+    class DeleteContourTool;
+    class SplitTool;
+    class NewContourTool;
+    class ContourTool;
+    // The tool for tool state `state`; none for kToolNone.
+    static const Tool* ToolFor(int state);
+    // Inside the client area, off its first row and column.
+    BOOL InReach(CPoint point) const;
+    // Lets go of a captured mouse that has left the client area; TRUE when it did.
+    BOOL LetGoOfLeavingMouse(CPoint point);
+    BOOL ShiftHeld(UINT flags) const;
+    const ZarnSegment* SegmentUnderMouse(CPoint point) const;
+    // The client position of the point of `segment` nearest to `point`, and that point's number.
+    CPoint NearestPointOn(const ZarnSegment& segment, CPoint point, int& number) const;
     void NearestPointUnderMouse(CPoint point);
     void HitTestSegment(CPoint point);
-    // The toggle, delete, delete-contour or split tool on the segment under the mouse.
-    void ApplySegmentTool(CPoint point);
     void HitTestCurves(CPoint point);
     CPoint HitTestHandles(CPoint point);
     void HoverJunction(CPoint point);
