@@ -2,7 +2,7 @@
 #include "corvane/editor/bitmap_dialogs.h"
 
 #include "corvane/bitmap/image_commands.h"
-#include "corvane/editor/editor_app.h"
+#include "corvane/editor/editor_environment.h"
 #include "corvane/editor/mono_dib_drawing.h"
 #include "corvane/editor/resource_ids.h"
 #include "corvane/ui/data_exchange.h"
@@ -66,7 +66,7 @@ const DialogTemplate kPathParamTemplate{
      {IDCANCEL, ControlKind::PushButton, "Cancel", 94, 65, 50, 14, WS_TABSTOP}}};
 
 CMonoDib* CurrentImage() {
-    return GetEditorApp() ? GetEditorApp()->GetCurrentBitmap() : nullptr;
+    return GetEditorEnvironment() ? GetEditorEnvironment()->Session().currentImage : nullptr;
 }
 
 } // namespace

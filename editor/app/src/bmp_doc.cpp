@@ -2,7 +2,7 @@
 #include "corvane/editor/bmp_doc.h"
 
 #include "corvane/bitmap/document_file.h"
-#include "corvane/editor/editor_app.h"
+#include "corvane/editor/editor_environment.h"
 #include "corvane/editor/main_frame.h"
 #include "corvane/editor/zarn_sym_edit_doc.h"
 #include "corvane/mfc/archive.h"
@@ -41,8 +41,8 @@ CString FileTitle(const std::string& path) {
 } // namespace
 
 CBMPDoc::CBMPDoc() {
-    if (CEditorApp* app = GetEditorApp())
-        app->SetCurrentBitmap(nullptr);
+    if (CEditorEnvironment* editor = GetEditorEnvironment())
+        editor->Session().currentImage = nullptr;
 }
 
 CBMPDoc::~CBMPDoc() {
@@ -51,8 +51,9 @@ CBMPDoc::~CBMPDoc() {
 
 void CBMPDoc::ReleaseImage() {
     // Another document may hold the session by now (a recent file opened while this one stayed).
-    if (CEditorApp* app = GetEditorApp(); app && m_image && app->GetCurrentBitmap() == m_image.get())
-        app->SetCurrentBitmap(nullptr);
+    if (CEditorEnvironment* editor = GetEditorEnvironment();
+        editor && m_image && editor->Session().currentImage == m_image.get())
+        editor->Session().currentImage = nullptr;
     m_image.reset();
 }
 
@@ -62,9 +63,9 @@ void CBMPDoc::ShowRefusal(const char* text) {
 
 BOOL CBMPDoc::OnOpenDocument(const char* path) {
     CWaitCursor wait;
-    CEditorApp* app = GetEditorApp();
-    app->SetBitmapDocument(this);
-    if (CMainFrame* frame = app->GetMainFrame())
+    CEditorEnvironment* editor = GetEditorEnvironment();
+    editor->SetBitmapDocument(this);
+    if (CMainFrame* frame = editor->GetMainFrame())
         frame->ShowBitmapStageBar(FALSE);
 
     std::vector<BYTE> bytes;
@@ -86,31 +87,33 @@ BOOL CBMPDoc::OnOpenDocument(const char* path) {
     m_temporary = name.ends_with("TMP") || name.ends_with("tmp");
     SetModifiedFlag(m_temporary);
 
-    app->SetCurrentBitmap(m_image.get());
-    app->SetBitmapSize(m_size.cx, m_size.cy);
-    app->SetBitmapName(FileTitle(name));
+    editor->Session().currentImage = m_image.get();
+    editor->Session().bitmapWidth = m_size.cx;
+    editor->Session().bitmapHeight = m_size.cy;
+    editor->Session().bitmapName = FileTitle(name);
     return TRUE;
 }
 
 void CBMPDoc::InstallImage(CMonoDib image) {
     m_image = std::make_unique<CMonoDib>(std::move(image));
     m_size = CSize(m_image->GetWidth(), m_image->GetHeight());
-    if (CEditorApp* app = GetEditorApp()) {
-        app->SetCurrentBitmap(m_image.get());
-        app->SetBitmapSize(m_size.cx, m_size.cy);
+    if (CEditorEnvironment* editor = GetEditorEnvironment()) {
+        editor->Session().currentImage = m_image.get();
+        editor->Session().bitmapWidth = m_size.cx;
+        editor->Session().bitmapHeight = m_size.cy;
     }
 }
 
 void CBMPDoc::OnCloseDocument() {
-    if (CEditorApp* app = GetEditorApp()) {
-        if (CZarnSymEditDoc* symbols = app->GetSymbolDocument()) {
-            app->SetSymbolDocument(nullptr);
+    if (CEditorEnvironment* editor = GetEditorEnvironment()) {
+        if (CZarnSymEditDoc* symbols = editor->GetSymbolDocument()) {
+            editor->SetSymbolDocument(nullptr);
             symbols->OnFileClose();
         }
-        if (CMainFrame* frame = app->GetMainFrame())
+        if (CMainFrame* frame = editor->GetMainFrame())
             frame->ShowStartBar();
-        if (app->GetBitmapDocument() == this)
-            app->SetBitmapDocument(nullptr);
+        if (editor->GetBitmapDocument() == this)
+            editor->SetBitmapDocument(nullptr);
     }
     ReleaseImage();
     CDocument::OnCloseDocument();
@@ -132,12 +135,12 @@ BOOL CBMPDoc::DoSave(const char* path, BOOL replace) {
     if (!saved)
         return FALSE;
     m_temporary = FALSE;
-    CEditorApp* app = GetEditorApp();
+    CEditorEnvironment* editor = GetEditorEnvironment();
     const std::string title = GetTitle();
     const CString name(std::string_view(title).substr(0, title.size() > 4 ? title.size() - 4 : 0));
-    app->SetBitmapName(name);
+    editor->Session().bitmapName = name;
     SetTitle((name.str() + "- Bitmap View").c_str());
-    if (CZarnSymEditDoc* symbols = app->GetSymbolDocument())
+    if (CZarnSymEditDoc* symbols = editor->GetSymbolDocument())
         symbols->SetTitle((name.str() + "- Zarn Symbol View").c_str());
     return TRUE;
 }

@@ -5,13 +5,14 @@
 #include "corvane/bitmap/view_math.h"
 #include "corvane/editor/bmp_doc.h"
 #include "corvane/editor/common_view.h"
-#include "corvane/editor/editor_app.h"
+#include "corvane/editor/editor_environment.h"
 #include "corvane/editor/main_frame.h"
 #include "corvane/editor/mono_dib_drawing.h"
 #include "corvane/editor/pointer_in_view.h"
 #include "corvane/editor/resource_ids.h"
 #include "corvane/editor/x509_title.h"
 #include "corvane/engine/system_certificate.h"
+#include "corvane/ui/app.h"
 #include "corvane/ui/dc.h"
 #include "corvane/ui/message_box.h"
 
@@ -94,8 +95,8 @@ CBMPView::CBMPView() {
 }
 
 CBMPView::~CBMPView() {
-    if (CEditorApp* app = GetEditorApp(); app && app->GetBitmapView() == this)
-        app->SetBitmapView(nullptr);
+    if (CEditorEnvironment* editor = GetEditorEnvironment(); editor && editor->GetBitmapView() == this)
+        editor->SetBitmapView(nullptr);
 }
 
 CBMPDoc* CBMPView::GetDocument() const {
@@ -103,12 +104,12 @@ CBMPDoc* CBMPView::GetDocument() const {
 }
 
 CMonoDib* CBMPView::Image() const {
-    return GetEditorApp()->GetCurrentBitmap();
+    return GetEditorEnvironment()->Session().currentImage;
 }
 
 int CBMPView::OnCreate() {
     CScrollView::OnCreate();
-    CMainFrame* frame = GetEditorApp()->GetMainFrame();
+    CMainFrame* frame = GetEditorEnvironment()->GetMainFrame();
     m_statusBar = frame ? frame->GetStatusBar() : nullptr;
     if (frame && !m_stageBarShown) {
         frame->ShowBitmapStageBar(FALSE);
@@ -119,22 +120,22 @@ int CBMPView::OnCreate() {
 
 void CBMPView::OnInitialUpdate() {
     CScrollView::OnInitialUpdate();
-    CEditorApp* app = GetEditorApp();
+    CEditorEnvironment* editor = GetEditorEnvironment();
     CBMPDoc* document = GetDocument();
     if (document->IsTemporary()) {
-        app->SetBitmapName("untitled");
+        editor->Session().bitmapName = "untitled";
         document->SetPathName("untitled", FALSE);
-        if (CMainFrame* frame = app->GetMainFrame()) {
+        if (CMainFrame* frame = editor->GetMainFrame()) {
             frame->ShowLineWidthBar(TRUE);
             m_editingBarShown = TRUE;
         }
     }
-    CString* name = app->GetBitmapName();
+    CString* name = &editor->Session().bitmapName;
     *name += kBitmapViewSuffix;
     document->SetTitle(*name);
     m_displaySize = document->GetSize();
     m_zoom = 1.0f;
-    app->SetZoom(m_zoom);
+    editor->Session().zoom = m_zoom;
     if (CMonoDib* image = Image())
         image->Normalize();
     ResetScrollSizes();
@@ -302,16 +303,16 @@ void CBMPView::ShowStatusAtPointer() {
 // Zoom.
 
 void CBMPView::ApplyZoom(PixelPoint imagePoint) {
-    CEditorApp* app = GetEditorApp();
+    CEditorEnvironment* editor = GetEditorEnvironment();
     const CMonoDib* image = Image();
     if (!image)
         return;
     const int width = image->GetWidth(), height = image->GetHeight();
-    app->SetZoom(m_zoom);
+    editor->Session().zoom = m_zoom;
     m_displaySize = CSize(corvane::DisplayLength(width, m_zoom), corvane::DisplayLength(height, m_zoom));
     if (const std::optional<float> limited = corvane::LimitZoom(m_zoom, width, height)) {
         m_zoom = *limited;
-        app->SetZoom(m_zoom);
+        editor->Session().zoom = m_zoom;
         m_displaySize = CSize(corvane::DisplayLength(width, m_zoom), corvane::DisplayLength(height, m_zoom));
         m_zoomLimit = TRUE;
         AfxMessageBox(IDS_ZOOM_LIMIT, MB_OK);
@@ -353,7 +354,7 @@ void CBMPView::ZoomOut(CPoint point) {
     const PixelPoint at = ImagePoint(point);
     m_zoom = *smaller;
     ApplyZoom(at);
-    GetEditorApp()->SetZoom(m_zoom);
+    GetEditorEnvironment()->Session().zoom = m_zoom;
     ShowStatusAtPointer();
 }
 
@@ -373,13 +374,13 @@ void CBMPView::OnSetFocus(CWnd* old) {
     CScrollView::OnSetFocus(old);
     ReleaseCapture();
     m_cursorState = 0;
-    CEditorApp* app = GetEditorApp();
+    CEditorEnvironment* editor = GetEditorEnvironment();
     static const SHORT kWidths[] = {1, 3, 6, 9};
-    const UINT stored = app->GetProfileInt("Line_Width", "combo_sel", 0);
+    const UINT stored = AfxGetApp()->GetProfileInt("Line_Width", "combo_sel", 0);
     m_lineWidth = stored < 4 ? kWidths[stored] : 1;
     // Back from the symbol stage, whose view wrote its own texts into the status panes.
     bool fromSymbolStage = false;
-    if (CMainFrame* frame = app->GetMainFrame()) {
+    if (CMainFrame* frame = editor->GetMainFrame()) {
         // The symbol view made itself the frame's key target; this view takes its keys as the focused
         // window again, after the frame's accelerators.
         fromSymbolStage = frame->GetKeyTarget() == kKeyTargetSymbolView;
@@ -407,14 +408,14 @@ void CBMPView::OnSetFocus(CWnd* old) {
 
 void CBMPView::OnKillFocus(CWnd* next) {
     CScrollView::OnKillFocus(next);
-    CEditorApp* app = GetEditorApp();
-    app->SetBitmapView(this);
-    if (CMainFrame* frame = app->GetMainFrame())
+    CEditorEnvironment* editor = GetEditorEnvironment();
+    editor->SetBitmapView(this);
+    if (CMainFrame* frame = editor->GetMainFrame())
         frame->SetRestoreSymbolBars(TRUE);
     static const SHORT kWidths[] = {1, 3, 6, 9};
     for (int index = 0; index < 4; ++index)
         if (kWidths[index] == m_lineWidth)
-            app->WriteProfileInt("Line_Width", "combo_sel", index);
+            AfxGetApp()->WriteProfileInt("Line_Width", "combo_sel", index);
     m_toolMode = kNone;
     m_cursorState = 0;
     m_captured = FALSE;
@@ -470,7 +471,7 @@ void CBMPView::OnKeyDown(UINT key, UINT repeat, UINT flags) {
         break;
     case 'S':
         if (m_control) {
-            if (CMainFrame* frame = GetEditorApp()->GetMainFrame())
+            if (CMainFrame* frame = GetEditorEnvironment()->GetMainFrame())
                 frame->SendMessage(WM_COMMAND, ID_FILE_SAVE);
             m_toolMode = kNone;
             m_cursorState = 0;
@@ -532,14 +533,14 @@ const StageBar kStageBar{[](CMainFrame& f) -> CToolBar& { return f.m_bitmapStage
                          &CMainFrame::ShowBitmapStageBar, &CMainFrame::HideBitmapStageBar};
 
 BOOL IsBarShown(const StageBar& which) {
-    CMainFrame* frame = GetEditorApp()->GetMainFrame();
+    CMainFrame* frame = GetEditorEnvironment()->GetMainFrame();
     const CToolBar* bar = frame ? &which.bar(*frame) : nullptr;
     return bar && bar->GetSafeWidget() && bar->IsWindowVisible();
 }
 
 // Hides the bar when it is shown; otherwise shows it and records that this view showed it.
 void ToggleBar(const StageBar& which, BOOL& shownByView) {
-    CMainFrame* frame = GetEditorApp()->GetMainFrame();
+    CMainFrame* frame = GetEditorEnvironment()->GetMainFrame();
     if (!frame)
         return;
     if (IsBarShown(which)) {
@@ -569,7 +570,7 @@ void CBMPView::OnUpdateStageToolbar(CCmdUI* ui) {
 }
 
 void CBMPView::OnArrange(UINT id) {
-    CMainFrame* frame = GetEditorApp()->GetMainFrame();
+    CMainFrame* frame = GetEditorEnvironment()->GetMainFrame();
     if (!frame)
         return;
     if (id == ID_CASCADE)
@@ -589,7 +590,7 @@ void CBMPView::OnRefresh() {
 
 void CBMPView::OnContextHelp() {
     StartCommand();
-    if (CMainFrame* frame = GetEditorApp()->GetMainFrame())
+    if (CMainFrame* frame = GetEditorEnvironment()->GetMainFrame())
         frame->OnContextHelp();
 }
 
@@ -600,17 +601,17 @@ BOOL CBMPView::OnNextStage() {
     m_toolMode = kNone;
     m_cursorState = 0;
     ReleaseCapture();
-    CEditorApp* app = GetEditorApp();
+    CEditorEnvironment* editor = GetEditorEnvironment();
     const CPoint scroll = GetScrollPosition();
-    app->SaveBitmapScrollPosition(scroll.x, scroll.y);
-    app->SetZoom(m_zoom);
+    editor->Session().bitmapScroll = CPoint(scroll.x, scroll.y);
+    editor->Session().zoom = m_zoom;
     if (CMonoDib* image = Image()) {
         image->SetInkBlack();
         image->Normalize();
     }
-    if (CMainFrame* frame = app->GetMainFrame())
+    if (CMainFrame* frame = editor->GetMainFrame())
         frame->OpenVectorizeProgress();
-    return app->GoToSymbolStage();
+    return editor->GoToSymbolStage();
 }
 
 void CBMPView::OnNextStageCommand() {
@@ -622,7 +623,7 @@ void CBMPView::OnCreateInkmark() {
     m_cursorState = 0;
     if (!OnNextStage())
         return;
-    if (!GetEditorApp()->IsPreviewValid()) {
+    if (!GetEditorEnvironment()->Session().previewValid) {
         AfxMessageBox(IDS_PREVIEW_TOO_COMPLEX_BITMAP, MB_OK);
         return;
     }
@@ -634,7 +635,7 @@ void CBMPView::OnTimer(UINT_PTR id) {
     if (m_createInkmarkPending) {
         KillTimer(kCreateInkmarkTimer);
         m_createInkmarkPending = FALSE;
-        CCommonView().CreateInkmark(GetEditorApp()->GetInkmarkDrawing());
+        CCommonView().CreateInkmark(GetEditorEnvironment()->Session().inkmarkDrawing);
     }
     CScrollView::OnTimer(id);
 }

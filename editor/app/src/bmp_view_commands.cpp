@@ -7,7 +7,7 @@
 #include "corvane/editor/bitmap_dialogs.h"
 #include "corvane/editor/bmp_doc.h"
 #include "corvane/editor/bmp_view.h"
-#include "corvane/editor/editor_app.h"
+#include "corvane/editor/editor_environment.h"
 #include "corvane/editor/resource_ids.h"
 #include "corvane/editor/zarn_sym_edit_doc.h"
 #include "corvane/outline/path_parameters.h"
@@ -80,7 +80,7 @@ void CBMPView::OnAutoCrop() {
                     dc.SetPixel(at.x, at.y, RGB(255, 0, 0));
                 }
     }
-    GetEditorApp()->SetZoom(m_zoom);
+    GetEditorEnvironment()->Session().zoom = m_zoom;
     InstallImage(std::move(*cropped));
 }
 
@@ -117,9 +117,9 @@ void CBMPView::CropSelectionNow() {
         InstallImage(corvane::CropRotatedSelection(*image, rotated, m_zoom, {scroll.x, scroll.y}));
     }
     // The symbol no longer matches the image.
-    CEditorApp* app = GetEditorApp();
-    if (CZarnSymEditDoc* symbols = app->GetSymbolDocument()) {
-        app->SetSymbolDocument(nullptr);
+    CEditorEnvironment* editor = GetEditorEnvironment();
+    if (CZarnSymEditDoc* symbols = editor->GetSymbolDocument()) {
+        editor->SetSymbolDocument(nullptr);
         symbols->OnFileClose();
     }
 }
@@ -187,7 +187,7 @@ void CBMPView::OnChangeImageSize() {
         return;
     TakeUndoSnapshot();
     m_zoom = 1.0f;
-    GetEditorApp()->SetZoom(m_zoom);
+    GetEditorEnvironment()->Session().zoom = m_zoom;
     InstallImage(std::move(*resized));
     ScrollToPosition(CPoint(0, 0));
     Redraw();
@@ -239,7 +239,7 @@ void CBMPView::OnShowTracedOutlines() {
         return;
     image->HighlightInk();
     Redraw();
-    const CTracedOutlineSet* outlines = GetEditorApp()->GetOutlineSet();
+    const CTracedOutlineSet* outlines = GetEditorEnvironment()->Session().outlines.get();
     if (!outlines)
         return;
     const CPoint scroll = GetScrollPosition();

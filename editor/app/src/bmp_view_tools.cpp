@@ -4,7 +4,7 @@
 #include "corvane/bitmap/view_math.h"
 #include "corvane/editor/bmp_doc.h"
 #include "corvane/editor/bmp_view.h"
-#include "corvane/editor/editor_app.h"
+#include "corvane/editor/editor_environment.h"
 #include "corvane/editor/main_frame.h"
 #include "corvane/editor/resource_ids.h"
 #include "corvane/ui/cursor.h"
@@ -80,7 +80,7 @@ void CBMPView::OnToggleBlackWhite() {
             m_toolMode = m_backgroundPen ? background : ink;
             break;
         }
-    if (CMainFrame* frame = GetEditorApp()->GetMainFrame())
+    if (CMainFrame* frame = GetEditorEnvironment()->GetMainFrame())
         m_backgroundPen ? frame->SetLineWidthBarBackgroundPen() : frame->SetLineWidthBarInkPen();
 }
 
@@ -89,7 +89,7 @@ void CBMPView::OnReadLineWidth() {
 }
 
 void CBMPView::ReadLineWidth() {
-    if (CMainFrame* frame = GetEditorApp()->GetMainFrame())
+    if (CMainFrame* frame = GetEditorEnvironment()->GetMainFrame())
         m_lineWidth = frame->GetLineWidth();
 }
 
@@ -389,7 +389,7 @@ void CBMPView::OnMouseMove(UINT flags, CPoint point) {
     GetClientRect(&client);
     CPoint screen = point;
     ClientToScreen(&screen);
-    CMainFrame* frame = GetEditorApp()->GetMainFrame();
+    CMainFrame* frame = GetEditorEnvironment()->GetMainFrame();
     const bool inside = point.x >= 0 && point.y >= 0 && point.x < client.right && point.y < client.bottom &&
                         point.x <= m_displaySize.cx && point.y <= m_displaySize.cy &&
                         !(frame && frame->HitTestControlBars(screen));
@@ -573,7 +573,7 @@ void CBMPView::OnLButtonDown(UINT flags, CPoint point) {
             AfxMessageBox(IDS_ZOOM_LIMIT, MB_OK);
             m_toolMode = kNone;
         } else if (InDisplay(point)) {
-            m_zoom = GetEditorApp()->GetZoom();
+            m_zoom = GetEditorEnvironment()->Session().zoom;
             m_dragStart = point;
             m_toolMode = kZoomRectangle;
         }

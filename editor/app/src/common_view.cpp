@@ -2,36 +2,37 @@
 // and the TrueType font saved as a file of the user's.
 #include "corvane/editor/common_view.h"
 
-#include "corvane/editor/editor_app.h"
+#include "corvane/editor/editor_environment.h"
 #include "corvane/editor/main_frame.h"
 #include "corvane/engine/crypt_data.h"
 #include "corvane/mfc/exception.h"
 #include "corvane/mfc/file.h"
 #include "corvane/outline/font_file.h"
 #include "corvane/outline/symbol_font_steps.h"
+#include "corvane/ui/app.h"
 #include "corvane/ui/cursor.h"
 #include "corvane/ui/message_box.h"
 
 void CCommonView::BuildSymbolFromOutline() {
-    CEditorApp* app = GetEditorApp();
-    const CTracedOutlineSet* outlines = app->GetOutlineSet();
+    CEditorEnvironment* editor = GetEditorEnvironment();
+    const CTracedOutlineSet* outlines = editor->Session().outlines.get();
     if (!outlines)
         return;
     // A point symbol that cannot be made leaves the set as it was.
-    corvane::BuildSymbolFromOutline(*outlines, app->Session().transform, *app->GetSymbolSet());
-    app->OpenSymbolDocument();
+    corvane::BuildSymbolFromOutline(*outlines, editor->Session().transform, editor->Session().symbols);
+    editor->OpenSymbolDocument();
 }
 
 void CCommonView::CreateInkmark(CSigShow drawing) {
-    CEditorApp* app = GetEditorApp();
-    CMainFrame* frame = app->GetMainFrame();
+    CEditorEnvironment* editor = GetEditorEnvironment();
+    CMainFrame* frame = editor->GetMainFrame();
     if (frame)
         frame->OpenFontProgress();
     corvane::InkmarkFontFile font;
     {
         CWaitCursor wait;
-        font = app->GetZarnFont() ? corvane::WriteInkmarkFont(app->GetZarnFont(), frame)
-                                  : corvane::InkmarkFontFile{{}, {}, corvane::kFontBuildFailure};
+        font = editor->Session().zarn.font ? corvane::WriteInkmarkFont(editor->Session().zarn.font, frame)
+                                           : corvane::InkmarkFontFile{{}, {}, corvane::kFontBuildFailure};
     }
     if (frame)
         frame->CloseFontProgress();
@@ -40,8 +41,8 @@ void CCommonView::CreateInkmark(CSigShow drawing) {
         // user chose; it shows its own success and failures.
         CCryptData inkmark;
         if (!inkmark.Create(corvane::InkmarkTitle(font.fontName).c_str(), font.path.c_str(), drawing,
-                            app->m_pMainWnd))
-            ShowInkmarkFailure(inkmark, app->m_pMainWnd);
+                            AfxGetApp()->m_pMainWnd))
+            ShowInkmarkFailure(inkmark, AfxGetApp()->m_pMainWnd);
     } else {
         AfxMessageBox(font.failure.c_str(), MB_OK);
     }
@@ -56,16 +57,16 @@ void CCommonView::CreateInkmark(CSigShow drawing) {
 }
 
 void CCommonView::SaveTrueTypeFont(const CString& fileName, const CString& pathName) {
-    CEditorApp* app = GetEditorApp();
-    CMainFrame* frame = app->GetMainFrame();
+    CEditorEnvironment* editor = GetEditorEnvironment();
+    CMainFrame* frame = editor->GetMainFrame();
     if (frame)
         frame->OpenFontProgress();
     std::string failure;
     {
         CWaitCursor wait;
-        failure = app->GetZarnFont()
-                      ? corvane::SaveTrueTypeFont(app->GetZarnFont(), fileName.str(), pathName, frame)
-                      : std::string(corvane::kFontBuildFailure);
+        failure = editor->Session().zarn.font ? corvane::SaveTrueTypeFont(editor->Session().zarn.font,
+                                                                          fileName.str(), pathName, frame)
+                                              : std::string(corvane::kFontBuildFailure);
     }
     if (!failure.empty())
         AfxMessageBox(failure.c_str(), MB_OK);

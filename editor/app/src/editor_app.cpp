@@ -24,6 +24,10 @@ CEditorApp* GetEditorApp() {
     return dynamic_cast<CEditorApp*>(AfxGetApp());
 }
 
+CEditorEnvironment* GetEditorEnvironment() {
+    return GetEditorApp();
+}
+
 CEditorApp::CEditorApp() : CWinApp("CorvaEd"), m_session(std::make_unique<CEditSession>()) {
     MapCommand(ID_FILE_NEW, &CEditorApp::OnFileNew);
     MapCommand(ID_FILE_OPEN, &CEditorApp::OnFileOpen);

@@ -3,7 +3,7 @@
 // recomputing in their turn.
 #include "corvane/bitmap/view_math.h"
 #include "corvane/editor/bitmap_dialogs.h"
-#include "corvane/editor/editor_app.h"
+#include "corvane/editor/editor_environment.h"
 #include "corvane/editor/resource_ids.h"
 #include "corvane/ui/controls.h"
 #include "corvane/ui/data_exchange.h"
@@ -39,7 +39,7 @@ constexpr int kFieldIds[] = {IDC_SIZE_WIDTH, IDC_SIZE_HEIGHT, IDC_SIZE_WIDTH_PER
 
 const CMonoDib& CurrentImage() {
     static const CMonoDib none;
-    const CMonoDib* image = GetEditorApp() ? GetEditorApp()->GetCurrentBitmap() : nullptr;
+    const CMonoDib* image = GetEditorEnvironment() ? GetEditorEnvironment()->Session().currentImage : nullptr;
     return image ? *image : none;
 }
 

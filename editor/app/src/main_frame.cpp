@@ -3,10 +3,11 @@
 
 #include "corvane/base/strings.h"
 #include "corvane/editor/bmp_view.h"
-#include "corvane/editor/editor_app.h"
+#include "corvane/editor/editor_environment.h"
 #include "corvane/editor/progress_windows.h"
 #include "corvane/editor/resource_ids.h"
 #include "corvane/editor/zarn_sym_edit_view.h"
+#include "corvane/ui/app.h"
 #include "corvane/ui/message_box.h"
 
 namespace {
@@ -124,16 +125,16 @@ BOOL CMainFrame::TranslateFrameMessage(MSG* msg) {
     if (ProcessEvent(msg))
         return TRUE;
     if (msg->message == WM_KEYDOWN) {
-        CEditorApp* app = GetEditorApp();
-        if (app)
-            app->DestroySplash();
+        CEditorEnvironment* editor = GetEditorEnvironment();
+        if (editor)
+            editor->DestroySplash();
         // A key for the editing view that asked for them is neither translated nor dispatched.
-        if (m_keyTarget == kKeyTargetBitmapView && app && app->GetBitmapView()) {
-            app->GetBitmapView()->OnKeyDown(UINT(msg->wParam), 0, 0);
+        if (m_keyTarget == kKeyTargetBitmapView && editor && editor->GetBitmapView()) {
+            editor->GetBitmapView()->OnKeyDown(UINT(msg->wParam), 0, 0);
             return TRUE;
         }
-        if (m_keyTarget == kKeyTargetSymbolView && app && app->GetSymbolView()) {
-            app->GetSymbolView()->OnKeyDown(UINT(msg->wParam), 0, 0);
+        if (m_keyTarget == kKeyTargetSymbolView && editor && editor->GetSymbolView()) {
+            editor->GetSymbolView()->OnKeyDown(UINT(msg->wParam), 0, 0);
             return TRUE;
         }
     }

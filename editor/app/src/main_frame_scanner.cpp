@@ -2,7 +2,7 @@
 // source's window, Select source lets the user choose the source, and each image scanned opens as a
 // bitmap document.
 #include "corvane/devices/twain_source_manager.h"
-#include "corvane/editor/editor_app.h"
+#include "corvane/editor/editor_environment.h"
 #include "corvane/editor/main_frame.h"
 #include "corvane/editor/resource_ids.h"
 #include "corvane/ui/message_box.h"
@@ -56,7 +56,7 @@ void CMainFrame::CloseTwain() {
 }
 
 void CMainFrame::OnImage(HGLOBAL image) {
-    GetEditorApp()->OpenScannedImage(image);
+    GetEditorEnvironment()->OpenScannedImage(image);
 }
 
 void CMainFrame::OnError(int) {

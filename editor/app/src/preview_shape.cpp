@@ -1,6 +1,6 @@
 // The symbol's contours flattened into polygons: the fill shown on the screen, and the preview shape that
 // the inkmark carries as its drawing, in bitmap pixels from the corner of the ink.
-#include "corvane/editor/editor_app.h"
+#include "corvane/editor/editor_environment.h"
 #include "corvane/editor/main_frame.h"
 #include "corvane/editor/resource_ids.h"
 #include "corvane/editor/symbol_stage_dialogs.h"
@@ -39,17 +39,17 @@ bool FlattenSegments(const std::vector<const ZarnSegment*>& segments, const Zarn
 
 void CZarnSymEditView::BuildPreviewShape() {
     CWaitCursor wait;
-    CEditorApp* app = GetEditorApp();
-    const CZarnSymbol* symbol = app->GetCurrentSymbol();
+    CEditorEnvironment* editor = GetEditorEnvironment();
+    const CZarnSymbol* symbol = editor->Session().zarn.currentSymbol;
     if (!symbol) {
-        app->SetPreviewValid(FALSE);
+        editor->Session().previewValid = FALSE;
         return;
     }
     ZarnViewMapping m = Mapping();
     // At zoom 1 and without the scroll position: the drawing is the same however the view is scrolled.
     m.zoom = 1;
     m.scrollX = m.scrollY = 0;
-    const RECT bounds = app->GetSymbolBounds();
+    const RECT bounds = editor->Session().symbolBounds;
     const auto map = [&](const ZarnPoint& point) {
         POINT p = ZarnViewPoint(m, point);
         p.x -= bounds.left;
@@ -62,7 +62,7 @@ void CZarnSymEditView::BuildPreviewShape() {
     };
     ZarnPolygons polygons;
     if (!FlattenZarnSymbol(*symbol, map, m_separationFactor, 1, kMostPoints, polygons)) {
-        app->SetPreviewValid(FALSE);
+        editor->Session().previewValid = FALSE;
         return;
     }
     std::vector<WORD> points;
@@ -74,8 +74,8 @@ void CZarnSymEditView::BuildPreviewShape() {
     const RECT& box = polygons.extent;
     m_previewShape.SetPoints(points, counts, DWORD(counts.size()), SHORT(std::labs(box.right - box.left)),
                              SHORT(std::labs(box.bottom - box.top)));
-    app->SetInkmarkDrawing(m_previewShape);
-    app->SetPreviewValid(TRUE);
+    editor->Session().inkmarkDrawing = m_previewShape;
+    editor->Session().previewValid = TRUE;
 }
 
 void CZarnSymEditView::DrawFill(CDC* dc) {
@@ -150,7 +150,7 @@ void CZarnSymEditView::OnShowFill() {
         Invalidate();
     if (!m_editBarWanted)
         OnAdvancedEditing();
-    CMainFrame* frame = GetEditorApp()->GetMainFrame();
+    CMainFrame* frame = GetEditorEnvironment()->GetMainFrame();
     if (m_fill) {
         if (m_editMode == kEditJunctions) {
             if (frame)
@@ -186,7 +186,7 @@ void CZarnSymEditView::OnPreviewFillSeparation() {
         return;
     m_separationFactor = dialog.m_factor;
     // A valid preview is kept: only a refused one is built again with the new factor.
-    if (!GetEditorApp()->IsPreviewValid())
+    if (!GetEditorEnvironment()->Session().previewValid)
         BuildPreviewShape();
     m_tool = kToolJunctionHover;
     ClearSelection();

@@ -1,7 +1,7 @@
 // The splash window's growth, reveal, version text and wait, on its three timers.
 #include "corvane/editor/splash_window.h"
 
-#include "corvane/editor/editor_app.h"
+#include "corvane/editor/editor_environment.h"
 #include "corvane/editor/resource_ids.h"
 #include "corvane/ui/gdi.h"
 
@@ -111,8 +111,8 @@ void CSplashDlg::Hide() {
 }
 
 void CSplashDlg::Close() {
-    if (CEditorApp* app = GetEditorApp())
-        app->ShowMainWindow();
+    if (CEditorEnvironment* editor = GetEditorEnvironment())
+        editor->ShowMainWindow();
     Hide();
     PostMessage(WM_DESTROY);
 }
@@ -137,8 +137,8 @@ void CSplashDlg::OnTimer(UINT_PTR id) {
             m_picture->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         }
         if (m_counter == kGrowthTicks) {
-            if (CEditorApp* app = GetEditorApp())
-                app->ShowMainWindow();
+            if (CEditorEnvironment* editor = GetEditorEnvironment())
+                editor->ShowMainWindow();
             // The main window comes up under the splash, which stays on top.
             SetWindowPos(Stacking(), 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
             m_counter = 0;
@@ -203,8 +203,8 @@ LRESULT CSplashDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
 void CSplashDlg::CloseEarly() {
     if (m_ending)
         return;
-    if (CEditorApp* app = GetEditorApp())
-        app->ShowMainWindow();
+    if (CEditorEnvironment* editor = GetEditorEnvironment())
+        editor->ShowMainWindow();
     Hide();
     PostMessage(WM_DESTROY);
 }
@@ -220,12 +220,12 @@ void CSplashDlg::OnDestroy() {
     if (m_ending)
         return;
     m_ending = true;
-    if (CEditorApp* app = GetEditorApp())
-        app->ShowMainWindow();
+    if (CEditorEnvironment* editor = GetEditorEnvironment())
+        editor->ShowMainWindow();
     if (m_mode >= 1 && m_mode <= 3)
         KillTimer(UINT_PTR(m_mode));
     CDialog::OnDestroy();
     // The application deletes this object now; nothing of it may be touched afterwards.
-    if (CEditorApp* app = GetEditorApp())
-        app->DestroySplash();
+    if (CEditorEnvironment* editor = GetEditorEnvironment())
+        editor->DestroySplash();
 }

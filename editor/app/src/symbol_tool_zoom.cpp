@@ -1,5 +1,5 @@
 // The zoom tools: zoom in at a click or onto a dragged rectangle, zoom out at a click.
-#include "corvane/editor/editor_app.h"
+#include "corvane/editor/editor_environment.h"
 #include "corvane/ui/message_box.h"
 #include "symbol_tools.h"
 
@@ -25,7 +25,7 @@ void CZarnSymEditView::ZoomInTool::LButtonDown(CZarnSymEditView& view, UINT, CPo
         view.DropCursor();
         return;
     }
-    view.m_zoom = GetEditorApp()->GetZoom();
+    view.m_zoom = GetEditorEnvironment()->Session().zoom;
     view.m_zoomStart = point;
     view.m_lastMouse = point;
     view.m_tool = kToolZoomRectangle;

@@ -2,7 +2,7 @@
 // the outline until it ends, showing and hiding the image, the refresh, the tool cursors and the status
 // panes.
 #include "corvane/bitmap/mono_dib.h"
-#include "corvane/editor/editor_app.h"
+#include "corvane/editor/editor_environment.h"
 #include "corvane/editor/main_frame.h"
 #include "corvane/editor/pointer_in_view.h"
 #include "corvane/editor/resource_ids.h"
@@ -52,9 +52,9 @@ void CZarnSymEditView::DropCursor() {
 }
 
 void CZarnSymEditView::ApplyZoom(LONG x, LONG y) {
-    CEditorApp* app = GetEditorApp();
+    CEditorEnvironment* editor = GetEditorEnvironment();
     const CSize document = GetDocument()->GetSize();
-    app->SetZoom(m_zoom);
+    editor->Session().zoom = m_zoom;
     m_scaledSize = Scaled(document, m_zoom);
     const BOOL tooLarge = m_scaledSize.cx > kLargestScaledImage || m_scaledSize.cy > kLargestScaledImage;
     if ((m_showBitmap && (m_scaledSize.cx > kLargestShownImage || m_scaledSize.cy > kLargestShownImage)) ||
@@ -62,7 +62,7 @@ void CZarnSymEditView::ApplyZoom(LONG x, LONG y) {
         if (tooLarge || m_zoom > kLargestZoomWithLimit) {
             m_zoom = float(std::min(kLargestScaledImage / std::max<LONG>(1, document.cx),
                                     kLargestScaledImage / std::max<LONG>(1, document.cy)));
-            app->SetZoom(m_zoom);
+            editor->Session().zoom = m_zoom;
         }
         UINT message = IDS_ZOOM_LIMIT;
         if (m_showBitmap) {
@@ -105,7 +105,7 @@ void CZarnSymEditView::ShowZoomAt(LONG x, LONG y) {
     m_fullRedraw = TRUE;
     Invalidate();
     SetToolCursor(IDC_ZOOM_IN_CURSOR);
-    GetEditorApp()->SetZoom(m_zoom);
+    GetEditorEnvironment()->Session().zoom = m_zoom;
     ShowStatusAtPointer();
 }
 
@@ -129,7 +129,7 @@ void CZarnSymEditView::ZoomOutAt(CPoint point) {
         DropCursor();
         AfxMessageBox(IDS_ZOOM_MINIMUM, MB_OK);
     }
-    GetEditorApp()->SetZoom(m_zoom);
+    GetEditorEnvironment()->Session().zoom = m_zoom;
 }
 
 void CZarnSymEditView::ZoomRectangleDone(CPoint point) {
@@ -194,29 +194,29 @@ void CZarnSymEditView::OnZoomOneToOne() {
 
 void CZarnSymEditView::OnInitialUpdate() {
     CView::OnInitialUpdate();
-    CEditorApp* app = GetEditorApp();
+    CEditorEnvironment* editor = GetEditorEnvironment();
     GetClientRect(&m_client);
     SetTitleFromBitmapName();
 
     const CSize document = GetDocument()->GetSize();
-    m_zoom = app->GetZoom();
+    m_zoom = editor->Session().zoom;
     m_scaledSize = Scaled(document, m_zoom);
     if ((m_scaledSize.cx > kLargestScaledImage || m_scaledSize.cy > kLargestScaledImage) && document.cx > 0 &&
         document.cy > 0) {
         m_zoom = float(std::min(kLargestScaledImage / document.cx, kLargestScaledImage / document.cy));
-        app->SetZoom(m_zoom);
+        editor->Session().zoom = m_zoom;
         m_scaledSize = Scaled(document, m_zoom);
     }
     SetScrollSizes(MM_TEXT, m_scaledSize, CSize(LONG(10 * m_zoom), LONG(10 * m_zoom)),
                    CSize(LONG(m_zoom), LONG(m_zoom)));
-    ScrollToPosition(app->GetBitmapScrollPosition());
+    ScrollToPosition(editor->Session().bitmapScroll);
     if (m_scaledSize.cx > kLargestShownImage || m_scaledSize.cy > kLargestShownImage)
         HideBitmap();
     m_statusFont.CreateFont(14, 5, 0, 0, 400, FALSE, FALSE, FALSE, 1, 0, 0, 0, 0x20, "MS Sans Serif");
 
     CWaitCursor wait;
     BuildPreviewShape();
-    if (CMainFrame* frame = app->GetMainFrame()) {
+    if (CMainFrame* frame = editor->GetMainFrame()) {
         frame->ShowSymbolStageBar(FALSE);
         frame->ShowHintingBar(FALSE);
         frame->ShowOutlineBar(FALSE);
@@ -224,13 +224,13 @@ void CZarnSymEditView::OnInitialUpdate() {
             bar->ShowOutlineViewCaption();
     }
     m_dockBarsOnFocus = TRUE;
-    app->SetSymbolView(this);
+    editor->SetSymbolView(this);
 }
 
 void CZarnSymEditView::HideBitmap() {
     m_showBitmap = FALSE;
     m_bitmapWanted = FALSE;
-    if (CMainFrame* frame = GetEditorApp()->GetMainFrame())
+    if (CMainFrame* frame = GetEditorEnvironment()->GetMainFrame())
         frame->SetHintingBarBmpHidden();
 }
 
@@ -242,7 +242,7 @@ void CZarnSymEditView::OnShowBitmap() {
         AfxMessageBox(IDS_ZOOM_LIMIT_WITH_BITMAP, MB_OK);
     else {
         m_showBitmap = m_bitmapWanted = TRUE;
-        if (CMainFrame* frame = GetEditorApp()->GetMainFrame())
+        if (CMainFrame* frame = GetEditorEnvironment()->GetMainFrame())
             frame->SetHintingBarBmpShown();
     }
     if (m_fill) {
@@ -316,8 +316,8 @@ void CZarnSymEditView::Refresh() {
 }
 
 void CZarnSymEditView::UpdateStatusPanes(LONG x, LONG y) {
-    CMainFrame* frame = GetEditorApp()->GetMainFrame();
-    CMonoDib* image = GetEditorApp()->GetCurrentBitmap();
+    CMainFrame* frame = GetEditorEnvironment()->GetMainFrame();
+    CMonoDib* image = GetEditorEnvironment()->Session().currentImage;
     if (!m_statusBar || !frame || !image)
         return;
     m_statusBar->SetFont(&m_statusFont);

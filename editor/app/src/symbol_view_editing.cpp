@@ -2,7 +2,7 @@
 // symbol_tool_ file), the hit tests with their pixel radii, the drags of points, handles and whole
 // contours, the segment and contour operations, and the marks drawn with the inverting mix while they run.
 // Every edit records its contour for undo first.
-#include "corvane/editor/editor_app.h"
+#include "corvane/editor/editor_environment.h"
 #include "corvane/editor/main_frame.h"
 #include "corvane/editor/resource_ids.h"
 #include "corvane/editor/symbol_stage_dialogs.h"
@@ -554,7 +554,7 @@ void CZarnSymEditView::OnLButtonDown(UINT flags, CPoint point) {
 
 void CZarnSymEditView::OnMouseMove(UINT flags, CPoint point) {
     GetClientRect(&m_client);
-    CMainFrame* frame = GetEditorApp()->GetMainFrame();
+    CMainFrame* frame = GetEditorEnvironment()->GetMainFrame();
     CPoint screen = point;
     ClientToScreen(&screen);
     if ((frame && frame->HitTestControlBars(screen)) || point.x > m_scaledSize.cx ||
@@ -634,7 +634,7 @@ void CZarnSymEditView::OnShowControls() {
     m_handlesPending = FALSE;
     if (!m_editBarWanted)
         OnAdvancedEditing();
-    CMainFrame* frame = GetEditorApp()->GetMainFrame();
+    CMainFrame* frame = GetEditorEnvironment()->GetMainFrame();
     if (frame && frame->GetOutlineBar())
         frame->GetOutlineBar()->SetViewMode(4);
     if (m_editMode == kEditOutline) {

@@ -1,6 +1,6 @@
 // The symbol view's hinting recalculation with its new frame, the guide and hint views, and the contour undo
 // and redo commands.
-#include "corvane/editor/editor_app.h"
+#include "corvane/editor/editor_environment.h"
 #include "corvane/editor/main_frame.h"
 #include "corvane/editor/resource_ids.h"
 #include "corvane/editor/zarn_sym_edit_view.h"
@@ -24,7 +24,7 @@ constexpr SHORT kOutlineViewText = 4;
 BOOL CZarnSymEditView::RecalculateHinting() {
     m_handlesPending = FALSE;
     CWaitCursor wait;
-    CEditorApp* app = GetEditorApp();
+    CEditorEnvironment* editor = GetEditorEnvironment();
     CZarnSymbol* symbol = Symbol();
     if (!symbol || ZarnSymbolGetContourCount(symbol) == 0) {
         AfxMessageBox(IDS_SYMBOL_EMPTY, MB_OK);
@@ -39,13 +39,13 @@ BOOL CZarnSymEditView::RecalculateHinting() {
     // The edits before the new frame cannot be undone in it.
     m_undo.Clear();
     m_redo.Clear();
-    CMainFrame* mainFrame = app->GetMainFrame();
+    CMainFrame* mainFrame = editor->GetMainFrame();
     if (mainFrame)
         mainFrame->OpenVectorizeProgress();
-    const corvane::WorldTransform frame =
-        corvane::RecalculateZarnHints(app->GetZarnFont(), app->GetFitParameters(), *symbol, shown, bounds);
-    app->SetWorldTransform(frame.scaleX, frame.scaleY, frame.originX, frame.originY);
-    app->SetSymbolBounds(bounds.left, bounds.top, bounds.right, bounds.bottom);
+    const corvane::WorldTransform frame = corvane::RecalculateZarnHints(
+        editor->Session().zarn.font, &editor->Session().zarn.fit, *symbol, shown, bounds);
+    editor->Session().transform = frame;
+    editor->Session().symbolBounds = {bounds.left, bounds.top, bounds.right, bounds.bottom};
     m_fullRedraw = TRUE;
     Invalidate();
     m_modified = FALSE;
@@ -72,7 +72,7 @@ void CZarnSymEditView::ShowGuidesOrHints(int editMode, int axis, SHORT barText, 
         return;
     if (m_editMode == editMode && m_axis == axis)
         return;
-    if (CMainFrame* frame = GetEditorApp()->GetMainFrame(); frame && frame->GetOutlineBar())
+    if (CMainFrame* frame = GetEditorEnvironment()->GetMainFrame(); frame && frame->GetOutlineBar())
         frame->GetOutlineBar()->SetViewMode(barText);
     m_editMode = editMode;
     m_axis = axis;
@@ -102,7 +102,7 @@ void CZarnSymEditView::OnVerticalHints() {
 void CZarnSymEditView::OnRevertToOutline() {
     if (m_editMode == kEditOutline)
         return;
-    if (CMainFrame* frame = GetEditorApp()->GetMainFrame(); frame && frame->GetOutlineBar())
+    if (CMainFrame* frame = GetEditorEnvironment()->GetMainFrame(); frame && frame->GetOutlineBar())
         frame->GetOutlineBar()->SetViewMode(kOutlineViewText);
     m_editMode = kEditOutline;
     if (m_editBarWanted)

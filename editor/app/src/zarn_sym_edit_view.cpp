@@ -5,7 +5,7 @@
 
 #include "corvane/bitmap/mono_dib.h"
 #include "corvane/editor/common_view.h"
-#include "corvane/editor/editor_app.h"
+#include "corvane/editor/editor_environment.h"
 #include "corvane/editor/main_frame.h"
 #include "corvane/editor/mono_dib_drawing.h"
 #include "corvane/editor/resource_ids.h"
@@ -105,8 +105,8 @@ CZarnSymEditView::CZarnSymEditView() {
 }
 
 CZarnSymEditView::~CZarnSymEditView() {
-    if (CEditorApp* app = GetEditorApp(); app && app->GetSymbolView() == this)
-        app->SetSymbolView(nullptr);
+    if (CEditorEnvironment* editor = GetEditorEnvironment(); editor && editor->GetSymbolView() == this)
+        editor->SetSymbolView(nullptr);
 }
 
 CZarnSymEditDoc* CZarnSymEditView::GetDocument() const {
@@ -114,12 +114,16 @@ CZarnSymEditDoc* CZarnSymEditView::GetDocument() const {
 }
 
 CZarnSymbol* CZarnSymEditView::Symbol() const {
-    return GetEditorApp()->GetCurrentSymbol();
+    return GetEditorEnvironment()->Session().zarn.currentSymbol;
 }
 
 ZarnViewMapping CZarnSymEditView::Mapping() const {
     ZarnViewMapping m;
-    GetEditorApp()->GetWorldTransform(&m.scaleX, &m.scaleY, &m.originX, &m.originY);
+    const corvane::WorldTransform& transform = GetEditorEnvironment()->Session().transform;
+    m.scaleX = transform.scaleX;
+    m.scaleY = transform.scaleY;
+    m.originX = transform.originX;
+    m.originY = transform.originY;
     m.zoom = m_zoom;
     const CPoint scroll = GetScrollPosition();
     m.scrollX = scroll.x;
@@ -147,13 +151,13 @@ int CZarnSymEditView::OnCreate() {
     // The document builds the working Zarn font now; the view goes on whatever the build gave.
     if (CZarnSymEditDoc* document = GetDocument())
         document->OnOpenDocument(nullptr);
-    if (CMainFrame* frame = GetEditorApp()->GetMainFrame())
+    if (CMainFrame* frame = GetEditorEnvironment()->GetMainFrame())
         m_statusBar = frame->GetStatusBar();
     return 0;
 }
 
 void CZarnSymEditView::SetTitleFromBitmapName() {
-    CString* name = GetEditorApp()->GetBitmapName();
+    CString* name = &GetEditorEnvironment()->Session().bitmapName;
     const std::string text = name->str();
     if (text.ends_with(kBitmapViewSuffix)) {
         *name =
@@ -165,9 +169,9 @@ void CZarnSymEditView::SetTitleFromBitmapName() {
 }
 
 void CZarnSymEditView::OnDraw(CDC* dc) {
-    CEditorApp* app = GetEditorApp();
+    CEditorEnvironment* editor = GetEditorEnvironment();
     dc->SetROP2(R2_NOTXORPEN);
-    CMonoDib* image = app->GetCurrentBitmap();
+    CMonoDib* image = editor->Session().currentImage;
     if (image && m_showBitmap) {
         image->HighlightInk();
         StretchDraw(*image, dc, 0, 0, m_scaledSize.cx, m_scaledSize.cy);
@@ -189,7 +193,7 @@ void CZarnSymEditView::OnSetFocus(CWnd* old) {
     CScrollView::OnSetFocus(old);
     ReleaseCapture();
     m_shownCursor = kNoToolCursor;
-    CMainFrame* frame = GetEditorApp()->GetMainFrame();
+    CMainFrame* frame = GetEditorEnvironment()->GetMainFrame();
     // Coming from the bitmap stage, whose view wrote its own texts into the status panes.
     const bool fromBitmapStage = frame && frame->GetKeyTarget() != kKeyTargetSymbolView;
     if (frame) {
@@ -221,7 +225,7 @@ void CZarnSymEditView::OnSetFocus(CWnd* old) {
 
 void CZarnSymEditView::OnKillFocus(CWnd* next) {
     CScrollView::OnKillFocus(next);
-    if (CMainFrame* frame = GetEditorApp()->GetMainFrame())
+    if (CMainFrame* frame = GetEditorEnvironment()->GetMainFrame())
         frame->SetRestoreBitmapBars(TRUE);
     ReleaseCapture();
     m_shownCursor = kNoToolCursor;
@@ -338,7 +342,7 @@ void CZarnSymEditView::OnRButtonDown(UINT, CPoint) {
 
 void CZarnSymEditView::ToggleBar(BOOL& wanted, BOOL (CMainFrame::*visible)() const, void (*show)(CMainFrame&),
                                  void (CMainFrame::*hide)()) {
-    CMainFrame* frame = GetEditorApp()->GetMainFrame();
+    CMainFrame* frame = GetEditorEnvironment()->GetMainFrame();
     if (!frame)
         return;
     // The user may have closed the bar itself.
@@ -378,7 +382,7 @@ void CZarnSymEditView::OnViewsMonitor() {
 }
 
 void CZarnSymEditView::OnUpdateChecks(CCmdUI* ui) {
-    CMainFrame* frame = GetEditorApp()->GetMainFrame();
+    CMainFrame* frame = GetEditorEnvironment()->GetMainFrame();
     const auto reread = [&](BOOL& wanted, BOOL (CMainFrame::*visible)() const) {
         if (wanted && frame)
             wanted = (frame->*visible)();
@@ -447,13 +451,13 @@ void CZarnSymEditView::OnSize(UINT type, int cx, int cy) {
 }
 
 void CZarnSymEditView::OnTileVertical() {
-    if (CMainFrame* frame = GetEditorApp()->GetMainFrame())
+    if (CMainFrame* frame = GetEditorEnvironment()->GetMainFrame())
         frame->MDITile(MDITILE_VERTICAL);
     m_arrangement = 1;
 }
 
 void CZarnSymEditView::OnTileHorizontal() {
-    if (CMainFrame* frame = GetEditorApp()->GetMainFrame())
+    if (CMainFrame* frame = GetEditorEnvironment()->GetMainFrame())
         frame->MDITile(MDITILE_HORIZONTAL);
     m_arrangement = 2;
     ReleaseCapture();
@@ -463,7 +467,7 @@ void CZarnSymEditView::OnTileHorizontal() {
 }
 
 void CZarnSymEditView::OnCascade() {
-    if (CMainFrame* frame = GetEditorApp()->GetMainFrame())
+    if (CMainFrame* frame = GetEditorEnvironment()->GetMainFrame())
         frame->MDICascade();
     m_arrangement = 3;
     ReleaseCapture();
@@ -473,7 +477,7 @@ void CZarnSymEditView::OnCascade() {
 }
 
 void CZarnSymEditView::OnPreviousStage() {
-    if (CMainFrame* frame = GetEditorApp()->GetMainFrame())
+    if (CMainFrame* frame = GetEditorEnvironment()->GetMainFrame())
         frame->LeaveSymbolStage(FALSE);
 }
 
@@ -492,10 +496,10 @@ void CZarnSymEditView::OnCreateInkmark() {
         RecalculateHinting();
         m_modified = FALSE;
     }
-    if (!GetEditorApp()->IsPreviewValid()) {
+    if (!GetEditorEnvironment()->Session().previewValid) {
         AfxMessageBox(IDS_PREVIEW_TOO_COMPLEX_SYMBOL, MB_OK);
         OnPreviewFillSeparation();
-        if (!GetEditorApp()->IsPreviewValid())
+        if (!GetEditorEnvironment()->Session().previewValid)
             return;
     }
     SetTimer(kCreateInkmarkTimer, 100);
@@ -503,7 +507,7 @@ void CZarnSymEditView::OnCreateInkmark() {
 
 void CZarnSymEditView::OnTimer(UINT_PTR id) {
     KillTimer(kCreateInkmarkTimer);
-    CCommonView().CreateInkmark(GetEditorApp()->GetInkmarkDrawing());
+    CCommonView().CreateInkmark(GetEditorEnvironment()->Session().inkmarkDrawing);
     if (m_fill) {
         m_tool = kToolJunctionHover;
         m_contourIndex = -1;
@@ -560,6 +564,6 @@ void CZarnSymEditView::OnContextHelp() {
     if (m_tool == kToolZoomRectangle)
         Invalidate();
     m_tool = kToolNone;
-    if (CMainFrame* frame = GetEditorApp()->GetMainFrame())
+    if (CMainFrame* frame = GetEditorEnvironment()->GetMainFrame())
         frame->OnContextHelp();
 }

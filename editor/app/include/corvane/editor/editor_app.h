@@ -1,12 +1,11 @@
 // CorvaEd's application object: start and end, the file commands (New, Open, recent files) with their guard
 // against an open scanner window, the scanned-image hand-off, the next stage that traces the current image
-// into the symbol document, and the accessors through which views, documents and builders reach the
-// editing session.
+// into the symbol document; it is the editor's environment (editor_environment.h) through which documents,
+// views and the frame reach the session, and its accessors serve the tests.
 #pragma once
 
 #include "corvane/com/memory.h"
-#include "corvane/editor/edit_session.h"
-#include "corvane/engine/sig_show.h"
+#include "corvane/editor/editor_environment.h"
 #include "corvane/ui/app.h"
 #include "corvane/ui/geometry.h"
 
@@ -20,7 +19,7 @@ class CSplashDlg;
 class CZarnSymEditDoc;
 class CZarnSymEditView;
 
-class CEditorApp : public CWinApp {
+class CEditorApp : public CWinApp, public CEditorEnvironment {
 public:
     CEditorApp();
     ~CEditorApp() override;
@@ -36,42 +35,42 @@ public:
     // TRUE when the command line named an inkmark file, which has then been edited.
     BOOL OpenInkmarkFromCommandLine(const char* commandLine);
     // A scanned image as a packed DIB (header, colour table, bits) in a global block the call takes over.
-    void OpenScannedImage(HGLOBAL packedDib);
+    void OpenScannedImage(HGLOBAL packedDib) override;
     // Traces the current image and opens the symbol document; TRUE when it was opened.
-    BOOL GoToSymbolStage();
+    BOOL GoToSymbolStage() override;
     // Closes the symbol document if one is open and opens a new one; the active MDI child afterwards.
-    CWnd* OpenSymbolDocument();
+    CWnd* OpenSymbolDocument() override;
     // A new, empty "yrv" file in the temp folder as the temporary bitmap file; TRUE.
     BOOL CreateTempFileName();
     // Removes the temporary bitmap file when there is one; TRUE.
     BOOL RemoveTempFile();
     const CString& GetTempFilePath() const { return m_tempFile; }
-    void DestroySplash();
-    void ShowMainWindow();
+    void DestroySplash() override;
+    void ShowMainWindow() override;
     // TRUE when the scanner's window is open; then the user was asked to close it first.
     BOOL ScannerWindowOpen();
 
     // The editing session.
-    CMainFrame* GetMainFrame() const;
-    CEditSession& Session() { return *m_session; }
-    void SetBitmapDocument(CBMPDoc* document) { m_bitmapDocument = document; }
-    CBMPDoc* GetBitmapDocument() const { return m_bitmapDocument; }
-    void SetSymbolDocument(CZarnSymEditDoc* document) { m_symbolDocument = document; }
-    CZarnSymEditDoc* GetSymbolDocument() const { return m_symbolDocument; }
-    void SetBitmapView(CBMPView* view) { m_bitmapView = view; }
-    CBMPView* GetBitmapView() const { return m_bitmapView; }
-    void SetSymbolView(CZarnSymEditView* view) { m_symbolView = view; }
-    CZarnSymEditView* GetSymbolView() const { return m_symbolView; }
-    void SaveBitmapScrollPosition(LONG x, LONG y) { m_bitmapScroll = CPoint(x, y); }
-    CPoint GetBitmapScrollPosition() const { return m_bitmapScroll; }
+    CMainFrame* GetMainFrame() const override;
+    CEditSession& Session() override { return *m_session; }
+    void SetBitmapDocument(CBMPDoc* document) override { m_bitmapDocument = document; }
+    CBMPDoc* GetBitmapDocument() const override { return m_bitmapDocument; }
+    void SetSymbolDocument(CZarnSymEditDoc* document) override { m_symbolDocument = document; }
+    CZarnSymEditDoc* GetSymbolDocument() const override { return m_symbolDocument; }
+    void SetBitmapView(CBMPView* view) override { m_bitmapView = view; }
+    CBMPView* GetBitmapView() const override { return m_bitmapView; }
+    void SetSymbolView(CZarnSymEditView* view) override { m_symbolView = view; }
+    CZarnSymEditView* GetSymbolView() const override { return m_symbolView; }
+    void SaveBitmapScrollPosition(LONG x, LONG y) { m_session->bitmapScroll = CPoint(x, y); }
+    CPoint GetBitmapScrollPosition() const { return m_session->bitmapScroll; }
     void SetSymbolBounds(LONG left, LONG top, LONG right, LONG bottom) {
-        m_symbolBounds = {left, top, right, bottom};
+        m_session->symbolBounds = {left, top, right, bottom};
     }
-    RECT GetSymbolBounds() const { return m_symbolBounds; }
-    void SetInkmarkDrawing(const CSigShow& drawing) { m_inkmarkDrawing = drawing; }
-    CSigShow GetInkmarkDrawing() const { return m_inkmarkDrawing; }
-    void SetPreviewValid(BOOL valid) { m_previewValid = valid; }
-    BOOL IsPreviewValid() const { return m_previewValid; }
+    RECT GetSymbolBounds() const { return m_session->symbolBounds; }
+    void SetInkmarkDrawing(const CSigShow& drawing) { m_session->inkmarkDrawing = drawing; }
+    CSigShow GetInkmarkDrawing() const { return m_session->inkmarkDrawing; }
+    void SetPreviewValid(BOOL valid) { m_session->previewValid = valid; }
+    BOOL IsPreviewValid() const { return m_session->previewValid; }
     void SetCurrentBitmap(CMonoDib* image) { m_session->currentImage = image; }
     CMonoDib* GetCurrentBitmap() const { return m_session->currentImage; }
     void SetBitmapSize(LONG width, LONG height);
@@ -113,10 +112,6 @@ private:
     CZarnSymEditDoc* m_symbolDocument = nullptr;
     CZarnSymEditView* m_symbolView = nullptr;
     std::unique_ptr<CSplashDlg> m_splash;
-    CSigShow m_inkmarkDrawing;
-    RECT m_symbolBounds{0, 0, 0, 0};
-    CPoint m_bitmapScroll;
-    BOOL m_previewValid = FALSE;
 };
 
 // The application object while one exists.
