@@ -98,6 +98,14 @@ BOOL CEditorApp::OpenInkmarkFromCommandLine(const char* commandLine) {
     return TRUE;
 }
 
+CWnd* CEditorApp::GetKeyTargetView(int keyTarget) const {
+    if (keyTarget == kKeyTargetBitmapView)
+        return m_bitmapView;
+    if (keyTarget == kKeyTargetSymbolView)
+        return m_symbolView;
+    return nullptr;
+}
+
 CMainFrame* CEditorApp::GetMainFrame() const {
     return dynamic_cast<CMainFrame*>(m_pMainWnd);
 }

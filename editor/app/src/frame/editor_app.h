@@ -61,6 +61,7 @@ public:
     CBMPView* GetBitmapView() const override { return m_bitmapView; }
     void SetSymbolView(CZarnSymEditView* view) override { m_symbolView = view; }
     CZarnSymEditView* GetSymbolView() const override { return m_symbolView; }
+    CWnd* GetKeyTargetView(int keyTarget) const override;
     void SaveBitmapScrollPosition(LONG x, LONG y) { m_session->bitmapScroll = CPoint(x, y); }
     CPoint GetBitmapScrollPosition() const { return m_session->bitmapScroll; }
     void SetSymbolBounds(LONG left, LONG top, LONG right, LONG bottom) {

@@ -29,6 +29,8 @@ public:
     virtual CBMPView* GetBitmapView() const = 0;
     virtual void SetSymbolView(CZarnSymEditView* view) = 0;
     virtual CZarnSymEditView* GetSymbolView() const = 0;
+    // The view that takes the keys for the frame's key target `keyTarget` (main_frame.h), or null.
+    virtual CWnd* GetKeyTargetView(int keyTarget) const = 0;
 
     // Traces the current image and opens the symbol document; TRUE when it was opened.
     virtual BOOL GoToSymbolStage() = 0;

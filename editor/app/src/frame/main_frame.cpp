@@ -1,14 +1,12 @@
 // The main frame's making, its key filter, and its stage bars.
 #include "frame/main_frame.h"
 
-#include "bitmap_stage/bmp_view.h"
 #include "corvane/base/strings.h"
 #include "corvane/ui/app.h"
 #include "corvane/ui/message_box.h"
 #include "frame/editor_environment.h"
 #include "frame/progress_windows.h"
 #include "frame/resource_ids.h"
-#include "symbol_stage/zarn_sym_edit_view.h"
 
 namespace {
 
@@ -129,12 +127,8 @@ BOOL CMainFrame::TranslateFrameMessage(MSG* msg) {
         if (editor)
             editor->DestroySplash();
         // A key for the editing view that asked for them is neither translated nor dispatched.
-        if (m_keyTarget == kKeyTargetBitmapView && editor && editor->GetBitmapView()) {
-            editor->GetBitmapView()->OnKeyDown(UINT(msg->wParam), 0, 0);
-            return TRUE;
-        }
-        if (m_keyTarget == kKeyTargetSymbolView && editor && editor->GetSymbolView()) {
-            editor->GetSymbolView()->OnKeyDown(UINT(msg->wParam), 0, 0);
+        if (CWnd* view = editor ? editor->GetKeyTargetView(m_keyTarget) : nullptr) {
+            view->OnKeyDown(UINT(msg->wParam), 0, 0);
             return TRUE;
         }
     }
