@@ -1,8 +1,8 @@
 // CorvaEd, the inkmark editor.
-#include "corvane/editor/editor_app.h"
-#include "corvane/editor/editor_resources.h"
 #include "corvane/engine_ui/engine_ui_dialogs.h"
 #include "corvane/ui/device_wait_pump.h"
+#include "frame/editor_app.h"
+#include "frame/editor_resources.h"
 
 int main(int argc, char** argv) {
     RegisterEditorResources();

@@ -1,7 +1,7 @@
 #include "corvane/engine/file_choosers.h"
 #include "corvane/engine/messages.h"
 #include "corvane/engine/settings.h"
-#include "corvane/engine_ui/token_dialogs.h"
+#include "token_dialogs.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "corvane/engine/messages.h"
 #include "corvane/engine/string_ids.h"
 #include "corvane/engine/token_readers.h"
-#include "corvane/engine_ui/token_dialogs.h"
 #include "corvane/ui/data_exchange.h"
+#include "token_dialogs.h"
 
 namespace ids = corvane::engine::ids;
 using corvane::engine_ui::CEngineDialog;

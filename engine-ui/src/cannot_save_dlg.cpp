@@ -1,4 +1,4 @@
-#include "corvane/engine_ui/cannot_save_dlg.h"
+#include "cannot_save_dlg.h"
 
 #include "corvane/engine/file_choosers.h"
 #include "corvane/engine/issuer_certificate.h"
@@ -7,8 +7,8 @@
 #include "corvane/engine/settings.h"
 #include "corvane/engine/string_ids.h"
 #include "corvane/engine/system_certificate.h"
-#include "corvane/engine_ui/engine_icons.h"
-#include "corvane/engine_ui/import_system_cert_dlg.h"
+#include "engine_icons.h"
+#include "import_system_cert_dlg.h"
 
 namespace ids = corvane::engine::ids;
 using corvane::engine_ui::CEngineDialog;

@@ -5,10 +5,10 @@
 #include "corvane/engine/messages.h"
 #include "corvane/engine/service_objects.h"
 #include "corvane/engine/string_ids.h"
-#include "corvane/engine_ui/engine_icons.h"
-#include "corvane/engine_ui/get_signer_cert_dlg.h"
-#include "corvane/engine_ui/public_key_info_dlg.h"
 #include "corvane/engine_ui/x500_text.h"
+#include "engine_icons.h"
+#include "get_signer_cert_dlg.h"
+#include "public_key_info_dlg.h"
 
 #include <algorithm>
 #include <ctime>

@@ -1,11 +1,11 @@
-#include "corvane/engine_ui/cert_sheet.h"
+#include "cert_sheet.h"
 
 #include "corvane/engine/file_choosers.h"
 #include "corvane/engine/issuer_certificate.h"
 #include "corvane/engine/messages.h"
 #include "corvane/engine/string_ids.h"
-#include "corvane/engine_ui/engine_icons.h"
-#include "corvane/engine_ui/sheet_extras.h"
+#include "engine_icons.h"
+#include "sheet_extras.h"
 
 namespace ids = corvane::engine::ids;
 using namespace corvane::engine_ui;

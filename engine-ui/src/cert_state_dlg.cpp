@@ -1,10 +1,10 @@
-#include "corvane/engine_ui/cert_state_dlg.h"
+#include "cert_state_dlg.h"
 
 #include "corvane/engine/cert_fields.h"
 #include "corvane/engine/messages.h"
 #include "corvane/engine/string_ids.h"
 #include "corvane/engine_ui/cert_dates.h"
-#include "corvane/engine_ui/engine_icons.h"
+#include "engine_icons.h"
 
 #include <array>
 

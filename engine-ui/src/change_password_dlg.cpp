@@ -1,8 +1,8 @@
-#include "corvane/engine_ui/change_password_dlg.h"
+#include "change_password_dlg.h"
 
 #include "corvane/engine/messages.h"
-#include "corvane/engine_ui/engine_icons.h"
 #include "corvane/ui/data_exchange.h"
+#include "engine_icons.h"
 
 using corvane::engine_ui::CEngineDialog;
 

@@ -1,14 +1,14 @@
+#include "change_password_dlg.h"
 #include "corvane/base/text.h"
 #include "corvane/com/memory.h"
 #include "corvane/engine/crypt_data.h"
 #include "corvane/engine/keys_part.h"
 #include "corvane/engine/messages.h"
 #include "corvane/engine/string_ids.h"
-#include "corvane/engine_ui/change_password_dlg.h"
 #include "corvane/engine_ui/definitions.h"
-#include "corvane/engine_ui/signed_data_dlg.h"
-#include "corvane/engine_ui/token_dialogs.h"
 #include "corvane/ui/common_dialogs.h"
+#include "signed_data_dlg.h"
+#include "token_dialogs.h"
 
 #include <openssl/crypto.h>
 

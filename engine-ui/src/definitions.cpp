@@ -6,10 +6,10 @@
 #include "corvane/engine/issuer_certificate.h"
 #include "corvane/engine/messages.h"
 #include "corvane/engine/string_ids.h"
-#include "corvane/engine_ui/engine_icons.h"
-#include "corvane/engine_ui/sheet_extras.h"
 #include "corvane/engine_ui/verify_password_dlg.h"
 #include "corvane/ui/cursor.h"
+#include "engine_icons.h"
+#include "sheet_extras.h"
 
 #include <openssl/crypto.h>
 

@@ -3,7 +3,7 @@
 #include "corvane/engine/crypt_data.h"
 #include "corvane/engine/messages.h"
 #include "corvane/engine_ui/definitions.h"
-#include "corvane/engine_ui/engine_icons.h"
+#include "engine_icons.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "corvane/engine_ui/engine_icons.h"
+#include "engine_icons.h"
 
 #include "corvane/ui/property_sheet.h"
 #include "corvane/ui/stock_icons.h"

@@ -1,11 +1,11 @@
 #include "corvane/engine_ui/engine_ui_dialogs.h"
 
-#include "corvane/engine_ui/cannot_save_dlg.h"
-#include "corvane/engine_ui/cert_sheet.h"
-#include "corvane/engine_ui/cert_state_dlg.h"
+#include "cannot_save_dlg.h"
+#include "cert_sheet.h"
+#include "cert_state_dlg.h"
 #include "corvane/engine_ui/definitions.h"
-#include "corvane/engine_ui/import_system_cert_dlg.h"
 #include "corvane/engine_ui/verify_password_dlg.h"
+#include "import_system_cert_dlg.h"
 
 int CEngineUiDialogs::RunCertificateState(CWnd* parent, int state, ICertificate* certificate) {
     CCertStateDlg dialog(parent);

@@ -1,13 +1,13 @@
-#include "corvane/engine_ui/get_signer_cert_dlg.h"
+#include "get_signer_cert_dlg.h"
 
 #include "corvane/base/text.h"
 #include "corvane/engine/file_choosers.h"
 #include "corvane/engine/messages.h"
 #include "corvane/engine/service_objects.h"
 #include "corvane/engine/string_ids.h"
-#include "corvane/engine_ui/import_system_cert_dlg.h"
 #include "corvane/engine_ui/ldap_query_dlg.h"
 #include "corvane/services/results.h"
+#include "import_system_cert_dlg.h"
 
 namespace ids = corvane::engine::ids;
 using corvane::engine_ui::CEngineDialog;

@@ -1,4 +1,4 @@
-#include "corvane/engine_ui/import_system_cert_dlg.h"
+#include "import_system_cert_dlg.h"
 
 #include "corvane/base/text.h"
 #include "corvane/com/memory.h"
@@ -8,8 +8,8 @@
 #include "corvane/engine/service_objects.h"
 #include "corvane/engine/string_ids.h"
 #include "corvane/engine/system_certificate.h"
-#include "corvane/engine_ui/engine_icons.h"
 #include "corvane/engine_ui/x500_text.h"
+#include "engine_icons.h"
 
 namespace ids = corvane::engine::ids;
 using namespace corvane::engine_ui;

@@ -1,7 +1,7 @@
-#include "corvane/engine_ui/public_key_info_dlg.h"
+#include "public_key_info_dlg.h"
 
 #include "corvane/engine/messages.h"
-#include "corvane/engine_ui/engine_icons.h"
+#include "engine_icons.h"
 
 #include <cstdio>
 

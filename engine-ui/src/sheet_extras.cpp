@@ -1,4 +1,4 @@
-#include "corvane/engine_ui/sheet_extras.h"
+#include "sheet_extras.h"
 
 #include "corvane/engine/messages.h"
 #include "corvane/engine/string_ids.h"

@@ -1,6 +1,6 @@
 #include "corvane/engine_ui/definitions.h"
-#include "corvane/engine_ui/engine_icons.h"
 #include "corvane/ui/dc.h"
+#include "engine_icons.h"
 
 #include <cstdio>
 

@@ -3,8 +3,8 @@
 #include "corvane/com/memory.h"
 #include "corvane/engine/messages.h"
 #include "corvane/engine/settings.h"
-#include "corvane/engine_ui/engine_icons.h"
 #include "corvane/ui/data_exchange.h"
+#include "engine_icons.h"
 
 #include <cstring>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "corvane/engine_ui/signed_data_dlg.h"
+#include "signed_data_dlg.h"
 
 #include "corvane/engine/messages.h"
 

@@ -1,8 +1,8 @@
 #include "corvane/com/memory.h"
 #include "corvane/engine/hex_text.h"
 #include "corvane/engine/messages.h"
-#include "corvane/engine_ui/engine_icons.h"
-#include "corvane/engine_ui/token_dialogs.h"
+#include "engine_icons.h"
+#include "token_dialogs.h"
 
 #include <cstring>
 

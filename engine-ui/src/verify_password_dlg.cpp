@@ -11,8 +11,8 @@
 #include "corvane/engine/security_context.h"
 #include "corvane/engine/string_ids.h"
 #include "corvane/engine/token_messages.h"
-#include "corvane/engine_ui/engine_icons.h"
 #include "corvane/ui/data_exchange.h"
+#include "engine_icons.h"
 
 #include <cstring>
 #include <openssl/crypto.h>

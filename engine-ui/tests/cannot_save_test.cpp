@@ -1,12 +1,12 @@
 // The cannot-save dialog and the checking file dialog behind its Private Key button: the texts by the
 // state of the security component, each way out, keys that are refused and one that is taken, and the
 // start-up check that ends the editor only on Exit.
+#include "cannot_save_dlg.h"
 #include "certificate_fixture.h"
 #include "corvane/engine/issuer_certificate.h"
 #include "corvane/engine/security_context.h"
 #include "corvane/engine/settings.h"
 #include "corvane/engine/system_certificate.h"
-#include "corvane/engine_ui/cannot_save_dlg.h"
 #include "corvane/engine_ui/engine_ui_dialogs.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/help.h"

@@ -1,16 +1,16 @@
 // The certificate sheet as the issuer command runs it: Save and Send by E-Mail, the request path, the
 // refusals that keep it open, the extra controls and the window's growth, hints, help and tips; and the
 // issuer command carried out through it.
+#include "cert_sheet.h"
 #include "certificate_fixture.h"
 #include "corvane/engine/issuer_certificate.h"
 #include "corvane/engine/settings.h"
-#include "corvane/engine_ui/cert_sheet.h"
 #include "corvane/engine_ui/engine_ui_dialogs.h"
-#include "corvane/engine_ui/sheet_extras.h"
 #include "corvane/testing/fake_keyboard_layouts.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/help.h"
 #include "corvane/ui/stock_icons.h"
+#include "sheet_extras.h"
 
 #include <QLocale>
 #include <filesystem>

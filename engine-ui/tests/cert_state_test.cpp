@@ -1,9 +1,9 @@
 // The certificate state dialog: each state's message, icon, buttons and trust choice; a certificate's data
 // and dates in the user's order; Enter that never chooses; hints and help by state and role.
+#include "cert_state_dlg.h"
 #include "certificate_fixture.h"
 #include "corvane/engine/settings.h"
 #include "corvane/engine_ui/cert_dates.h"
-#include "corvane/engine_ui/cert_state_dlg.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/control_colors.h"
 #include "corvane/ui/help.h"

@@ -7,7 +7,6 @@
 #include "corvane/engine/token_readers.h"
 #include "corvane/engine_ui/definitions.h"
 #include "corvane/engine_ui/engine_ui_dialogs.h"
-#include "corvane/engine_ui/token_dialogs.h"
 #include "corvane/engine_ui/verify_password_dlg.h"
 #include "corvane/testing/display_keys.h"
 #include "corvane/ui/common_dialogs.h"
@@ -15,6 +14,7 @@
 #include "corvane/ui/help.h"
 #include "corvane/ui/stock_icons.h"
 #include "signing_fixture.h"
+#include "token_dialogs.h"
 #include "token_fixtures.h"
 
 #include <QPlainTextEdit>

@@ -3,7 +3,7 @@
 // old or the new password, or half of one, in ANSI or UTF-16. The search takes in the inkmark's and the
 // dialogs' end; the password edits' own strings inside Qt are out of the suite's reach and are not searched
 // (freed_blocks.h).
-#include "corvane/engine_ui/change_password_dlg.h"
+#include "change_password_dlg.h"
 #include "corvane/engine_ui/engine_ui_dialogs.h"
 #include "corvane/engine_ui/verify_password_dlg.h"
 #include "freed_blocks.h"

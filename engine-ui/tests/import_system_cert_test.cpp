@@ -5,10 +5,10 @@
 #include "corvane/engine/service_objects.h"
 #include "corvane/engine/system_certificate.h"
 #include "corvane/engine_ui/engine_ui_dialogs.h"
-#include "corvane/engine_ui/get_signer_cert_dlg.h"
-#include "corvane/engine_ui/import_system_cert_dlg.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/help.h"
+#include "get_signer_cert_dlg.h"
+#include "import_system_cert_dlg.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // Changing an inkmark's password and showing the document data an inkmark signed.
-#include "corvane/engine_ui/change_password_dlg.h"
-#include "corvane/engine_ui/signed_data_dlg.h"
+#include "change_password_dlg.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/help.h"
 #include "corvane/ui/stock_icons.h"
+#include "signed_data_dlg.h"
 
 #include <QFontInfo>
 #include <QWidget>

@@ -1,8 +1,8 @@
 // The public-key view: dump, characters, size line, title, icon, help and tooltips.
-#include "corvane/engine_ui/public_key_info_dlg.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/help.h"
 #include "corvane/ui/stock_icons.h"
+#include "public_key_info_dlg.h"
 
 #include <QFontInfo>
 #include <QWidget>

@@ -1,9 +1,9 @@
 // The signer's X509 dialog: without a slot only Cancel and Help work; a PKCS#7 file fills the slot, an
 // expired or invalid one leaves it empty and the dialog open; the directory button opens the query.
 #include "certificate_fixture.h"
-#include "corvane/engine_ui/get_signer_cert_dlg.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/help.h"
+#include "get_signer_cert_dlg.h"
 
 #include <gtest/gtest.h>
 

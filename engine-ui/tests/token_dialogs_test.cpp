@@ -1,10 +1,10 @@
 // The token dialogs: the list with its options, adding and deleting bindings, a read-only list; the entry
 // of one binding with its checks, this computer's tokens and the file of processor serial numbers.
 #include "corvane/engine/settings.h"
-#include "corvane/engine_ui/token_dialogs.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/help.h"
 #include "corvane/ui/stock_icons.h"
+#include "token_dialogs.h"
 #include "token_fixtures.h"
 
 #include <QIcon>

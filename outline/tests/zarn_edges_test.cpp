@@ -18,7 +18,7 @@ struct SlotEdge {
 };
 
 void ExpectSlot(const ZarnSegment& s, const SlotEdge& e, const char* what) {
-    const ZarnEdge& slot = s.slots[e.slot];
+    const ZarnEdge& slot = s.edgeSlots[e.slot];
     EXPECT_EQ(slot.owner, &s) << what << " slot " << e.slot;
     EXPECT_EQ(slot.position, e.position) << what << " slot " << e.slot;
     EXPECT_EQ(slot.reference, e.reference) << what << " slot " << e.slot;
@@ -65,7 +65,7 @@ TEST(ZarnEdges, SegmentEndsMakeEdgesInTheSlotOfTheirTravel) {
         }
         for (int slot = 0; slot < 4; ++slot) {
             if (!listed[slot]) {
-                EXPECT_EQ(s.slots[slot].kind, 0) << c.what << " slot " << slot;
+                EXPECT_EQ(s.edgeSlots[slot].kind, 0) << c.what << " slot " << slot;
             }
         }
     }
@@ -123,9 +123,9 @@ TEST(ZarnStems, FacingEdgesPairedByOverlapForWidth) {
 TEST(ZarnStems, OfStemsSharingASideTheBetterRatioStays) {
     ZarnSegment segments[4]{};
     for (ZarnSegment& s : segments)
-        s.slots[0] = s.slots[2] = SideEdge(0, 0, 0, 0);
-    segments[2].slots[0].position = 500; // the third stem lies far from the others
-    segments[3].slots[2].position = 530;
+        s.edgeSlots[0] = s.edgeSlots[2] = SideEdge(0, 0, 0, 0);
+    segments[2].edgeSlots[0].position = 500; // the third stem lies far from the others
+    segments[3].edgeSlots[2].position = 530;
     struct Case {
         double first, second;
         bool firstStays;
@@ -146,14 +146,14 @@ TEST(ZarnStems, OfStemsSharingASideTheBetterRatioStays) {
 
 TEST(ZarnStems, OverlapNeedsRangesAndPositionsToMeet) {
     ZarnSegment a1{}, b1{}, a2{}, b2{};
-    a1.slots[1].position = 0;
-    b1.slots[3].position = 40;
-    a2.slots[1].position = 30;
-    b2.slots[3].position = 60;
+    a1.edgeSlots[1].position = 0;
+    b1.edgeSlots[3].position = 40;
+    a2.edgeSlots[1].position = 30;
+    b2.edgeSlots[3].position = 60;
     const ZarnStem first{&a1, &b1, 0, 100, 1};
     EXPECT_TRUE(CZarnSymbol::StemsOverlap(1, first, {&a2, &b2, 50, 150, 1}));
     EXPECT_FALSE(CZarnSymbol::StemsOverlap(1, first, {&a2, &b2, 101, 150, 1}));
-    a2.slots[1].position = 41;
+    a2.edgeSlots[1].position = 41;
     EXPECT_FALSE(CZarnSymbol::StemsOverlap(1, first, {&a2, &b2, 50, 150, 1}));
 }
 
@@ -176,8 +176,8 @@ TEST(ZarnStems, ChoiceAmongManyCandidatesFollowsTheRule) {
         const int direction = round % 2;
         std::vector<ZarnSegment> segments(std::size_t(pick(2, 40)));
         for (ZarnSegment& s : segments) {
-            s.slots[direction].position = SHORT(pick(-50, 400));
-            s.slots[direction + 2].position = SHORT(pick(-50, 400)); // some stems have negative widths
+            s.edgeSlots[direction].position = SHORT(pick(-50, 400));
+            s.edgeSlots[direction + 2].position = SHORT(pick(-50, 400)); // some stems have negative widths
         }
         ZarnStemCandidates candidates(std::size_t(pick(0, 700)));
         for (ZarnStem& stem : candidates) {
@@ -226,7 +226,7 @@ public:
     ZarnSegment& Segment(SHORT i) { return contour_->GetSegments()[i]; }
     void SetSlot(SHORT i, int slot, SHORT position, LONG kind, ZarnSegment* linked = nullptr, SHORT start = 2,
                  SHORT end = 8) {
-        ZarnEdge& edge = Segment(i).slots[slot];
+        ZarnEdge& edge = Segment(i).edgeSlots[slot];
         edge = SideEdge(position, start, end, SHORT((start + end) / 2));
         edge.owner = &Segment(i);
         edge.kind = kind;
@@ -254,7 +254,7 @@ TEST(ZarnStems, SearchFindsWhatTestingEveryPairFinds) {
                     const SHORT start = SHORT(pick(-200, 600));
                     made.SetSlot(i, slot, SHORT(pick(-300, 300)), kZarnStraightEdge, nullptr, start,
                                  SHORT(start + pick(-30, 250))); // some ranges run backwards
-                    made.Segment(i).slots[slot].reference = SHORT(start + pick(-20, 200));
+                    made.Segment(i).edgeSlots[slot].reference = SHORT(start + pick(-20, 200));
                 }
         ZarnHintParameters parameters;
         parameters.minStemWidth = SHORT(pick(-5, 40));
@@ -264,9 +264,9 @@ TEST(ZarnStems, SearchFindsWhatTestingEveryPairFinds) {
                 ZarnSegment& a = made.Segment(i);
                 ZarnSegment& b = made.Segment(j);
                 ZarnStem stem{};
-                if (a.slots[direction].kind != 0 && b.slots[direction + 2].kind != 0 &&
-                    CZarnSymbol::TestStem(parameters, stem, a.slots[direction], b.slots[direction + 2], &a,
-                                          &b))
+                if (a.edgeSlots[direction].kind != 0 && b.edgeSlots[direction + 2].kind != 0 &&
+                    CZarnSymbol::TestStem(parameters, stem, a.edgeSlots[direction],
+                                          b.edgeSlots[direction + 2], &a, &b))
                     expected.push_back(stem);
             }
         ZarnStemCandidates found;
@@ -340,13 +340,13 @@ TEST(ZarnStems, MarkingKeepsStemSidesAndDropsEdgesBetweenThem) {
     CZarnStemArray stems;
     stems.Add({&a, &b, 0, 10, 1.0});
     made.symbol.MarkStemEdges(0, stems);
-    EXPECT_EQ(a.slots[0].kind, kZarnStemSideA);
-    EXPECT_EQ(a.slots[0].linked, &b);
-    EXPECT_EQ(b.slots[2].kind, kZarnStemSideB);
-    EXPECT_EQ(b.slots[2].linked, &a);
-    EXPECT_EQ(made.Segment(2).slots[0].kind, 0);
-    EXPECT_EQ(made.Segment(2).slots[0].owner, nullptr);
-    EXPECT_EQ(made.Segment(3).slots[2].kind, kZarnStraightEdge);
+    EXPECT_EQ(a.edgeSlots[0].kind, kZarnStemSideA);
+    EXPECT_EQ(a.edgeSlots[0].linked, &b);
+    EXPECT_EQ(b.edgeSlots[2].kind, kZarnStemSideB);
+    EXPECT_EQ(b.edgeSlots[2].linked, &a);
+    EXPECT_EQ(made.Segment(2).edgeSlots[0].kind, 0);
+    EXPECT_EQ(made.Segment(2).edgeSlots[0].owner, nullptr);
+    EXPECT_EQ(made.Segment(3).edgeSlots[2].kind, kZarnStraightEdge);
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 // The bitmap stage's dialogs driven through the modal runner as a user would: Image Size's linked fields
 // and its smallest size, Margins' limits and arrow steps, Rotate's six choices, Path Parameters' default
 // fit factor, and New bitmap's range.
-#include "corvane/editor/bitmap_dialogs.h"
-#include "corvane/editor/editor_dialogs.h"
-#include "corvane/editor/resource_ids.h"
+#include "bitmap_stage/bitmap_dialogs.h"
 #include "corvane/testing/scripted_runner.h"
 #include "editor_fixture.h"
+#include "frame/editor_dialogs.h"
+#include "frame/resource_ids.h"
 
 namespace corvane::testing {
 namespace {

@@ -1,15 +1,15 @@
 // The bitmap view driven by mouse and key events offscreen: coordinates and status panes, zoom steps and
 // limits, undo, the pens, the crop selection and the zoom rectangle; and its whole-image commands end to
 // end.
+#include "bitmap_stage/bmp_doc.h"
+#include "bitmap_stage/bmp_view.h"
 #include "corvane/base/profile.h"
 #include "corvane/bitmap/image_commands.h"
-#include "corvane/editor/bmp_doc.h"
-#include "corvane/editor/bmp_view.h"
-#include "corvane/editor/resource_ids.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/control_bars.h"
 #include "corvane/ui/modal_runner.h"
 #include "editor_fixture.h"
+#include "frame/resource_ids.h"
 
 #include <QApplication>
 #include <QMouseEvent>

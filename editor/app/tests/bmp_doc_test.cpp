@@ -1,11 +1,11 @@
 // The bitmap document: which opened files are temporary, which images it refuses, and the names a save
 // gives the bitmap and both stages' titles.
-#include "corvane/editor/bmp_doc.h"
-#include "corvane/editor/resource_ids.h"
-#include "corvane/editor/zarn_sym_edit_doc.h"
+#include "bitmap_stage/bmp_doc.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/view.h"
 #include "editor_fixture.h"
+#include "frame/resource_ids.h"
+#include "symbol_stage/zarn_sym_edit_doc.h"
 
 #include <cstring>
 #include <fstream>

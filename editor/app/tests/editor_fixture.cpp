@@ -1,7 +1,7 @@
 #include "editor_fixture.h"
 
 #include "corvane/bitmap/dib.h"
-#include "corvane/editor/editor_resources.h"
+#include "frame/editor_resources.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "corvane/bitmap/mono_dib.h"
-#include "corvane/editor/editor_app.h"
-#include "corvane/editor/main_frame.h"
 #include "corvane/engine/engine_dialogs.h"
+#include "frame/editor_app.h"
+#include "frame/main_frame.h"
 
 #include <QImage>
 #include <filesystem>

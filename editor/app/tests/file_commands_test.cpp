@@ -1,16 +1,16 @@
 // The file commands: File New with its blank bitmap, File Open, the recent files, the scanned image, and
 // what each leaves behind: no temporary file, no stray recent entry, no pointer to a document that is gone.
+#include "bitmap_stage/bmp_doc.h"
 #include "corvane/base/files.h"
 #include "corvane/base/profile.h"
 #include "corvane/com/memory.h"
-#include "corvane/editor/bmp_doc.h"
-#include "corvane/editor/resource_ids.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/document.h"
 #include "corvane/ui/frame.h"
 #include "corvane/ui/view.h"
 #include "deep_temp_folder.h"
 #include "editor_fixture.h"
+#include "frame/resource_ids.h"
 
 #include <QWidget>
 #include <cstring>

@@ -6,13 +6,9 @@
 //
 // The definitions sheet is the engine's own; of its pages only the Certificate page has controls so far,
 // so the scripts type into those and set the Primary and Options pages' values as the typing would.
+#include "bitmap_stage/bmp_view.h"
 #include "corvane/bitmap/bmp_file.h"
 #include "corvane/bitmap/mono_dib_trace.h"
-#include "corvane/editor/bmp_view.h"
-#include "corvane/editor/editor_resources.h"
-#include "corvane/editor/progress_windows.h"
-#include "corvane/editor/resource_ids.h"
-#include "corvane/editor/zarn_sym_edit_view.h"
 #include "corvane/engine/settings.h"
 #include "corvane/engine/user_data.h"
 #include "corvane/engine_ui/definitions.h"
@@ -25,7 +21,11 @@
 #include "create_fixture.h"
 #include "editor_fixture.h"
 #include "font_readers.h"
+#include "frame/editor_resources.h"
+#include "frame/progress_windows.h"
+#include "frame/resource_ids.h"
 #include "inkmark_fixture.h"
+#include "symbol_stage/zarn_sym_edit_view.h"
 
 #include <QFile>
 #include <gmock/gmock.h>

@@ -1,10 +1,10 @@
 // CorvaEd with an issuer of the user's own (made with the test's own masters): the start-up check passes
 // without a word, the program runs offscreen until it is stopped by its pid, and the issuer commands of the
 // menu reach the engine; without an issuer the program waits at the "Cannot save Inkmark" dialog.
-#include "corvane/editor/editor_app.h"
-#include "corvane/editor/editor_resources.h"
-#include "corvane/editor/main_frame.h"
-#include "corvane/editor/resource_ids.h"
+#include "frame/editor_app.h"
+#include "frame/editor_resources.h"
+#include "frame/main_frame.h"
+#include "frame/resource_ids.h"
 #include "issuer_fixture.h"
 
 #include <chrono>

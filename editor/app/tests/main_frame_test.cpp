@@ -2,13 +2,13 @@
 // its bars, the outline bar's view modes, and its certificate commands.
 #include "corvane/base/profile.h"
 #include "corvane/base/registry.h"
-#include "corvane/editor/resource_ids.h"
 #include "corvane/engine/settings.h"
 #include "corvane/engine/system_certificate.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/dialog.h"
 #include "corvane/ui/help.h"
 #include "editor_fixture.h"
+#include "frame/resource_ids.h"
 
 #include <QApplication>
 #include <QCoreApplication>

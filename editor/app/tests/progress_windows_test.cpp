@@ -1,8 +1,8 @@
 // The progress windows: the vectorisation window's counted stages, "Preparing...", a total of 0, the font
 // window's moving block, and golden images of both.
-#include "corvane/editor/progress_windows.h"
-#include "corvane/editor/resource_ids.h"
 #include "editor_fixture.h"
+#include "frame/progress_windows.h"
+#include "frame/resource_ids.h"
 
 #include <QImage>
 #include <QWidget>

@@ -2,15 +2,15 @@
 // hand-off into a temporary bitmap document, the file commands refused while the window is open, and the
 // scanning message when SANE cannot be loaded. Whether the manager can be loaded is one answer per
 // process; each test case runs in a process of its own.
+#include "bitmap_stage/bmp_doc.h"
 #include "corvane/base/module.h"
 #include "corvane/devices/twain_source_manager.h"
-#include "corvane/editor/bmp_doc.h"
-#include "corvane/editor/resource_ids.h"
 #include "corvane/testing/private_sane.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/cmd_target.h"
 #include "corvane/ui/device_wait_pump.h"
 #include "editor_fixture.h"
+#include "frame/resource_ids.h"
 
 #include <QTimer>
 

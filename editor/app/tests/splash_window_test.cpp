@@ -1,7 +1,7 @@
 // The splash window on its own timers: it grows for 29 ticks, reveals its strip in 33, waits 20 counts and
 // goes, showing the main window maximised once; a key or a click closes it early; going twice is harmless.
-#include "corvane/editor/splash_window.h"
 #include "editor_fixture.h"
+#include "frame/splash_window.h"
 
 #include <QApplication>
 #include <QKeyEvent>

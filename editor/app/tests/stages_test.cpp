@@ -1,15 +1,15 @@
 // From the bitmap stage to the symbol stage and back: the trace and its world transform, the fit
 // parameters read anew, an empty bitmap refused, Back, key routing to the symbol view, and Finish.
+#include "bitmap_stage/bmp_doc.h"
+#include "bitmap_stage/bmp_view.h"
 #include "corvane/base/profile.h"
-#include "corvane/editor/bmp_doc.h"
-#include "corvane/editor/bmp_view.h"
-#include "corvane/editor/progress_windows.h"
-#include "corvane/editor/resource_ids.h"
-#include "corvane/editor/zarn_sym_edit_doc.h"
-#include "corvane/editor/zarn_sym_edit_view.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/doc_template.h"
 #include "editor_fixture.h"
+#include "frame/progress_windows.h"
+#include "frame/resource_ids.h"
+#include "symbol_stage/zarn_sym_edit_doc.h"
+#include "symbol_stage/zarn_sym_edit_view.h"
 
 #include <QApplication>
 #include <QKeyEvent>

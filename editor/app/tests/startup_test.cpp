@@ -1,10 +1,10 @@
 // CorvaEd's start: its command line, its frame with the start bar and seven status panes, the start-up
 // check, and a frame that cannot be made.
-#include "corvane/editor/editor_resources.h"
-#include "corvane/editor/resource_ids.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/gdi.h"
 #include "editor_fixture.h"
+#include "frame/editor_resources.h"
+#include "frame/resource_ids.h"
 
 namespace corvane::testing {
 namespace {

@@ -1,17 +1,17 @@
 // The symbol view driven offscreen: its dialogs, zoom limits, undo and redo, the hinting recalculation and
 // its views, the fill and the preview shape, editing with the mouse tools, and Finish.
+#include "bitmap_stage/bmp_view.h"
 #include "corvane/base/data_folder.h"
-#include "corvane/editor/bmp_view.h"
-#include "corvane/editor/progress_windows.h"
-#include "corvane/editor/resource_ids.h"
-#include "corvane/editor/symbol_stage_dialogs.h"
-#include "corvane/editor/zarn_sym_edit_doc.h"
-#include "corvane/editor/zarn_sym_edit_view.h"
 #include "corvane/outline/zarn_font.h"
 #include "corvane/testing/scripted_runner.h"
 #include "corvane/ui/cursor.h"
 #include "editor_fixture.h"
 #include "font_readers.h"
+#include "frame/progress_windows.h"
+#include "frame/resource_ids.h"
+#include "symbol_stage/symbol_stage_dialogs.h"
+#include "symbol_stage/zarn_sym_edit_doc.h"
+#include "symbol_stage/zarn_sym_edit_view.h"
 
 #include <QApplication>
 #include <cmath>

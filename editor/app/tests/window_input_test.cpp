@@ -2,11 +2,8 @@
 // coordinates, so that Qt routes them through grabs, modal dialogs and shortcuts as it does on a display,
 // and what the user sees is checked: the image tools, help mode, the frame's shortcuts, keys after Back and
 // the pixels left after a repaint.
-#include "corvane/editor/bmp_doc.h"
-#include "corvane/editor/bmp_view.h"
-#include "corvane/editor/resource_ids.h"
-#include "corvane/editor/splash_window.h"
-#include "corvane/editor/zarn_sym_edit_view.h"
+#include "bitmap_stage/bmp_doc.h"
+#include "bitmap_stage/bmp_view.h"
 #include "corvane/outline/zarn_font.h"
 #include "corvane/testing/display_keys.h"
 #include "corvane/testing/scripted_dialog.h"
@@ -17,6 +14,9 @@
 #include "corvane/ui/help.h"
 #include "corvane/ui/stock_icons.h"
 #include "editor_fixture.h"
+#include "frame/resource_ids.h"
+#include "frame/splash_window.h"
+#include "symbol_stage/zarn_sym_edit_view.h"
 
 #include <QApplication>
 #include <QGuiApplication>

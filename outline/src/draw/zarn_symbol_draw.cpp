@@ -109,7 +109,7 @@ void DrawOutline(CDC& dc, SegmentPens& pens, const ZarnSegment& s, const ZarnDra
 
 void DrawEdgeBrackets(CDC& dc, const ZarnSegment& s, const ZarnDrawOptions& o, const Mapper& map) {
     for (int slot = 0; slot < 4; ++slot) {
-        const ZarnEdge& e = s.slots[slot];
+        const ZarnEdge& e = s.edgeSlots[slot];
         if (e.kind == 0 || !o.edgeBrackets[size_t(slot % 2)])
             continue;
         const int depth = slot < 2 ? kBracket : -kBracket;
@@ -137,10 +137,10 @@ void StemArea(CDC& dc, LONG x0, LONG y0, LONG x1, LONG y1) {
 void DrawStemAreas(CDC& dc, const ZarnSegment& s, const ZarnDrawOptions& o, const Mapper& map,
                    const LiveSegments& live) {
     for (int direction = 0; direction < 2; ++direction) {
-        const ZarnEdge& side = s.slots[direction];
+        const ZarnEdge& side = s.edgeSlots[direction];
         if (!o.stemAreas[size_t(direction)] || !(side.kind & kZarnStemSideA) || !live.contains(side.linked))
             continue;
-        const ZarnEdge& other = side.linked->slots[direction + 2];
+        const ZarnEdge& other = side.linked->edgeSlots[direction + 2];
         if (direction == 0)
             StemArea(dc, map.X(side.position), map.Y(other.rangeEnd), map.X(other.position),
                      map.Y(side.rangeStart));

@@ -69,7 +69,7 @@ void AddExtremumEdges(ZarnSegment& s, const IntPoint& e, const ZarnRect& bounds,
             continue;
         const int slot = orientation == 1 ? b.slotIfCounterClockwise : b.slotIfClockwise;
         const LONG c = Along(e, slot);
-        s.slots[slot] = MakeEdge(&s, kZarnExtremumEdge, c - extension, c + extension, Across(e, slot), c);
+        s.edgeSlots[slot] = MakeEdge(&s, kZarnExtremumEdge, c - extension, c + extension, Across(e, slot), c);
     }
 }
 
@@ -115,7 +115,7 @@ int UTurnSide(int d, double turn) {
 
 void DetectSegmentEdges(ZarnSegment& s, const ZarnSegment& next, const ZarnRect& bounds, BYTE orientation,
                         const ZarnHintParameters& p) {
-    for (ZarnEdge& slot : s.slots)
+    for (ZarnEdge& slot : s.edgeSlots)
         slot = ZarnEdge{};
     const IntPoint e = zarn::Truncated(s.P3);
     AddExtremumEdges(s, e, bounds, orientation, p.edgeExtension);
@@ -134,18 +134,18 @@ void DetectSegmentEdges(ZarnSegment& s, const ZarnSegment& next, const ZarnRect&
             return;
         LONG start = 0, end = 0;
         StraightRange(d, a, c, p.edgeExtension, start, end);
-        MergeEdge(s.slots[d], MakeEdge(&s, kZarnStraightEdge, start, end, Across(e, d), Along(e, d)));
+        MergeEdge(s.edgeSlots[d], MakeEdge(&s, kZarnStraightEdge, start, end, Across(e, d), Along(e, d)));
         return;
     }
     const ZarnEdge in = CornerEdge(s, d, true, e, p);
-    MergeEdge(s.slots[d], in);
+    MergeEdge(s.edgeSlots[d], in);
     if (o == kNone)
         return;
     if (o == (d + 2) % 4) {
-        MergeEdge(s.slots[o], in);
+        MergeEdge(s.edgeSlots[o], in);
         o = UTurnSide(d, s.turn);
     }
-    MergeEdge(s.slots[o], CornerEdge(s, o, false, e, p));
+    MergeEdge(s.edgeSlots[o], CornerEdge(s, o, false, e, p));
 }
 
 } // namespace

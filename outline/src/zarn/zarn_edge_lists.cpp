@@ -56,7 +56,7 @@ DWORD CZarnSymbol::BuildEdgeLists() {
     zarn::ForEachSegment(*this, [&](ZarnSegment& s) {
         corvane::GetZarnProgress().ProgressStageG();
         for (int slot = 0; slot < 4 && result == 0; ++slot) {
-            const ZarnEdge& edge = s.slots[slot];
+            const ZarnEdge& edge = s.edgeSlots[slot];
             if (edge.kind != 0 && edge.owner == &s && !gathered[slot % 2].Add(edge))
                 result = kZarnCannotAllocate;
         }

@@ -18,7 +18,7 @@ struct StemBox {
 };
 
 StemBox BoxOf(const ZarnStem& stem, int direction) {
-    return {stem.segmentA->slots[direction].position, stem.segmentB->slots[direction + 2].position,
+    return {stem.segmentA->edgeSlots[direction].position, stem.segmentB->edgeSlots[direction + 2].position,
             stem.rangeStart, stem.rangeEnd};
 }
 

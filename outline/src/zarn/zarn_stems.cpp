@@ -18,7 +18,7 @@ constexpr LONG kReferenceTolerance = 10;
 // Drops the link of `slot` and the returning link from the segment it pointed at.
 void Unlink(ZarnEdge& slot, int otherSlot) {
     if (slot.linked)
-        slot.linked->slots[otherSlot].linked = nullptr;
+        slot.linked->edgeSlots[otherSlot].linked = nullptr;
     slot.linked = nullptr;
 }
 
@@ -79,9 +79,9 @@ void CZarnSymbol::FindStems(const ZarnHintParameters& parameters, int direction,
     std::vector<SideB> sidesB;
     std::uint32_t order = 0;
     zarn::ForEachSegment(*this, [&](ZarnSegment& s) {
-        if (s.slots[direction + 2].kind != 0)
-            sidesB.push_back({s.slots[direction + 2].position, s.slots[direction + 2].rangeStart,
-                              s.slots[direction + 2].rangeEnd, order, &s});
+        if (s.edgeSlots[direction + 2].kind != 0)
+            sidesB.push_back({s.edgeSlots[direction + 2].position, s.edgeSlots[direction + 2].rangeStart,
+                              s.edgeSlots[direction + 2].rangeEnd, order, &s});
         ++order;
     });
     std::stable_sort(sidesB.begin(), sidesB.end(),
@@ -89,7 +89,7 @@ void CZarnSymbol::FindStems(const ZarnHintParameters& parameters, int direction,
     std::vector<std::pair<std::uint32_t, ZarnStem>> found;
     zarn::ForEachSegment(*this, [&](ZarnSegment& s1) {
         corvane::GetZarnProgress().ProgressStageC();
-        const ZarnEdge& sideA = s1.slots[direction];
+        const ZarnEdge& sideA = s1.edgeSlots[direction];
         if (sideA.kind == 0)
             return;
         const LONG lowest = sideA.position + LONG(parameters.minStemWidth);
@@ -101,7 +101,7 @@ void CZarnSymbol::FindStems(const ZarnHintParameters& parameters, int direction,
             if (!(sideA.rangeEnd > b->rangeStart && sideA.rangeStart < b->rangeEnd))
                 continue; // the ranges do not meet: no stem
             ZarnStem stem{};
-            if (TestStem(parameters, stem, sideA, b->segment->slots[direction + 2], &s1, b->segment))
+            if (TestStem(parameters, stem, sideA, b->segment->edgeSlots[direction + 2], &s1, b->segment))
                 found.emplace_back(b->order, stem);
         }
         std::sort(found.begin(), found.end(), [](const auto& x, const auto& y) { return x.first < y.first; });
@@ -113,8 +113,8 @@ void CZarnSymbol::FindStems(const ZarnHintParameters& parameters, int direction,
 bool CZarnSymbol::StemsOverlap(int direction, const ZarnStem& i, const ZarnStem& j) {
     if (i.rangeEnd < j.rangeStart || j.rangeEnd < i.rangeStart)
         return false;
-    return j.segmentB->slots[direction + 2].position >= i.segmentA->slots[direction].position &&
-           i.segmentB->slots[direction + 2].position >= j.segmentA->slots[direction].position;
+    return j.segmentB->edgeSlots[direction + 2].position >= i.segmentA->edgeSlots[direction].position &&
+           i.segmentB->edgeSlots[direction + 2].position >= j.segmentA->edgeSlots[direction].position;
 }
 
 void CZarnSymbol::RemoveOverlappingStems(int direction, ZarnStemCandidates& candidates) {
@@ -142,7 +142,7 @@ void CZarnSymbol::MarkStemEdges(int direction, const CZarnStemArray& stems) {
     const int b = direction + 2;
     zarn::ForEachSegment(*this, [&](ZarnSegment& s) {
         corvane::GetZarnProgress().ProgressStageF(direction);
-        if (s.slots[a].kind == 0 && s.slots[b].kind == 0)
+        if (s.edgeSlots[a].kind == 0 && s.edgeSlots[b].kind == 0)
             return;
         for (SHORT k = 0; k < stems.GetSize(); ++k) {
             const ZarnStem& stem = stems[k];
@@ -151,28 +151,28 @@ void CZarnSymbol::MarkStemEdges(int direction, const CZarnStemArray& stems) {
             const bool sideA = stem.segmentA == &s;
             const bool sideB = stem.segmentB == &s;
             if (sideA) {
-                Unlink(s.slots[a], b);
-                s.slots[a].linked = stem.segmentB;
-                s.slots[a].kind = kZarnStemSideA;
-                s.slots[a].rangeStart = stem.rangeStart;
-                s.slots[a].rangeEnd = stem.rangeEnd;
+                Unlink(s.edgeSlots[a], b);
+                s.edgeSlots[a].linked = stem.segmentB;
+                s.edgeSlots[a].kind = kZarnStemSideA;
+                s.edgeSlots[a].rangeStart = stem.rangeStart;
+                s.edgeSlots[a].rangeEnd = stem.rangeEnd;
             }
             if (sideB) {
-                Unlink(s.slots[b], a);
-                s.slots[b].linked = stem.segmentA;
-                s.slots[b].kind = kZarnStemSideB;
-                s.slots[b].rangeStart = stem.rangeStart;
-                s.slots[b].rangeEnd = stem.rangeEnd;
+                Unlink(s.edgeSlots[b], a);
+                s.edgeSlots[b].linked = stem.segmentA;
+                s.edgeSlots[b].kind = kZarnStemSideB;
+                s.edgeSlots[b].rangeStart = stem.rangeStart;
+                s.edgeSlots[b].rangeEnd = stem.rangeEnd;
             }
             if (sideA || sideB)
                 continue;
             // An edge between the two sides of a kept stem would only fight it.
             for (const int slot : {a, b}) {
-                if (!LiesInsideStem(s.slots[slot], stem, direction))
+                if (!LiesInsideStem(s.edgeSlots[slot], stem, direction))
                     continue;
-                Unlink(s.slots[slot], slot == a ? b : a);
-                s.slots[slot].owner = nullptr;
-                s.slots[slot].kind = 0;
+                Unlink(s.edgeSlots[slot], slot == a ? b : a);
+                s.edgeSlots[slot].owner = nullptr;
+                s.edgeSlots[slot].kind = 0;
                 break;
             }
         }

@@ -47,7 +47,7 @@ struct ZarnSegment {
     LONG type;                // kZarnLine or kZarnCubic
     ZarnPoint P0, P1, P2, P3; // for a line P1 equals P0 and P2 equals P3
     double turn;              // signed turn at P3 towards the next segment, radians; positive turns left
-    ZarnEdge slots[4];
+    ZarnEdge edgeSlots[4];
 };
 
 struct ZarnStem {

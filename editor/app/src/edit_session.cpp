@@ -1,9 +1,0 @@
-#include "corvane/editor/edit_session.h"
-
-#include "corvane/outline/zarn_font.h"
-
-CEditSession::CEditSession() = default;
-
-CEditSession::~CEditSession() {
-    ZarnFontDestroy(zarn.font);
-}
