@@ -66,6 +66,18 @@ protected:
         Press(view, at);
         Release(view, at);
     }
+    // A disc, a contour of curves with handles at each junction, in the symbol view of a large frame; null
+    // when the stage could not be reached.
+    CZarnSymEditView* DiscInTheSymbolStage() {
+        CBMPView* bitmapView = OpenBitmap(MakeImage(200, 200, [](int row, int column) {
+            return (row - 100) * (row - 100) + (column - 100) * (column - 100) < 60 * 60;
+        }));
+        if (!bitmapView || !bitmapView->OnNextStage())
+            return nullptr;
+        frame->MoveWindow(0, 0, 1600, 900);
+        RunEvents(100);
+        return app->GetSymbolView();
+    }
     // A drag in steps from `from` to `to`.
     void Drag(CWnd* view, CPoint from, CPoint to) {
         Move(view, from);
@@ -312,15 +324,8 @@ TEST_F(WindowInput, AJunctionDraggedInTheSymbolStageMoves) {
 }
 
 TEST_F(WindowInput, JunctionHandlesGoWhenThePointerLeavesThem) {
-    // A disc: a contour of curves, each junction with handles to show.
-    CBMPView* bitmapView = OpenBitmap(MakeImage(200, 200, [](int row, int column) {
-        return (row - 100) * (row - 100) + (column - 100) * (column - 100) < 60 * 60;
-    }));
-    ASSERT_TRUE(bitmapView && bitmapView->OnNextStage());
-    CZarnSymEditView* view = app->GetSymbolView();
+    CZarnSymEditView* view = DiscInTheSymbolStage();
     ASSERT_NE(view, nullptr);
-    frame->MoveWindow(0, 0, 1600, 900);
-    RunEvents(100);
     // Without the control points the path tool shows a junction's handles while the pointer is over it.
     view->SendMessage(WM_COMMAND, ID_HIDE_CONTROLS);
     view->SendMessage(WM_COMMAND, ID_EDIT_PATH);
@@ -400,14 +405,8 @@ TEST_F(WindowInput, TheRecentFilesStandGreyedWhenNoneAndShowLongPathsShortened) 
 
 // A junction's handles are taken off the screen when a path tool's key takes over from it.
 TEST_F(WindowInput, APathToolsKeyLeavesNoHandleOfTheSelectedJunction) {
-    CBMPView* bitmapView = OpenBitmap(MakeImage(200, 200, [](int row, int column) {
-        return (row - 100) * (row - 100) + (column - 100) * (column - 100) < 60 * 60;
-    }));
-    ASSERT_TRUE(bitmapView && bitmapView->OnNextStage());
-    CZarnSymEditView* view = app->GetSymbolView();
+    CZarnSymEditView* view = DiscInTheSymbolStage();
     ASSERT_NE(view, nullptr);
-    frame->MoveWindow(0, 0, 1600, 900);
-    RunEvents(100);
     const auto fresh = [view](QSize size) {
         QImage painted(size, QImage::Format_RGB32);
         painted.fill(Qt::white);
