@@ -186,7 +186,7 @@ void SigningWorld::MakeInkmark(const SignerSpec& spec, const fs::path& path) {
                                             sign.GetEncipheredKeyLength(), signer_.publicKey.data(),
                                             DWORD(signer_.publicKey.size())),
             "user data");
-    // Bytes of the signer's own unless the spec gives a real font: two signers' fonts differ.
+    // Bytes of the signer's own unless a real font is given: two signers' fonts differ.
     std::vector<BYTE> font = spec.font;
     if (font.empty()) {
         font.resize(spec.fontBytes);
